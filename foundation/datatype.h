@@ -1,0 +1,146 @@
+// The value classes: KVSTRING (heap text, base of all values), KVNUMBER
+// (exact decimal), KVDATE (Julian day plus day fraction), KVBINARY (bytes as
+// hexadecimal text), and the factory KVSTRING::Create.  Layer: foundation;
+// calls platform/qe for the library's conversions.
+//
+// A value is null when it has no buffer or its text is empty; no operation
+// tells the two apart.  Text operations never fail on a null argument; only
+// allocation failures (99) are reported.
+#pragma once
+
+#include <cstdint>
+
+// Value type codes.
+constexpr short DATATYPE_STRING = 1;
+constexpr short DATATYPE_NUMBER = 2;
+constexpr short DATATYPE_DATE = 3;
+constexpr short DATATYPE_BINARY = 4;
+
+class KVSTRING {
+public:
+    KVSTRING() = default;
+    explicit KVSTRING(const char* text) { KVSTRING::Str(text); }
+    KVSTRING(const KVSTRING& other) { Copy(other); }
+    KVSTRING& operator=(const KVSTRING& other) {
+        Copy(other);
+        return *this;
+    }
+    KVSTRING& operator=(const char* text) {
+        Str(text);
+        return *this;
+    }
+    virtual ~KVSTRING();
+
+    // The ten virtual operations, in slot order.
+    virtual short Type() const { return DATATYPE_STRING; }
+    // The edit text (for strings, the text itself), set through out.Str.
+    virtual long ToEditString(KVSTRING& out) const;
+    // The edit text through a picture; strings ignore the picture.
+    virtual long ToEditString(KVSTRING& out, const char* picture) const;
+    virtual long Str(const char* text);
+    virtual long Int(long value);
+    // Text with 15 significant digits, plain or exponent form ("%.15g").
+    virtual long Float(double value);
+    // The text; "" without a buffer, never a null pointer.
+    virtual const char* Str() const;
+    // The leading integer of the text (as atol reads it, clamped).
+    virtual long Int() const;
+    // The text as atof reads it.
+    virtual double Float() const;
+    virtual operator const char*() const { return Str(); }
+
+    // Makes a value of the class of type with no buffer, then Resize(size)
+    // when size is not 0.  101 for an unknown type, 99 out of memory.  The
+    // caller owns *out and deletes it through the base type.
+    static long Create(KVSTRING** out, short type, unsigned long size);
+
+    bool IsNull() const { return !data || !data[0]; }
+    void SetNull() {
+        if (data) data[0] = '\0';
+    }
+
+    // Gives the buffer exactly n bytes (0 frees it), cutting or zero-filling.
+    long Resize(unsigned long n);
+    // Same buffer size and all bytes of from, whatever the two classes are.
+    long Copy(const KVSTRING& from);
+    long Concat(const char* text);
+    // Inserts at a 0-based position; at or past the end appends.
+    long Insert(const char* text, unsigned long pos);
+
+    KVSTRING& Delete(long pos, long count);
+    // Overwrites from pos, never growing the value.
+    KVSTRING& Replace(const char* text, unsigned long pos);
+    KVSTRING& Mid(unsigned long start, unsigned long len);
+    KVSTRING& TrimTrail();
+    KVSTRING& TrimLead();
+    KVSTRING& Trim();
+
+    // strcmp and case-insensitive compare; null and empty equal each other
+    // and order before any other text.
+    int Comp(const char* text) const;
+    int IComp(const char* text) const;
+
+    // Conveniences.
+    unsigned long Length() const;
+    unsigned long Size() const { return size; }
+    char* Buffer() { return data; }
+    const char* Buffer() const { return data; }
+    KVSTRING& Upper();
+    KVSTRING& Lower();
+    // Keeps the first / last n characters.
+    KVSTRING& Left(unsigned long n);
+    KVSTRING& Right(unsigned long n);
+    char operator[](unsigned long i) const { return i < Length() ? data[i] : '\0'; }
+    bool operator==(const char* text) const { return Comp(text) == 0; }
+    bool operator!=(const char* text) const { return Comp(text) != 0; }
+
+protected:
+    // Sets the text without the class's parsing (the base setter's work).
+    long SetText(const char* text);
+
+    char* data = nullptr;   // NUL-terminated text, or none
+    uint32_t size = 0;      // bytes allocated for data; 0 without a buffer
+};
+
+// Exact decimal number held as normalized text (see number.cpp).
+class KVNUMBER : public KVSTRING {
+public:
+    using KVSTRING::Float;
+    using KVSTRING::Int;
+    using KVSTRING::Str;
+    using KVSTRING::ToEditString;
+    KVNUMBER() = default;
+    short Type() const override { return DATATYPE_NUMBER; }
+};
+
+// Date-time: the Julian day number plus the fraction of the day (see date.cpp).
+class KVDATE : public KVNUMBER {
+public:
+    using KVNUMBER::Float;
+    using KVNUMBER::Int;
+    using KVNUMBER::Str;
+    using KVNUMBER::ToEditString;
+    KVDATE() = default;
+    short Type() const override { return DATATYPE_DATE; }
+};
+
+// Bytes held as hexadecimal text, two characters a byte.
+class KVBINARY : public KVSTRING {
+public:
+    using KVSTRING::Float;
+    using KVSTRING::Int;
+    using KVSTRING::Str;
+    using KVSTRING::ToEditString;
+    KVBINARY() = default;
+    short Type() const override { return DATATYPE_BINARY; }
+
+    // The text length / 2, rounded down; 0 without a buffer.
+    unsigned long BinaryDataLength() const;
+    // Decodes the text and copies the first len bytes (at most the bytes
+    // held; the rest of buffer is left alone).  101 when the text is not
+    // hexadecimal.
+    long ToBinary(void* buffer, long len) const;
+    // Stores len bytes as 2 * len hexadecimal characters; null or len < 1
+    // empties the value.  Any length.
+    long FromBinary(const void* bytes, long len);
+};

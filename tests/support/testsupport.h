@@ -1,0 +1,37 @@
+// Helpers shared by every test executable: scratch directories and the paths
+// of the source and build trees.  Tests run in parallel (ctest -j), so each
+// test makes its own scratch directory and never writes elsewhere.
+#pragma once
+
+#include <string>
+
+namespace tbytest {
+
+// A fresh, empty directory for one test, removed with everything in it when
+// the object goes.  Its path has no trailing slash.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // path() + "/" + name
+    std::string file(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+// The repository root and the build tree (from the environment CTest sets;
+// the compiled-in defaults serve a test started by hand).
+std::string SourceDir();
+std::string BinaryDir();
+
+// Whole contents of a file as bytes; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+// Writes the bytes, replacing the file; false on failure.
+bool WriteFileBytes(const std::string& path, const std::string& bytes);
+
+} // namespace tbytest
