@@ -158,15 +158,65 @@ public:
     int Compare(const KVNUMBER& op) const;
 };
 
-// Date-time: the Julian day number plus the fraction of the day (see date.cpp).
+// Date-time held as a number: the Julian day number (2,451,545 is Saturday
+// 1 January 2000; the proleptic Gregorian calendar throughout) plus the
+// elapsed fraction of the day, as the Float setter writes their sum
+// ("2451545.5000000000000" is noon).  Times have hundredths of a second,
+// 8,640,000 to a day; they read back to the nearest hundredth, so a time reads
+// back as it was set.  See date.cpp.
 class KVDATE : public KVNUMBER {
 public:
     using KVNUMBER::Float;
     using KVNUMBER::Int;
     using KVNUMBER::Str;
-    using KVNUMBER::ToEditString;
+    using KVSTRING::operator=;
     KVDATE() = default;
+    // The date-time read from text as the Str setter reads it.
+    explicit KVDATE(const char* text) { KVDATE::Str(text); }
     short Type() const override { return DATATYPE_DATE; }
+
+    // The edit text with the picture "GDT".
+    long ToEditString(KVSTRING& out) const override;
+    // The edit text through the library's date picture (null or "" means
+    // "GDT"); empty for a null date and for one outside the years 1 to 9999.
+    long ToEditString(KVSTRING& out, const char* picture) const override;
+    // Reads date-time text: three numbers, month/day/year unless the first is
+    // 13 or more (then year/month/day), then hour, minute, second and
+    // hundredths, and an "a"/"p" mark.  Missing date parts are today's, a
+    // two-digit year is in the current century, impossible dates run on.
+    // Null or "" empties the value.  Details in date.cpp.
+    long Str(const char* text) override;
+
+    // Stores JulianFromYMD(year, month, day) + TimeFromHMSC(...).
+    long Set(long year, long month, long day, long hours, long minutes, long seconds, long hundredths);
+    // The parts of the stored date-time; all pointers are required.  A null
+    // date gives the parts of day number 0.  Returns 0.
+    long Get(long* year, long* month, long* day, long* hours, long* minutes, long* seconds,
+             long* hundredths) const;
+    // Set with the clock's current local date and time (os::Now).
+    long SetToSystem();
+
+    long Year() const;
+    long Month() const;
+    long Day() const;
+    long Hour() const;
+    long Minute() const;
+    long Second() const;
+    long Hundredth() const;
+    // 1 when the stored year is a leap year, else 0.
+    long LeapYear() const;
+    // 366 or 365.
+    long DaysInYear() const;
+    // Days of the stored month (29 for February of a leap year).
+    long DaysInMonth() const;
+    // 1 Sunday, 2 Monday, ..., 7 Saturday.
+    long DayOfWeek() const;
+
+private:
+    // The day number and the hundredths into it, the fraction rounded to the
+    // nearest hundredth (a fraction that rounds to a whole day is the next
+    // midnight).
+    void Split(long* julian, long* hundredths) const;
 };
 
 // Bytes held as hexadecimal text, two characters a byte.
