@@ -248,31 +248,42 @@ int DivideLimbs(const Limbs& u, const Limbs& v, Limbs& q) {
     return CompareLimbs(twice, vn);
 }
 
-// Writes sign, magnitude and scale in normal form.
+// Writes sign, magnitude and scale in normal form, through the base setter
+// (the text needs no second reading).
 long Store(bool negative, const Limbs& mag, size_t scale, KVNUMBER& result) {
-    if (mag.zero()) return result.Str("0");
-    std::string digits;
-    digits.reserve(mag.size() * kLimbDigits + scale + 3);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%u", mag[mag.size() - 1]);
-    digits += buf;
-    for (size_t i = mag.size() - 1; i-- > 0;) {
+    if (mag.zero()) return result.KVSTRING::Str("0");
+    // Digits right-aligned in the buffer, with room for a "0" pad up to the
+    // scale, the point and the sign in front.
+    size_t digits = mag.size() * kLimbDigits;
+    size_t room = (digits > scale ? digits : scale) + 4;
+    char small[160];
+    std::unique_ptr<char[]> large;
+    char* buf = small;
+    if (room > sizeof small) {
+        large.reset(new char[room]);
+        buf = large.get();
+    }
+    char* end = buf + room - 1;
+    char* p = end;
+    for (size_t i = 0; i < mag.size(); ++i) {
         uint32_t v = mag[i];
-        char limb[kLimbDigits];
-        for (size_t k = kLimbDigits; k-- > 0; v /= 10) limb[k] = static_cast<char>('0' + v % 10);
-        digits.append(limb, kLimbDigits);
+        for (size_t k = 0; k < kLimbDigits; ++k, v /= 10) *--p = static_cast<char>('0' + v % 10);
     }
-    if (digits.size() <= scale) digits.insert(0, scale - digits.size() + 1, '0');
-    size_t point = digits.size() - scale;
-    size_t end = digits.size();
-    while (end > point && digits[end - 1] == '0') --end;
-    std::string text = negative ? "-" : "";
-    if (point > 1 || digits[0] != '0') text.append(digits, 0, point);
-    if (end > point) {
-        text += '.';
-        text.append(digits, point, end - point);
+    while (p < end && *p == '0') ++p;  // the top limb's leading zeros
+    while (static_cast<size_t>(end - p) < scale) *--p = '0';
+    // p .. end holds the integer digits, then `scale` fraction digits; the
+    // integer digits move one place left to make room for the point.
+    char* point = end - scale;
+    char* last = end;
+    while (last > point && last[-1] == '0') --last;
+    if (last > point) {
+        std::memmove(p - 1, p, static_cast<size_t>(point - p));
+        --p;
+        point[-1] = '.';
     }
-    return result.Str(text.c_str());
+    *last = '\0';
+    if (negative) *--p = '-';
+    return result.KVSTRING::Str(p);
 }
 
 enum class Op { Add, Subtract, Multiply, Divide };
