@@ -189,7 +189,7 @@ public:
 
     // Stores JulianFromYMD(year, month, day) + TimeFromHMSC(...).
     long Set(long year, long month, long day, long hours, long minutes, long seconds, long hundredths);
-    // The parts of the stored date-time; all pointers are required.  A null
+    // The parts of the stored date-time; a null pointer is skipped.  A null
     // date gives the parts of day number 0.  Returns 0.
     long Get(long* year, long* month, long* day, long* hours, long* minutes, long* seconds,
              long* hundredths) const;
