@@ -212,12 +212,15 @@ TEST_F(RcTest, MalformedStatementsNameFileAndLine) {
     }
 }
 
-TEST_F(RcTest, AFaultyBlockHeaderStillPairsWithItsEnd) {
-    // One error for the header; the block's lines and its end are not
-    // reported again, and the next block is read normally.
+TEST_F(RcTest, OneFaultGivesOneError) {
+    // A faulty block header still pairs with its end, and a block with a
+    // faulty line is not checked further (it would have no items); the next
+    // block is read normally.
     EXPECT_EQ("f.tbr:1: expected a menu id, found 'x'\n"
-              "f.tbr:7: expected the string's text in quotes at the end of the line\n",
+              "f.tbr:7: unknown attribute 'grey' (expected disabled or checked)\n"
+              "f.tbr:12: expected the string's text in quotes at the end of the line\n",
               Compile({{"f.tbr", "menu x\n  pulldown \"a\" 1\n    item \"b\" 2\n  end\nend\n"
+                                 "menu 2\n  item \"a\" 1 grey\n  pulldown \"p\" 3\n  end\nend\n"
                                  "strings\n  5\nend\n"}}));
 }
 

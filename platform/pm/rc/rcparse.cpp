@@ -294,6 +294,7 @@ private:
         block_ = block;
         blockName_ = kind;
         blockStart_ = where_;
+        blockErrors_ = c_.diagnostics_.size();
         broken_ = true;
         pulldowns_.clear();
     }
@@ -322,30 +323,33 @@ private:
     }
 
     void End() {
+        if (block_ == Block::None) throw LineError("'end' without a block to close");
         Module& m = c_.module_;
-        if (broken_ && block_ != Block::None && pulldowns_.empty()) {
-            block_ = Block::None;   // its header was reported already
-            return;
+        // A block with an error inside (or in its header) is dropped without
+        // further checks, which would only repeat the error.
+        bool faulty = broken_ || c_.diagnostics_.size() > blockErrors_;
+        if ((block_ == Block::Menu || block_ == Block::Shared) && !pulldowns_.empty()) {
+            MenuNode done = std::move(pulldowns_.back());
+            pulldowns_.pop_back();
+            if (faulty) return;
+            if (done.items.empty()) throw LineError("pull-down \"" + done.text + "\" has no items");
+            Entries().push_back(std::move(done));
+            return;   // the menu itself stays open
         }
-        switch (block_) {
-        case Block::None: throw LineError("'end' without a block to close");
-        case Block::Strings: break;
+        Block closing = block_;
+        block_ = Block::None;
+        if (faulty) return;
+        switch (closing) {
+        case Block::None:
+        case Block::Strings:
+        case Block::Help: break;
         case Block::Menu:
+            if (menu_.items.empty()) throw LineError("menu " + std::to_string(menu_.id) + " has no items");
+            m.menus.push_back(std::move(menu_));
+            break;
         case Block::Shared:
-            if (!pulldowns_.empty()) {
-                MenuNode done = std::move(pulldowns_.back());
-                pulldowns_.pop_back();
-                if (done.items.empty()) throw LineError("pull-down \"" + done.text + "\" has no items");
-                Entries().push_back(std::move(done));
-                return;   // the menu itself stays open
-            }
-            if (block_ == Block::Menu) {
-                if (menu_.items.empty()) throw LineError("menu " + std::to_string(menu_.id) + " has no items");
-                m.menus.push_back(std::move(menu_));
-            } else {
-                if (shared_.items.empty()) throw LineError("menu items '" + shared_.name + "' are empty");
-                m.sharedItems.push_back(std::move(shared_));
-            }
+            if (shared_.items.empty()) throw LineError("menu items '" + shared_.name + "' are empty");
+            m.sharedItems.push_back(std::move(shared_));
             break;
         case Block::Accelerators:
             if (accel_.entries.empty())
@@ -356,9 +360,7 @@ private:
             if (!dialog_.sized) throw LineError("dialog " + std::to_string(dialog_.id) + " has no 'size'");
             m.dialogs.push_back(std::move(dialog_));
             break;
-        case Block::Help: break;
         }
-        block_ = Block::None;
     }
 
     void TopLevel(Statement& st) {
@@ -589,7 +591,8 @@ private:
     std::string folder_;
     Location where_;
     Block block_ = Block::None;
-    bool broken_ = false;   // the open block's header had an error
+    bool broken_ = false;     // the open block's header had an error
+    size_t blockErrors_ = 0;  // diagnostics before the open block
     std::string blockName_;
     Location blockStart_;
     Menu menu_;
