@@ -12,6 +12,11 @@ reads the PNG files that resources/bitmaps.tbr names.
 Pictures are drawn pixel by pixel, on a transparent background, in the
 colours of the program's colour table, so that they stay crisp at their size.
 Standard library only.
+
+Sections: the canvas; shapes (inside tests for filling); motifs shared by
+several pictures; the toolbar's tools; the marks and arrows of controls; the
+tool box; pointers and window icons; the list of pictures with their ids and
+file names; PNG writing and the contact sheet.
 """
 import math
 import os
@@ -714,15 +719,20 @@ def box_text():
     return c
 
 
+def scroll_strip(c):
+    """A vertical scroll bar along the right of an 18-pixel entry box."""
+    c.fill(14, 2, 16, 15, 'g')
+    c.line(14, 2, 14, 15, 'k')
+    c.sprite(['.k.', 'kkk'], 14, 3)
+    c.sprite(['kkk', '.k.'], 14, 13)
+
+
 def box_mle():
     c = pic(18, 18)
     entry_box(c, 0, 1, 17, 16)
     for y in (4, 6, 8, 10, 12, 14):
         c.line(3, y, 12 - (y % 4), y, 'k')
-    c.fill(14, 2, 16, 15, 'g')
-    c.line(14, 2, 14, 15, 'k')
-    c.sprite(['.k.', 'kkk'], 14, 3)
-    c.sprite(['kkk', '.k.'], 14, 13)
+    scroll_strip(c)
     return c
 
 
@@ -760,10 +770,7 @@ def box_list():
     c.fill(2, 6, 12, 8, 'B')
     for y, col in ((4, 'k'), (7, 'w'), (10, 'k'), (13, 'k')):
         c.line(4, y, 10 - (y % 3), y, col)
-    c.fill(14, 2, 16, 15, 'g')
-    c.line(14, 2, 14, 15, 'k')
-    c.sprite(['.k.', 'kkk'], 14, 3)
-    c.sprite(['kkk', '.k.'], 14, 13)
+    scroll_strip(c)
     return c
 
 
@@ -928,7 +935,7 @@ def icon_database():
     c.line(3, 29, 25, 29, 'k')
     c.line(25, 4, 25, 29, 'k')
     for i, y in enumerate((5, 10, 15, 20)):
-        c.fill(26, y, 29, y + 3, 'gwww'[i] if False else ('B' if i == 0 else 'g'))
+        c.fill(26, y, 29, y + 3, 'B' if i == 0 else 'g')
         c.rect(25, y, 29, y + 4, 'k')
     for y in (8, 12, 16, 20, 24):
         c.line(5, y, 19, y, 'D')
@@ -942,7 +949,7 @@ def icon_program():
     c.shape(lambda x, y: (4 <= x <= 24 and 6 <= y <= 24) or ellipse(14, 24, 10, 4)(x, y) or
             ellipse(14, 6, 10, 4)(x, y), 'C', outline='k')
     c.shape(ellipse(14, 6, 9, 3), 'c')
-    for y0 in (12, 18):
+    for y0 in (12, 18):   # the seams of the drum
         c.shape(lambda x, y, y0=y0: abs(((x - 14) / 10) ** 2 + ((y - y0) / 4) ** 2 - 1) < 0.25 and y > y0, 'k')
     grid(c, 15, 15, 30, 29, [20, 25], [18, 22, 26], header='B')
     return c
