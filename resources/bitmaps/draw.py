@@ -1046,7 +1046,7 @@ DIGITS = {
 def contact_sheet(items):
     """Each picture at 1x on a 24-pixel raised button face and at 2x, with
     its id underneath, six to a row."""
-    cell_w, cell_h, per_row = 110, 90, 6
+    cell_w, cell_h, per_row = 118, 90, 6
     rows = (len(items) + per_row - 1) // per_row
     sheet = Canvas(cell_w * per_row, cell_h * rows)
     sheet.fill(0, 0, sheet.w - 1, sheet.h - 1, 'g')
