@@ -6,7 +6,6 @@
 #include "platform/pm/rc/rccompile.h"
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
