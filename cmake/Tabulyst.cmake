@@ -38,3 +38,27 @@ function(tby_test name)
     PROPERTIES ENVIRONMENT "TBY_SOURCE_DIR=${PROJECT_SOURCE_DIR};TBY_BINARY_DIR=${PROJECT_BINARY_DIR}"
                TIMEOUT 300)
 endfunction()
+
+# tby_resource_module(TARGET target MODULE name FUNCTION function
+#                     [INCLUDE header] SOURCES file...): compiles the resource
+# sources with tby_rc into ${CMAKE_CURRENT_BINARY_DIR}/<name>_resources.cpp,
+# which defines `HMODULE function()` (declared in header), and adds it to
+# the target.  The pictures and files a source names are dependencies too,
+# through the depfile tby_rc writes.
+function(tby_resource_module)
+  cmake_parse_arguments(ARG "" "TARGET;MODULE;FUNCTION;INCLUDE" "SOURCES" ${ARGN})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${ARG_MODULE}_resources.cpp)
+  set(include)
+  if(ARG_INCLUDE)
+    set(include --include ${ARG_INCLUDE})
+  endif()
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND tby_rc --module ${ARG_MODULE} --function ${ARG_FUNCTION} ${include}
+            --output ${out} --depfile ${out}.d ${ARG_SOURCES}
+    DEPENDS tby_rc ${ARG_SOURCES}
+    DEPFILE ${out}.d
+    COMMENT "Compiling the ${ARG_MODULE} resources"
+    VERBATIM)
+  target_sources(${ARG_TARGET} PRIVATE ${out})
+endfunction()

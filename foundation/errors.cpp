@@ -1,6 +1,7 @@
 // The error state and the message boxes.  Layer: foundation; calls
-// platform/pm for the last window-system error and the boxes, platform/qe for
-// the library's last call.
+// platform/pm for the last window-system error, the boxes and the error
+// message strings (a string table of the program's resources), platform/qe
+// for the library's last call.
 #include "foundation/errors.h"
 
 #include <cstdarg>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/pm/pmerror.h"
+#include "platform/pm/resource.h"
 #include "platform/qe/qeerror.h"
 
 namespace {
@@ -165,6 +167,16 @@ long ClearError() {
     g_location[0] = '\0';
     pm::DiscardLastError();
     return 0;
+}
+
+const char* LoadErrorString(long code) {
+    if (code < 0 || code > 0xFFFFFFFFL) return nullptr;
+    const char* text = pm::FindString(NULLHANDLE, static_cast<ULONG>(code));
+    // A code without a text is an ordinary case here (the caller says "No
+    // message found"); drop the loader's record of the miss so that no later
+    // SetPMError reports it.
+    if (!text) pm::DiscardLastError();
+    return text;
 }
 
 ULONG ShowMessage(ULONG style, const char* caption, const char* text) {
