@@ -132,6 +132,9 @@ const char* AliasFamily(const std::string& lowerFamily) {
         {"tms rmn", "serif"},         {"times new roman", "serif"},
         {"courier", "monospace"},     {"courier new", "monospace"},
         {"system monospaced", "monospace"},
+        // fontconfig's own generic names.
+        {"sans-serif", "sans-serif"}, {"sans", "sans-serif"},
+        {"serif", "serif"},           {"monospace", "monospace"}, {"mono", "monospace"},
     };
     for (const auto& a : aliases)
         if (lowerFamily == a.name) return a.generic;
@@ -157,7 +160,6 @@ ResolvedFace* Match(const std::string& family, int fcWeight, int fcSlant, int fc
         r->face = "Sans";
         r->desc = pango_font_description_from_string("Sans");
         r->weightClass = 5;
-        r->fixedPitch = false;
         return r;
     }
     r->family = FcString(m, FC_FAMILY);
@@ -165,7 +167,6 @@ ResolvedFace* Match(const std::string& family, int fcWeight, int fcSlant, int fc
     if (r->face.empty()) r->face = r->family;
     r->desc = pango_fc_font_description_from_pattern(m, FALSE);
     r->weightClass = WeightClass(pango_font_description_get_weight(r->desc));
-    r->fixedPitch = FcInt(m, FC_SPACING, FC_PROPORTIONAL) >= FC_MONO;
     FcPatternDestroy(m);
     return r;
 }
@@ -389,7 +390,6 @@ void FillMetrics(HPS ps, const CurrentFont& f, FONTMETRICS* out) {
     out->lUnderscorePosition = static_cast<int32_t>(std::lround(lm.underlinePos));
     out->sNominalPointSize = static_cast<int16_t>(std::lround(f.em * 720.0 / ps->unitsPerInchY));
     out->usWeightClass = face.weightClass;
-    out->fsType = face.fixedPitch ? FM_TYPE_FIXED : 0;
     out->fsDefn = FM_DEFN_OUTLINE;
     if (f.underline) out->fsSelection |= FM_SEL_UNDERSCORE;
     if (f.strikeout) out->fsSelection |= FM_SEL_STRIKEOUT;
@@ -398,6 +398,11 @@ void FillMetrics(HPS ps, const CurrentFont& f, FONTMETRICS* out) {
     int32_t widths[224];
     WidthTable(f, 32, 224, widths);
     out->lMaxCharInc = *std::max_element(widths, widths + 224);
+    // Fixed pitch as measured: every printable ASCII character as wide as the
+    // next (not every font declares its spacing).
+    bool fixed = true;
+    for (int i = 1; i < 95; ++i) fixed = fixed && widths[i] == widths[0];
+    if (fixed) out->fsType |= FM_TYPE_FIXED;
 }
 } // namespace
 

@@ -17,7 +17,6 @@ struct ResolvedFace {
     std::string face;                   // its full name
     PangoFontDescription* desc;         // family, weight, style and stretch; no size
     uint16_t weightClass;               // 1 to 9
-    bool fixedPitch;
 };
 
 // Resolves a face name (see gpifont.h) with the bold and italic selection

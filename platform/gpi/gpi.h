@@ -15,9 +15,9 @@
 // InvertRect, ScrollRect and DrawText (gpifont.h) take rectangles whose right
 // and top edges are exclusive, as window rectangles are.
 //
-// Shapes are drawn without antialiasing, so that every drawn pixel is either
+// Shapes are drawn without antialiasing, so that every pixel is either
 // untouched or painted, and the inverting mix restores each pixel when the
-// same shape is drawn a second time.
+// same shape is drawn a second time (text keeps smooth edges).
 //
 // Fonts and text: gpifont.h.  Bitmaps: gpibitmap.h.  Printers: gpiprint.h.
 // Every call that can fail returns a long status, 0 or a code of gpierror.h
@@ -161,8 +161,8 @@ long SetBackMix(HPS hps, long mix);     // BM_*
 long SetLineType(HPS hps, long type);   // LINETYPE_*
 long SetArcParams(HPS hps, const ARCPARAMS& params);
 
-// Smooth edges for shapes and text (off by default, see above).  Text on
-// printer pages and recordings is always smooth.
+// Smooth edges for shapes (off by default, see above).  Text is always drawn
+// with smooth edges.
 long SetAntialias(HPS hps, bool on);
 
 // ---- Clipping ---------------------------------------------------------------

@@ -67,7 +67,7 @@ struct FONTMETRICS {
     int32_t lUnderscoreSize;
     int32_t lUnderscorePosition;   // below the baseline, positive
     int16_t sNominalPointSize;     // decipoints
-    uint16_t usWeightClass;        // 1 to 9, 4 normal, 7 bold
+    uint16_t usWeightClass;        // 1 to 9, 5 normal, 7 bold
     uint16_t fsType;               // FM_TYPE_*
     uint16_t fsDefn;               // FM_DEFN_*
     uint16_t fsSelection;          // FM_SEL_*
@@ -79,7 +79,7 @@ struct FONTFACE {
     std::string face;              // "DejaVu Sans Bold Oblique"
     bool outline;                  // always true here
     bool fixedPitch;
-    uint16_t usWeightClass;        // 1 to 9
+    uint16_t usWeightClass;        // 1 to 9, 5 normal, 7 bold
     bool italic;
 };
 
