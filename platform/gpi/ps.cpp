@@ -307,28 +307,29 @@ long SetBackColor(HPS ps, long c) { return SetMember(ps, &GPIPS::backColor, c); 
 long QueryColor(HPS ps) { return ps ? ps->lineColor : CLR_BLACK; }
 long QueryBackColor(HPS ps) { return ps ? ps->backColor : CLR_BLACK; }
 
-long SetMix(HPS ps, long mix) {
+namespace {
+// Sets an attribute of a few named values first .. last, where first (the
+// default value) stands for defaultMeans.
+long SetChoice(HPS ps, long GPIPS::*field, long value, long first, long last, long defaultMeans,
+               const char* unknown) {
     if (!CheckPS(ps)) return GPIERR_INVALID_PS;
-    if (mix < FM_DEFAULT || mix > FM_INVERT)
-        return RecordError(GPIERR_INVALID_PARAMETER, "Unknown foreground mix.");
-    ps->mix = mix == FM_DEFAULT ? FM_OVERPAINT : mix;
+    if (value < first || value > last) return RecordError(GPIERR_INVALID_PARAMETER, unknown);
+    ps->*field = value == first ? defaultMeans : value;
     return 0;
+}
+} // namespace
+
+long SetMix(HPS ps, long mix) {
+    return SetChoice(ps, &GPIPS::mix, mix, FM_DEFAULT, FM_INVERT, FM_OVERPAINT, "Unknown foreground mix.");
 }
 
 long SetBackMix(HPS ps, long mix) {
-    if (!CheckPS(ps)) return GPIERR_INVALID_PS;
-    if (mix < BM_DEFAULT || mix > BM_OVERPAINT)
-        return RecordError(GPIERR_INVALID_PARAMETER, "Unknown background mix.");
-    ps->backMix = mix == BM_DEFAULT ? BM_LEAVEALONE : mix;
-    return 0;
+    return SetChoice(ps, &GPIPS::backMix, mix, BM_DEFAULT, BM_OVERPAINT, BM_LEAVEALONE, "Unknown background mix.");
 }
 
 long SetLineType(HPS ps, long type) {
-    if (!CheckPS(ps)) return GPIERR_INVALID_PS;
-    if (type < LINETYPE_DEFAULT || type > LINETYPE_ALTERNATE)
-        return RecordError(GPIERR_INVALID_PARAMETER, "Unknown line type.");
-    ps->lineType = type == LINETYPE_DEFAULT ? LINETYPE_SOLID : type;
-    return 0;
+    return SetChoice(ps, &GPIPS::lineType, type, LINETYPE_DEFAULT, LINETYPE_ALTERNATE, LINETYPE_SOLID,
+                     "Unknown line type.");
 }
 
 long SetArcParams(HPS ps, const ARCPARAMS& p) {
