@@ -189,7 +189,8 @@ long PolyLine(HPS hps, long count, const POINTL* pts);
 // area colour).  The current position stays.
 long Box(HPS hps, long control, const POINTL& corner);
 // A full arc (a circle of radius multiplier with the default arc parameters)
-// about the current position: outline, fill or both.  The current position
+// about the current position: outline, fill or both (the outline drawn over
+// the disc, which reaches the outline's outer edge).  The current position
 // stays.
 long FullArc(HPS hps, long control, long multiplier);
 // A line from the current position to the start of an arc about centre, then

@@ -11,6 +11,8 @@
 //   portrait or 1 landscape (4), 76 media name (64, zero-padded).
 #include <cups/cups.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>

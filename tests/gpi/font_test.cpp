@@ -121,6 +121,11 @@ TEST(FontTest, TextExtentsGrowWithTextAndCharacterBox) {
     for (const char* p = "Tabulyst report"; *p; ++p) sum += table[static_cast<unsigned char>(*p)];
     EXPECT_NEAR(wide, sum, 8) << "characters are set one after the other";
     EXPECT_EQ(0, table['\t']) << "control characters have no width";
+    std::vector<double> edges;
+    ASSERT_EQ(0, gpi::QueryCharEdges(cv.ps(), "Tab\xC3\xBClyst", &edges));
+    ASSERT_EQ(8u, edges.size()) << "one edge per character, not per byte";
+    for (size_t i = 1; i < edges.size(); ++i) EXPECT_LT(edges[i - 1], edges[i]) << "edge " << i;
+    EXPECT_NEAR(TextWidth(cv.ps(), "Tab\xC3\xBClyst"), edges.back(), 1);
 
     gpi::SetCharBox(cv.ps(), 40, 40);
     FONTMETRICS big;
