@@ -58,6 +58,7 @@ struct InstalledFace {
     FONTFACE face;
     std::vector<std::string> familiesLower;   // every family name of the font
     int width;                                 // fontconfig width, 100 normal
+    int weight, slant;                         // fontconfig weight and slant
 };
 
 const std::vector<InstalledFace>& Installed() {
@@ -85,6 +86,8 @@ const std::vector<InstalledFace>& Installed() {
             in.face.outline = true;
             in.face.fixedPitch = FcInt(f, FC_SPACING, FC_PROPORTIONAL) >= FC_MONO;
             in.width = FcInt(f, FC_WIDTH, FC_WIDTH_NORMAL);
+            in.weight = FcInt(f, FC_WEIGHT, FC_WEIGHT_REGULAR);
+            in.slant = FcInt(f, FC_SLANT, FC_SLANT_ROMAN);
             FcChar8* fam;
             for (int k = 0; FcPatternGetString(f, FC_FAMILY, k, &fam) == FcResultMatch; ++k)
                 in.familiesLower.push_back(Lower(reinterpret_cast<const char*>(fam)));
@@ -181,12 +184,13 @@ const ResolvedFace& ResolveFace(const std::string& faceName, bool bold, bool ita
 
     std::string lower = Lower(faceName);
     std::string family;
-    int width = FC_WIDTH_NORMAL;
+    int width = FC_WIDTH_NORMAL, weight = -1, slant = -1;
     for (const InstalledFace& f : Installed())
         if (Lower(f.face.face) == lower) {
             family = f.face.family;
-            bold = bold || f.face.usWeightClass >= 6;
-            italic = italic || f.face.italic;
+            // The face's own weight and slant, unless the flags ask for more.
+            weight = bold ? std::max(f.weight, int(FC_WEIGHT_BOLD)) : f.weight;
+            slant = italic && f.slant == FC_SLANT_ROMAN ? FC_SLANT_ITALIC : f.slant;
             width = f.width;
             break;
         }
@@ -212,8 +216,9 @@ const ResolvedFace& ResolveFace(const std::string& faceName, bool bold, bool ita
         else
             family = "sans-serif";
     }
-    ResolvedFace* r = Match(family, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR,
-                            italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN, width);
+    if (weight < 0) weight = bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
+    if (slant < 0) slant = italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
+    ResolvedFace* r = Match(family, weight, slant, width);
     cache.emplace(key, std::unique_ptr<ResolvedFace>(r));
     return *r;
 }

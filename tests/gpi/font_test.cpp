@@ -73,6 +73,8 @@ TEST(FontTest, SystemFaceNamesMapToInstalledFamilies) {
     EXPECT_FALSE(MetricsOf("Helv").fsType & FM_TYPE_FIXED);
     EXPECT_EQ(std::string("DejaVu Sans Bold"), MetricsOf("DejaVu Sans Bold").szFacename)
         << "an installed face name is that face";
+    EXPECT_EQ(std::string("DejaVu Sans ExtraLight"), MetricsOf("DejaVu Sans ExtraLight").szFacename)
+        << "with its own weight";
 }
 
 TEST(FontTest, InstalledFacesListEachFamilysRegularFaceFirst) {
