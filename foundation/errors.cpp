@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gpi/gpierror.h"
 #include "platform/pm/pmerror.h"
 #include "platform/pm/resource.h"
 #include "platform/qe/qeerror.h"
@@ -108,6 +109,8 @@ long SetErrorText(const char* format, ...) {
 long SetPMError(const char* file, long line) {
     std::string text;
     uint32_t code = pm::TakeLastError(&text);
+    // Drawing calls keep their own record: a failed paint reports there.
+    if (code == 0) code = static_cast<uint32_t>(gpi::TakeLastError(&text));
     if (code == 0) {
         g_code = 0;
         g_message[0] = '\0';
@@ -166,6 +169,7 @@ long ClearError() {
     g_message[0] = '\0';
     g_location[0] = '\0';
     pm::DiscardLastError();
+    gpi::TakeLastError();
     return 0;
 }
 
