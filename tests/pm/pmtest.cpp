@@ -84,8 +84,7 @@ void MsgLog::OnEvent(const pm::SpyEvent& e) {
     log_.push_back(Recorded{it->second, e.msg, e.kind, e.mp1, e.mp2});
 }
 
-::testing::AssertionResult MsgLog::Is(const char* context, std::initializer_list<MsgRow> rows) {
-    std::vector<MsgRow> want(rows);
+::testing::AssertionResult MsgLog::Is(const char* context, const std::vector<MsgRow>& want) {
     size_t a = 0;
     bool ok = true;
     std::string why;

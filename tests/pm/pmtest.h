@@ -76,7 +76,10 @@ public:
 
     // Compares what was recorded with the table; on a mismatch the failure
     // shows both sequences.  The log is cleared afterwards.
-    ::testing::AssertionResult Is(const char* context, std::initializer_list<MsgRow> rows);
+    ::testing::AssertionResult Is(const char* context, std::initializer_list<MsgRow> rows) {
+        return Is(context, std::vector<MsgRow>(rows));
+    }
+    ::testing::AssertionResult Is(const char* context, const std::vector<MsgRow>& rows);
 
     // Called by the fixture's message spy.
     void OnEvent(const pm::SpyEvent& e);
