@@ -92,7 +92,7 @@ ULONG QueryPresParam(HWND hwnd, ULONG id1, ULONG id2, ULONG* idFound, ULONG cb, 
         if (!e && id2) e = FindOwn(cur, id2);
         if (e) {
             if (idFound) *idFound = e->first;
-            std::memcpy(buf, e->second.data(), std::min<size_t>(cb, e->second.size()));
+            if (cb > 0) std::memcpy(buf, e->second.data(), std::min<size_t>(cb, e->second.size()));
             return static_cast<ULONG>(e->second.size());
         }
         if (options & QPF_NOINHERIT) break;

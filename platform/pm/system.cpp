@@ -95,7 +95,6 @@ BOOL DestroyMsgQueue(HMQ) {
 BOOL Terminate(HAB) {
     State& s = S();
     if (!s.initialized) return Fail(PMERR_NOT_INITIALIZED);
-    s.spy = nullptr;
     DestroyAllWindows();
     for (auto& [hps, info] : s.presSpaces) {
         cairo_region_destroy(info.clip);
