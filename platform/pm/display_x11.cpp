@@ -2,7 +2,7 @@
 // expose, resize and close events become the window system's raw input,
 // repaints of the X window and desktop resizes.  One thread: the window
 // system waits on the X connection's file descriptor when its queue is empty.
-// Layer: platform/pm; calls Xlib and cairo's Xlib surface.
+// Layer: platform/pm; calls Xlib.
 #include <poll.h>
 
 #include <X11/XKBlib.h>
@@ -10,8 +10,9 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
-#include <cairo-xlib.h>
 
+#include <cstdlib>
+#include <algorithm>
 #include <map>
 
 #include "platform/pm/display.h"
@@ -89,8 +90,8 @@ unsigned XCursorFor(LONG sptr) {
 class X11Display : public Display {
 public:
     ~X11Display() override {
-        if (xsurface_) cairo_surface_destroy(xsurface_);
         if (dpy_) {
+            if (gc_) XFreeGC(dpy_, gc_);
             for (auto& [shape, cursor] : cursors_) XFreeCursor(dpy_, cursor);
             if (win_) XDestroyWindow(dpy_, win_);
             XCloseDisplay(dpy_);
@@ -120,24 +121,43 @@ public:
         do {
             XWindowEvent(dpy_, win_, StructureNotifyMask, &ev);
         } while (ev.type != MapNotify);
-        xsurface_ = cairo_xlib_surface_create(dpy_, win_, DefaultVisual(dpy_, screen), width, height);
-        return cairo_surface_status(xsurface_) == CAIRO_STATUS_SUCCESS;
+        visual_ = DefaultVisual(dpy_, screen);
+        depth_ = DefaultDepth(dpy_, screen);
+        gc_ = XCreateGC(dpy_, win_, 0, nullptr);
+        return true;
     }
 
+    // Copies the damaged rectangles of the desktop surface into the X window.
     void Show(cairo_surface_t* surface, const cairo_region_t* damage) override {
         surface_ = surface;
-        cairo_t* cr = cairo_create(xsurface_);
+        cairo_surface_flush(surface);
+        int sw = cairo_image_surface_get_width(surface), sh = cairo_image_surface_get_height(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        // The surface's pixels are 0x00RRGGBB words: the X image can use them
+        // directly when the server's format is the same.
+        XImage* img = XCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                                   reinterpret_cast<char*>(data), static_cast<unsigned>(sw),
+                                   static_cast<unsigned>(sh), 32, stride);
+        if (!img) return;
+        bool direct = img->bits_per_pixel == 32 && img->red_mask == 0xFF0000 &&
+                      img->green_mask == 0xFF00 && img->blue_mask == 0xFF &&
+                      img->byte_order == (IsLittleEndian() ? LSBFirst : MSBFirst);
         for (int i = 0, n = cairo_region_num_rectangles(damage); i < n; ++i) {
             cairo_rectangle_int_t r;
             cairo_region_get_rectangle(damage, i, &r);
-            cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+            int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+            int x1 = std::min(r.x + r.width, sw), y1 = std::min(r.y + r.height, sh);
+            if (x0 >= x1 || y0 >= y1) continue;
+            if (direct) {
+                XPutImage(dpy_, win_, gc_, img, x0, y0, x0, y0, static_cast<unsigned>(x1 - x0),
+                          static_cast<unsigned>(y1 - y0));
+            } else {
+                PutConverted(data, stride, x0, y0, x1, y1);
+            }
         }
-        cairo_clip(cr);
-        cairo_set_source_surface(cr, surface, 0, 0);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(xsurface_);
+        img->data = nullptr;   // the surface's, not the image's
+        XDestroyImage(img);
         XFlush(dpy_);
     }
 
@@ -181,6 +201,41 @@ public:
 private:
     LONG FlipY(int y) const { return height_ - 1 - y; }
 
+    static bool IsLittleEndian() {
+        const uint16_t one = 1;
+        return *reinterpret_cast<const unsigned char*>(&one) == 1;
+    }
+
+    // For a server whose pixel format differs: each pixel through XPutPixel.
+    void PutConverted(const unsigned char* data, int stride, int x0, int y0, int x1, int y1) {
+        unsigned w = static_cast<unsigned>(x1 - x0), h = static_cast<unsigned>(y1 - y0);
+        XImage* img = XCreateImage(dpy_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
+                                   w, h, 32, 0);
+        if (!img) return;
+        img->data = static_cast<char*>(std::malloc(static_cast<size_t>(img->bytes_per_line) * h));
+        if (!img->data) {
+            XDestroyImage(img);
+            return;
+        }
+        auto scale = [](unsigned long v, unsigned long mask) {
+            if (!mask) return 0ul;
+            int shift = 0;
+            while (!((mask >> shift) & 1)) ++shift;
+            unsigned long max = mask >> shift;
+            return ((v * max + 127) / 255) << shift;
+        };
+        for (unsigned y = 0; y < h; ++y)
+            for (unsigned x = 0; x < w; ++x) {
+                uint32_t px = *reinterpret_cast<const uint32_t*>(data + (y0 + y) * stride + (x0 + x) * 4);
+                unsigned long v = scale((px >> 16) & 255, visual_->red_mask) |
+                                  scale((px >> 8) & 255, visual_->green_mask) |
+                                  scale(px & 255, visual_->blue_mask);
+                XPutPixel(img, static_cast<int>(x), static_cast<int>(y), v);
+            }
+        XPutImage(dpy_, win_, gc_, img, 0, 0, x0, y0, w, h);
+        XDestroyImage(img);   // frees the buffer too
+    }
+
     void Handle(XEvent& ev) {
         switch (ev.type) {
         case KeyPress:
@@ -208,7 +263,6 @@ private:
             if (ev.xconfigure.width != width_ || ev.xconfigure.height != height_) {
                 width_ = ev.xconfigure.width;
                 height_ = ev.xconfigure.height;
-                cairo_xlib_surface_set_size(xsurface_, width_, height_);
                 surface_ = nullptr;   // replaced by the resize
                 sink_->OnResize(width_, height_);
             }
@@ -250,7 +304,9 @@ private:
     ::Window win_ = 0;
     Atom wmDelete_ = 0;
     int width_ = 0, height_ = 0;
-    cairo_surface_t* xsurface_ = nullptr;
+    Visual* visual_ = nullptr;
+    int depth_ = 0;
+    GC gc_ = nullptr;
     cairo_surface_t* surface_ = nullptr;   // the desktop surface last shown
     DisplaySink* sink_ = nullptr;
     std::map<unsigned, Cursor> cursors_;
