@@ -99,11 +99,23 @@ uint32_t KeyId(const RawInput& in) {
     return 0x1000000u | in.ch;
 }
 
-std::vector<uint32_t>& KeysDown() {
-    static std::vector<uint32_t> keys;
-    return keys;
+RawInput MouseEvent(RawInput::Kind kind, int button, LONG x, LONG y, ULONG time) {
+    RawInput in{kind};
+    in.button = button;
+    in.x = x;
+    in.y = y;
+    in.time = time ? time : Now();
+    return in;
 }
-USHORT g_loneCandidate = 0;   // a shift key pressed with no other key since
+
+RawInput KeyEvent(bool down, USHORT vk, uint32_t ch, unsigned scan, ULONG time) {
+    RawInput in{down ? RawInput::KeyDown : RawInput::KeyUp};
+    in.vk = vk;
+    in.ch = ch;
+    in.scan = scan & 0xFF;
+    in.time = time ? time : Now();
+    return in;
+}
 
 void CookMove(const RawInput& in) {
     State& s = S();
@@ -179,20 +191,20 @@ void CookKey(const RawInput& in) {
     State& s = S();
     bool down = in.kind == RawInput::KeyDown;
     uint32_t id = KeyId(in);
-    auto& keys = KeysDown();
+    auto& keys = s.keysDown;
     bool wasDown = std::find(keys.begin(), keys.end(), id) != keys.end();
     USHORT bit = ShiftBit(in.vk);
     USHORT flags = 0;
     if (down) {
         if (!wasDown) keys.push_back(id);
         if (bit) s.shift |= bit;
-        g_loneCandidate = bit && !wasDown ? in.vk : (bit ? g_loneCandidate : 0);
+        s.loneShift = bit && !wasDown ? in.vk : (bit ? s.loneShift : 0);
         if (wasDown) flags |= KC_PREVDOWN;
     } else {
         keys.erase(std::remove(keys.begin(), keys.end(), id), keys.end());
         flags |= KC_KEYUP | KC_PREVDOWN;
-        if (bit && g_loneCandidate == in.vk) flags |= KC_LONEKEY;
-        g_loneCandidate = 0;
+        if (bit && s.loneShift == in.vk) flags |= KC_LONEKEY;
+        s.loneShift = 0;
     }
     flags |= s.shift;
     if (!down && bit) s.shift &= static_cast<USHORT>(~bit);
@@ -211,27 +223,13 @@ void CookKey(const RawInput& in) {
 class SinkImpl : public DisplaySink {
 public:
     void OnMouseMove(LONG x, LONG y, ULONG time) override {
-        RawInput in{RawInput::Move};
-        in.x = x;
-        in.y = y;
-        in.time = time;
-        PushRaw(in);
+        PushRaw(MouseEvent(RawInput::Move, 0, x, y, time));
     }
     void OnButton(int button, bool down, LONG x, LONG y, ULONG time) override {
-        RawInput in{down ? RawInput::ButtonDown : RawInput::ButtonUp};
-        in.button = button;
-        in.x = x;
-        in.y = y;
-        in.time = time;
-        PushRaw(in);
+        PushRaw(MouseEvent(down ? RawInput::ButtonDown : RawInput::ButtonUp, button, x, y, time));
     }
     void OnKey(USHORT vk, uint32_t ch, bool down, unsigned scan, ULONG time) override {
-        RawInput in{down ? RawInput::KeyDown : RawInput::KeyUp};
-        in.vk = vk;
-        in.ch = ch;
-        in.scan = scan & 0xFF;
-        in.time = time;
-        PushRaw(in);
+        PushRaw(KeyEvent(down, vk, ch, scan, time));
     }
     void OnResize(int width, int height) override {
         State& s = S();
@@ -297,8 +295,8 @@ void ResetInput() {
     s.shift = 0;
     for (auto& b : s.buttonDown) b = false;
     for (auto& c : s.clicks) c = ClickState{};
-    KeysDown().clear();
-    g_loneCandidate = 0;
+    s.keysDown.clear();
+    s.loneShift = 0;
 }
 
 } // namespace detail
@@ -361,47 +359,32 @@ HPOINTER QueryPointer() { return S().pointerShape; }
 USHORT QueryShiftState() { return S().shift; }
 
 BOOL IsKeyDown(USHORT vk) {
-    auto& keys = KeysDown();
+    auto& keys = S().keysDown;
     return std::find(keys.begin(), keys.end(), static_cast<uint32_t>(vk)) != keys.end();
 }
 
 BOOL IsButtonDown(int button) { return ValidButton(button) && S().buttonDown[button]; }
 
 BOOL InjectMouseMove(LONG x, LONG y, ULONG time) {
-    RawInput in{RawInput::Move};
-    in.x = x;
-    in.y = y;
-    in.time = time ? time : Now();
-    return PushRaw(in) ? TRUE : FALSE;
+    return PushRaw(MouseEvent(RawInput::Move, 0, x, y, time)) ? TRUE : FALSE;
 }
 
 BOOL InjectButton(int button, BOOL down, LONG x, LONG y, ULONG time) {
     if (!ValidButton(button)) return Fail(PMERR_INVALID_PARAMETER);
-    RawInput in{down ? RawInput::ButtonDown : RawInput::ButtonUp};
-    in.button = button;
-    in.x = x;
-    in.y = y;
-    in.time = time ? time : Now();
-    return PushRaw(in) ? TRUE : FALSE;
+    return PushRaw(MouseEvent(down ? RawInput::ButtonDown : RawInput::ButtonUp, button, x, y, time))
+               ? TRUE
+               : FALSE;
 }
 
 BOOL InjectKey(USHORT vk, uint32_t ch, BOOL down, unsigned scan, ULONG time) {
-    RawInput in{down ? RawInput::KeyDown : RawInput::KeyUp};
-    in.vk = vk;
-    in.ch = ch;
-    in.scan = scan & 0xFF;
-    in.time = time ? time : Now();
-    return PushRaw(in) ? TRUE : FALSE;
+    return PushRaw(KeyEvent(down != 0, vk, ch, scan, time)) ? TRUE : FALSE;
 }
 
 BOOL InjectClick(int button, LONG x, LONG y, ULONG time) {
     if (!ValidButton(button)) return Fail(PMERR_INVALID_PARAMETER);
-    RawInput move{RawInput::Move};
-    move.x = x;
-    move.y = y;
-    move.time = time ? time : Now();
-    return PushRaw(move) && InjectButton(button, TRUE, x, y, move.time) &&
-           InjectButton(button, FALSE, x, y, move.time);
+    ULONG t = time ? time : Now();
+    return InjectMouseMove(x, y, t) && InjectButton(button, TRUE, x, y, t) &&
+           InjectButton(button, FALSE, x, y, t);
 }
 
 BOOL InjectKeyStroke(USHORT vk, uint32_t ch, unsigned scan) {

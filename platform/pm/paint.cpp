@@ -175,12 +175,6 @@ void InvalidateDesktopArea(const cairo_region_t* area) {
     if (desk && !cairo_region_is_empty(area)) InvalidateInto(desk, area, true);
 }
 
-void InvalidateDesktopRect(const cairo_rectangle_int_t& r) {
-    cairo_region_t* area = cairo_region_create_rectangle(&r);
-    InvalidateDesktopArea(area);
-    cairo_region_destroy(area);
-}
-
 void InvalidateWhole(Window* w) {
     if (!w || !IsShowing(w)) return;
     cairo_rectangle_int_t r = DeviceRect(w);

@@ -126,6 +126,18 @@ ULONG ImpliedStyle(ULONG classStyle) {
     return s;
 }
 
+// Clears WS_VISIBLE and invalidates what the window uncovers beneath it.
+void HideAndExpose(Window* w) {
+    if (!IsShowing(w)) {
+        w->style &= ~WS_VISIBLE;
+        return;
+    }
+    cairo_region_t* area = VisibleRegion(w, false);
+    w->style &= ~WS_VISIBLE;
+    InvalidateDesktopArea(area);
+    cairo_region_destroy(area);
+}
+
 } // namespace
 
 void RaiseToTop(Window* w) {
@@ -276,14 +288,7 @@ BOOL DestroyWindow(HWND hwnd) {
     if (IsRoot(hwnd)) return Fail(PMERR_INVALID_HWND);
     if (w->destroying) return TRUE;
     MarkDestroying(w);
-    if (IsShowing(w)) {
-        cairo_region_t* area = VisibleRegion(w, false);
-        w->style &= ~WS_VISIBLE;
-        InvalidateDesktopArea(area);
-        cairo_region_destroy(area);
-    } else {
-        w->style &= ~WS_VISIBLE;
-    }
+    HideAndExpose(w);
     EvacuateSubtree(hwnd);
     PurgeMessages(hwnd);
     DestroyTree(hwnd);
@@ -477,14 +482,7 @@ BOOL ShowWindow(HWND hwnd, BOOL show) {
         Deliver(w, WM_SHOW, TRUE, 0, SpyKind::Sent);
         return TRUE;
     }
-    if (IsShowing(w)) {
-        cairo_region_t* area = VisibleRegion(w, false);
-        w->style &= ~WS_VISIBLE;
-        InvalidateDesktopArea(area);
-        cairo_region_destroy(area);
-    } else {
-        w->style &= ~WS_VISIBLE;
-    }
+    HideAndExpose(w);
     EvacuateSubtree(hwnd);
     SendIfAlive(hwnd, WM_SHOW, FALSE, 0);
     return TRUE;

@@ -110,7 +110,8 @@ struct State {
     POINTL pointer{0, 0};
     HPOINTER pointerShape = 0;
     USHORT shift = 0;                // KC_SHIFT / KC_CTRL / KC_ALT held
-    std::vector<USHORT> keysDown;
+    std::vector<uint32_t> keysDown;  // keys held (virtual key, scan code or character)
+    USHORT loneShift = 0;            // a shift key pressed with no other key since
     bool buttonDown[4] = {false, false, false, false};
     ClickState clicks[4];            // index 1 to 3
 
@@ -178,7 +179,6 @@ cairo_region_t* VisibleRegion(const Window* w, bool clipChildren);
 // Invalidates, in every showing window, the part of area (device
 // coordinates) where it shows.
 void InvalidateDesktopArea(const cairo_region_t* area);
-void InvalidateDesktopRect(const cairo_rectangle_int_t& r);
 // Invalidates the whole window (and its children).
 void InvalidateWhole(Window* w);
 // The first showing window (parents before children, lower siblings first)

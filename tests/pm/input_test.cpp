@@ -77,6 +77,14 @@ TEST_F(PmTest, FocusAndActivationMovePerLevel) {
     EXPECT_EQ(0u, pm::QueryActiveWindow(client));
     EXPECT_EQ(client, pm::QueryFocus());
     EXPECT_FALSE(pm::SetActiveWindow(client)) << "only frames are activated";
+
+    ASSERT_TRUE(pm::SetWindowPos(mainFrame, 0, 0, 0, 0, 0, SWP_DEACTIVATE));
+    EXPECT_TRUE(log.Is("deactivating the main frame", {
+        {"main", WM_ACTIVATE, sent | p1, FALSE},
+        {"tool", WM_ACTIVATE, sent | p1, TRUE},
+        {"client", WM_SETFOCUS, sent | p2, 0, FALSE},
+        {"toolEdit", WM_SETFOCUS, sent | p2, 0, TRUE},
+    }));
 }
 
 TEST_F(PmTest, FocusMovedAgainWhileLosingItWins) {
