@@ -421,5 +421,42 @@ TEST_F(PmTest, InputHooksRewriteOrSwallowKeysBeforeTheyAreTaken) {
     EXPECT_TRUE(log.Is("hook removed", {{"client", WM_CHAR, queued}}));
 }
 
+
+TEST_F(PmTest, AWindowMayDestroyItselfWhileHandlingAnyMessage) {
+    // Claim: a window that destroys itself in the middle of a message the
+    // system delivers leaves the system sound (the sanitizers watch the rest)
+    // and its handle dead.
+    struct Case {
+        ULONG msg;
+        std::function<void(HWND)> provoke;
+    };
+    const Case cases[] = {
+        {WM_PAINT, [&](HWND h) { pm::InvalidateRect(h, nullptr, FALSE); Pump(); }},
+        {WM_BUTTON1DOWN, [&](HWND h) { POINTL p = At(h, 10, 10); pm::InjectClick(1, p.x, p.y, now += 1000); Pump(); }},
+        {WM_BUTTON1CLICK, [&](HWND h) { POINTL p = At(h, 10, 10); pm::InjectClick(1, p.x, p.y, now += 1000); Pump(); }},
+        {WM_SETFOCUS, [](HWND h) { pm::SetFocus(h); }},
+        {WM_ACTIVATE, [](HWND h) { pm::SetActiveWindow(h); }},
+        {WM_SIZE, [](HWND h) { pm::SetWindowPos(h, 0, 0, 0, 30, 30, SWP_SIZE | SWP_SHOW | SWP_ACTIVATE); }},
+        {WM_SHOW, [](HWND h) { pm::ShowWindow(h, FALSE); }},
+        {WM_CHAR, [&](HWND h) { pm::SetFocus(h); pm::InjectKeyStroke(VK_ESC, 27); Pump(); }},
+        {WM_USER + 1, [&](HWND h) { pm::PostMsg(h, WM_USER + 1); pm::PostMsg(h, WM_USER + 2); Pump(); }},
+    };
+    HWND bystander = Make(HWND_DESKTOP, "bystander", 300, 300, 10, 10, WS_VISIBLE, 0, kRecFrame);
+    for (const Case& c : cases) {
+        HWND victim = Make(HWND_DESKTOP, "victim", 0, 0, 20, 20, WS_VISIBLE, 0, kRecFrame);
+        Make(victim, "child", 0, 0, 5, 5);
+        Pump();
+        g_behaviour = [&](HWND h, ULONG msg, MPARAM, MPARAM, MRESULT*) {
+            if (h == victim && msg == c.msg) pm::DestroyWindow(h);
+            return false;
+        };
+        c.provoke(victim);
+        g_behaviour = nullptr;
+        EXPECT_FALSE(pm::IsWindow(victim)) << MsgName(c.msg) << " destroyed the window";
+        EXPECT_TRUE(pm::IsWindow(bystander));
+        Pump();
+    }
+}
+
 } // namespace
 } // namespace pmtest
