@@ -21,7 +21,7 @@ endfunction()
 
 # tby_test(NAME [DEPS ...]): one GoogleTest executable of every .cpp file in the
 # calling tests folder; each test case becomes a CTest test.  Tests run from
-# their own scratch directory under the build tree.
+# their own scratch directory under the build tree, on the headless display.
 function(tby_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -35,7 +35,7 @@ function(tby_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${work}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "TBY_SOURCE_DIR=${PROJECT_SOURCE_DIR};TBY_BINARY_DIR=${PROJECT_BINARY_DIR}"
+    PROPERTIES ENVIRONMENT "TBY_SOURCE_DIR=${PROJECT_SOURCE_DIR};TBY_BINARY_DIR=${PROJECT_BINARY_DIR};TBY_DISPLAY=headless"
                TIMEOUT 300)
 endfunction()
 
