@@ -57,8 +57,22 @@ void EncodeRecHeader(const KVDATAFILERECHDR& h, unsigned char* out) {
     Put32(out + 16, h.dataLen);
 }
 
+bool KnownStatus(uint32_t s);
+
+// A header write torn within its status word leaves bytes of two status
+// values, the new one's first bytes before the old one's last.  The last
+// byte is written with (and is as old or new as) the rest of the header, so
+// it tells which state the record is in.
+uint32_t SettledStatus(const unsigned char* in) {
+    uint32_t s = Get32(in);
+    if (KnownStatus(s)) return s;
+    for (int i = 0; i < 4; ++i)
+        if (in[i] < 0xA1 || in[i] > 0xA4) return s;
+    return in[3] * 0x01010101u;
+}
+
 void DecodeRecHeader(const unsigned char* in, KVDATAFILERECHDR* h) {
-    h->status = Get32(in);
+    h->status = SettledStatus(in);
     h->updateRec = Get32(in + 4);
     h->type = static_cast<int32_t>(Get32(in + 8));
     h->recLen = Get32(in + 12);
@@ -332,6 +346,15 @@ long KVDATAFILE::LogicalEnd(unsigned long* end) {
     return 0;
 }
 
+// Cuts away a torn piece of a record at the end of the file, left by an
+// insert or a move that a crash interrupted.  Only under the header lock.
+long KVDATAFILE::CutTornEnd() {
+    unsigned long end = 0, size = 0;
+    if (long rc = LogicalEnd(&end)) return rc;
+    if (long rc = FileSize(&size)) return rc;
+    return end < size ? CutFile(end) : 0;
+}
+
 // ---------------------------------------------------------------------------
 // 4. Locks
 // ---------------------------------------------------------------------------
@@ -428,6 +451,9 @@ long KVDATAFILE::Open(const char* fileName, unsigned long exclusiveOpen, unsigne
             rc = ReadFileHeader(&fh);
             if (rc == 0 && fh.signature != DATAFILE_SIGNATURE) rc = SetErrorText("Error opening file.  Not a data file.");
             if (rc == 0 && fh.updatesInProgress != 0) rc = ProcessIncompleteUpdates();
+            // Tidying is best effort: a damaged file still opens, and its
+            // walks report the damage where they meet it.
+            if (rc == 0 && CutTornEnd() != 0) ClearError();
         }
         rc = Finish(rc, DATAFILE_FIRSTREC, true);
     }

@@ -17,10 +17,11 @@
 // Crash safety.  Every write goes through to the disk before the next starts
 // (write-through), and the bytes of a record are only ever rewritten while
 // its status says free: a record changes meaning only through a write of its
-// 20-byte header, which is taken as atomic.  So a write torn anywhere leaves
-// at worst a free record with stray contents, or a piece of a free record at
-// the end of the file, which the walks take for the end and the next insert
-// or recovery cuts away.
+// 20-byte header.  So a write torn anywhere leaves at worst a free record
+// with stray contents, or a piece of a free record at the end of the file,
+// which the walks take for the end and the next Open or insert cuts away.  A header write torn inside the status word leaves bytes of two
+// status values; the word's last byte, which belongs with the rest of the
+// header, tells the status.
 // - InsertRec writes the whole record as free, then makes it live.
 // - UpdateRec raises updatesInProgress and moves the record through a pair of
 //   copies (old copy, new copy), so that whatever write is the last to
@@ -146,6 +147,7 @@ private:
     long WriteFileHeader(const KVDATAFILEHDR& hdr);
     long FileSize(unsigned long* size);
     long CutFile(unsigned long size);
+    long CutTornEnd();
     long LockHeader();
     long UnlockHeader();
     long CheckRecord(unsigned long pos, const KVDATAFILERECHDR& hdr, unsigned long* size, bool* torn);

@@ -63,6 +63,16 @@ struct StoredFile {
     std::string problem;   // empty when the stored form is sound
 };
 
+// A record's status; a word torn between two status values counts as the
+// value of its last byte.
+inline uint32_t Status(const std::string& bytes, size_t pos) {
+    for (int i = 0; i < 4; ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[pos + i]);
+        if (c < 0xA1 || c > 0xA4) return Get32(bytes, pos);
+    }
+    return static_cast<unsigned char>(bytes[pos + 3]) * 0x01010101u;
+}
+
 // Reads the stored form: the header, then every record with its lengths and
 // trailer checked.
 inline StoredFile Parse(const std::string& bytes) {
@@ -78,7 +88,7 @@ inline StoredFile Parse(const std::string& bytes) {
             f.problem = "piece of a record at " + std::to_string(pos);
             return f;
         }
-        StoredRecord r{static_cast<uint32_t>(pos), Get32(bytes, pos), Get32(bytes, pos + 4),
+        StoredRecord r{static_cast<uint32_t>(pos), Status(bytes, pos), Get32(bytes, pos + 4),
                        static_cast<int32_t>(Get32(bytes, pos + 8)), Get32(bytes, pos + 12), {}};
         uint32_t dataLen = Get32(bytes, pos + 16);
         if (r.status != LIVE && r.status != FREE && r.status != NEWCOPY && r.status != OLDCOPY) {
