@@ -14,6 +14,7 @@
 //  10. Self-test
 #include "foundation/datafile.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -151,7 +152,7 @@ long OutOfDiskSpace() { return SetErrorText("Error writing to file.  Out of disk
 // The error state of a failed step, kept while the clean-up records errors
 // of its own and put back afterwards.
 struct SavedError {
-    long code;
+    long code = 0;
     std::string text;
 };
 
@@ -901,17 +902,25 @@ long KVDATAFILE::ProcessIncompleteUpdates() {
 
 namespace {
 
+// Shows the failed step of the self-test; returns its status.
+long Failed(long rc, const char* format, int n = 0) {
+    char what[64];
+    std::snprintf(what, sizeof what, format, n);
+    ShowError("%s", what);
+    return rc;
+}
+
 // Walks every type-1 record forwards, then backwards; 0 when both walks end
 // at the end of the file.
 long WalkBothWays(KVDATAFILE& f) {
     KVSTRING rec;
     long rc = f.GetFirstRec(1, rec, 0, 0, 0);
     while (rc == 0) rc = f.GetNextRec(1, rec, 0, 0, 0);
-    if (rc != ERR_END_OF_FILE) return ShowError("Error getting next record."), rc;
+    if (rc != ERR_END_OF_FILE) return Failed(rc, "Error getting next record.");
     ClearError();
     rc = f.GetLastRec(1, rec, 0, 0, 0);
     while (rc == 0) rc = f.GetPrevRec(1, rec, 0, 0, 0);
-    if (rc != ERR_END_OF_FILE) return ShowError("Error getting previous record."), rc;
+    if (rc != ERR_END_OF_FILE) return Failed(rc, "Error getting previous record.");
     ClearError();
     return 0;
 }
@@ -921,27 +930,35 @@ long WalkBothWays(KVDATAFILE& f) {
 long TestSuperFile() {
     KVDATAFILE f;
     KVSTRING rec;
-    if (long rc = f.Open("datafile.tst", 0, 0)) return ShowError("Error opening super file."), rc;
-    long rc = f.GetFirstRec(1, rec, 0, 0, 0);
+    long rc = f.Open("datafile.tst", 0, 0);
+    if (rc) return Failed(rc, "Error opening super file.");
+    rc = f.GetFirstRec(1, rec, 0, 0, 0);
     while (rc == 0) rc = f.GetNextRec(1, rec, 0, 0, 0);
-    if (rc != ERR_END_OF_FILE) return ShowError("Error getting first record."), rc;
+    if (rc != ERR_END_OF_FILE) return Failed(rc, "Error getting first record.");
     ClearError();
 
     const char* texts[] = {"Record 1", "Record 2", "Record 3"};
     unsigned long pos[3] = {};
     for (int i = 0; i < 3; ++i) {
-        if ((rc = f.InsertRec(1, texts[i], std::strlen(texts[i]))) || (rc = f.GetPos(&pos[i])))
-            return ShowError("Error inserting rec %d", i + 1), rc;
+        rc = f.InsertRec(1, texts[i], std::strlen(texts[i]));
+        if (rc == 0) rc = f.GetPos(&pos[i]);
+        if (rc) return Failed(rc, "Error inserting rec %d", i + 1);
     }
-    if ((rc = f.SetPos(pos[0])) || (rc = f.UpdateRec(1, "Update 1", 8)))
-        return ShowError("Error updating rec 1"), rc;
-    if ((rc = f.SetPos(pos[1])) || (rc = f.UpdateRec(1, "Big Update 2", 12)))
-        return ShowError("Error updating rec 2"), rc;
+    rc = f.SetPos(pos[0]);
+    if (rc == 0) rc = f.UpdateRec(1, "Update 1", 8);
+    if (rc) return Failed(rc, "Error updating rec %d", 1);
+    rc = f.SetPos(pos[1]);
+    if (rc == 0) rc = f.UpdateRec(1, "Big Update 2", 12);
+    if (rc) return Failed(rc, "Error updating rec %d", 2);
     if ((rc = WalkBothWays(f))) return rc;
-    if ((rc = f.SetPos(pos[2])) || (rc = f.DeleteRec())) return ShowError("Error deleting rec 3"), rc;
-    if ((rc = f.GetFirstRec(1, rec, 0, 0, 0)) || (rc = f.UpdateRec(1, "Update again", 12)))
-        return ShowError("Error updating first rec"), rc;
+    rc = f.SetPos(pos[2]);
+    if (rc == 0) rc = f.DeleteRec();
+    if (rc) return Failed(rc, "Error deleting rec %d", 3);
+    rc = f.GetFirstRec(1, rec, 0, 0, 0);
+    if (rc == 0) rc = f.UpdateRec(1, "Update again", 12);
+    if (rc) return Failed(rc, "Error updating first rec");
     if ((rc = WalkBothWays(f))) return rc;
-    if ((rc = f.Close())) return ShowError("Error closing super file."), rc;
+    rc = f.Close();
+    if (rc) return Failed(rc, "Error closing super file.");
     return 0;
 }

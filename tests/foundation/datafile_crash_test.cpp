@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +53,8 @@ const Operation kOperations[] = {
     {"MoveToEnd", 'C', "C:" + std::string(40, 'c'), 116},
     {"Delete", 'B', "", 85},
 };
+
+void PrintTo(const Operation& op, std::ostream* out) { *out << op.name; }
 
 long RunOperation(KVDATAFILE& f, const Operation& op) {
     if (op.tag == 'N') return f.InsertRec(3, op.data.data(), op.data.size());

@@ -97,6 +97,23 @@ TEST_F(DataFileTest, FreeRecordsAreReusedWholeFirstFit) {
     }
 }
 
+TEST_F(DataFileTest, AVeryLargeFreeRecordIsReusedWithItsTrailer) {
+    KVDATAFILE f;
+    ASSERT_EQ(0, f.Open(path.c_str(), 0, 0));
+    const std::string big(100000, 'b');
+    ASSERT_EQ(0, f.InsertRec(1, big.data(), big.size()));
+    ASSERT_EQ(0, f.DeleteRec());
+    ASSERT_EQ(0, f.InsertRec(2, "small", 5)) << GetErrorText();
+    dftest::StoredFile stored = dftest::Parse(Bytes());
+    ASSERT_EQ("", stored.problem);
+    ASSERT_EQ(1u, stored.records.size());
+    EXPECT_EQ(100024u, stored.records[0].recLen) << "reused whole";
+    EXPECT_EQ("small", stored.records[0].data);
+    KVSTRING rec;
+    ASSERT_EQ(0, f.GetLastRec(2, rec, 0, 0, 0)) << "the trailer leads back to the record: " << GetErrorText();
+    EXPECT_STREQ("small", rec.Str());
+}
+
 TEST_F(DataFileTest, AMovedRecordIsByteExact) {
     KVDATAFILE f;
     ASSERT_EQ(0, f.Open(path.c_str(), 0, 0));
