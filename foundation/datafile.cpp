@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -335,15 +336,22 @@ long KVDATAFILE::LogicalEnd(unsigned long* end) {
             }
         }
     }
-    unsigned long pos = DATAFILE_FIRSTREC;
+    return VisitRecords(DATAFILE_FIRSTREC, [](unsigned long, const KVDATAFILERECHDR&, bool*) { return 0L; }, end);
+}
+
+long KVDATAFILE::VisitRecords(unsigned long from, const RecordVisitor& visit, unsigned long* end) {
+    unsigned long size = 0, pos = from;
+    if (long rc = FileSize(&size)) return rc;
     for (;;) {
         KVDATAFILERECHDR h;
-        bool atEnd = false;
+        bool atEnd = false, stop = false;
         if (long rc = ReadWalkHeader(pos, &size, &h, &atEnd)) return rc;
         if (atEnd) break;
+        if (long rc = visit(pos, h, &stop)) return rc;
+        if (stop) return 0;
         pos += h.recLen;
     }
-    *end = pos;
+    if (end) *end = pos;
     return 0;
 }
 
@@ -524,18 +532,20 @@ long KVDATAFILE::GetRec(KVSTRING& rec, unsigned long lock, unsigned long exclusi
 
 long KVDATAFILE::WalkForward(unsigned long pos, long type, KVSTRING& rec, unsigned long lock,
                              unsigned long exclusiveLock, unsigned long timeout) {
-    unsigned long size = 0;
-    if (long rc = FileSize(&size)) return rc;
-    for (;;) {
-        bool atEnd = false;
-        if (long rc = ReadWalkHeader(pos, &size, &recHdr, &atEnd)) return rc;
-        if (atEnd) return KV_SETERROR(ERR_END_OF_FILE);
-        if (recHdr.status == RECSTATUS_LIVE && recHdr.type == static_cast<int32_t>(type)) {
-            if (long rc = SetPos(pos)) return rc;
-            return GetRec(rec, lock, exclusiveLock, timeout);
-        }
-        pos += recHdr.recLen;
-    }
+    bool found = false;
+    long rc = VisitRecords(
+        pos,
+        [&](unsigned long at, const KVDATAFILERECHDR& h, bool* stop) {
+            recHdr = h;
+            found = *stop = h.status == RECSTATUS_LIVE && h.type == static_cast<int32_t>(type);
+            pos = at;
+            return 0L;
+        },
+        nullptr);
+    if (rc) return rc;
+    if (!found) return KV_SETERROR(ERR_END_OF_FILE);
+    if (long rc = SetPos(pos)) return rc;
+    return GetRec(rec, lock, exclusiveLock, timeout);
 }
 
 long KVDATAFILE::WalkBackward(unsigned long pos, long type, KVSTRING& rec, unsigned long lock,
@@ -605,21 +615,20 @@ long KVDATAFILE::GetPrevRec(long type, KVSTRING& rec, unsigned long lock, unsign
 long KVDATAFILE::FindEmptyRecordPos(unsigned long len, unsigned long* recordNumber, unsigned long* recLen) {
     if (len > kLargestOffset - DATAFILE_RECOVERHEAD) return OutOfDiskSpace();
     const unsigned long need = len + DATAFILE_RECOVERHEAD;
-    unsigned long size = 0, pos = DATAFILE_FIRSTREC;
-    if (long rc = FileSize(&size)) return rc;
-    for (;;) {
-        KVDATAFILERECHDR h;
-        bool atEnd = false;
-        if (long rc = ReadWalkHeader(pos, &size, &h, &atEnd)) return rc;
-        if (atEnd) break;
-        if (h.status == RECSTATUS_FREE && h.recLen >= need) {
-            *recordNumber = pos;
+    bool found = false;
+    unsigned long end = 0;
+    long rc = VisitRecords(
+        DATAFILE_FIRSTREC,
+        [&](unsigned long at, const KVDATAFILERECHDR& h, bool* stop) {
+            if (h.status != RECSTATUS_FREE || h.recLen < need) return 0L;
+            *recordNumber = at;
             *recLen = h.recLen;
-            return 0;
-        }
-        pos += h.recLen;
-    }
-    return PlaceAtEnd(pos, len, recordNumber, recLen);
+            found = *stop = true;
+            return 0L;
+        },
+        &end);
+    if (rc || found) return rc;
+    return PlaceAtEnd(end, len, recordNumber, recLen);
 }
 
 // The place for a record of len data bytes at end, the end of the records:
@@ -647,28 +656,39 @@ long KVDATAFILE::AddRecord(long type, const void* data, unsigned long len, bool 
     unsigned long before = 0;
     if (long rc = GetPos(&before)) return rc;
     if (long rc = LockHeader()) return rc;
-    unsigned long pos = 0, recLen = 0, end = 0, size = 0;
-    long rc = 0;
-    if (atEnd) {
-        rc = LogicalEnd(&end);
-        if (rc == 0) rc = PlaceAtEnd(end, len, &pos, &recLen);
-    } else {
-        rc = FindEmptyRecordPos(len, &pos, &recLen);
-    }
-    if (rc == 0) rc = FileSize(&size);
-    const bool appending = rc == 0 && pos >= size;
-    if (rc == 0) rc = WriteRec(RECSTATUS_FREE, 0, type, recLen, len, data, pos);
+    unsigned long pos = 0, recLen = 0;
+    long rc = WriteFreeRecord(type, data, len, 0, atEnd, &pos, &recLen);
     KVDATAFILERECHDR h{RECSTATUS_LIVE, 0, static_cast<int32_t>(type), static_cast<uint32_t>(recLen),
                        static_cast<uint32_t>(len)};
     if (rc == 0) rc = WriteRecHeader(pos, &h);
-    if (rc == 0) {
-        recHdr = h;
-    } else if (appending) {
+    if (rc == 0) recHdr = h;
+    return Finish(rc, rc == 0 ? pos : before, true);
+}
+
+// Finds the place for a record of len data bytes (the first free record
+// that fits, or the end of the records; with atEnd always the end) and
+// writes the record there whole, as a free record whose updateRec is
+// partner.  A failed write at the end of the file is cut off again.
+long KVDATAFILE::WriteFreeRecord(long type, const void* data, unsigned long len, unsigned long partner, bool atEnd,
+                                 unsigned long* pos, unsigned long* recLen) {
+    long rc = 0;
+    if (atEnd) {
+        unsigned long end = 0;
+        rc = LogicalEnd(&end);
+        if (rc == 0) rc = PlaceAtEnd(end, len, pos, recLen);
+    } else {
+        rc = FindEmptyRecordPos(len, pos, recLen);
+    }
+    unsigned long size = 0;
+    if (rc == 0) rc = FileSize(&size);
+    if (rc) return rc;
+    rc = WriteRec(RECSTATUS_FREE, partner, type, *recLen, len, data, *pos);
+    if (rc && *pos >= size) {
         SavedError saved = SaveError();
-        CutFile(pos);
+        CutFile(*pos);
         RestoreError(saved);
     }
-    return Finish(rc, rc == 0 ? pos : before, true);
+    return rc;
 }
 
 long KVDATAFILE::InsertRec(long type, const void* data, unsigned long len) { return AddRecord(type, data, len, false); }
@@ -749,63 +769,46 @@ long KVDATAFILE::UpdateLocked(unsigned long rec, long type, const void* data, un
     return rc;
 }
 
+// Hands the record over from one place to another that already holds its
+// new contents, written whole as a free record pointing at from.  After it,
+// to is the new copy that holds the record and from is free.
+long KVDATAFILE::HandOver(unsigned long from, KVDATAFILERECHDR& fromHdr, unsigned long to, KVDATAFILERECHDR& toHdr) {
+    fromHdr.status = RECSTATUS_OLDCOPY;
+    fromHdr.updateRec = static_cast<uint32_t>(to);
+    if (long rc = WriteRecHeader(from, &fromHdr)) return rc;   // (old copy, free): old contents
+    toHdr.status = RECSTATUS_NEWCOPY;
+    if (long rc = WriteRecHeader(to, &toHdr)) return rc;       // (old copy, new copy): old contents
+    fromHdr.status = RECSTATUS_FREE;
+    return WriteRecHeader(from, &fromHdr);                     // (free, new copy): new contents
+}
+
 // The record goes to the first free record that fits, or the end.
 long KVDATAFILE::MoveRecord(unsigned long rec, KVDATAFILERECHDR& old, long type, const void* data, unsigned long len,
                             unsigned long* scratch) {
-    unsigned long to = 0, toLen = 0, size = 0;
-    if (long rc = FindEmptyRecordPos(len, &to, &toLen)) return rc;
-    if (long rc = FileSize(&size)) return rc;
+    unsigned long to = 0, toLen = 0;
+    if (long rc = WriteFreeRecord(type, data, len, rec, false, &to, &toLen)) return rc;   // (live, free)
     *scratch = to;
-    // (live, free)
-    if (long rc = WriteRec(RECSTATUS_FREE, rec, type, toLen, len, data, to)) {
-        if (to >= size) {
-            SavedError saved = SaveError();
-            CutFile(to);
-            RestoreError(saved);
-        }
-        return rc;
-    }
-    old.status = RECSTATUS_OLDCOPY;
-    old.updateRec = static_cast<uint32_t>(to);
-    if (long rc = WriteRecHeader(rec, &old)) return rc;   // (old copy, free): old contents
-    KVDATAFILERECHDR nh{RECSTATUS_NEWCOPY, static_cast<uint32_t>(rec), static_cast<int32_t>(type),
+    KVDATAFILERECHDR nh{RECSTATUS_FREE, static_cast<uint32_t>(rec), static_cast<int32_t>(type),
                         static_cast<uint32_t>(toLen), static_cast<uint32_t>(len)};
-    if (long rc = WriteRecHeader(to, &nh)) return rc;     // (old copy, new copy): old contents
-    old.status = RECSTATUS_FREE;
-    if (long rc = WriteRecHeader(rec, &old)) return rc;   // (free, new copy): new contents
+    if (long rc = HandOver(rec, old, to, nh)) return rc;
     nh.status = RECSTATUS_LIVE;
-    if (long rc = WriteRecHeader(to, &nh)) return rc;     // (free, live)
+    if (long rc = WriteRecHeader(to, &nh)) return rc;   // (free, live)
     recHdr = nh;
     return 0;
 }
 
 // The new contents fit the record's place.  Its bytes may be rewritten only
-// while it is free, so the new contents go to a scratch record first, which
-// holds the record while its own place is rewritten; then the place takes
-// the record back.  The scratch record stays behind as a free record.
+// while it is free, so the record is handed over to a scratch record with
+// the new contents first; once its own place holds them too, the place
+// takes the record back.  The scratch record stays behind as a free record.
 long KVDATAFILE::RewriteInPlace(unsigned long rec, KVDATAFILERECHDR& old, long type, const void* data,
                                 unsigned long len, unsigned long* scratch) {
-    unsigned long s = 0, sLen = 0, size = 0;
-    if (long rc = FindEmptyRecordPos(len, &s, &sLen)) return rc;
-    if (long rc = FileSize(&size)) return rc;
+    unsigned long s = 0, sLen = 0;
+    if (long rc = WriteFreeRecord(type, data, len, rec, false, &s, &sLen)) return rc;   // (live, free)
     *scratch = s;
-    // (live, free)
-    if (long rc = WriteRec(RECSTATUS_FREE, rec, type, sLen, len, data, s)) {
-        if (s >= size) {
-            SavedError saved = SaveError();
-            CutFile(s);
-            RestoreError(saved);
-        }
-        return rc;
-    }
-    old.status = RECSTATUS_OLDCOPY;
-    old.updateRec = static_cast<uint32_t>(s);
-    if (long rc = WriteRecHeader(rec, &old)) return rc;   // (old copy, free): old contents
-    KVDATAFILERECHDR sh{RECSTATUS_NEWCOPY, static_cast<uint32_t>(rec), static_cast<int32_t>(type),
+    KVDATAFILERECHDR sh{RECSTATUS_FREE, static_cast<uint32_t>(rec), static_cast<int32_t>(type),
                         static_cast<uint32_t>(sLen), static_cast<uint32_t>(len)};
-    if (long rc = WriteRecHeader(s, &sh)) return rc;      // (old copy, new copy): old contents
-    old.status = RECSTATUS_FREE;
-    if (long rc = WriteRecHeader(rec, &old)) return rc;   // (free, new copy): new contents, in the scratch
+    if (long rc = HandOver(rec, old, s, sh)) return rc;   // the scratch holds the record
     if (long rc = WriteRec(RECSTATUS_FREE, s, type, old.recLen, len, data, rec)) return rc;
     KVDATAFILERECHDR rh{RECSTATUS_OLDCOPY, static_cast<uint32_t>(s), static_cast<int32_t>(type), old.recLen,
                         static_cast<uint32_t>(len)};
@@ -827,7 +830,7 @@ long KVDATAFILE::SettleAfterFailure(unsigned long rec, unsigned long scratch) {
         KVDATAFILERECHDR h;
         if (long rc = ReadRawHeader(p, &h)) return rc;
         if (h.status != RECSTATUS_OLDCOPY && h.status != RECSTATUS_NEWCOPY) continue;
-        if (long rc = SettleRecord(p, h, size)) return rc;
+        if (long rc = SettleRecord(p, h)) return rc;
     }
     return 0;
 }
@@ -849,7 +852,9 @@ unsigned long KVDATAFILE::LiveOneOf(unsigned long rec, unsigned long scratch) {
 // old copy is given up for it, and an old copy whose partner is a new copy
 // is kept (the update is rolled back); a copy without a readable partner
 // of the other kind is kept (the update is completed, or never began).
-long KVDATAFILE::SettleRecord(unsigned long pos, const KVDATAFILERECHDR& hdr, unsigned long size) {
+long KVDATAFILE::SettleRecord(unsigned long pos, const KVDATAFILERECHDR& hdr) {
+    unsigned long size = 0;
+    if (long rc = FileSize(&size)) return rc;
     KVDATAFILERECHDR self = hdr, partner{};
     const unsigned long p = hdr.updateRec;
     bool readable = false;
@@ -876,23 +881,17 @@ long KVDATAFILE::SettleRecord(unsigned long pos, const KVDATAFILERECHDR& hdr, un
 }
 
 long KVDATAFILE::ProcessIncompleteUpdates() {
-    unsigned long size = 0, pos = DATAFILE_FIRSTREC;
-    if (long rc = FileSize(&size)) return rc;
-    for (;;) {
-        KVDATAFILERECHDR h;
-        bool atEnd = false;
-        if (long rc = ReadWalkHeader(pos, &size, &h, &atEnd)) return rc;
-        if (atEnd) {
-            if (pos < size) {
-                if (long rc = CutFile(pos)) return rc;
-            }
-            break;
-        }
-        if (h.status == RECSTATUS_OLDCOPY || h.status == RECSTATUS_NEWCOPY) {
-            if (long rc = SettleRecord(pos, h, size)) return rc;
-        }
-        pos += h.recLen;
-    }
+    unsigned long end = 0, size = 0;
+    long rc = VisitRecords(
+        DATAFILE_FIRSTREC,
+        [&](unsigned long at, const KVDATAFILERECHDR& h, bool*) {
+            if (h.status != RECSTATUS_OLDCOPY && h.status != RECSTATUS_NEWCOPY) return 0L;
+            return SettleRecord(at, h);
+        },
+        &end);
+    if (rc == 0) rc = FileSize(&size);
+    if (rc == 0 && end < size) rc = CutFile(end);
+    if (rc) return rc;
     return WriteFileHeader(KVDATAFILEHDR{DATAFILE_SIGNATURE, 0});
 }
 

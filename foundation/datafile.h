@@ -43,6 +43,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "foundation/datatype.h"
 #include "platform/os/file.h"
@@ -153,18 +154,25 @@ private:
     long CheckRecord(unsigned long pos, const KVDATAFILERECHDR& hdr, unsigned long* size, bool* torn);
     long ReadWalkHeader(unsigned long pos, unsigned long* size, KVDATAFILERECHDR* hdr, bool* atEnd);
     long LogicalEnd(unsigned long* end);
+    // Calls visit for each record from from on, in file order, until it sets
+    // *stop or returns an error; *end (when given) is where the records end.
+    using RecordVisitor = std::function<long(unsigned long pos, const KVDATAFILERECHDR& hdr, bool* stop)>;
+    long VisitRecords(unsigned long from, const RecordVisitor& visit, unsigned long* end);
     long WalkForward(unsigned long pos, long type, KVSTRING& rec, unsigned long lock, unsigned long exclusiveLock,
                      unsigned long timeout);
     long WalkBackward(unsigned long pos, long type, KVSTRING& rec, unsigned long lock, unsigned long exclusiveLock,
                       unsigned long timeout);
     long PlaceAtEnd(unsigned long end, unsigned long len, unsigned long* recordNumber, unsigned long* recLen);
     long AddRecord(long type, const void* data, unsigned long len, bool atEnd);
+    long WriteFreeRecord(long type, const void* data, unsigned long len, unsigned long partner, bool atEnd,
+                         unsigned long* pos, unsigned long* recLen);
     long UpdateLocked(unsigned long rec, long type, const void* data, unsigned long len, unsigned long* final);
+    long HandOver(unsigned long from, KVDATAFILERECHDR& fromHdr, unsigned long to, KVDATAFILERECHDR& toHdr);
     long MoveRecord(unsigned long rec, KVDATAFILERECHDR& old, long type, const void* data, unsigned long len,
                     unsigned long* scratch);
     long RewriteInPlace(unsigned long rec, KVDATAFILERECHDR& old, long type, const void* data, unsigned long len,
                         unsigned long* scratch);
-    long SettleRecord(unsigned long pos, const KVDATAFILERECHDR& hdr, unsigned long size);
+    long SettleRecord(unsigned long pos, const KVDATAFILERECHDR& hdr);
     long SettleAfterFailure(unsigned long rec, unsigned long scratch);
     unsigned long LiveOneOf(unsigned long rec, unsigned long scratch);
     long Finish(long rc, unsigned long pos, bool unlockHeader);
