@@ -19,16 +19,18 @@
 // its status says free: a record changes meaning only through a write of its
 // 20-byte header.  So a write torn anywhere leaves at worst a free record
 // with stray contents, or a piece of a free record at the end of the file,
-// which the walks take for the end and the next Open or insert cuts away.  A header write torn inside the status word leaves bytes of two
-// status values; the word's last byte, which belongs with the rest of the
-// header, tells the status.
+// which the walks take for the end and the next Open or insert cuts away.
+// A header write torn inside the status word leaves bytes of two status
+// values; the word's last byte, which belongs with the rest of the header,
+// tells the status.
 // - InsertRec writes the whole record as free, then makes it live.
 // - UpdateRec raises updatesInProgress and moves the record through a pair of
 //   copies (old copy, new copy), so that whatever write is the last to
 //   complete, the next Open finds exactly one of the two to keep
 //   (ProcessIncompleteUpdates).  A record whose data still fits keeps its
 //   number: the new contents go to a scratch record first, then back into
-//   the record's own place by the same pair protocol.
+//   the record's own place by the same pair protocol.  While the copies
+//   exist, a walk of another process passes over the record.
 // - A failed update settles its pair at once; when even that fails,
 //   updatesInProgress stays raised, so that the next Open settles it.
 //
@@ -48,7 +50,7 @@
 #include "foundation/datatype.h"
 #include "platform/os/file.h"
 
-// Record status values.
+// The file's signature and the record status values.
 constexpr uint32_t DATAFILE_SIGNATURE = 0xA5A5A5A5;
 constexpr uint32_t RECSTATUS_LIVE = 0xA4A4A4A4;
 constexpr uint32_t RECSTATUS_FREE = 0xA3A3A3A3;
