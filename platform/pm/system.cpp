@@ -7,6 +7,7 @@
 #include "platform/pm/pmerror.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmsys.h"
+#include "platform/pm/pmclasses.h"
 #include "platform/pm/pmwin.h"
 #include "platform/pm/wintern.h"
 
@@ -71,6 +72,7 @@ HAB Initialize(const DisplayOptions& options) {
     ResetAtoms();
     ResetInput();
     CreateRootWindows(width, height);
+    if (!RegisterStandardClasses(s.hab)) return 0;
     return s.hab;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/pm/pmclasses.h"
 #include "platform/pm/pmpresparam.h"
 #include "tests/pm/pmtest.h"
 
@@ -150,3 +151,18 @@ TEST(PmStartTest, DesktopSizeComesFromOptionsOrTheEnvironment) {
 
 } // namespace
 } // namespace pmtest
+
+namespace {
+// Style names resolve per class first, then among the window styles.
+TEST(StyleNamesTest, ClassNamesThenWindowStyles) {
+    pm::RegisterStyleNames("TestClass", {{"TS_ROUND", 0x0004}, {"WS_GROUP", 0x0008}});
+    pm::RegisterStyleNames(nullptr, {{"WS_TABSTOP", WS_TABSTOP}});
+    ULONG v = 0;
+    EXPECT_TRUE(pm::LookupStyleName("TestClass", "TS_ROUND", &v));
+    EXPECT_EQ(0x0004u, v);
+    EXPECT_TRUE(pm::LookupStyleName("TestClass", "WS_TABSTOP", &v)) << "class-free names serve every class";
+    EXPECT_EQ(WS_TABSTOP, v);
+    EXPECT_FALSE(pm::LookupStyleName("OtherClass", "TS_ROUND", &v)) << "a class's names stay its own";
+    EXPECT_FALSE(pm::LookupStyleName("TestClass", "NO_SUCH", &v));
+}
+} // namespace
