@@ -3,6 +3,8 @@
 // pixels.  Layer: foundation.
 #include "foundation/appbase.h"
 
+#include <cmath>
+
 #include "foundation/errors.h"
 
 KVAPPBASE* appBase = nullptr;
@@ -25,11 +27,16 @@ long KVAPPBASE::SetResolution(long fontResX, long fontResY) {
 
 namespace {
 
-// The integer part, towards zero, of value * numerator / denominator + 0.5:
-// the product in integers, the division in floating point.
+// value * numerator / denominator rounded to the nearest integer, halves
+// away from zero: the product in integers, the division in floating point.
+// For values of 0 and above this is the integer part of the quotient plus
+// 0.5; negative values (offsets, drags to the left) round as their
+// magnitudes do, so that -100 units are -96 pixels as 100 units are 96.
 int32_t Scale(int32_t value, long numerator, long denominator) {
-    double product = static_cast<double>(static_cast<long long>(value) * numerator);
-    return static_cast<int32_t>(product / static_cast<double>(denominator) + 0.5);
+    double quotient = static_cast<double>(static_cast<long long>(value) * numerator) /
+                      static_cast<double>(denominator);
+    double magnitude = std::trunc(std::fabs(quotient) + 0.5);
+    return static_cast<int32_t>(quotient < 0 ? -magnitude : magnitude);
 }
 
 } // namespace

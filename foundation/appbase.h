@@ -37,8 +37,10 @@ public:
 
     // Converts count points in place from hundredths of an inch to pixels /
     // from pixels to hundredths of an inch: x with the horizontal
-    // resolution, y with the vertical one; the integer part, towards zero, of
-    // (units * resolution / 100 + 0.5) and (pixels * 100 / resolution + 0.5).
+    // resolution, y with the vertical one; units * resolution / 100 and
+    // pixels * 100 / resolution rounded to the nearest integer, halves away
+    // from zero (for values of 0 and above the integer part of the quotient
+    // plus 0.5).
     void UnitsToPixels(unsigned long count, POINTL* points) const;
     void PixelsToUnits(unsigned long count, POINTL* points) const;
 
