@@ -4,6 +4,7 @@
 
 #include "foundation/datatype.h"
 #include "platform/gpi/gpitypes.h"
+#include "platform/pm/pmtypes.h"
 
 // Drawing-layer types the helpers take by pointer (platform/gpi/gpi.h,
 // gpifont.h); declared here so that this header stays free of cairo.
@@ -211,3 +212,13 @@ const char* ObjectTypeName(long type);
 // The type named (without regard to case; "App" too names the application);
 // else "Invalid object type name '%s'." (free message).
 long ObjectTypeFromName(const char* name, long* type);
+
+// ---------------------------------------------------------------------------
+// Dialog items and the input dialog (utility_dialog.cpp)
+// ---------------------------------------------------------------------------
+
+// The text of item id of a dialog into out; the buffer grows to the text's
+// length + 1 when it is smaller, and an empty item empties out.  99 when it
+// cannot grow (out is then unchanged); a missing item gives the window
+// system's error.
+long QueryDlgItemText(HWND dialog, ULONG id, KVSTRING& out);

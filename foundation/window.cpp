@@ -135,16 +135,7 @@ long KVWINDOW::SetFocus() { return PM_STATUS(pm::SetFocus(hwnd)); }
 
 long KVWINDOW::SetText(const char* text) { return PM_STATUS(pm::SetWindowText(hwnd, text ? text : "")); }
 
-long KVWINDOW::GetText(KVSTRING& out) {
-    pm::DiscardLastError();
-    LONG length = pm::QueryWindowTextLength(hwnd);
-    if (long rc = PM_QUERYSTATUS()) return rc;
-    if (long rc = out.Resize(static_cast<unsigned long>(length) + 1)) return rc;
-    LONG copied = pm::QueryWindowText(hwnd, length + 1, out.Buffer());
-    if (long rc = PM_QUERYSTATUS()) return rc;
-    out.Buffer()[copied] = '\0';
-    return 0;
-}
+long KVWINDOW::GetText(KVSTRING& out) { return QueryWindowText(hwnd, out, true); }
 
 MRESULT KVWINDOW::WindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     KVWINDOW* object;
@@ -490,6 +481,19 @@ long TermWindowSystem() {
     appBase->messageQueue = 0;
     appBase->anchorBlock = 0;
     pm::DiscardLastError();
+    return 0;
+}
+
+long QueryWindowText(HWND hwnd, KVSTRING& out, bool exactSize) {
+    pm::DiscardLastError();
+    LONG length = pm::QueryWindowTextLength(hwnd);
+    if (long rc = PM_QUERYSTATUS()) return rc;
+    unsigned long needed = static_cast<unsigned long>(length) + 1;
+    if (exactSize || out.Size() < needed)
+        if (long rc = out.Resize(needed)) return rc;
+    LONG copied = pm::QueryWindowText(hwnd, static_cast<LONG>(out.Size()), out.Buffer());
+    if (long rc = PM_QUERYSTATUS()) return rc;
+    out.Buffer()[copied] = '\0';
     return 0;
 }
 

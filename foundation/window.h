@@ -225,6 +225,11 @@ long RunMessageLoop();
 // Destroys the message queue and ends the window system.  0.
 long TermWindowSystem();
 
+// The text of any window into out: the buffer is resized to the text's
+// length + 1 (exactSize) or grows to it when smaller.  99 when it cannot
+// grow; out is then unchanged.
+long QueryWindowText(HWND hwnd, KVSTRING& out, bool exactSize);
+
 // The next automatic window id (then counted up).
 unsigned long NextWindowId();
 
