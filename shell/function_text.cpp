@@ -14,6 +14,13 @@ long SetPart(KVSTRING& result, const KVSTRING& text, unsigned long start, unsign
     return result.Str(std::string(text.Str() + start, count).c_str());
 }
 
+// The text, changed by one of the value's own text operations.
+long Changed(KVSTRING& result, const KVSTRING& text, KVSTRING& (KVSTRING::*change)()) {
+    long status = result.Str(text.Str());
+    (result.*change)();
+    return status;
+}
+
 } // namespace
 
 long BuiltinChr(KVFUNCTION& /*entry*/, KVSTRING& result, KVSTRING* const args[]) {
@@ -33,33 +40,23 @@ long BuiltinChr(KVFUNCTION& /*entry*/, KVSTRING& result, KVSTRING* const args[])
 }
 
 long BuiltinRTrim(KVFUNCTION& /*entry*/, KVSTRING& result, KVSTRING* const args[]) {
-    long status = result.Str(args[0]->Str());
-    result.TrimTrail();
-    return status;
+    return Changed(result, *args[0], &KVSTRING::TrimTrail);
 }
 
 long BuiltinLTrim(KVFUNCTION& /*entry*/, KVSTRING& result, KVSTRING* const args[]) {
-    long status = result.Str(args[0]->Str());
-    result.TrimLead();
-    return status;
+    return Changed(result, *args[0], &KVSTRING::TrimLead);
 }
 
 long BuiltinTrim(KVFUNCTION& /*entry*/, KVSTRING& result, KVSTRING* const args[]) {
-    long status = result.Str(args[0]->Str());
-    result.Trim();
-    return status;
+    return Changed(result, *args[0], &KVSTRING::Trim);
 }
 
 long BuiltinUpper(KVFUNCTION& /*entry*/, KVSTRING& result, KVSTRING* const args[]) {
-    long status = result.Str(args[0]->Str());
-    result.Upper();
-    return status;
+    return Changed(result, *args[0], &KVSTRING::Upper);
 }
 
 long BuiltinLower(KVFUNCTION& /*entry*/, KVSTRING& result, KVSTRING* const args[]) {
-    long status = result.Str(args[0]->Str());
-    result.Lower();
-    return status;
+    return Changed(result, *args[0], &KVSTRING::Lower);
 }
 
 long BuiltinLeft(KVFUNCTION& /*entry*/, KVSTRING& result, KVSTRING* const args[]) {
