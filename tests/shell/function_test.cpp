@@ -86,7 +86,8 @@ constexpr size_t kActionCount = 30;
 
 std::vector<std::string> Names(const KVFUNCTIONREGISTRY& r) {
     std::vector<std::string> names;
-    for (KVGLISTITEM* n = r.functions.First(); n; n = n->next) names.push_back(KVLIST<KVFUNCTION>::DataOf(n)->name.Str());
+    for (KVGLISTITEM* n = r.functions.First(); n; n = n->next)
+        names.push_back(KVLIST<KVFUNCTION>::DataOf(n)->name.Str());
     return names;
 }
 
@@ -126,7 +127,8 @@ TEST_F(FunctionTest, DescriptionsAreStored) {
         {"Print", "Prints an object.", "Returns 0 if successful, otherwise error.", 0,
          "The type of object (report).", 1},
         {"FindRecord", "Finds record on the current form or spreadsheet.",
-         "Returns 0 if successful, otherwise error.", 3, "0=whole field, 1=beginning of field, 2=any part of field.", 2},
+         "Returns 0 if successful, otherwise error.", 3,
+         "0=whole field, 1=beginning of field, 2=any part of field.", 2},
         {"Date", "Get current date.", "Returns pointer to string containing current date.", 0,
          "Format string describing how the date should be formatted.", 1},
         {"IIF", "Returns one of two values bases on expression",
@@ -355,7 +357,8 @@ TEST_F(FunctionCallTest, BoxFailsTheCall) {
     EXPECT_EQ(200, out.status);
     EXPECT_EQ("untouched", out.text) << "a failed call leaves the result alone";
     ASSERT_EQ(1u, recorder.boxes.size());
-    EXPECT_EQ(0u, recorder.boxes[0].text.find("Outer action failed.\n\nEnd of file reached.")) << recorder.boxes[0].text;
+    EXPECT_EQ(0u, recorder.boxes[0].text.find("Outer action failed.\n\nEnd of file reached."))
+        << recorder.boxes[0].text;
     EXPECT_EQ(0, GetErrorCode()) << "the box cleared the state";
     EXPECT_EQ(nullptr, registry.currentFunction) << "no entry runs after the call";
     EXPECT_EQ(0, outer->errorCode) << "the code belongs to the call, not to the next one";
