@@ -59,6 +59,7 @@ private:
     int& depth;
 };
 
+// The position stays where the part too deep begins.
 long TooDeep() {
     return SetErrorText("Expression is nested more than %d levels deep.", SYNTAX_MAX_DEPTH);
 }
@@ -165,12 +166,17 @@ long KVPARSER::InList(SYNTAXTREE* node) {
     KVSCANTOKEN t = Peek();
     if (!IsSymbol(t, "(")) return PARSE_FAIL_AHEAD(t, ERR_LEFT_PAREN_EXPECTED);
     Take(t);
+    return ItemList(node, &KVPARSER::Arithmetic);
+}
+
+long KVPARSER::ItemList(SYNTAXTREE* node, long (KVPARSER::*item)(SYNTAXOWNER&)) {
     KVLISTBUILDER items;
     std::string_view comma;
+    KVSCANTOKEN t;
     for (;;) {
-        SYNTAXOWNER item;
-        if (long rc = Arithmetic(item)) return rc;
-        if (long rc = items.Add(item, comma)) return rc;
+        SYNTAXOWNER one;
+        if (long rc = (this->*item)(one)) return rc;
+        if (long rc = items.Add(one, comma)) return rc;
         t = Peek();
         if (IsSymbol(t, ")")) break;
         if (!IsSymbol(t, ",")) return PARSE_FAIL_AHEAD(t, ERR_RIGHT_PAREN_EXPECTED);
@@ -193,16 +199,16 @@ long KVPARSER::Operand(SYNTAXOWNER& out) {
         out = std::move(negated);
         return 0;
     }
-    if (IsSymbol(t, "(")) return Parenthesised(out, ERR_MISMATCHED_PARENS);
+    if (IsSymbol(t, "(")) return Parenthesised(out);
     return Value(out);
 }
 
-long KVPARSER::Parenthesised(SYNTAXOWNER& out, long code) {
+long KVPARSER::Parenthesised(SYNTAXOWNER& out) {
     Take(Peek());
     SYNTAXOWNER inner;
     if (long rc = Condition(inner)) return rc;
     KVSCANTOKEN t = Peek();
-    if (!IsSymbol(t, ")")) return PARSE_FAIL_AHEAD(t, code);
+    if (!IsSymbol(t, ")")) return PARSE_FAIL_AHEAD(t, ERR_MISMATCHED_PARENS);
     Take(t);
     CountParens(inner.get());
     out = std::move(inner);
@@ -211,7 +217,7 @@ long KVPARSER::Parenthesised(SYNTAXOWNER& out, long code) {
 
 long KVPARSER::Arithmetic(SYNTAXOWNER& out) {
     SYNTAXOWNER root;
-    if (long rc = IsSymbol(Peek(), "(") ? Parenthesised(root, ERR_MISMATCHED_PARENS) : Value(root))
+    if (long rc = IsSymbol(Peek(), "(") ? Parenthesised(root) : Value(root))
         return rc;
     SYNTAXTREE* current = root.get();
     for (;;) {
@@ -226,7 +232,7 @@ long KVPARSER::Arithmetic(SYNTAXOWNER& out) {
         SYNTAXTREE* placed = node.get();
         if (long rc = Place(node, current, root)) return rc;
         SYNTAXOWNER item;
-        if (long rc = IsSymbol(Peek(), "(") ? Parenthesised(item, ERR_MISMATCHED_PARENS) : Value(item))
+        if (long rc = IsSymbol(Peek(), "(") ? Parenthesised(item) : Value(item))
             return rc;
         current = item.get();
         if (long rc = AttachRight(item, placed)) return rc;
@@ -292,21 +298,7 @@ long KVPARSER::Call(SYNTAXOWNER& call) {
         Take(t);
         return 0;
     }
-    KVLISTBUILDER arguments;
-    std::string_view comma;
-    for (;;) {
-        SYNTAXOWNER argument;
-        if (long rc = Condition(argument)) return rc;
-        if (long rc = arguments.Add(argument, comma)) return rc;
-        t = Peek();
-        if (IsSymbol(t, ")")) break;
-        if (!IsSymbol(t, ",")) return PARSE_FAIL_AHEAD(t, ERR_RIGHT_PAREN_EXPECTED);
-        Take(t);
-        comma = Text(t);
-    }
-    Take(t);
-    CountParens(arguments.list.get());
-    return AttachRight(arguments.list, call.get());
+    return ItemList(call.get(), &KVPARSER::Condition);
 }
 
 long KVPARSER::Criteria(const KVSTRING& column, SYNTAXOWNER& out) {

@@ -1,6 +1,7 @@
-// Private to the language front end (token.cpp, parse.cpp, sqlparse.cpp):
-// the scanner's token record and KVPARSER, the recursive-descent parser that
-// expression, criteria and statement parsing share.  Layer: data.
+// Private to the language front end (token.cpp, parse.cpp, sqlparse.cpp,
+// treetext.cpp): the scanner's token record and KVPARSER, the
+// recursive-descent parser that expression, criteria and statement parsing
+// share.  Layer: data.
 //
 // The scanner never touches the error state; the parser records an error only
 // when it fails, so that a successful parse leaves the state alone.  Each
@@ -45,8 +46,8 @@ public:
 
     long pos;   // where the next token is read
 
-    // Expressions (parse.cpp).  Condition is ParseCondition's grammar;
-    // Criteria is ParseCriteria's with the column's own text.
+    // Expressions (parse.cpp): the grammars of ParseCondition and
+    // ParseCriteria (column: the text of the left operand).
     long Condition(SYNTAXOWNER& out);
     long Criteria(const KVSTRING& column, SYNTAXOWNER& out);
     // Statements (sqlparse.cpp).
@@ -94,17 +95,25 @@ private:
 
     // Nodes.
     long NewNode(SYNTAXOWNER& out, std::string_view text);
+    // Takes the token and makes its node.
+    long TakeNode(SYNTAXOWNER& out, const KVSCANTOKEN& t) {
+        Take(t);
+        return NewNode(out, Text(t));
+    }
 
     // Expression grammar (parse.cpp).
     long Operand(SYNTAXOWNER& out);
-    // "(", a condition and ")" (code when the ")" is missing).
-    long Parenthesised(SYNTAXOWNER& out, long code);
+    // "(", a condition and ")".
+    long Parenthesised(SYNTAXOWNER& out);
     long Arithmetic(SYNTAXOWNER& out);
     long Value(SYNTAXOWNER& out);
     long Call(SYNTAXOWNER& call);
     // What follows operator node: attaches it and sets the current node.
     long RightSide(const OPERATOR& op, SYNTAXTREE* node, SYNTAXTREE*& current);
     long InList(SYNTAXTREE* node);
+    // Items read by item, separated by "," and closed by ")" (the "(" is
+    // taken), counted and attached as node's right child.
+    long ItemList(SYNTAXTREE* node, long (KVPARSER::*item)(SYNTAXOWNER&));
     long Predicate(const KVSTRING& column, SYNTAXOWNER& out);
     long ColumnTree(const KVSTRING& column, SYNTAXOWNER& out);
 

@@ -40,9 +40,8 @@ long KVPARSER::Statement(SYNTAXOWNER& out) {
 long KVPARSER::Select(SYNTAXOWNER& chain, bool intoAllowed) {
     KVSCANTOKEN t = Peek();
     if (!IsWord(t, "SELECT")) return PARSE_FAIL_AHEAD(t, ERR_SELECT_EXPECTED);
-    Take(t);
     SYNTAXOWNER select;
-    if (long rc = NewNode(select, Text(t))) return rc;
+    if (long rc = TakeNode(select, t)) return rc;
     if (chain) {
         if (long rc = AttachLeft(chain, select.get())) return rc;
     }
@@ -50,9 +49,8 @@ long KVPARSER::Select(SYNTAXOWNER& chain, bool intoAllowed) {
     SYNTAXTREE* listParent = chain.get();
     t = Peek();
     if (IsWord(t, "DISTINCT")) {
-        Take(t);
         SYNTAXOWNER distinct;
-        if (long rc = NewNode(distinct, Text(t))) return rc;
+        if (long rc = TakeNode(distinct, t)) return rc;
         listParent = distinct.get();
         if (long rc = AttachRight(distinct, chain.get())) return rc;
         t = Peek();
@@ -76,9 +74,8 @@ long KVPARSER::Select(SYNTAXOWNER& chain, bool intoAllowed) {
     }
     t = Peek();
     if (IsWord(t, "FROM")) {
-        Take(t);
         SYNTAXOWNER from;
-        if (long rc = NewNode(from, Text(t))) return rc;
+        if (long rc = TakeNode(from, t)) return rc;
         if (long rc = TableList(from)) return rc;
         if (long rc = PutAbove(from, chain)) return rc;
     }
@@ -111,8 +108,7 @@ long KVPARSER::SelectItem(SYNTAXOWNER& out) {
         all += ".*";
         if (long rc = NewNode(out, all)) return rc;
     } else if (IsSymbol(t, "*")) {
-        Take(t);
-        if (long rc = NewNode(out, Text(t))) return rc;
+        if (long rc = TakeNode(out, t)) return rc;
     } else {
         if (long rc = Condition(out)) return rc;
     }
@@ -138,9 +134,8 @@ long KVPARSER::Aggregate(SYNTAXOWNER& out) {
     aggregate->Item()->callFlag = 1;
     KVSCANTOKEN t = Peek();
     if (IsWord(word, "COUNT") && IsSymbol(t, "*")) {
-        Take(t);
         SYNTAXOWNER star;
-        if (long rc = NewNode(star, Text(t))) return rc;
+        if (long rc = TakeNode(star, t)) return rc;
         star->Item()->openCount = 1;
         star->Item()->closeCount = 1;
         if (long rc = AttachRight(star, aggregate.get())) return rc;
@@ -154,9 +149,8 @@ long KVPARSER::Aggregate(SYNTAXOWNER& out) {
     SYNTAXTREE* argumentParent = aggregate.get();
     bool quantified = IsWord(t, "DISTINCT") || IsWord(t, "ALL");
     if (quantified) {
-        Take(t);
         SYNTAXOWNER quantifier;
-        if (long rc = NewNode(quantifier, Text(t))) return rc;
+        if (long rc = TakeNode(quantifier, t)) return rc;
         quantifier->Item()->openCount = 1;
         argumentParent = quantifier.get();
         if (long rc = AttachRight(quantifier, aggregate.get())) return rc;
@@ -175,14 +169,12 @@ long KVPARSER::Aggregate(SYNTAXOWNER& out) {
 
 long KVPARSER::Into(SYNTAXOWNER& chain) {
     KVSCANTOKEN t = Peek();
-    Take(t);
     SYNTAXOWNER into;
-    if (long rc = NewNode(into, Text(t))) return rc;
+    if (long rc = TakeNode(into, t)) return rc;
     t = Peek();
     if (!IsName(t)) return FailAheadText(t, "Table name expected after INTO.");
-    Take(t);
     SYNTAXOWNER table;
-    if (long rc = NewNode(table, Text(t))) return rc;
+    if (long rc = TakeNode(table, t)) return rc;
     SYNTAXTREE* tableNode = table.get();
     if (long rc = AttachRight(table, into.get())) return rc;
     t = Peek();
@@ -191,9 +183,8 @@ long KVPARSER::Into(SYNTAXOWNER& chain) {
         t = Peek();
         if (t.code || (t.kind != TOKEN_DQUOTED && t.kind != TOKEN_SQUOTED))
             return FailAheadText(t, "Database filespec enclosed in single or double quotes expected after IN keyword.");
-        Take(t);
         SYNTAXOWNER database;
-        if (long rc = NewNode(database, Text(t))) return rc;
+        if (long rc = TakeNode(database, t)) return rc;
         if (long rc = AttachRight(database, tableNode)) return rc;
     }
     return PutAbove(into, chain);
@@ -224,23 +215,20 @@ long KVPARSER::TableList(SYNTAXOWNER& clause) {
 long KVPARSER::TableEntry(SYNTAXOWNER& out) {
     KVSCANTOKEN t = Peek();
     if (!IsName(t)) return PARSE_FAIL_AHEAD(t, ERR_TABLE_NAME_EXPECTED);
-    Take(t);
-    if (long rc = NewNode(out, Text(t))) return rc;
+    if (long rc = TakeNode(out, t)) return rc;
     t = Peek();
     if (!IsName(t) || IsAnyWord(t, kTableListEnd)) return 0;
     if (IsAnyWord(t, kJoinWords)) return Join(out);
-    Take(t);
     SYNTAXOWNER alias;
-    if (long rc = NewNode(alias, Text(t))) return rc;
+    if (long rc = TakeNode(alias, t)) return rc;
     return PutAbove(alias, out);
 }
 
 long KVPARSER::Join(SYNTAXOWNER& top) {
     // Takes the token and puts its node above the entry.
     auto push = [this, &top](const KVSCANTOKEN& t) -> long {
-        Take(t);
         SYNTAXOWNER node;
-        if (long rc = NewNode(node, Text(t))) return rc;
+        if (long rc = TakeNode(node, t)) return rc;
         return PutAbove(node, top);
     };
     KVSCANTOKEN t = Peek();
@@ -292,9 +280,8 @@ long KVPARSER::ColumnRef(SYNTAXOWNER& out) {
 // come next.
 long KVPARSER::Where(SYNTAXOWNER& chain, const char* const* followers) {
     KVSCANTOKEN t = Peek();
-    Take(t);
     SYNTAXOWNER clause, condition;
-    if (long rc = NewNode(clause, Text(t))) return rc;
+    if (long rc = TakeNode(clause, t)) return rc;
     if (long rc = Condition(condition)) return rc;
     if (long rc = AttachRight(condition, clause.get())) return rc;
     if (long rc = PutAbove(clause, chain)) return rc;
@@ -323,9 +310,8 @@ long KVPARSER::ExpressionList(SYNTAXOWNER& chain, bool sortItems) {
         if (long rc = Condition(item)) return rc;
         KVSCANTOKEN t = Peek();
         if (sortItems && IsAnyWord(t, kSortWords)) {
-            Take(t);
             SYNTAXOWNER direction;
-            if (long rc = NewNode(direction, Text(t))) return rc;
+            if (long rc = TakeNode(direction, t)) return rc;
             if (long rc = PutAbove(direction, item)) return rc;
             t = Peek();
         }
@@ -352,9 +338,8 @@ long KVPARSER::OrderBy(SYNTAXOWNER& chain) {
 
 long KVPARSER::Insert(SYNTAXOWNER& out) {
     KVSCANTOKEN t = Peek();
-    Take(t);
     SYNTAXOWNER chain;
-    if (long rc = NewNode(chain, Text(t))) return rc;
+    if (long rc = TakeNode(chain, t)) return rc;
     SYNTAXTREE* previous = chain.get();
     t = Peek();
     if (!IsWord(t, "INTO")) return FailAheadText(t, "Keyword INTO expected");
@@ -368,9 +353,8 @@ long KVPARSER::Insert(SYNTAXOWNER& out) {
     t = Peek();
     if (!IsName(t)) return FailAheadText(t, kNameExpected);
     for (;;) {
-        Take(t);
         SYNTAXOWNER name;
-        if (long rc = NewNode(name, Text(t))) return rc;
+        if (long rc = TakeNode(name, t)) return rc;
         SYNTAXTREE* added = name.get();
         if (long rc = AttachRight(name, previous)) return rc;
         previous = added;
@@ -393,15 +377,13 @@ long KVPARSER::Insert(SYNTAXOWNER& out) {
 
 long KVPARSER::Update(SYNTAXOWNER& out) {
     KVSCANTOKEN t = Peek();
-    Take(t);
     SYNTAXOWNER chain;
-    if (long rc = NewNode(chain, Text(t))) return rc;
+    if (long rc = TakeNode(chain, t)) return rc;
     if (long rc = TableList(chain)) return rc;
     t = Peek();
     if (!IsWord(t, "SET")) return FailAheadText(t, "SET keyword expected in UPDATE statement.");
-    Take(t);
     SYNTAXOWNER set;
-    if (long rc = NewNode(set, Text(t))) return rc;
+    if (long rc = TakeNode(set, t)) return rc;
     KVLISTBUILDER assignments;
     std::string_view comma;
     for (;;) {
@@ -409,8 +391,7 @@ long KVPARSER::Update(SYNTAXOWNER& out) {
         if (long rc = ColumnRef(column)) return rc;
         t = Peek();
         if (!IsSymbol(t, "=")) return FailAheadText(t, "Equal sign (=) expected.");
-        Take(t);
-        if (long rc = NewNode(assignment, Text(t))) return rc;
+        if (long rc = TakeNode(assignment, t)) return rc;
         if (long rc = Condition(value)) return rc;
         if (long rc = AttachLeft(column, assignment.get())) return rc;
         if (long rc = AttachRight(value, assignment.get())) return rc;
@@ -432,14 +413,12 @@ long KVPARSER::Update(SYNTAXOWNER& out) {
 
 long KVPARSER::Delete(SYNTAXOWNER& out) {
     KVSCANTOKEN t = Peek();
-    Take(t);
     SYNTAXOWNER chain;
-    if (long rc = NewNode(chain, Text(t))) return rc;
+    if (long rc = TakeNode(chain, t)) return rc;
     t = Peek();
     if (!IsWord(t, "FROM")) return FailAheadText(t, "Delete statement must have a FROM clause.");
-    Take(t);
     SYNTAXOWNER from;
-    if (long rc = NewNode(from, Text(t))) return rc;
+    if (long rc = TakeNode(from, t)) return rc;
     if (long rc = TableList(from)) return rc;
     if (long rc = PutAbove(from, chain)) return rc;
     if (IsWord(Peek(), "WHERE")) {

@@ -88,13 +88,15 @@ void CheckTokens(const KVSTRING& text) {
     ClearError();
 }
 
-// Writes tree, parses the text as one whole condition and compares.
-void CheckWrittenBack(TREE* tree, bool ignoreParens, const char* what) {
+using PARSER = long (*)(const KVSTRING& text, long& position, TREE*& tree);
+
+// Writes tree, parses the text again with parse and compares.
+void CheckWrittenBack(TREE* tree, PARSER parse, bool ignoreParens, const char* what) {
     KVSTRING written;
     SyntaxTreeToText(tree, written);
     long position = 0;
     TREE* back = nullptr;
-    long rc = ParseWholeCondition(written, position, back);
+    long rc = parse(written, position, back);
     std::string detail = std::string("written: ") + written.Str() + "\nstatus " + std::to_string(rc) + ": " +
                          GetErrorText();
     Check(rc == 0, what, detail);
@@ -107,7 +109,8 @@ void CheckWrittenBack(TREE* tree, bool ignoreParens, const char* what) {
     DeleteSyntaxTree(back);
 }
 
-void FuzzCondition(const KVSTRING& text) {
+// Each target calls one of the three Fuzz functions.
+[[maybe_unused]] void FuzzCondition(const KVSTRING& text) {
     long position = 0;
     TREE* tree = nullptr;
     long rc = ParseCondition(text, position, tree);
@@ -119,14 +122,14 @@ void FuzzCondition(const KVSTRING& text) {
     CheckOutcome(wholeRc, whole, wholePosition, text);
     ClearError();
     if (wholeRc == 0) Check(rc == 0 && SameTree(tree, whole, false), "the whole text gives the same tree", text.Str());
-    if (rc == 0) CheckWrittenBack(tree, false, "a parsed condition parses back from its text");
+    if (rc == 0) CheckWrittenBack(tree, ParseWholeCondition, false, "a parsed condition parses back from its text");
     DeleteSyntaxTree(tree);
     DeleteSyntaxTree(whole);
 }
 
 // The first line is the column, the rest the cell; without a line break the
 // column is [Amount].
-void FuzzCriteria(const std::string& input) {
+[[maybe_unused]] void FuzzCriteria(const std::string& input) {
     size_t cut = input.find('\n');
     KVSTRING column(cut == std::string::npos ? "[Amount]" : input.substr(0, cut).c_str());
     KVSTRING cell(cut == std::string::npos ? input.c_str() : input.substr(cut + 1).c_str());
@@ -137,7 +140,7 @@ void FuzzCriteria(const std::string& input) {
                         : ParseCriteria(column, cell, position, tree);
         CheckOutcome(rc, tree, position, cell);
         ClearError();
-        if (rc == 0) CheckWrittenBack(tree, true, "parsed criteria parse back from their text");
+        if (rc == 0) CheckWrittenBack(tree, ParseWholeCondition, true, "parsed criteria parse back from their text");
         DeleteSyntaxTree(tree);
     }
 }
@@ -145,13 +148,13 @@ void FuzzCriteria(const std::string& input) {
 // Statements whose written text is SQL again: an INSERT's column names come
 // before its INTO in the tree, and the database after INTO ... IN is written
 // without the IN.
-bool WritesBackAsSql(TREE* tree) {
+[[maybe_unused]] bool WritesBackAsSql(TREE* tree) {
     if (FindClause("INSERT", tree)) return false;
     TREE* into = FindClause("INTO", tree);
     return !(into && into->Right() && into->Right()->Right());
 }
 
-void FuzzSql(const KVSTRING& text) {
+[[maybe_unused]] void FuzzSql(const KVSTRING& text) {
     long position = 0;
     TREE* tree = nullptr;
     long rc = ParseSQL(text, position, tree);
@@ -160,17 +163,7 @@ void FuzzSql(const KVSTRING& text) {
     if (rc == 0) {
         Check(FindClause("SELECT", tree) || FindClause("UPDATE", tree) || FindClause("DELETE", tree),
               "a statement has its statement clause", text.Str());
-        if (WritesBackAsSql(tree)) {
-            KVSTRING written;
-            SyntaxTreeToText(tree, written);
-            long again = 0;
-            TREE* back = nullptr;
-            long backRc = ParseSQL(written, again, back);
-            std::string detail = std::string("text: ") + text.Str() + "\nwritten: " + written.Str() + "\n" +
-                                 GetErrorText();
-            Check(backRc == 0 && SameTree(tree, back, false), "a statement parses back from its text", detail);
-            DeleteSyntaxTree(back);
-        }
+        if (WritesBackAsSql(tree)) CheckWrittenBack(tree, ParseSQL, false, "a statement parses back from its text");
     }
     DeleteSyntaxTree(tree);
 }

@@ -116,11 +116,7 @@ TEST_F(SyntaxTest, ConditionStopsBeforeWhatCannotContinueIt) {
     for (const auto& c : whole) {
         PARSED p;
         tbytest::Condition(p, c.text, true);
-        EXPECT_EQ(c.code, p.rc) << "trailing text of " << c.text << " is an error";
-        EXPECT_EQ(c.position, p.position) << c.text;
-        EXPECT_EQ(nullptr, p.tree) << "no tree after a failure: " << c.text;
-        EXPECT_EQ(c.code, GetErrorCode());
-        ClearError();
+        tbytest::ExpectFailure(p, c.code, c.position, nullptr, std::string("the whole of ") + c.text);
     }
     PARSED blanks;
     tbytest::Condition(blanks, " a = 1   ", true);
@@ -169,12 +165,7 @@ TEST_F(SyntaxTest, MalformedExpressionsFailWithCodeAndPosition) {
     for (const auto& c : cases) {
         PARSED p;
         tbytest::Condition(p, c.text);
-        EXPECT_EQ(c.code, p.rc) << "status of " << c.text;
-        EXPECT_EQ(c.position, p.position) << "position of the failure in " << c.text;
-        EXPECT_EQ(nullptr, p.tree) << "no tree after a failure: " << c.text;
-        EXPECT_EQ(c.code, GetErrorCode()) << c.text;
-        EXPECT_STREQ(c.message, GetErrorText()) << c.text;
-        ClearError();
+        tbytest::ExpectFailure(p, c.code, c.position, c.message, c.text);
     }
 }
 
@@ -281,11 +272,8 @@ TEST_F(SyntaxTest, CriteriaStopAndFail) {
     for (const auto& c : cases) {
         PARSED p;
         tbytest::Criteria(p, c.column, c.text, c.whole);
-        EXPECT_EQ(c.code, p.rc) << "criteria '" << c.text << "' on '" << c.column << "'";
-        EXPECT_EQ(c.position, p.position) << c.text;
-        EXPECT_EQ(nullptr, p.tree);
-        EXPECT_EQ(c.code, GetErrorCode());
-        ClearError();
+        tbytest::ExpectFailure(p, c.code, c.position, nullptr,
+                               std::string("criteria '") + c.text + "' on '" + c.column + "'");
     }
 }
 

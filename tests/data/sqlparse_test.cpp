@@ -167,11 +167,7 @@ TEST_F(SyntaxTest, MalformedStatementsFail) {
     for (const auto& c : cases) {
         PARSED p;
         tbytest::Statement(p, c.text);
-        EXPECT_EQ(c.code, p.rc) << "status of " << c.text;
-        EXPECT_EQ(c.position, p.position) << "position of the failure in " << c.text;
-        EXPECT_EQ(nullptr, p.tree) << "no tree after a failure: " << c.text;
-        EXPECT_STREQ(c.message, GetErrorText()) << c.text;
-        ClearError();
+        tbytest::ExpectFailure(p, c.code, c.position, c.message, c.text);
     }
 }
 
@@ -192,10 +188,7 @@ TEST_F(SyntaxTest, SelectRefusesTrailingText) {
     for (const auto& c : cases) {
         PARSED p;
         tbytest::Statement(p, c.text);
-        EXPECT_EQ(ERR_CLAUSE_EXPECTED, p.rc) << c.text;
-        EXPECT_EQ(c.position, p.position) << "stops before the first token no clause takes: " << c.text;
-        EXPECT_EQ(nullptr, p.tree);
-        ClearError();
+        tbytest::ExpectFailure(p, ERR_CLAUSE_EXPECTED, c.position, "SQL clause expected.", c.text);
     }
 }
 

@@ -96,6 +96,20 @@ struct PARSED {
     }
 };
 
+// The parse failed with code at position, leaving no tree and the message
+// (when given) recorded; the error state is cleared afterwards.
+inline void ExpectFailure(const PARSED& p, long code, long position, const char* message,
+                          const std::string& what) {
+    EXPECT_EQ(code, p.rc) << "status of " << what;
+    EXPECT_EQ(position, p.position) << "position of the failure in " << what;
+    EXPECT_EQ(nullptr, p.tree) << "no tree after a failure: " << what;
+    EXPECT_EQ(code, GetErrorCode()) << "the error state holds the failure: " << what;
+    if (message) {
+        EXPECT_STREQ(message, GetErrorText()) << what;
+    }
+    ClearError();
+}
+
 inline void Condition(PARSED& p, const char* text, bool whole = false) {
     KVSTRING t(text);
     p.rc = whole ? ParseWholeCondition(t, p.position, p.tree) : ParseCondition(t, p.position, p.tree);
