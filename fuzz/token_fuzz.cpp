@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -128,21 +129,31 @@ void CheckWrittenBack(TREE* tree, PARSER parse, bool ignoreParens, const char* w
 }
 
 // The first line is the column, the rest the cell; without a line break the
-// column is [Amount].
+// column is [Amount].  A column is a design reference or a grid column's
+// expression, so it is cut at kColumnMax bytes: every predicate holds its
+// own copy of the column, and a long column with many predicates makes a
+// tree (and a text written back) of their product, large but not endless.
+constexpr size_t kColumnMax = 200;
+
 [[maybe_unused]] void FuzzCriteria(const std::string& input) {
     size_t cut = input.find('\n');
-    KVSTRING column(cut == std::string::npos ? "[Amount]" : input.substr(0, cut).c_str());
+    std::string columnText = cut == std::string::npos ? "[Amount]" : input.substr(0, std::min(cut, kColumnMax));
+    KVSTRING column(columnText.c_str());
     KVSTRING cell(cut == std::string::npos ? input.c_str() : input.substr(cut + 1).c_str());
-    for (int whole = 0; whole < 2; ++whole) {
-        long position = 0;
-        TREE* tree = nullptr;
-        long rc = whole ? ParseWholeCriteria(column, cell, position, tree)
-                        : ParseCriteria(column, cell, position, tree);
-        CheckOutcome(rc, tree, position, cell);
-        ClearError();
-        if (rc == 0) CheckWrittenBack(tree, ParseWholeCondition, true, "parsed criteria parse back from their text");
-        DeleteSyntaxTree(tree);
-    }
+    long position = 0;
+    TREE* tree = nullptr;
+    long rc = ParseCriteria(column, cell, position, tree);
+    CheckOutcome(rc, tree, position, cell);
+    ClearError();
+    long wholePosition = 0;
+    TREE* whole = nullptr;
+    long wholeRc = ParseWholeCriteria(column, cell, wholePosition, whole);
+    CheckOutcome(wholeRc, whole, wholePosition, cell);
+    ClearError();
+    if (wholeRc == 0) Check(rc == 0 && SameTree(tree, whole, false), "the whole cell gives the same tree", cell.Str());
+    if (rc == 0) CheckWrittenBack(tree, ParseWholeCondition, true, "parsed criteria parse back from their text");
+    DeleteSyntaxTree(tree);
+    DeleteSyntaxTree(whole);
 }
 
 // Statements whose written text is SQL again: an INSERT's column names come
