@@ -4,7 +4,7 @@
 // Operators are placed by binding level: when an operator has been read, the
 // parser climbs from the current node (the operand last attached, or the
 // BETWEEN, IN or IS node just completed) to its parent as long as the parent
-// binds as loosely as the new operator or tighter, and the new operator takes
+// binds as tightly as the new operator or tighter, and the new operator takes
 // the place of the node reached, with that node as its left operand.  Each
 // parenthesised part, NOT condition, argument and list item is built as a tree
 // of its own and attached when complete, so the climb never leaves it.
@@ -134,8 +134,7 @@ long KVPARSER::RightSide(const OPERATOR& op, SYNTAXTREE* node, SYNTAXTREE*& curr
         if (long rc = Arithmetic(low)) return rc;
         KVSCANTOKEN t = Peek();
         if (!IsWord(t, "AND")) return PARSE_FAIL_AHEAD(t, ERR_AND_EXPECTED);
-        Take(t);
-        if (long rc = NewNode(bounds, Text(t))) return rc;
+        if (long rc = TakeNode(bounds, t)) return rc;
         if (long rc = Arithmetic(high)) return rc;
         if (long rc = AttachLeft(low, bounds.get())) return rc;
         if (long rc = AttachRight(high, bounds.get())) return rc;
@@ -148,9 +147,8 @@ long KVPARSER::RightSide(const OPERATOR& op, SYNTAXTREE* node, SYNTAXTREE*& curr
     case OPERATOR::IS: {
         KVSCANTOKEN t = Peek();
         if (!IsWord(t, "NULL")) return PARSE_FAIL_AHEAD(t, ERR_NULL_EXPECTED);
-        Take(t);
         SYNTAXOWNER null;
-        if (long rc = NewNode(null, Text(t))) return rc;
+        if (long rc = TakeNode(null, t)) return rc;
         current = node;
         return AttachRight(null, node);
     }
@@ -217,28 +215,29 @@ long KVPARSER::Parenthesised(SYNTAXOWNER& out) {
 
 long KVPARSER::Arithmetic(SYNTAXOWNER& out) {
     SYNTAXOWNER root;
-    if (long rc = IsSymbol(Peek(), "(") ? Parenthesised(root) : Value(root))
-        return rc;
+    if (long rc = ArithmeticItem(root)) return rc;
     SYNTAXTREE* current = root.get();
     for (;;) {
         KVSCANTOKEN t = Peek();
         const char* const* sym = kArithmetic;
         while (*sym && !IsSymbol(t, *sym)) ++sym;
         if (!*sym) break;
-        Take(t);
         SYNTAXOWNER node;
-        if (long rc = NewNode(node, Text(t))) return rc;
+        if (long rc = TakeNode(node, t)) return rc;
         node->Item()->precedence = OperatorPrecedence(*sym);
         SYNTAXTREE* placed = node.get();
         if (long rc = Place(node, current, root)) return rc;
         SYNTAXOWNER item;
-        if (long rc = IsSymbol(Peek(), "(") ? Parenthesised(item) : Value(item))
-            return rc;
+        if (long rc = ArithmeticItem(item)) return rc;
         current = item.get();
         if (long rc = AttachRight(item, placed)) return rc;
     }
     out = std::move(root);
     return 0;
+}
+
+long KVPARSER::ArithmeticItem(SYNTAXOWNER& out) {
+    return IsSymbol(Peek(), "(") ? Parenthesised(out) : Value(out);
 }
 
 long KVPARSER::Value(SYNTAXOWNER& out) {
@@ -263,8 +262,7 @@ long KVPARSER::Value(SYNTAXOWNER& out) {
     case TOKEN_NUMBER:
     case TOKEN_DQUOTED:
     case TOKEN_SQUOTED:
-        Take(t);
-        return NewNode(out, Text(t));
+        return TakeNode(out, t);
     default: break;
     }
     if (IsAnyWord(t, kNotValues)) return PARSE_FAIL(ERR_VALUE_EXPECTED, begin);
@@ -314,9 +312,8 @@ long KVPARSER::Criteria(const KVSTRING& column, SYNTAXOWNER& out) {
         else if (long rc = AttachRight(predicate, joiner)) return rc;
         KVSCANTOKEN t = Peek();
         if (!IsWord(t, "AND") && !IsWord(t, "OR")) break;
-        Take(t);
         SYNTAXOWNER node;
-        if (long rc = NewNode(node, Text(t))) return rc;
+        if (long rc = TakeNode(node, t)) return rc;
         node->Item()->precedence = OperatorPrecedence(node->Item()->text.Str());
         joiner = node.get();
         if (long rc = Place(node, current, root)) return rc;

@@ -106,6 +106,8 @@ private:
     // "(", a condition and ")".
     long Parenthesised(SYNTAXOWNER& out);
     long Arithmetic(SYNTAXOWNER& out);
+    // A value or a parenthesised condition.
+    long ArithmeticItem(SYNTAXOWNER& out);
     long Value(SYNTAXOWNER& out);
     long Call(SYNTAXOWNER& call);
     // What follows operator node: attaches it and sets the current node.

@@ -126,12 +126,7 @@ TEST_F(SyntaxTest, ConditionStopsBeforeWhatCannotContinueIt) {
 TEST_F(SyntaxTest, MalformedExpressionsFailWithCodeAndPosition) {
     // Each malformed text gives its code and message, no tree, and the
     // position where the parse stopped.
-    struct {
-        const char* text;
-        long code;
-        long position;
-        const char* message;
-    } cases[] = {
+    const tbytest::FAILURE cases[] = {
         {"", ERR_VALUE_EXPECTED, 0, "Value expected."},
         {"   ", ERR_VALUE_EXPECTED, 3, "Value expected."},
         {"1 +", ERR_VALUE_EXPECTED, 3, "Value expected."},

@@ -106,12 +106,7 @@ TEST_F(SyntaxTest, FindClauseWalksTheChain) {
 TEST_F(SyntaxTest, MalformedStatementsFail) {
     // Each malformed statement gives its code and message, no tree, and the
     // position where parsing stopped.
-    struct {
-        const char* text;
-        long code;
-        long position;
-        const char* message;
-    } cases[] = {
+    const tbytest::FAILURE cases[] = {
         {"", ERR_STATEMENT_EXPECTED, 0, "SQL statement expected."},
         {"CREATE TABLE t", ERR_STATEMENT_EXPECTED, 0, "SQL statement expected."},
         {"'select", ERR_MISMATCHED_SQUOTES, 7, "Mismatched single quotes."},

@@ -96,6 +96,14 @@ struct PARSED {
     }
 };
 
+// One row of a table of malformed texts.
+struct FAILURE {
+    const char* text;
+    long code;
+    long position;          // where parsing stopped
+    const char* message;    // the recorded message
+};
+
 // The parse failed with code at position, leaving no tree and the message
 // (when given) recorded; the error state is cleared afterwards.
 inline void ExpectFailure(const PARSED& p, long code, long position, const char* message,
