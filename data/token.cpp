@@ -109,12 +109,13 @@ KVSCANTOKEN ScanToken(const char* s, long len, long pos) {
 
 long GetToken(const KVSTRING& text, long& position, TokenKind& kind, KVSTRING& token) {
     kind = TOKEN_NONE;
-    token.SetNull();
+    // Scanned before the token is touched, which may be the text itself.
     KVSCANTOKEN t = ScanToken(text.Str(), long(text.Length()), position);
     position = t.end;
-    if (t.code != ERR_NO_MORE_TOKENS) {
-        long rc = SetSlice(token, text.Str(), t.start, t.end);
-        if (rc) return rc;
+    if (t.code == ERR_NO_MORE_TOKENS) {
+        token.SetNull();
+    } else if (long rc = SetSlice(token, text.Str(), t.start, t.end)) {
+        return rc;
     }
     if (t.code) return KV_SETERROR(t.code);
     kind = t.kind;

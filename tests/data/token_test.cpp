@@ -106,6 +106,10 @@ TEST_F(SyntaxTest, PeekTokenLeavesThePosition) {
     PeekToken(open, 0, kind, token);
     EXPECT_STREQ("", token.Str()) << "a failed peek empties the token";
     EXPECT_EQ(ERR_MISMATCHED_SQUOTES, GetErrorCode());
+    KVSTRING same("  [a b] c");
+    long position = 0;
+    EXPECT_EQ(0, GetToken(same, position, kind, same)) << "the token may be read into its own text";
+    EXPECT_STREQ("[a b]", same.Str());
 }
 
 TEST_F(SyntaxTest, OperatorLevels) {
