@@ -143,9 +143,10 @@ void DeleteSyntaxTree(KVBTREE<KVSYNTAXNODE>* tree);
 // the text when it ended too soon.
 long ParseCondition(const KVSTRING& text, long& position, KVBTREE<KVSYNTAXNODE>*& tree);
 
-// ParseCondition for a caller that needs the whole text to be one condition:
-// anything but blanks after it fails with 405 "Operator expected." and the
-// position where the condition ended.
+// ParseCondition for a caller that needs the whole text to be one condition
+// (an evaluator, say): anything but blanks after it fails with 405 "Operator
+// expected." and the position where the condition ended (a token the
+// tokenizer refuses there fails with the tokenizer's code).
 long ParseWholeCondition(const KVSTRING& text, long& position, KVBTREE<KVSYNTAXNODE>*& tree);
 
 // Parses a criteria cell from position: predicates "[operator] value" joined
@@ -156,9 +157,9 @@ long ParseWholeCondition(const KVSTRING& text, long& position, KVBTREE<KVSYNTAXN
 long ParseCriteria(const KVSTRING& column, const KVSTRING& criteria, long& position,
                    KVBTREE<KVSYNTAXNODE>*& tree);
 
-// ParseCriteria for a caller that needs the whole cell: anything but blanks
-// after the criteria fails with 413 "AND or OR expected." and the position
-// where the criteria ended.
+// ParseCriteria for a caller that needs the whole cell (a validation rule,
+// say): anything but blanks after the criteria fails with 413 "AND or OR
+// expected." and the position where the criteria ended.
 long ParseWholeCriteria(const KVSTRING& column, const KVSTRING& criteria, long& position,
                         KVBTREE<KVSYNTAXNODE>*& tree);
 
