@@ -115,16 +115,24 @@ bool Like(const char* value, const char* pattern) {
     return *p == '\0';
 }
 
+// The comparison operators on the sign of an ordering; false when the
+// operator is none of them.
+bool Compared(const KVSTRING& op, int order, bool& truth) {
+    if (Is(op, "=") || Is(op, "IS")) truth = order == 0;
+    else if (Is(op, "<>") || Is(op, "IS NOT")) truth = order != 0;
+    else if (Is(op, "<")) truth = order < 0;
+    else if (Is(op, ">")) truth = order > 0;
+    else if (Is(op, "<=")) truth = order <= 0;
+    else if (Is(op, ">=")) truth = order >= 0;
+    else return false;
+    return true;
+}
+
 // Operators on texts.
 long TextOperator(const KVSYNTAXNODE& left, KVSYNTAXNODE& op, const KVSYNTAXNODE& right) {
     const KVSTRING& t = op.text;
-    int c = left.text.Comp(right.text.Str());
-    if (Is(t, "=") || Is(t, "IS")) return SetTruth(op, c == 0);
-    if (Is(t, "<>") || Is(t, "IS NOT")) return SetTruth(op, c != 0);
-    if (Is(t, "<")) return SetTruth(op, c < 0);
-    if (Is(t, ">")) return SetTruth(op, c > 0);
-    if (Is(t, "<=")) return SetTruth(op, c <= 0);
-    if (Is(t, ">=")) return SetTruth(op, c >= 0);
+    bool truth = false;
+    if (Compared(t, left.text.Comp(right.text.Str()), truth)) return SetTruth(op, truth);
     if (Is(t, "AND")) return SetTruth(op, !left.text.IsNull() && !right.text.IsNull());
     if (Is(t, "OR")) return SetTruth(op, !left.text.IsNull() || !right.text.IsNull());
     if (Is(t, "LIKE")) return SetTruth(op, Like(left.text.Str(), right.text.Str()));
@@ -155,13 +163,8 @@ long NumericOperator(const KVSYNTAXNODE& left, KVSYNTAXNODE& op, const KVSYNTAXN
         if ((status = (a.*arithmetic)(b, r))) return status;
         return SetValue(op, r.Str(), type);
     }
-    int c = a.Compare(b);
-    if (Is(t, "=") || Is(t, "IS")) return SetTruth(op, c == 0);
-    if (Is(t, "<>") || Is(t, "IS NOT")) return SetTruth(op, c != 0);
-    if (Is(t, "<")) return SetTruth(op, c < 0);
-    if (Is(t, ">")) return SetTruth(op, c > 0);
-    if (Is(t, "<=")) return SetTruth(op, c <= 0);
-    if (Is(t, ">=")) return SetTruth(op, c >= 0);
+    bool truth = false;
+    if (Compared(t, a.Compare(b), truth)) return SetTruth(op, truth);
     KVNUMBER zero("0");
     bool leftTrue = !a.IsNull() && a.Compare(zero) != 0;
     bool rightTrue = !b.IsNull() && b.Compare(zero) != 0;
