@@ -9,6 +9,7 @@
 // Only a function call walks its arguments in walks of their own.
 #include "data/eval.h"
 
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -242,15 +243,15 @@ long Leaf(KVSYNTAXNODE& v, const EVALUATION& e) {
 
 long Walk(KVGBTREE* root, const EVALUATION& e);
 
+// The kind of an aggregate's name, or AGGREGATE_NONE.
 long AggregateOf(const KVSTRING& name) {
     static const char* const kAggregates[] = {"SUM", "AVG", "COUNT", "MIN", "MAX", "FIRST", "LAST"};
-    for (long i = 0; i < 7; ++i)
-        if (Is(name, kAggregates[i])) return i + 1;
+    for (size_t i = 0; i < std::size(kAggregates); ++i)
+        if (Is(name, kAggregates[i])) return static_cast<long>(i) + AGGREGATE_SUM;
     return AGGREGATE_NONE;
 }
 
-// The functions that the evaluator computes itself, with their argument
-// counts.
+// The functions of the registry that the evaluator computes itself.
 enum class Own { None, Iif, Least, Greatest };
 
 Own OwnFunction(const KVFUNCTION* f) {
