@@ -98,6 +98,7 @@ public:
     // one pair of enclosing single quotes, each only when at least two
     // characters remain to strip.  Doubled quotes inside stay as they are.
     short Unquote();
+
     char operator[](unsigned long i) const { return i < Length() ? data[i] : '\0'; }
     bool operator==(const char* text) const { return Comp(text) == 0; }
     bool operator!=(const char* text) const { return Comp(text) != 0; }
