@@ -74,8 +74,8 @@ void ReportUnbound(HWND hwnd) {
     ShowMessage(MB_ERROR | MB_MOVEABLE, nullptr, "Could not find window to send message to!");
 }
 
-// Binds or unbinds window word 0; failures are shown with their text and
-// leave the caller's status alone.
+// Binds window word 0 to the object; a failure is shown with its text and
+// leaves the caller's status alone.
 void BindWord(HWND hwnd, KVWINDOW* object, const char* failure) {
     if (pm::SetWindowPtr(hwnd, QWL_OBJECT, object)) {
         pm::DiscardLastError();

@@ -18,28 +18,11 @@
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmsys.h"
 #include "platform/pm/pmwin.h"
+#include "tests/support/boxrecorder.h"
 
 namespace kvtest {
 
-// Records every message box instead of showing it, answering `answer`.
-class BoxRecorder {
-public:
-    BoxRecorder() {
-        old_ = pm::SetMessageBoxResponder([this](const pm::MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return answer;
-        });
-    }
-    ~BoxRecorder() { pm::SetMessageBoxResponder(std::move(old_)); }
-    BoxRecorder(const BoxRecorder&) = delete;
-    BoxRecorder& operator=(const BoxRecorder&) = delete;
-
-    std::vector<pm::MessageBoxRequest> boxes;
-    ULONG answer = MBID_OK;
-
-private:
-    pm::MessageBoxResponder old_;
-};
+using tbytest::BoxRecorder;
 
 // One message as a logging window saw it.
 struct Seen {
