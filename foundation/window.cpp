@@ -49,7 +49,7 @@ long QueryStatus(const char* file, long line) {
 }
 #define PM_QUERYSTATUS() QueryStatus(__FILE_NAME__, __LINE__)
 
-long NoApplication() { return SetErrorText("The window system has not been started."); }
+long NoApplication() { return SetErrorText("The window toolkit has no application object."); }
 
 // Height of a window (the parent of a window being placed).
 long WindowHeight(HWND hwnd, long* height) {

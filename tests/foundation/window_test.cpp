@@ -450,3 +450,27 @@ TEST_F(FrameworkTest, StartUpSetsTheClassAndTheCounterAndRefusesASecondStart) {
 
 } // namespace
 } // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+TEST(FrameworkStartTest, ADisplayThatCannotBeOpenedIsReportedByItsOwnError) {
+    // Claim: the start fails with the window system's reason (not a
+    // shortage of memory) and leaves nothing started; without an
+    // application object nothing is tried.
+    ClearError();
+    EXPECT_EQ(ERROR_FREE_MESSAGE, InitWindowSystem());
+    EXPECT_STREQ("The window toolkit has no application object.", GetErrorText());
+    KVAPPBASE app;
+    pm::DisplayOptions options;
+    options.kind = pm::DisplayKind::X11;
+    options.x11Display = ":99999";
+    EXPECT_EQ(static_cast<long>(PMERR_NO_DISPLAY), InitWindowSystem(options));
+    EXPECT_STREQ("The display cannot be opened.", GetErrorText());
+    EXPECT_EQ(0u, app.anchorBlock);
+    EXPECT_FALSE(pm::IsInitialized());
+    ClearError();
+}
+
+} // namespace
+} // namespace kvtest
