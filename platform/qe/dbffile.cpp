@@ -491,9 +491,9 @@ bool Table::Refresh(Failure* failure) {
     if (!file_.Size(&size, failure)) return false;
     uint32_t count = Get32(h + 4);
     if (static_cast<uint64_t>(headerLength_) + static_cast<uint64_t>(count) * recordLength_ > size) {
+        uint64_t room = size > headerLength_ ? (size - headerLength_) / recordLength_ : 0;
         *failure = Make(DBF_ERR_DAMAGED, "The table '" + path_ + "' is damaged: it claims " + std::to_string(count) +
-                                             " records, but the file holds only " +
-                                             std::to_string((size - headerLength_) / recordLength_) + ".");
+                                             " records, but the file holds only " + std::to_string(room) + ".");
         return false;
     }
     recordCount_ = count;
