@@ -56,7 +56,8 @@ std::string SiblingPath(const std::string& path, const char* upperExt, bool* exi
     std::string ext = upperExt;
     bool lower = dot != std::string::npos && dot + 1 < base.size() && base[dot + 1] >= 'a' && base[dot + 1] <= 'z';
     if (lower)
-        for (char& c : ext) c = static_cast<char>(c - 'A' + 'a');
+        for (char& c : ext)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     std::string found;
     *exists = FindEntryNoCase(dir, stem + ext, &found);
     return JoinPath(dir, *exists ? found : stem + ext);
