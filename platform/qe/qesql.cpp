@@ -548,6 +548,7 @@ bool Rewriter::Walk() {
             } else {
                 if (OneOf(upper, kEndFrom) && !fromDepths_.empty() && fromDepths_.back() == depth_)
                     fromDepths_.pop_back();
+                if (depth_ == 0 && upper == "ORDER") st_->orderBy = true;
                 if (depth_ == 0 && (upper == "GROUP" || upper == "HAVING" || upper == "UNION" ||
                                     upper == "INTERSECT" || upper == "EXCEPT"))
                     topOther_ = true;

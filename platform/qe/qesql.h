@@ -61,6 +61,7 @@ struct SqlStatement {
     std::string fromItem;
     size_t selectListStart = 0;
     size_t selectListEnd = 0;
+    bool orderBy = false;  // the top SELECT has ORDER BY
     bool forUpdate = false;
     std::vector<std::string> forUpdateColumns;
 

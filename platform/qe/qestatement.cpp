@@ -185,21 +185,30 @@ bool Statement::ExecuteKeyset(const SqlStatement& st, Failure* failure) {
     // A table without rowids cannot be read back by them: copy its rows.
     if (!Prepare(keyed, &stream_, &ignored)) return ExecuteMaterialized(st, failure);
     Describe(stream_, 1);
+    // The keys alone, without computing the select list, where the order of
+    // the rows does not depend on it.
+    sqlite3_stmt* keys = nullptr;
+    if (!st.orderBy)
+        Prepare("SELECT " + st.correlation + ".rowid " + st.sql.substr(st.selectListEnd), &keys, &ignored);
+    sqlite3_stmt* pass = keys ? keys : stream_;
     int rc;
-    while ((rc = sqlite3_step(stream_)) == SQLITE_ROW) {
-        if (sqlite3_column_type(stream_, 0) != SQLITE_INTEGER) {
+    while ((rc = sqlite3_step(pass)) == SQLITE_ROW) {
+        if (sqlite3_column_type(pass, 0) != SQLITE_INTEGER) {
+            sqlite3_finalize(keys);
             sqlite3_finalize(stream_);
             stream_ = nullptr;
             keys_.clear();
             return ExecuteMaterialized(st, failure);
         }
-        keys_.push_back(sqlite3_column_int64(stream_, 0));
+        keys_.push_back(sqlite3_column_int64(pass, 0));
     }
     if (rc != SQLITE_DONE) {
         *failure = Engine(rc);
+        sqlite3_finalize(keys);
         sqlite3_reset(stream_);
         return false;
     }
+    sqlite3_finalize(keys);
     sqlite3_reset(stream_);
     sql_ = keyed;
     std::string list = st.sql.substr(st.selectListStart, st.selectListEnd - st.selectListStart);
@@ -491,6 +500,12 @@ bool Statement::ColumnText(int column, const char* picture, const char** text, s
         if (picture && *picture && c.hasInfo && c.info.typeCode == QE_TYPE_DATETIME && v.kind == Value::Text) {
             std::string shown;
             if (DateTextForPicture(full, picture, &shown)) full = shown;
+        }
+        if (full.size() <= kTextPiece) {
+            text_ = std::move(full);
+            *text = text_.c_str();
+            *status = QE_OK;
+            return true;
         }
         pieceText_ = std::move(full);
         pieceOffset_ = 0;
