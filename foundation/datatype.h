@@ -102,26 +102,121 @@ protected:
     uint32_t size = 0;      // bytes allocated for data; 0 without a buffer
 };
 
-// Exact decimal number held as normalized text (see number.cpp).
+// Exact decimal number held as text in normal form: an optional "-", the
+// integer digits without leading zeros, and a "." with the fraction digits
+// only when the fraction is not zero, the last of them not "0".  Zero is "0"
+// (never signed), one half ".5".  Sums, differences and products are exact;
+// quotients carry 16 fraction digits (more when the dividend has the larger
+// scale), rounded half to even on the whole remainder.  See number.cpp.
+//
+// The arithmetic takes its operands as they read through the number parser,
+// so a raw text (such as the Float setter's) computes as its value; an
+// operand that is null, or whose text holds no number, gives a null result
+// with status 0.  The result may be either operand.
 class KVNUMBER : public KVSTRING {
 public:
     using KVSTRING::Float;
     using KVSTRING::Int;
     using KVSTRING::Str;
     using KVSTRING::ToEditString;
+    using KVSTRING::operator=;
     KVNUMBER() = default;
+    // The number read from text as the Str setter reads it.
+    explicit KVNUMBER(const char* text) { KVNUMBER::Str(text); }
     short Type() const override { return DATATYPE_NUMBER; }
+
+    // The edit text through the library's number picture (null or "" means
+    // "GN"); a null number gives an empty text.
+    long ToEditString(KVSTRING& out, const char* picture) const override;
+    // Takes the leading number of the text (blanks and one "+" skipped, then
+    // "-", digits, "." and digits) in normal form; a text without one (null,
+    // "", "abc", "-") leaves the value null.  Anything after the number is
+    // ignored: "12abc" is 12, "1e5" is 1.
+    long Str(const char* text) override;
+    // Plain decimal text of the double with 20 significant digits, exact
+    // (0.1 gives ".10000000000000000555"), stored as it is: 1.5 gives
+    // "1.5000000000000000000", zero ".00000000000000000000".  NaN and
+    // infinities are refused ("Invalid number.", -9999), the value kept.
+    long Float(double value) override;
+
+    // Brings the text into normal form (a text without a number becomes null).
+    long TrimZeros();
+    // Precision (significant integer digits plus scale) and scale (fraction
+    // digits up to the last non-zero one) of the number: "100.25" 5 and 2,
+    // ".05" 2 and 2, "0" and null 0 and 0.  Returns 0.
+    long PrecisionScale(long& precision, long& scale) const;
+
+    // result = this + op, this - op, this * op, this / op.  Division by zero
+    // fails with "Divide by zero." (-9999) and a null result; zero divided by
+    // anything, zero too, is "0".  99 when memory runs out.
+    long Add(const KVNUMBER& op, KVNUMBER& result) const;
+    long Subtract(const KVNUMBER& op, KVNUMBER& result) const;
+    long Multiply(const KVNUMBER& op, KVNUMBER& result) const;
+    long Divide(const KVNUMBER& op, KVNUMBER& result) const;
+    // Negative, 0 or positive as this is less than, equal to or greater than
+    // op, by value ("1.50" equals "1.5"); null orders before every number.
+    int Compare(const KVNUMBER& op) const;
 };
 
-// Date-time: the Julian day number plus the fraction of the day (see date.cpp).
+// Date-time held as a number: the Julian day number (2,451,545 is Saturday
+// 1 January 2000; the proleptic Gregorian calendar throughout) plus the
+// elapsed fraction of the day, as the Float setter writes their sum
+// ("2451545.5000000000000" is noon).  Times have hundredths of a second,
+// 8,640,000 to a day; they read back to the nearest hundredth, so a time reads
+// back as it was set.  See date.cpp.
 class KVDATE : public KVNUMBER {
 public:
     using KVNUMBER::Float;
     using KVNUMBER::Int;
     using KVNUMBER::Str;
-    using KVNUMBER::ToEditString;
+    using KVSTRING::operator=;
     KVDATE() = default;
+    // The date-time read from text as the Str setter reads it.
+    explicit KVDATE(const char* text) { KVDATE::Str(text); }
     short Type() const override { return DATATYPE_DATE; }
+
+    // The edit text with the picture "GDT".
+    long ToEditString(KVSTRING& out) const override;
+    // The edit text through the library's date picture (null or "" means
+    // "GDT"); empty for a null date and for one outside the years 1 to 9999.
+    long ToEditString(KVSTRING& out, const char* picture) const override;
+    // Reads date-time text: three numbers, month/day/year unless the first is
+    // 13 or more (then year/month/day), then hour, minute, second and
+    // hundredths, and an "a"/"p" mark.  Missing date parts are today's, a
+    // two-digit year is in the current century, impossible dates run on.
+    // Null or "" empties the value.  Details in date.cpp.
+    long Str(const char* text) override;
+
+    // Stores JulianFromYMD(year, month, day) + TimeFromHMSC(...).
+    long Set(long year, long month, long day, long hours, long minutes, long seconds, long hundredths);
+    // The parts of the stored date-time; a null pointer is skipped.  A null
+    // date gives the parts of day number 0.  Returns 0.
+    long Get(long* year, long* month, long* day, long* hours, long* minutes, long* seconds,
+             long* hundredths) const;
+    // Set with the clock's current local date and time (os::Now).
+    long SetToSystem();
+
+    long Year() const;
+    long Month() const;
+    long Day() const;
+    long Hour() const;
+    long Minute() const;
+    long Second() const;
+    long Hundredth() const;
+    // 1 when the stored year is a leap year, else 0.
+    long LeapYear() const;
+    // 366 or 365.
+    long DaysInYear() const;
+    // Days of the stored month (29 for February of a leap year).
+    long DaysInMonth() const;
+    // 1 Sunday, 2 Monday, ..., 7 Saturday.
+    long DayOfWeek() const;
+
+private:
+    // The day number and the hundredths into it, the fraction rounded to the
+    // nearest hundredth (a fraction that rounds to a whole day is the next
+    // midnight).
+    void Split(long* julian, long* hundredths) const;
 };
 
 // Bytes held as hexadecimal text, two characters a byte.

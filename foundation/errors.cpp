@@ -1,6 +1,7 @@
 // The error state and the message boxes.  Layer: foundation; calls
-// platform/pm for the last window-system error and the boxes, platform/qe for
-// the library's last call.
+// platform/pm for the last window-system error, the boxes and the error
+// message strings (a string table of the program's resources), platform/qe
+// for the library's last call.
 #include "foundation/errors.h"
 
 #include <cstdarg>
@@ -8,7 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gpi/gpierror.h"
 #include "platform/pm/pmerror.h"
+#include "platform/pm/resource.h"
 #include "platform/qe/qeerror.h"
 
 namespace {
@@ -106,6 +109,8 @@ long SetErrorText(const char* format, ...) {
 long SetPMError(const char* file, long line) {
     std::string text;
     uint32_t code = pm::TakeLastError(&text);
+    // Drawing calls keep their own record: a failed paint reports there.
+    if (code == 0) code = static_cast<uint32_t>(gpi::TakeLastError(&text));
     if (code == 0) {
         g_code = 0;
         g_message[0] = '\0';
@@ -164,7 +169,18 @@ long ClearError() {
     g_message[0] = '\0';
     g_location[0] = '\0';
     pm::DiscardLastError();
+    gpi::TakeLastError();
     return 0;
+}
+
+const char* LoadErrorString(long code) {
+    if (code < 0 || code > 0xFFFFFFFFL) return nullptr;
+    const char* text = pm::FindString(NULLHANDLE, static_cast<ULONG>(code));
+    // A code without a text is an ordinary case here (the caller says "No
+    // message found"); drop the loader's record of the miss so that no later
+    // SetPMError reports it.
+    if (!text) pm::DiscardLastError();
+    return text;
 }
 
 ULONG ShowMessage(ULONG style, const char* caption, const char* text) {

@@ -83,7 +83,8 @@ long ShowError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // handing the code on.
 long ShowWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The message text of a string id of the error table, or null.
+// The message text of a string id of the error table (the program's string
+// resources), or null.
 const char* LoadErrorString(long code);
 
 // Location of the calling line, for SetError and its relatives.

@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/os/file.h"
+#include "platform/os/oserror.h"
+
 namespace os {
 namespace {
 
@@ -24,29 +27,6 @@ std::string Strip(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-long CodeOfErrno(int e) {
-    switch (e) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case EMFILE: return 4;
-    case EACCES:
-    case EPERM: return 5;
-    case EROFS: return 19;
-    case ENOSPC: return 112;
-    case ENAMETOOLONG: return 206;
-    default: return 29;
-    }
-}
-
-// Makes the directories of path that are missing.
-void MakeParents(const std::string& path) {
-    for (size_t i = 1; i < path.size(); ++i) {
-        if (path[i] != '/') continue;
-        std::string dir = path.substr(0, i);
-        mkdir(dir.c_str(), 0777);
-    }
-}
-
 } // namespace
 
 long Profile::Open(const std::string& path, bool create) {
@@ -54,7 +34,7 @@ long Profile::Open(const std::string& path, bool create) {
     path_ = path;
     std::ifstream in(path);
     if (!in) {
-        if (errno != ENOENT || !create) return CodeOfErrno(errno == 0 ? ENOENT : errno);
+        if (errno != ENOENT || !create) return CodeOfPathErrno(errno == 0 ? ENOENT : errno, path.c_str());
     } else {
         std::string text, app;
         while (std::getline(in, text)) {
@@ -164,7 +144,7 @@ std::vector<std::string> Profile::Keys(const std::string& app) const {
 }
 
 long Profile::Save() {
-    MakeParents(path_);
+    MakeParentDirectories(path_);
     std::string tmp = path_ + ".tmpXXXXXX";
     int fd = mkstemp(tmp.data());
     if (fd < 0) return CodeOfErrno(errno);

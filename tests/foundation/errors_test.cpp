@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gpi/gpierror.h"
 #include "platform/pm/pmerror.h"
 #include "platform/qe/qeerror.h"
 
@@ -210,10 +211,18 @@ TEST_F(ErrorsTest, PMErrors) {
     EXPECT_STREQ("Invalid window handle.", GetErrorText());
     EXPECT_STREQ("\n\nLOC: window.cpp:12", GetErrorLocation());
 
-    // ClearError discards a pending window-system error too.
+    // A drawing failure is reported the same way.
+    gpi::RecordError(gpi::GPIERR_BITMAP_DAMAGED, "The bitmap data is damaged.");
+    EXPECT_EQ(gpi::GPIERR_BITMAP_DAMAGED, SetPMError("draw.cpp", 7));
+    EXPECT_STREQ("The bitmap data is damaged.", GetErrorText());
+    EXPECT_EQ(0, gpi::TakeLastError()) << "reading the drawing error discards it";
+
+    // ClearError discards pending window-system and drawing errors too.
     pm::RecordError(5, "stale");
+    gpi::RecordError(6, "stale");
     ClearError();
     EXPECT_EQ(0u, pm::TakeLastError());
+    EXPECT_EQ(0, gpi::TakeLastError());
 }
 
 TEST_F(ErrorsTest, LibraryErrors) {

@@ -1,0 +1,226 @@
+// The record file against SQLite on the same records: inserts, in-place
+// updates and reads per second, both writing through to the disk (the record
+// file with write-through, SQLite with synchronous=FULL, one transaction per
+// change).  Prints the record file's rate as a ratio of SQLite's.
+//
+// Files go to $TMPDIR, else /var/tmp, which is normally on a disk: on a
+// memory file system neither side pays for its syncs.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+#include "foundation/datafile.h"
+
+namespace {
+
+constexpr int kRecords = 300;
+
+std::string ScratchDir() {
+    static std::string dir;
+    if (dir.empty()) {
+        const char* base = std::getenv("TMPDIR");
+        std::string tmpl = std::string(base && *base ? base : "/var/tmp") + "/tbybench.XXXXXX";
+        dir = mkdtemp(tmpl.data()) ? tmpl : ".";
+    }
+    return dir;
+}
+
+// A stored definition of some 200 bytes, like a small form's record.
+std::string RecordText(int i, char fill) {
+    std::string s = "Form " + std::to_string(i) + "\xFF";
+    s += std::string(200 - s.size(), fill);
+    return s;
+}
+
+std::string FreshPath(const char* name) {
+    std::string path = ScratchDir() + "/" + name;
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + "-journal");
+    return path;
+}
+
+// Opens a new record file holding kRecords records (when filled), with
+// their numbers.
+void OpenRecordFile(KVDATAFILE& f, std::vector<unsigned long>* numbers, bool filled, benchmark::State& state) {
+    if (f.Open(FreshPath("bench.tby").c_str(), 0, 0)) state.SkipWithError("cannot open the record file");
+    for (int i = 0; filled && i < kRecords; ++i) {
+        std::string text = RecordText(i, 'a');
+        unsigned long pos = 0;
+        if (f.InsertRec(3, text.data(), text.size()) || f.GetPos(&pos)) state.SkipWithError("insert failed");
+        numbers->push_back(pos);
+    }
+}
+
+void BM_RecordFileInsert(benchmark::State& state) {
+    KVDATAFILE f;
+    std::vector<unsigned long> numbers;
+    OpenRecordFile(f, &numbers, false, state);
+    int i = 0;
+    for (auto _ : state) {
+        std::string text = RecordText(i++, 'a');
+        if (f.InsertRec(3, text.data(), text.size())) state.SkipWithError("insert failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RecordFileUpdateInPlace(benchmark::State& state) {
+    KVDATAFILE f;
+    std::vector<unsigned long> numbers;
+    OpenRecordFile(f, &numbers, true, state);
+    int i = 0;
+    for (auto _ : state) {
+        std::string text = RecordText(i % kRecords, 'b' + (i / kRecords) % 20);
+        if (f.SetPos(numbers[i % kRecords]) || f.UpdateRec(3, text.data(), text.size()))
+            state.SkipWithError("update failed");
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RecordFileRead(benchmark::State& state) {
+    KVDATAFILE f;
+    std::vector<unsigned long> numbers;
+    OpenRecordFile(f, &numbers, true, state);
+    KVSTRING rec;
+    int i = 0;
+    for (auto _ : state) {
+        if (f.SetPos(numbers[i++ % kRecords]) || f.GetRec(rec, 0, 0, 0)) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(rec.Str());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// SQLite on one table of the same records, each change its own transaction.
+struct Sqlite {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* update = nullptr;
+    sqlite3_stmt* select = nullptr;
+    explicit Sqlite(benchmark::State& state) {
+        if (sqlite3_open(FreshPath("bench.db").c_str(), &db) != SQLITE_OK ||
+            sqlite3_exec(db,
+                         "PRAGMA synchronous=FULL;"
+                         "CREATE TABLE rec(id INTEGER PRIMARY KEY, type INTEGER, data BLOB);",
+                         nullptr, nullptr, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(db, "INSERT INTO rec(type, data) VALUES(3, ?)", -1, &insert, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(db, "UPDATE rec SET data = ? WHERE id = ?", -1, &update, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(db, "SELECT data FROM rec WHERE id = ?", -1, &select, nullptr) != SQLITE_OK)
+            state.SkipWithError(sqlite3_errmsg(db));
+    }
+    ~Sqlite() {
+        sqlite3_finalize(insert);
+        sqlite3_finalize(update);
+        sqlite3_finalize(select);
+        sqlite3_close(db);
+    }
+    bool Step(sqlite3_stmt* s) {
+        int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        return rc == SQLITE_DONE || rc == SQLITE_ROW;
+    }
+    bool Insert(const std::string& text) {
+        sqlite3_bind_blob(insert, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return Step(insert);
+    }
+    void Fill(benchmark::State& state) {
+        for (int i = 0; i < kRecords; ++i)
+            if (!Insert(RecordText(i, 'a'))) state.SkipWithError("insert failed");
+    }
+};
+
+void BM_SqliteInsert(benchmark::State& state) {
+    Sqlite s(state);
+    int i = 0;
+    for (auto _ : state)
+        if (!s.Insert(RecordText(i++, 'a'))) state.SkipWithError("insert failed");
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_SqliteUpdate(benchmark::State& state) {
+    Sqlite s(state);
+    s.Fill(state);
+    int i = 0;
+    for (auto _ : state) {
+        std::string text = RecordText(i % kRecords, 'b' + (i / kRecords) % 20);
+        sqlite3_bind_blob(s.update, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(s.update, 2, i % kRecords + 1);
+        if (!s.Step(s.update)) state.SkipWithError("update failed");
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_SqliteRead(benchmark::State& state) {
+    Sqlite s(state);
+    s.Fill(state);
+    int i = 0;
+    for (auto _ : state) {
+        sqlite3_bind_int(s.select, 1, i++ % kRecords + 1);
+        if (sqlite3_step(s.select) != SQLITE_ROW) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(sqlite3_column_blob(s.select, 0));
+        sqlite3_reset(s.select);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The same number of changes on both sides: the record file's first-fit
+// walk makes its cost grow with the file, so both sides get kRecords.
+BENCHMARK(BM_RecordFileInsert)->Iterations(kRecords)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SqliteInsert)->Iterations(kRecords)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RecordFileUpdateInPlace)->Iterations(kRecords)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SqliteUpdate)->Iterations(kRecords)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RecordFileRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SqliteRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Keeps each run's rate (per second of wall-clock time, as the syncs are
+// waits) and prints the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            auto it = r.counters.find("items_per_second");
+            if (it != r.counters.end()) rates_[r.run_name.function_name] = it->second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const struct {
+            const char* what;
+            const char* ours;
+            const char* reference;
+        } pairs[] = {
+            {"inserts", "BM_RecordFileInsert", "BM_SqliteInsert"},
+            {"in-place updates", "BM_RecordFileUpdateInPlace", "BM_SqliteUpdate"},
+            {"in-place updates against SQLite inserts", "BM_RecordFileUpdateInPlace",
+             "BM_SqliteInsert"},
+            {"reads", "BM_RecordFileRead", "BM_SqliteRead"},
+        };
+        for (const auto& p : pairs) {
+            auto a = rates_.find(p.ours), b = rates_.find(p.reference);
+            if (a == rates_.end() || b == rates_.end() || b->second == 0) continue;
+            std::printf("record file / SQLite, %s: %.2f  (%.0f/s against %.0f/s)\n", p.what, a->second / b->second,
+                        a->second, b->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> rates_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::filesystem::remove_all(ScratchDir());
+    return 0;
+}

@@ -1,0 +1,188 @@
+// KVDATAFILE, the record file that holds application files: typed,
+// variable-length records that several processes share, with free-space
+// reuse, updates that survive a crash at any write, and byte-range locks.
+// Layer: foundation; calls platform/os for files and locks.
+//
+// The file, byte by byte (every number unsigned 32-bit little-endian unless
+// noted):
+//   0   file header (KVDATAFILEHDR): signature A5A5A5A5, updatesInProgress
+//   8   records, back to back to the end of the file.  A record's number is
+//       its offset.  Each record: a 20-byte KVDATAFILERECHDR, dataLen bytes
+//       of data, unused bytes (not significant), and a 4-byte trailer that
+//       repeats recLen so that a reader can step backwards.
+// Deleted records stay as free records and are reused whole (first fit);
+// the file never shrinks, except that a record torn off at its end by a
+// crash is cut away.
+//
+// Crash safety.  Every write goes through to the disk before the next starts
+// (write-through), and the bytes of a record are only ever rewritten while
+// its status says free: a record changes meaning only through a write of its
+// 20-byte header.  So a write torn anywhere leaves at worst a free record
+// with stray contents, or a piece of a free record at the end of the file,
+// which the walks take for the end and the next Open or insert cuts away.
+// A header write torn inside the status word leaves bytes of two status
+// values; the word's last byte, which belongs with the rest of the header,
+// tells the status.
+// - InsertRec writes the whole record as free, then makes it live.
+// - UpdateRec raises updatesInProgress and moves the record through a pair of
+//   copies (old copy, new copy), so that whatever write is the last to
+//   complete, the next Open finds exactly one of the two to keep
+//   (ProcessIncompleteUpdates).  A record whose data still fits keeps its
+//   number: the new contents go to a scratch record first, then back into
+//   the record's own place by the same pair protocol.  While the copies
+//   exist, a walk of another process passes over the record.
+// - A failed update settles its pair at once; when even that fails,
+//   updatesInProgress stays raised, so that the next Open settles it.
+//
+// Locks.  Unless the file was opened exclusively, the header (bytes 0 to 7)
+// is locked exclusively, waiting up to 1000 ms, around Open's check and
+// recovery and around every insertion, update and deletion.  A record lock
+// (GetRec with lock set) covers the record's bytes from GetRec to UnlockRec;
+// it fails at once while another process holds any lock on the record's
+// first byte (with the read or write message of a lock violation, as a read
+// or write of that byte would fail), so an object is open in the designer of
+// one process at a time.  Checking for such a lock never writes to the file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "foundation/datatype.h"
+#include "platform/os/file.h"
+
+// The file's signature and the record status values.
+constexpr uint32_t DATAFILE_SIGNATURE = 0xA5A5A5A5;
+constexpr uint32_t RECSTATUS_LIVE = 0xA4A4A4A4;
+constexpr uint32_t RECSTATUS_FREE = 0xA3A3A3A3;
+constexpr uint32_t RECSTATUS_NEWCOPY = 0xA2A2A2A2;   // new copy of a record being moved
+constexpr uint32_t RECSTATUS_OLDCOPY = 0xA1A1A1A1;   // old copy of a record being moved
+
+// The first record's number, and the bytes a record needs beside its data.
+constexpr unsigned long DATAFILE_FIRSTREC = 8;
+constexpr unsigned long DATAFILE_RECOVERHEAD = 24;
+
+// The file header, as stored at offset 0.
+struct KVDATAFILEHDR {
+    uint32_t signature;           // DATAFILE_SIGNATURE
+    uint32_t updatesInProgress;   // updates under way; 0 when the file is consistent
+};
+
+// A record's header, as stored at the record's number.
+struct KVDATAFILERECHDR {
+    uint32_t status;      // RECSTATUS_*
+    uint32_t updateRec;   // an old copy: its new copy's number; a new copy: its old copy's; else 0 or the last one
+    int32_t type;         // record type, the caller's
+    uint32_t recLen;      // header + data + unused bytes + trailer; at least dataLen + 24
+    uint32_t dataLen;     // data bytes
+};
+
+class KVDATAFILE {
+public:
+    KVDATAFILE() = default;
+    // Closes a file still open (quietly: the error state is left alone).
+    ~KVDATAFILE();
+    KVDATAFILE(const KVDATAFILE&) = delete;
+    KVDATAFILE& operator=(const KVDATAFILE&) = delete;
+
+    // Opens fileName for reading and writing with write-through; exclusive:
+    // no other opener, and no locks; else every kind of sharing.  createOnly:
+    // create the file and fail when it exists; else open it, or create it
+    // when missing.  A new file gets the header {A5A5A5A5, 0}; an existing
+    // one is checked and interrupted updates are settled, under the header
+    // lock.  Any failure leaves the file closed.
+    long Open(const char* fileName, unsigned long exclusive, unsigned long createOnly);
+    // Closes the file (and releases every lock it holds).
+    long Close();
+
+    // The current position (a record number) / moves to a record number.
+    long GetPos(unsigned long* pos);
+    long SetPos(unsigned long pos);
+    // Reads the header at the current position into recHdr; the position stays.
+    long GetHeader();
+
+    // Reads the live record at the current position into rec (dataLen bytes
+    // and a NUL).  With lock set the record is locked, shared or exclusive,
+    // waiting up to timeout ms, until UnlockRec; a record another process
+    // holds any lock on fails at once.  The position stays on the record.
+    long GetRec(KVSTRING& rec, unsigned long lock, unsigned long exclusiveLock, unsigned long timeout);
+    // Walk to the first / next / last / previous live record of type and read
+    // it as GetRec does; 200 when there is none.  GetNextRec and GetPrevRec
+    // start from the record at the current position.
+    long GetFirstRec(long type, KVSTRING& rec, unsigned long lock, unsigned long exclusiveLock, unsigned long timeout);
+    long GetNextRec(long type, KVSTRING& rec, unsigned long lock, unsigned long exclusiveLock, unsigned long timeout);
+    long GetLastRec(long type, KVSTRING& rec, unsigned long lock, unsigned long exclusiveLock, unsigned long timeout);
+    long GetPrevRec(long type, KVSTRING& rec, unsigned long lock, unsigned long exclusiveLock, unsigned long timeout);
+
+    // Writes a new live record in the first free record that fits, else at
+    // the end; the position is left on it.
+    long InsertRec(long type, const void* data, unsigned long len);
+    // Replaces type and data of the live record at the current position; the
+    // position is left on the record, at its new number when it moved.
+    long UpdateRec(long type, const void* data, unsigned long len);
+    // Frees the live record at the current position; the position stays.
+    long DeleteRec();
+    // Releases the lock GetRec took on the record at recordNumber.
+    long UnlockRec(unsigned long recordNumber);
+    // As InsertRec, but always at the end with recLen = len + 24.
+    long AppendRec(long type, const void* data, unsigned long len);
+
+    os::HFILE handle = 0;            // the open file, 0 when none
+    unsigned long exclusive = 0;     // opened for this process alone: no locks taken
+    KVDATAFILERECHDR recHdr{};       // header of the record read last
+
+private:
+    // The internal steps, each with its own messages.
+    long SetFilePtr(long distance, unsigned long origin, unsigned long* newPos);
+    long Read(void* buffer, unsigned long len);
+    long Write(const void* buffer, unsigned long len);
+    long ReadRecHeader(unsigned long recordNumber, KVDATAFILERECHDR* hdr);
+    long WriteRecHeader(unsigned long recordNumber, KVDATAFILERECHDR* hdr);
+    long WriteRec(unsigned long status, unsigned long updateRec, long type, unsigned long recLen,
+                  unsigned long dataLen, const void* data, unsigned long recordNumber);
+    long FindEmptyRecordPos(unsigned long len, unsigned long* recordNumber, unsigned long* recLen);
+    long LockData(unsigned long offset, unsigned long range, unsigned long timeout, unsigned long exclusiveLock);
+    long UnlockData(unsigned long offset, unsigned long range);
+    long ProcessIncompleteUpdates();
+
+    // Helpers of the steps above (datafile.cpp tells what each does).
+    long ReadRawHeader(unsigned long recordNumber, KVDATAFILERECHDR* hdr);
+    long ReadFileHeader(KVDATAFILEHDR* hdr);
+    long WriteFileHeader(const KVDATAFILEHDR& hdr);
+    long FileSize(unsigned long* size);
+    long CutFile(unsigned long size);
+    long CutTornEnd();
+    long LockHeader();
+    long UnlockHeader();
+    long CheckRecord(unsigned long pos, const KVDATAFILERECHDR& hdr, unsigned long* size, bool* torn);
+    long ReadWalkHeader(unsigned long pos, unsigned long* size, KVDATAFILERECHDR* hdr, bool* atEnd);
+    long LogicalEnd(unsigned long* end);
+    // Calls visit for each record from from on, in file order, until it sets
+    // *stop or returns an error; *end (when given) is where the records end.
+    using RecordVisitor = std::function<long(unsigned long pos, const KVDATAFILERECHDR& hdr, bool* stop)>;
+    long VisitRecords(unsigned long from, const RecordVisitor& visit, unsigned long* end);
+    long WalkForward(unsigned long pos, long type, KVSTRING& rec, unsigned long lock, unsigned long exclusiveLock,
+                     unsigned long timeout);
+    long WalkBackward(unsigned long pos, long type, KVSTRING& rec, unsigned long lock, unsigned long exclusiveLock,
+                      unsigned long timeout);
+    long PlaceAtEnd(unsigned long end, unsigned long len, unsigned long* recordNumber, unsigned long* recLen);
+    long AddRecord(long type, const void* data, unsigned long len, bool atEnd);
+    long WriteFreeRecord(long type, const void* data, unsigned long len, unsigned long partner, bool atEnd,
+                         unsigned long* pos, unsigned long* recLen);
+    long UpdateLocked(unsigned long rec, long type, const void* data, unsigned long len, unsigned long* final);
+    long HandOver(unsigned long from, KVDATAFILERECHDR& fromHdr, unsigned long to, KVDATAFILERECHDR& toHdr);
+    long MoveRecord(unsigned long rec, KVDATAFILERECHDR& old, long type, const void* data, unsigned long len,
+                    unsigned long* scratch);
+    long RewriteInPlace(unsigned long rec, KVDATAFILERECHDR& old, long type, const void* data, unsigned long len,
+                        unsigned long* scratch);
+    long SettleRecord(unsigned long pos, const KVDATAFILERECHDR& hdr);
+    long SettleAfterFailure(unsigned long rec, unsigned long scratch);
+    unsigned long LiveOneOf(unsigned long rec, unsigned long scratch);
+    long Finish(long rc, unsigned long pos, bool unlockHeader);
+};
+
+// Self-test of the record file: opens "datafile.tst" in the current directory
+// for shared use, walks it, inserts "Record 1" to "Record 3" (type 1),
+// updates one in place and one with longer data, walks forwards and
+// backwards, deletes one, updates again and closes, showing each failing
+// step with ShowError.  Returns the first failing step's status, else 0.
+long TestSuperFile();

@@ -1,0 +1,109 @@
+// The default window procedure, and the desktop window's procedure.
+// Layer: platform/pm; calls platform/gpi (the desktop's background).
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gpi/gpi.h"
+#include "platform/pm/pminput.h"
+#include "platform/pm/pmpaint.h"
+#include "platform/pm/pmqueue.h"
+#include "platform/pm/pmwin.h"
+#include "platform/pm/wintern.h"
+
+namespace pm {
+namespace detail {
+namespace {
+
+// Bytes of text that fit into n bytes without cutting a UTF-8 character.
+size_t FitUtf8(const std::string& text, size_t n) {
+    if (n >= text.size()) return text.size();
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+
+MRESULT SetParams(Window* w, WNDPARAMS* wp) {
+    if (!wp) return FALSE;
+    if (wp->fsStatus & WPM_TEXT) {
+        if (wp->pszText && (wp->fsStatus & WPM_CCHTEXT))
+            w->text.assign(wp->pszText, wp->cchText);
+        else
+            w->text = wp->pszText ? wp->pszText : "";
+    }
+    return TRUE;
+}
+
+MRESULT QueryParams(Window* w, WNDPARAMS* wp) {
+    if (!wp) return FALSE;
+    if (wp->fsStatus & WPM_TEXT) {
+        if (!wp->pszText) return FALSE;
+        size_t n = FitUtf8(w->text, wp->cchText);
+        std::memcpy(wp->pszText, w->text.data(), n);
+        wp->pszText[n] = 0;
+        wp->cchText = static_cast<ULONG>(n);
+    } else if (wp->fsStatus & WPM_CCHTEXT) {
+        wp->cchText = static_cast<ULONG>(w->text.size());
+    }
+    return TRUE;
+}
+
+} // namespace
+
+MRESULT DesktopProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_PAINT: {
+        RECTL r;
+        HPS hps = BeginPaint(hwnd, &r);
+        if (hps) {
+            gpi::FillRect(hps, r, CLR_DARKCYAN);
+            EndPaint(hps);
+        }
+        return 0;
+    }
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON2DOWN:
+    case WM_BUTTON3DOWN:
+        return TRUE;   // the desktop takes no focus
+    default:
+        return DefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+} // namespace detail
+
+using namespace detail;
+
+MRESULT DefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    Window* w = Find(hwnd);
+    if (!w) return 0;
+    switch (msg) {
+    case WM_CLOSE:
+        PostMsg(hwnd, WM_QUIT, 0, 0);
+        return 0;
+    case WM_PAINT: {
+        HPS hps = BeginPaint(hwnd, nullptr);
+        if (hps) EndPaint(hps);
+        return 0;
+    }
+    case WM_CHAR:
+        if (Find(w->owner)) return SendMsg(w->owner, WM_CHAR, mp1, mp2);
+        return FALSE;
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON2DOWN:
+    case WM_BUTTON3DOWN:
+        if (!IsDisabledInTree(w)) SetFocus(hwnd);
+        return TRUE;
+    case WM_MOUSEMOVE:
+        SetPointer(QuerySysPointer(SPTR_ARROW));
+        return TRUE;
+    case WM_HITTEST:
+        return IsDisabledInTree(w) ? HT_ERROR : HT_NORMAL;
+    case WM_SETWINDOWPARAMS:
+        return SetParams(w, PtrFromMP<WNDPARAMS>(mp1));
+    case WM_QUERYWINDOWPARAMS:
+        return QueryParams(w, PtrFromMP<WNDPARAMS>(mp1));
+    default:
+        return 0;
+    }
+}
+
+} // namespace pm

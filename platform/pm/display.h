@@ -1,0 +1,57 @@
+// The display back ends behind the window system: what the window manager
+// asks of a display and what a display hands back.  Internal to
+// platform/pm.
+//
+// A display owns no windows: it shows the desktop surface (which the window
+// system owns), turns its device's input into raw input events (RawInput, in
+// desktop coordinates with y upwards) and reports damage and resizes.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/pm/pmsys.h"
+#include "platform/pm/pmtypes.h"
+
+namespace pm::detail {
+
+// What a display reports back to the window system.
+class DisplaySink {
+public:
+    virtual ~DisplaySink() = default;
+    virtual void OnMouseMove(LONG x, LONG y, ULONG time) = 0;
+    virtual void OnButton(int button, bool down, LONG x, LONG y, ULONG time) = 0;
+    virtual void OnKey(USHORT vk, uint32_t ch, bool down, unsigned scan, ULONG time) = 0;
+    // The device's view was resized: the desktop takes the new size.
+    virtual void OnResize(int width, int height) = 0;
+    // The user asked to close the desktop (its X window).
+    virtual void OnCloseRequest() = 0;
+};
+
+class Display {
+public:
+    virtual ~Display() = default;
+    // Opens the device for a desktop of width x height; false on failure.
+    virtual bool Open(const std::string& name, int width, int height, DisplaySink* sink) = 0;
+    // Shows the pixels of the surface inside the region (device coordinates).
+    virtual void Show(cairo_surface_t* surface, const cairo_region_t* damage) = 0;
+    // Reads what the device has waiting, without blocking, and reports it.
+    virtual void Pump() = 0;
+    // Waits up to timeoutMs (negative: for ever) for device input and reports
+    // it; false when the device can never deliver anything.
+    virtual bool Wait(int timeoutMs) = 0;
+    virtual void SetPointerShape(LONG sptr) = 0;
+    // Moves the device's pointer (desktop coordinates); false when the
+    // display has no pointer of its own, and the caller then reports the
+    // move itself.
+    virtual bool WarpPointer(LONG x, LONG y) = 0;
+    virtual DisplayKind Kind() const = 0;
+};
+
+std::unique_ptr<Display> MakeHeadlessDisplay();
+// Null when this build has no X11 back end.
+std::unique_ptr<Display> MakeX11Display();
+
+} // namespace pm::detail
