@@ -9,7 +9,6 @@
 #include <sqlite3.h>
 
 #include "platform/qe/qeconvert.h"
-#include "platform/qe/qedateshim.h"
 
 namespace qe {
 
@@ -41,57 +40,24 @@ Value ColumnValue(sqlite3_stmt* s, int i) {
     }
 }
 
-// The numbers of a date-time text in either order ("1994-05-06 07:08:09.10",
-// "5/6/1994 7:8:9.10"): false when there is no whole date.
-bool DateParts(const std::string& text, int parts[7]) {
-    int n = 0;
-    size_t i = 0;
-    for (int k = 0; k < 7; ++k) parts[k] = 0;
-    while (i < text.size() && n < 7) {
-        if (text[i] < '0' || text[i] > '9') {
-            ++i;
-            continue;
-        }
-        long v = 0;
-        size_t digits = 0;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-            if (n != 6 || digits < 2) v = v * 10 + (text[i] - '0');
-            ++digits;
-            ++i;
-        }
-        if (n == 6 && digits == 1) v *= 10;  // ".5" is 50 hundredths
-        parts[n++] = static_cast<int>(std::min(v, 99999L));
-    }
-    if (n < 3) return false;
-    if (text.size() > 4 && text[4] == '-') return true;  // year first already
-    int m = parts[0], d = parts[1], y = parts[2];
-    parts[0] = y, parts[1] = m, parts[2] = d;
-    return true;
-}
+// The form in which date-time columns hold their values: 26 characters,
+// "1994-05-06 07:08:09.100000".
+const char kStoredDate[] = "yyyy-m-d h:i:s.ss";
 
-// A stored date-time (the 26-character form) written with a picture.
+// A stored date-time written with a picture.
 bool DateTextForPicture(const std::string& stored, const char* picture, std::string* out) {
-    int p[7];
-    if (!DateParts(stored, p)) return false;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%d/%d/%04d %d:%d:%d.%02d", p[1], p[2], p[0], p[3], p[4], p[5], p[6]);
     DateValue value{};
-    if (!ParseDate(buf, "m/d/yyyy h:m:s.ss", &value)) return false;
+    if (!ParseDate(stored.c_str(), kStoredDate, &value)) return false;
     *out = FormatDate(value, picture);
     return true;
 }
 
-// Text read with a picture, as the stored 26-character date-time.
+// Text read with a picture, as the stored date-time.
 bool StoredDateFromPicture(const char* text, const char* picture, std::string* stored) {
     DateValue value{};
     if (!ParseDate(text, picture, &value)) return false;
-    int p[7];
-    if (!DateParts(FormatDate(value, "yyyy-m-d h:i:s.ss"), p)) return false;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%02d0000", p[0], p[1], p[2], p[3], p[4], p[5],
-                  p[6]);
-    *stored = buf;
-    return true;
+    *stored = FormatDate(value, "yyyy-mm-dd hh:ii:ss.ss") + "0000";
+    return stored->size() == 26;
 }
 
 } // namespace

@@ -24,6 +24,7 @@ enum Role {
     kNumber,    // RowNumber; out: the number
     kColumn,    // GetColumn(n, picture arg); out: the text
     kSet,       // SetColumn(n, "", arg)
+    kSetDate,   // SetColumn(n, "m/d/yyyy h:m:s.ss", arg)
     kSetNull,   // SetNull(n)
     kNewRow,    // NewRow(n)
     kPost,      // PostRow
@@ -45,7 +46,8 @@ struct Step {
 const char* RoleName(Role r) {
     static const char* names[] = {"Execute", "ColumnCatalog", "SetStatementOption", "EndStatement", "FetchNext",
                                   "FetchPrevious", "FetchRow", "RowCount", "RowNumber", "GetColumn", "SetColumn",
-                                  "SetNull", "NewRow", "PostRow", "DeleteRow", "BeginTrans", "Commit", "Rollback"};
+                                  "SetColumn (date picture)", "SetNull", "NewRow", "PostRow", "DeleteRow",
+                                  "BeginTrans", "Commit", "Rollback"};
     return names[r];
 }
 
@@ -78,6 +80,7 @@ void RunSteps(HCONN conn, const std::vector<Step>& steps) {
             break;
         }
         case kSet: SetColumn(current, static_cast<int>(s.n), "", s.arg); break;
+        case kSetDate: SetColumn(current, static_cast<int>(s.n), "m/d/yyyy h:m:s.ss", s.arg); break;
         case kSetNull: SetNull(current, static_cast<int>(s.n)); break;
         case kNewRow: NewRow(current, s.n); break;
         case kPost: PostRow(current); break;
@@ -315,6 +318,12 @@ TEST_F(QeApiTest, ChangingRows) {
         {kPost, nullptr, 0, QE_OK, 0, nullptr},
         {kColumn, "", 3, QE_OK, 0, "1999-02-28 00:00:00.000000"},
         {kColumn, "", 4, QE_OK, 0, "1"},
+        // A date-time set through the reading picture.
+        {kSetDate, "13/45/2001", 3, QE_DATASOURCE, QE_ERR_BAD_VALUE, nullptr},
+        {kSetDate, "12/31/2001 23:59:58.5", 3, QE_OK, 0, nullptr},
+        {kPost, nullptr, 0, QE_OK, 0, nullptr},
+        {kColumn, "", 3, QE_OK, 0, "2001-12-31 00:00:00.000000"},
+        {kColumn, "m/d/yyyy h:m:s.ss", 3, QE_OK, 0, "12/31/2001 0:0:0.00"},
     });
 }
 
