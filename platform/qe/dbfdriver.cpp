@@ -425,13 +425,6 @@ bool Connection::Commit(Failure* failure) {
         return false;
     }
     bool ok = FinishTableWrites(failure);
-    for (Table* t : locked_) {
-        Failure f;
-        if (ok && (!t->file().Sync(&f))) {
-            *failure = f;
-            ok = false;
-        }
-    }
     if (!ok) return false;
     journal_.Commit();
     ReleaseLocks();

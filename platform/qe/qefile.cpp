@@ -1,23 +1,14 @@
-// Files with positioned input and output and open-file-description locks.
+// Files of the drivers over the operating-system file layer.
 // Layer: platform/qe.
 #include "platform/qe/qefile.h"
 
-#include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
+
+#include "platform/os/file.h"
+#include "platform/os/oserror.h"
 
 namespace qe {
-
-#ifdef QE_TEST_KNOBS
-namespace {
-int g_failWriteCountdown = 0;
-} // namespace
-void FailWriteAfterForTesting(int n) { g_failWriteCountdown = n; }
-#endif
 
 std::string SystemErrorText(int error) {
     char buf[256];
@@ -28,25 +19,26 @@ std::string SystemErrorText(int error) {
 
 File::~File() { Close(); }
 
-File::File(File&& other) noexcept : fd_(other.fd_), readOnly_(other.readOnly_), path_(std::move(other.path_)) {
-    other.fd_ = -1;
+File::File(File&& other) noexcept : handle_(other.handle_), readOnly_(other.readOnly_), path_(std::move(other.path_)) {
+    other.handle_ = 0;
 }
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         Close();
-        fd_ = other.fd_;
+        handle_ = other.handle_;
         readOnly_ = other.readOnly_;
         path_ = std::move(other.path_);
-        other.fd_ = -1;
+        other.handle_ = 0;
     }
     return *this;
 }
 
-Failure File::SystemFailure(const char* action, int error) const {
+Failure File::SystemFailure(const char* action, long code) const {
     Failure f;
     f.native = QE_ERR_IO;
-    f.message = std::string("Error ") + action + " file '" + path_ + "': " + SystemErrorText(error) + ".";
+    f.message = std::string("Error ") + action + " file '" + path_ + "': " + os::ErrorText(code);
+    if (!f.message.empty() && f.message.back() != '.') f.message += ".";
     return f;
 }
 
@@ -54,22 +46,22 @@ bool File::Open(const std::string& path, bool forWriting, Failure* failure) {
     Close();
     path_ = path;
     readOnly_ = !forWriting;
+    unsigned long action = 0;
+    os::HFILE h = 0;
+    long rc = os::RC_ACCESS_DENIED;
     if (forWriting) {
-        fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd_ < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) readOnly_ = true;
+        rc = os::Open(path.c_str(), os::OPEN_EXISTING_OPEN | os::OPEN_NEW_FAIL,
+                      os::ACCESS_READWRITE | os::SHARE_DENY_NONE | os::MODE_RANDOM, 0, os::ATTR_NORMAL, &h, &action);
+        if (rc == os::RC_ACCESS_DENIED || rc == os::RC_WRITE_PROTECTED) readOnly_ = true;
     }
-    if (fd_ < 0 && readOnly_) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        *failure = SystemFailure("opening", errno);
+    if (rc != 0 && readOnly_)
+        rc = os::Open(path.c_str(), os::OPEN_EXISTING_OPEN | os::OPEN_NEW_FAIL,
+                      os::ACCESS_READ | os::SHARE_DENY_NONE | os::MODE_RANDOM, 0, os::ATTR_NORMAL, &h, &action);
+    if (rc != 0) {
+        *failure = SystemFailure("opening", rc);
         return false;
     }
-    struct stat st;
-    if (::fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode)) {
-        Close();
-        path_ = path;
-        *failure = SystemFailure("opening", EISDIR);
-        return false;
-    }
+    handle_ = h;
     return true;
 }
 
@@ -77,83 +69,67 @@ bool File::Create(const std::string& path, Failure* failure) {
     Close();
     path_ = path;
     readOnly_ = false;
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
-        *failure = SystemFailure("creating", errno);
+    unsigned long action = 0;
+    os::HFILE h = 0;
+    long rc = os::Open(path.c_str(), os::OPEN_EXISTING_FAIL | os::OPEN_NEW_CREATE,
+                       os::ACCESS_READWRITE | os::SHARE_DENY_NONE | os::MODE_RANDOM, 0, os::ATTR_NORMAL, &h, &action);
+    if (rc != 0) {
+        *failure = SystemFailure("creating", rc);
         return false;
     }
+    handle_ = h;
     return true;
 }
 
 void File::Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (handle_) os::Close(handle_);
+    handle_ = 0;
 }
 
 bool File::ReadAt(uint64_t offset, void* buffer, size_t count, size_t* got, Failure* failure) const {
-    size_t done = 0;
-    char* p = static_cast<char*>(buffer);
-    while (done < count) {
-        ssize_t n = ::pread(fd_, p + done, count - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            *failure = SystemFailure("reading", errno);
-            return false;
-        }
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
+    *got = 0;
+    unsigned long actual = 0;
+    long rc = os::Seek(handle_, static_cast<long>(offset), os::ORIGIN_START, nullptr);
+    if (rc == 0 && count) rc = os::Read(handle_, buffer, count, &actual);
+    if (rc != 0) {
+        *failure = SystemFailure("reading", rc);
+        return false;
     }
-    *got = done;
+    *got = actual;
     return true;
 }
 
 bool File::WriteAt(uint64_t offset, const void* data, size_t count, Failure* failure) {
     if (readOnly_) {
-        *failure = SystemFailure("writing", EACCES);
+        *failure = SystemFailure("writing", os::RC_ACCESS_DENIED);
         return false;
     }
-#ifdef QE_TEST_KNOBS
-    if (g_failWriteCountdown > 0 && --g_failWriteCountdown == 0) {
-        *failure = SystemFailure("writing", ENOSPC);
+    unsigned long actual = 0;
+    long rc = os::Seek(handle_, static_cast<long>(offset), os::ORIGIN_START, nullptr);
+    if (rc == 0 && count) rc = os::Write(handle_, data, count, &actual);
+    if (rc == 0 && actual < count) rc = os::RC_DISK_FULL;
+    if (rc != 0) {
+        *failure = SystemFailure("writing", rc);
         return false;
-    }
-#endif
-    size_t done = 0;
-    const char* p = static_cast<const char*>(data);
-    while (done < count) {
-        ssize_t n = ::pwrite(fd_, p + done, count - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            *failure = SystemFailure("writing", errno);
-            return false;
-        }
-        done += static_cast<size_t>(n);
     }
     return true;
 }
 
 bool File::Size(uint64_t* size, Failure* failure) const {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) {
-        *failure = SystemFailure("reading", errno);
+    unsigned long s = 0;
+    long rc = os::QueryFileSize(handle_, &s);
+    if (rc != 0) {
+        *failure = SystemFailure("reading", rc);
         return false;
     }
-    *size = static_cast<uint64_t>(st.st_size);
+    *size = s;
     return true;
 }
 
 bool File::Truncate(uint64_t size, Failure* failure) {
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-        *failure = SystemFailure("writing", errno);
-        return false;
-    }
-    return true;
-}
-
-bool File::Sync(Failure* failure) {
-    if (readOnly_) return true;
-    if (::fdatasync(fd_) != 0) {
-        *failure = SystemFailure("writing", errno);
+    long rc = os::SetFileSize(handle_, static_cast<unsigned long>(size));
+    if (rc != 0) {
+        *failure = SystemFailure("writing", rc);
         return false;
     }
     return true;
@@ -161,8 +137,8 @@ bool File::Sync(Failure* failure) {
 
 bool File::Stamp(FileStamp* stamp, Failure* failure) const {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) {
-        *failure = SystemFailure("reading", errno);
+    if (::stat(path_.c_str(), &st) != 0) {
+        *failure = SystemFailure("reading", os::CodeOfPathErrno(errno, path_.c_str()));
         return false;
     }
     stamp->device = st.st_dev;
@@ -173,39 +149,25 @@ bool File::Stamp(FileStamp* stamp, Failure* failure) const {
 }
 
 bool File::Lock(uint64_t offset, uint64_t count, bool exclusive, int timeoutMs, Failure* failure) {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    // A shared lock needs a descriptor open for reading, an exclusive one a
-    // descriptor open for writing; a read-only open can only share.
-    fl.l_type = static_cast<short>(exclusive && !readOnly_ ? F_WRLCK : F_RDLCK);
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(offset);
-    fl.l_len = static_cast<off_t>(count);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
-        int error = errno;
-        if (error != EAGAIN && error != EACCES && error != EINTR) {
-            *failure = SystemFailure("locking", error);
-            return false;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            failure->native = QE_ERR_LOCKED;
-            failure->message = "The file '" + path_ + "' is locked by another user.";
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // An exclusive lock needs write access; a read-only open can only share.
+    os::FileRange none{0, 0}, range{static_cast<unsigned long>(offset), static_cast<unsigned long>(count)};
+    long rc = os::SetFileLocks(handle_, none, range, static_cast<unsigned long>(timeoutMs),
+                               exclusive && !readOnly_ ? os::LOCK_EXCLUSIVE : os::LOCK_SHARED);
+    if (rc == os::RC_LOCK_VIOLATION) {
+        failure->native = QE_ERR_LOCKED;
+        failure->message = "The file '" + path_ + "' is locked by another user.";
+        return false;
     }
+    if (rc != 0) {
+        *failure = SystemFailure("locking", rc);
+        return false;
+    }
+    return true;
 }
 
 void File::Unlock(uint64_t offset, uint64_t count) {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(offset);
-    fl.l_len = static_cast<off_t>(count);
-    ::fcntl(fd_, F_OFD_SETLK, &fl);
+    os::FileRange range{static_cast<unsigned long>(offset), static_cast<unsigned long>(count)}, none{0, 0};
+    os::SetFileLocks(handle_, range, none, 0, 0);
 }
 
 } // namespace qe

@@ -1,9 +1,9 @@
-// Files as the drivers use them: positioned reads and writes that finish or
-// fail whole, sizes, truncation, and byte-range locks that belong to the open
-// file (open-file-description locks), so that closing one descriptor never
-// drops a lock that another holds and two opens of one file in one process
-// exclude each other as two processes do.  Layer: platform/qe; calls the
-// operating system only.
+// Files as the drivers use them, over the operating-system file layer
+// (platform/os/file.h): positioned reads and writes that finish or fail
+// whole, sizes, truncation, and byte-range locks that belong to the open
+// handle, so that closing one handle never drops a lock that another holds
+// and two opens of one file in one process exclude each other as two
+// processes do.  Layer: platform/qe; calls platform/os.
 //
 // Every failure comes back as a Failure with the library's native code for
 // input and output (QE_ERR_IO) and a message naming the file and the system's
@@ -45,7 +45,7 @@ public:
     // Creates a new file; fails when one of that name exists.
     bool Create(const std::string& path, Failure* failure);
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return handle_ != 0; }
     bool ReadOnly() const { return readOnly_; }
     const std::string& Path() const { return path_; }
 
@@ -56,7 +56,7 @@ public:
     bool WriteAt(uint64_t offset, const void* data, size_t count, Failure* failure);
     bool Size(uint64_t* size, Failure* failure) const;
     bool Truncate(uint64_t size, Failure* failure);
-    bool Sync(Failure* failure);
+    // The stamp of the file at the path it was opened by.
     bool Stamp(FileStamp* stamp, Failure* failure) const;
 
     // Takes a lock on count bytes at offset (shared or exclusive), retrying
@@ -66,20 +66,14 @@ public:
     void Unlock(uint64_t offset, uint64_t count);
 
 private:
-    Failure SystemFailure(const char* action, int error) const;
+    Failure SystemFailure(const char* action, long code) const;
 
-    int fd_ = -1;
+    uint32_t handle_ = 0;  // the operating-system layer's handle; 0 when closed
     bool readOnly_ = false;
     std::string path_;
 };
 
-// Failure text of the operating system's error number.
+// Failure text of an errno value, for the library's own temporary files.
 std::string SystemErrorText(int error);
-
-#ifdef QE_TEST_KNOBS
-// Test knob: the n-th file write from now fails as a full disk would (n from
-// 1; 0 turns the knob off), so tests can break a statement half-way.
-void FailWriteAfterForTesting(int n);
-#endif
 
 } // namespace qe

@@ -4,6 +4,9 @@
 // two processes have) exclude each other's writes and keep unique indexes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "platform/os/syscalls.h"
 #include "platform/qe/dbffile.h"
 #include "platform/qe/qe.h"
 #include "platform/qe/qefile.h"
@@ -12,6 +15,20 @@
 namespace {
 
 using namespace qe;
+
+// The k-th write from now fails as a failing disk does (0: none fails).
+int g_writesLeft = 0;
+ssize_t FailingWrite(int fd, const void* data, size_t count) {
+    if (g_writesLeft > 0 && --g_writesLeft == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return os::DefaultCalls().write(fd, data, count);
+}
+void FailWriteAfter(int k) {
+    g_writesLeft = k;
+    os::Calls().write = k ? FailingWrite : os::DefaultCalls().write;
+}
 
 void MakeTables(HCONN c) {
     const char* sql[] = {
@@ -97,9 +114,9 @@ TEST(DbfTransactionTest, FailedStatementLeavesFilesAsTheyWere) {
         int k = 1;
         for (;; ++k) {
             ASSERT_LT(k, 50) << "the insert never succeeds";
-            FailWriteAfterForTesting(k);
+            FailWriteAfter(k);
             short status = qetest::Exec(f.conn(), "INSERT INTO ORDERS (NAME,QTY,NOTES) VALUES ('z', 26, 'memo z')");
-            FailWriteAfterForTesting(0);
+            FailWriteAfter(0);
             if (status == QE_OK) break;
             EXPECT_EQ(QE_ERR_IO, LastNativeCode()) << "write " << k << ": " << LastMessage();
             EXPECT_EQ(start, qetest::Snapshot(f.dir())) << "write " << k << " failed";
