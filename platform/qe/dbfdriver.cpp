@@ -13,13 +13,6 @@ namespace dbf {
 
 namespace {
 
-Failure Make(long native, const std::string& message) {
-    Failure f;
-    f.native = native;
-    f.message = message;
-    return f;
-}
-
 bool HasLower(const std::string& s) {
     for (char c : s)
         if (c >= 'a' && c <= 'z') return true;
@@ -72,12 +65,12 @@ bool FieldFor(const ColumnDef& c, FieldSpec* f, Failure* failure) {
         f->width = 1;
         ok = p < 0;
     } else {
-        *failure = Make(DBF_ERR_DEFINITION, "The type '" + t + "' of column '" + c.name +
+        *failure = MakeFailure(DBF_ERR_DEFINITION, "The type '" + t + "' of column '" + c.name +
                                                 "' is not a dBASE type (CHAR, NUMERIC, FLOAT, DATE, LOGICAL, MEMO).");
         return false;
     }
     if (!ok) {
-        *failure = Make(DBF_ERR_DEFINITION, "The type of column '" + c.name + "' has numbers that " + t + " cannot take.");
+        *failure = MakeFailure(DBF_ERR_DEFINITION, "The type of column '" + c.name + "' has numbers that " + t + " cannot take.");
         return false;
     }
     return true;
@@ -94,7 +87,7 @@ std::unique_ptr<Connection> Connection::Open(const ConnectParams& params, Failur
     std::string dir = JoinPath(CurrentDirectory(), db.empty() ? std::string(".") : db);
     std::string resolved;
     if (!ResolvePathNoCase(dir, &resolved) || !IsDirectory(resolved)) {
-        *failure = Make(DBF_ERR_NO_DIRECTORY, "The directory '" + (db.empty() ? dir : db) + "' does not exist.");
+        *failure = MakeFailure(DBF_ERR_NO_DIRECTORY, "The directory '" + (db.empty() ? dir : db) + "' does not exist.");
         return nullptr;
     }
     c->directory_ = resolved;
@@ -103,7 +96,7 @@ std::unique_ptr<Connection> Connection::Open(const ConnectParams& params, Failur
         char* end = nullptr;
         long ms = std::strtol(timeout.c_str(), &end, 10);
         if (!end || *end || ms < 0 || ms > 600000) {
-            *failure = Make(QE_ERR_CONNECT_STRING, "LOCKTIMEOUT must be a number of milliseconds.");
+            *failure = MakeFailure(QE_ERR_CONNECT_STRING, "LOCKTIMEOUT must be a number of milliseconds.");
             return nullptr;
         }
         c->lockTimeoutMs_ = static_cast<int>(ms);
@@ -171,7 +164,7 @@ std::string Connection::EngineNameFor(const std::string& path) const {
 Connection::Entry* Connection::OpenEntry(const std::string& reference, Failure* failure) {
     std::string path, why;
     if (!FindTableFile(reference, &path, &why)) {
-        *failure = Make(DBF_ERR_NO_TABLE, "The table '" + reference + "' does not exist (" + why + ").");
+        *failure = MakeFailure(DBF_ERR_NO_TABLE, "The table '" + reference + "' does not exist (" + why + ").");
         return nullptr;
     }
     for (auto& e : entries_) {
@@ -292,14 +285,14 @@ bool Connection::ExecuteDdl(const SqlStatement& st, Failure* failure) {
         std::string full = JoinPath(directory_, NormalizeSlashes(st.target));
         std::string dir;
         if (!ResolvePathNoCase(DirectoryOf(full), &dir) || !IsDirectory(dir)) {
-            *failure = Make(DBF_ERR_NO_DIRECTORY, "The directory of table '" + st.target + "' does not exist.");
+            *failure = MakeFailure(DBF_ERR_NO_DIRECTORY, "The directory of table '" + st.target + "' does not exist.");
             break;
         }
         std::string base = BaseNameOf(full);
         if (base.find('.') == std::string::npos) base += HasLower(base) ? ".dbf" : ".DBF";
         std::string existing, why;
         if (FindTableFile(JoinPath(dir, base), &existing, &why) || !ListEntriesNoCase(dir, base).empty()) {
-            *failure = Make(DBF_ERR_TABLE_EXISTS, "The table '" + st.target + "' already exists.");
+            *failure = MakeFailure(DBF_ERR_TABLE_EXISTS, "The table '" + st.target + "' already exists.");
             break;
         }
         std::vector<FieldSpec> specs;
@@ -339,7 +332,7 @@ bool Connection::ExecuteDdl(const SqlStatement& st, Failure* failure) {
             if (ok && !p.empty() && IsRegularFile(p)) ok = journal_.DropFile(p, failure);
         break;
     }
-    default: *failure = Make(QE_ERR_UNSUPPORTED, "The dBASE driver runs no such statement."); break;
+    default: *failure = MakeFailure(QE_ERR_UNSUPPORTED, "The dBASE driver runs no such statement."); break;
     }
     if (!ok) {
         Failure ignored;
@@ -411,7 +404,7 @@ void Connection::StatementRollback() {
 
 bool Connection::Begin(Failure* failure) {
     if (inTransaction_) {
-        *failure = Make(QE_ERR_IN_TRANSACTION, "A transaction is already active on this connection.");
+        *failure = MakeFailure(QE_ERR_IN_TRANSACTION, "A transaction is already active on this connection.");
         return false;
     }
     inTransaction_ = true;
@@ -421,7 +414,7 @@ bool Connection::Begin(Failure* failure) {
 
 bool Connection::Commit(Failure* failure) {
     if (!inTransaction_) {
-        *failure = Make(QE_ERR_NO_TRANSACTION, "No transaction is active on this connection.");
+        *failure = MakeFailure(QE_ERR_NO_TRANSACTION, "No transaction is active on this connection.");
         return false;
     }
     bool ok = FinishTableWrites(failure);
@@ -435,7 +428,7 @@ bool Connection::Commit(Failure* failure) {
 
 bool Connection::Rollback(Failure* failure) {
     if (!inTransaction_) {
-        *failure = Make(QE_ERR_NO_TRANSACTION, "No transaction is active on this connection.");
+        *failure = MakeFailure(QE_ERR_NO_TRANSACTION, "No transaction is active on this connection.");
         return false;
     }
     bool ok = journal_.RollbackTo(0, failure);

@@ -39,13 +39,6 @@ void Put32(unsigned char* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-Failure Make(long native, const std::string& message) {
-    Failure f;
-    f.native = native;
-    f.message = message;
-    return f;
-}
-
 // The sibling of a table file with another extension, found without regard
 // to case; the spelling to create follows the case of the table's extension.
 std::string SiblingPath(const std::string& path, const char* upperExt, bool* exists) {
@@ -89,7 +82,7 @@ constexpr uint64_t kIndexFileLimit = 1 << 20;
 
 } // namespace
 
-Failure Table::Fail(long native, const std::string& message) const { return Make(native, message); }
+Failure Table::Fail(long native, const std::string& message) const { return MakeFailure(native, message); }
 
 // ---------------------------------------------------------------- header checks
 
@@ -98,7 +91,7 @@ bool ParseHeader(const std::string& path, const std::string& header, uint64_t fi
                  Failure* failure) {
     const std::string damaged = "The table '" + path + "' is damaged: ";
     auto fail = [&](const std::string& why) {
-        *failure = Make(DBF_ERR_DAMAGED, damaged + why + ".");
+        *failure = MakeFailure(DBF_ERR_DAMAGED, damaged + why + ".");
         return false;
     };
     if (header.size() < 32 || fileSize < 32) return fail("the file is shorter than a table header (32 bytes)");
@@ -198,7 +191,7 @@ bool MemoFile::RefreshHeader(Failure* failure) {
     size_t got = 0;
     if (!file_.ReadAt(0, h, sizeof h, &got, failure)) return false;
     if (got < 4) {
-        *failure = Make(DBF_ERR_MEMO, "The memo file '" + file_.Path() + "' is damaged: it has no header.");
+        *failure = MakeFailure(DBF_ERR_MEMO, "The memo file '" + file_.Path() + "' is damaged: it has no header.");
         return false;
     }
     nextFree_ = Get32(h);
@@ -216,7 +209,7 @@ bool MemoFile::Read(uint32_t block, std::string* text, Failure* failure) const {
     if (!file_.Size(&size, failure)) return false;
     uint64_t offset = static_cast<uint64_t>(block) * blockSize_;
     if (block == 0 || offset >= size) {
-        *failure = Make(DBF_ERR_MEMO, "The memo file '" + file_.Path() + "' is damaged: block " +
+        *failure = MakeFailure(DBF_ERR_MEMO, "The memo file '" + file_.Path() + "' is damaged: block " +
                                           std::to_string(block) + " lies past its end.");
         return false;
     }
@@ -227,7 +220,7 @@ bool MemoFile::Read(uint32_t block, std::string* text, Failure* failure) const {
         if (got == 8 && h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 && h[3] == 0x00) {
             uint32_t length = Get32(h + 4);
             if (length < 8 || offset + length > size) {
-                *failure = Make(DBF_ERR_MEMO, "The memo file '" + file_.Path() + "' is damaged: the memo at block " +
+                *failure = MakeFailure(DBF_ERR_MEMO, "The memo file '" + file_.Path() + "' is damaged: the memo at block " +
                                                   std::to_string(block) + " runs past its end.");
                 return false;
             }
@@ -262,7 +255,7 @@ bool MemoFile::Append(const std::string& text, uint32_t* block, Journal& journal
     std::string data;
     if (style_ == MemoStyle::Dbase3) {
         if (text.find('\x1A') != std::string::npos) {
-            *failure = Make(DBF_ERR_BAD_VALUE, "The memo file '" + file_.Path() +
+            *failure = MakeFailure(DBF_ERR_BAD_VALUE, "The memo file '" + file_.Path() +
                                                    "' (dBASE III form) cannot hold a text with the byte 0x1A.");
             return false;
         }
@@ -270,7 +263,7 @@ bool MemoFile::Append(const std::string& text, uint32_t* block, Journal& journal
     } else {
         unsigned char h[8] = {0xFF, 0xFF, 0x08, 0x00};
         if (text.size() > 0xFFFFFFF0u) {
-            *failure = Make(DBF_ERR_TOO_WIDE, "A memo text of " + std::to_string(text.size()) + " bytes is too long.");
+            *failure = MakeFailure(DBF_ERR_TOO_WIDE, "A memo text of " + std::to_string(text.size()) + " bytes is too long.");
             return false;
         }
         Put32(h + 4, static_cast<uint32_t>(text.size() + 8));
@@ -283,7 +276,7 @@ bool MemoFile::Append(const std::string& text, uint32_t* block, Journal& journal
     }
     uint64_t blocks = (data.size() + blockSize_ - 1) / blockSize_;
     if ((start + blocks) * blockSize_ >= 0xFFFFFFFFull) {
-        *failure = Make(DBF_ERR_TOO_WIDE, "The memo file '" + file_.Path() + "' is full.");
+        *failure = MakeFailure(DBF_ERR_TOO_WIDE, "The memo file '" + file_.Path() + "' is full.");
         return false;
     }
     if (!journal.Write(file_, start * blockSize_, data.data(), data.size(), failure)) return false;
@@ -342,7 +335,7 @@ bool Table::Load(Failure* failure) {
         bool exists = false;
         memoPath_ = SiblingPath(path_, ".DBT", &exists);
         if (!exists) {
-            *failure = Make(DBF_ERR_MEMO, "The memo file '" + memoPath_ + "' of table '" + path_ + "' is missing.");
+            *failure = MakeFailure(DBF_ERR_MEMO, "The memo file '" + memoPath_ + "' of table '" + path_ + "' is missing.");
             return false;
         }
         MemoStyle style = version_ == 0x83 || !(version_ & 0x08) ? MemoStyle::Dbase3 : MemoStyle::Dbase4;
@@ -386,7 +379,7 @@ void Table::NoteIndexFileWritten() {
 
 bool Table::CheckSpecs(const std::vector<FieldSpec>& specs, Failure* failure) {
     auto fail = [&](const std::string& why) {
-        *failure = Make(DBF_ERR_DEFINITION, why);
+        *failure = MakeFailure(DBF_ERR_DEFINITION, why);
         return false;
     };
     if (specs.empty()) return fail("A table needs at least one column.");
@@ -458,12 +451,12 @@ bool Table::Create(const std::string& path, const std::vector<FieldSpec>& specs,
     bool memoExists = false;
     std::string memoPath = SiblingPath(path, ".DBT", &memoExists);
     if (memo && memoExists) {
-        *failure = Make(DBF_ERR_TABLE_EXISTS, "The memo file '" + memoPath + "' already exists.");
+        *failure = MakeFailure(DBF_ERR_TABLE_EXISTS, "The memo file '" + memoPath + "' already exists.");
         return false;
     }
     File file;
     if (!file.Create(path, failure)) {
-        if (IsRegularFile(path)) *failure = Make(DBF_ERR_TABLE_EXISTS, "The table '" + path + "' already exists.");
+        if (IsRegularFile(path)) *failure = MakeFailure(DBF_ERR_TABLE_EXISTS, "The table '" + path + "' already exists.");
         return false;
     }
     bool ok = (!journal || journal->NoteCreated(path, failure)) && file.WriteAt(0, bytes.data(), bytes.size(), failure);
@@ -484,7 +477,7 @@ bool Table::Refresh(Failure* failure) {
     size_t got = 0;
     if (!file_.ReadAt(0, h, sizeof h, &got, failure)) return false;
     if (got < 32 || h[0] != version_ || Get16(h + 8) != headerLength_ || Get16(h + 10) != recordLength_) {
-        *failure = Make(DBF_ERR_CHANGED, "Another program changed the structure of table '" + path_ +
+        *failure = MakeFailure(DBF_ERR_CHANGED, "Another program changed the structure of table '" + path_ +
                                              "'; run the statement again.");
         return false;
     }
@@ -493,7 +486,7 @@ bool Table::Refresh(Failure* failure) {
     uint32_t count = Get32(h + 4);
     if (static_cast<uint64_t>(headerLength_) + static_cast<uint64_t>(count) * recordLength_ > size) {
         uint64_t room = size > headerLength_ ? (size - headerLength_) / recordLength_ : 0;
-        *failure = Make(DBF_ERR_DAMAGED, "The table '" + path_ + "' is damaged: it claims " + std::to_string(count) +
+        *failure = MakeFailure(DBF_ERR_DAMAGED, "The table '" + path_ + "' is damaged: it claims " + std::to_string(count) +
                                              " records, but the file holds only " + std::to_string(room) + ".");
         return false;
     }
@@ -639,7 +632,7 @@ bool Table::Decode(const char* record, size_t i, Value* value, Failure* failure)
         while (e > b && (p[e - 1] == ' ' || p[e - 1] == '\0')) --e;
         if (b == e) return true;
         if (!IsDigits(p + b, e - b)) {
-            *failure = Make(DBF_ERR_MEMO, "The table '" + path_ + "' is damaged: the memo field '" + f.name +
+            *failure = MakeFailure(DBF_ERR_MEMO, "The table '" + path_ + "' is damaged: the memo field '" + f.name +
                                               "' holds '" + std::string(p + b, e - b) + "', not a block number.");
             return false;
         }
@@ -647,7 +640,7 @@ bool Table::Decode(const char* record, size_t i, Value* value, Failure* failure)
         for (size_t k = b; k < e; ++k) block = block * 10 + static_cast<uint64_t>(p[k] - '0');
         if (block == 0) return true;
         if (block > 0xFFFFFFFFu || !memo_) {
-            *failure = Make(DBF_ERR_MEMO, "The table '" + path_ + "' is damaged: the memo field '" + f.name +
+            *failure = MakeFailure(DBF_ERR_MEMO, "The table '" + path_ + "' is damaged: the memo field '" + f.name +
                                               "' points past its memo file.");
             return false;
         }
@@ -664,14 +657,14 @@ bool Table::EncodeField(const Field& f, const Value& v, char* out, std::string* 
     size_t w = f.width;
     std::memset(out, ' ', w);
     auto tooWide = [&](const std::string& what) {
-        *failure = Make(DBF_ERR_TOO_WIDE, "The value '" + what + "' does not fit the field '" + f.name + "' of table '" +
+        *failure = MakeFailure(DBF_ERR_TOO_WIDE, "The value '" + what + "' does not fit the field '" + f.name + "' of table '" +
                                               name() + "' (" + std::to_string(w) + " bytes" +
                                               (f.decimals ? ", " + std::to_string(f.decimals) + " decimals" : "") +
                                               ").");
         return false;
     };
     auto badValue = [&](const char* kind) {
-        *failure = Make(DBF_ERR_BAD_VALUE, "The value '" + ValueToText(v) + "' is not " + kind + " (field '" + f.name +
+        *failure = MakeFailure(DBF_ERR_BAD_VALUE, "The value '" + ValueToText(v) + "' is not " + kind + " (field '" + f.name +
                                                "' of table '" + name() + "').");
         return false;
     };
@@ -797,15 +790,33 @@ bool Table::WriteHeaderCount(uint32_t count, Journal& journal, Failure* failure)
     return true;
 }
 
-bool Table::Insert(const std::vector<const Value*>& values, uint32_t* recno, Journal& journal, Failure* failure) {
+bool Table::CheckWritable(bool indexesNeeded, Failure* failure) const {
     if (!writeLocked_) {
         *failure = Fail(DBF_ERR_READ_ONLY, "The table '" + path_ + "' is not locked for writing.");
         return false;
     }
-    if (!indexDamage_.empty()) {
+    if (indexesNeeded && !indexDamage_.empty()) {
         *failure = Fail(DBF_ERR_INDEX_FILE, indexDamage_);
         return false;
     }
+    return true;
+}
+
+bool Table::ReadLiveRecord(uint32_t recno, std::string* bytes, Failure* failure) const {
+    bytes->assign(recordLength_, '\0');
+    uint32_t got = 0;
+    if (recno == 0 || recno > recordCount_ || !ReadRecords(recno, 1, bytes->data(), &got, failure) || got != 1 ||
+        (*bytes)[0] == '*') {
+        if (failure->message.empty() || got == 1)
+            *failure = Fail(DBF_ERR_NO_RECORD, "Record " + std::to_string(recno) + " of table '" + name() +
+                                                   "' does not exist or was deleted.");
+        return false;
+    }
+    return true;
+}
+
+bool Table::Insert(const std::vector<const Value*>& values, uint32_t* recno, Journal& journal, Failure* failure) {
+    if (!CheckWritable(true, failure)) return false;
     uint64_t end = headerLength_ + static_cast<uint64_t>(recordCount_ + 1ull) * recordLength_ + 1;
     if (recordCount_ == 0xFFFFFFFFu || end >= kWriteLockOffset) {
         *failure = Fail(DBF_ERR_TOO_WIDE, "The table '" + path_ + "' is full.");
@@ -825,30 +836,16 @@ bool Table::Insert(const std::vector<const Value*>& values, uint32_t* recno, Jou
         return false;
     if (!WriteHeaderCount(n, journal, failure)) return false;
     recordCount_ = n;
-    AddKeys(record.data(), n);
+    ChangeKeys(record.data(), n, true);
     changed_ = true;
     *recno = n;
     return true;
 }
 
 bool Table::Update(uint32_t recno, const std::vector<const Value*>& values, Journal& journal, Failure* failure) {
-    if (!writeLocked_) {
-        *failure = Fail(DBF_ERR_READ_ONLY, "The table '" + path_ + "' is not locked for writing.");
-        return false;
-    }
-    if (!indexDamage_.empty()) {
-        *failure = Fail(DBF_ERR_INDEX_FILE, indexDamage_);
-        return false;
-    }
-    std::string old(recordLength_, '\0');
-    uint32_t got = 0;
-    if (recno == 0 || recno > recordCount_ || !ReadRecords(recno, 1, old.data(), &got, failure) || got != 1 ||
-        old[0] == '*') {
-        if (failure->message.empty() || got == 1)
-            *failure = Fail(DBF_ERR_NO_RECORD, "Record " + std::to_string(recno) + " of table '" + name() +
-                                                   "' does not exist or was deleted.");
-        return false;
-    }
+    if (!CheckWritable(true, failure)) return false;
+    std::string old;
+    if (!ReadLiveRecord(recno, &old, failure)) return false;
     std::string record = old;
     std::vector<std::pair<size_t, std::string>> memos;
     if (!BuildRecord(record.data(), values, true, &memos, failure)) return false;
@@ -858,30 +855,19 @@ bool Table::Update(uint32_t recno, const std::vector<const Value*>& values, Jour
                        record.size(), failure))
         return false;
     if (!WriteHeaderCount(recordCount_, journal, failure)) return false;
-    RemoveKeys(old.data(), recno);
-    AddKeys(record.data(), recno);
+    ChangeKeys(old.data(), recno, false);
+    ChangeKeys(record.data(), recno, true);
     changed_ = true;
     return true;
 }
 
 bool Table::Delete(uint32_t recno, Journal& journal, Failure* failure) {
-    if (!writeLocked_) {
-        *failure = Fail(DBF_ERR_READ_ONLY, "The table '" + path_ + "' is not locked for writing.");
-        return false;
-    }
-    std::string old(recordLength_, '\0');
-    uint32_t got = 0;
-    if (recno == 0 || recno > recordCount_ || !ReadRecords(recno, 1, old.data(), &got, failure) || got != 1 ||
-        old[0] == '*') {
-        if (failure->message.empty() || got == 1)
-            *failure = Fail(DBF_ERR_NO_RECORD, "Record " + std::to_string(recno) + " of table '" + name() +
-                                                   "' does not exist or was deleted.");
-        return false;
-    }
+    std::string old;
+    if (!CheckWritable(false, failure) || !ReadLiveRecord(recno, &old, failure)) return false;
     if (!journal.Write(file_, headerLength_ + static_cast<uint64_t>(recno - 1) * recordLength_, "*", 1, failure))
         return false;
     if (!WriteHeaderCount(recordCount_, journal, failure)) return false;
-    RemoveKeys(old.data(), recno);
+    ChangeKeys(old.data(), recno, false);
     changed_ = true;
     return true;
 }
@@ -1132,18 +1118,7 @@ bool Table::CheckUnique(const char* record, uint32_t self, Failure* failure) {
     return true;
 }
 
-void Table::AddKeys(const char* record, uint32_t recno) {
-    if (!keysValid_) return;
-    std::hash<std::string> hash;
-    for (size_t x = 0; x < indexes_.size(); ++x) {
-        if (!indexes_[x].unique) continue;
-        bool hasNull = false;
-        std::string key = KeyOf(indexes_[x], record, &hasNull);
-        if (!hasNull) keySets_[x].emplace(hash(key), recno);
-    }
-}
-
-void Table::RemoveKeys(const char* record, uint32_t recno) {
+void Table::ChangeKeys(const char* record, uint32_t recno, bool add) {
     if (!keysValid_) return;
     std::hash<std::string> hash;
     for (size_t x = 0; x < indexes_.size(); ++x) {
@@ -1151,6 +1126,10 @@ void Table::RemoveKeys(const char* record, uint32_t recno) {
         bool hasNull = false;
         std::string key = KeyOf(indexes_[x], record, &hasNull);
         if (hasNull) continue;
+        if (add) {
+            keySets_[x].emplace(hash(key), recno);
+            continue;
+        }
         auto range = keySets_[x].equal_range(hash(key));
         for (auto it = range.first; it != range.second; ++it)
             if (it->second == recno) {
@@ -1161,14 +1140,7 @@ void Table::RemoveKeys(const char* record, uint32_t recno) {
 }
 
 bool Table::AddIndex(const IndexDef& def, Journal& journal, Failure* failure) {
-    if (!writeLocked_) {
-        *failure = Fail(DBF_ERR_READ_ONLY, "The table '" + path_ + "' is not locked for writing.");
-        return false;
-    }
-    if (!indexDamage_.empty()) {
-        *failure = Fail(DBF_ERR_INDEX_FILE, indexDamage_);
-        return false;
-    }
+    if (!CheckWritable(true, failure)) return false;
     bool nameOk = !def.name.empty();
     for (char c : def.name) nameOk = nameOk && c != '\t' && c != '\n' && c != '\r';
     if (!nameOk) {

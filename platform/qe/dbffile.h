@@ -179,6 +179,8 @@ private:
     Table() = default;
     bool Load(Failure* failure);
     bool LoadIndexes(Failure* failure);
+    bool CheckWritable(bool indexesNeeded, Failure* failure) const;
+    bool ReadLiveRecord(uint32_t recno, std::string* bytes, Failure* failure) const;
     bool ReloadIndexesIfChanged(Failure* failure);
     void NoteIndexFileWritten();
     bool WriteIndexFile(const std::vector<IndexDef>& defs, Journal& journal, Failure* failure);
@@ -192,8 +194,8 @@ private:
     std::string KeyOf(const IndexDef& def, const char* record, bool* hasNull) const;
     bool EnsureKeySets(Failure* failure);
     bool CheckUnique(const char* record, uint32_t self, Failure* failure);
-    void AddKeys(const char* record, uint32_t recno);
-    void RemoveKeys(const char* record, uint32_t recno);
+    // Adds a record's keys to the uniqueness sets, or takes them out.
+    void ChangeKeys(const char* record, uint32_t recno, bool add);
     Failure Fail(long native, const std::string& message) const;
 
     std::string path_, memoPath_, indexPath_;

@@ -295,10 +295,7 @@ int DbfUpdate(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*
     if (!v->connection->PrepareWrite(t, &failure)) return Error(vtab, v->connection, failure, SQLITE_BUSY);
     Journal& journal = v->connection->journal();
     auto fail = [&](long native, const std::string& message) {
-        Failure f;
-        f.native = native;
-        f.message = message;
-        return Error(vtab, v->connection, f, SQLITE_CONSTRAINT);
+        return Error(vtab, v->connection, MakeFailure(native, message), SQLITE_CONSTRAINT);
     };
     if (argc == 1) {
         if (!t->Delete(static_cast<uint32_t>(sqlite3_value_int64(argv[0])), journal, &failure))

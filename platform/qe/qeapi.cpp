@@ -77,12 +77,7 @@ short EndOfData() {
     return QE_END;
 }
 
-short Fail(long native, const std::string& message) {
-    Failure f;
-    f.native = native;
-    f.message = message;
-    return SetLastFailure(f);
-}
+short Fail(long native, const std::string& message) { return SetLastFailure(MakeFailure(native, message)); }
 
 bool Started() {
     if (g_started) return true;

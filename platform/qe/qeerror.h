@@ -49,6 +49,13 @@ struct Failure {
     std::string message;
 };
 
+inline Failure MakeFailure(long native, std::string message) {
+    Failure f;
+    f.native = native;
+    f.message = std::move(message);
+    return f;
+}
+
 // Status, native code and message of the last call.
 short LastStatus();
 long LastNativeCode();

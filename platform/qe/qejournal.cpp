@@ -10,10 +10,7 @@ namespace qe {
 
 namespace {
 Failure JournalFailure(int error) {
-    Failure f;
-    f.native = QE_ERR_IO;
-    f.message = "Error writing the transaction journal: " + SystemErrorText(error) + ".";
-    return f;
+    return MakeFailure(QE_ERR_IO, "Error writing the transaction journal: " + SystemErrorText(error) + ".");
 }
 } // namespace
 
@@ -47,10 +44,11 @@ bool Journal::Spill(const void* data, size_t count, uint64_t* position, Failure*
     return true;
 }
 
-bool Journal::Unspill(uint64_t position, void* data, size_t count, Failure* failure) {
+bool Journal::Unspill(uint64_t position, size_t count, std::string* data, Failure* failure) {
+    data->assign(count, '\0');
     if (count == 0) return true;
     if (std::fseek(spill_, static_cast<long>(position), SEEK_SET) != 0 ||
-        std::fread(data, 1, count, spill_) != count) {
+        std::fread(data->data(), 1, count, spill_) != count) {
         *failure = JournalFailure(errno ? errno : EIO);
         return false;
     }
@@ -123,8 +121,7 @@ bool Journal::DropFile(const std::string& path, Failure* failure) {
     std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string stash = dir + ".~" + base + "." + std::to_string(::getpid()) + "." + std::to_string(++dropCounter_);
     if (std::rename(path.c_str(), stash.c_str()) != 0) {
-        failure->native = QE_ERR_IO;
-        failure->message = "Error removing file '" + path + "': " + SystemErrorText(errno) + ".";
+        *failure = MakeFailure(QE_ERR_IO, "Error removing file '" + path + "': " + SystemErrorText(errno) + ".");
         return false;
     }
     std::string both = path + '\0' + stash;
@@ -147,37 +144,24 @@ bool Journal::RollbackTo(size_t mark, Failure* failure) {
         Entry e = entries_.back();
         entries_.pop_back();
         Failure f;
-        switch (e.kind) {
-        case Bytes: {
-            std::string old(static_cast<size_t>(e.length), '\0');
-            if (!Unspill(e.saved, old.data(), old.size(), &f) || !e.file->WriteAt(e.offset, old.data(), old.size(), &f))
-                note(f);
-            break;
+        std::string saved;
+        if (e.kind != Length && !Unspill(e.saved, static_cast<size_t>(e.length), &saved, &f)) {
+            note(f);
+            continue;
         }
+        switch (e.kind) {
+        case Bytes:
+            if (!e.file->WriteAt(e.offset, saved.data(), saved.size(), &f)) note(f);
+            break;
         case Length:
             if (!e.file->Truncate(e.offset, &f)) note(f);
             break;
-        case Created: {
-            std::string path(static_cast<size_t>(e.length), '\0');
-            if (!Unspill(e.saved, path.data(), path.size(), &f)) {
-                note(f);
-                break;
-            }
-            ::unlink(path.c_str());
-            break;
-        }
+        case Created: ::unlink(saved.c_str()); break;
         case Dropped: {
-            std::string both(static_cast<size_t>(e.length), '\0');
-            if (!Unspill(e.saved, both.data(), both.size(), &f)) {
-                note(f);
-                break;
-            }
-            size_t zero = both.find('\0');
-            std::string path = both.substr(0, zero), stash = both.substr(zero + 1);
+            size_t zero = saved.find('\0');
+            std::string path = saved.substr(0, zero), stash = saved.substr(zero + 1);
             if (std::rename(stash.c_str(), path.c_str()) != 0) {
-                f.native = QE_ERR_IO;
-                f.message = "Error restoring file '" + path + "': " + SystemErrorText(errno) + ".";
-                note(f);
+                note(MakeFailure(QE_ERR_IO, "Error restoring file '" + path + "': " + SystemErrorText(errno) + "."));
             }
             break;
         }
@@ -191,10 +175,10 @@ bool Journal::RollbackTo(size_t mark, Failure* failure) {
 void Journal::Commit() {
     for (const Entry& e : entries_) {
         if (e.kind != Dropped) continue;
-        std::string both(static_cast<size_t>(e.length), '\0');
+        std::string both;
         Failure ignored;
-        if (!Unspill(e.saved, both.data(), both.size(), &ignored)) continue;
-        ::unlink(both.substr(both.find('\0') + 1).c_str());
+        if (Unspill(e.saved, static_cast<size_t>(e.length), &both, &ignored))
+            ::unlink(both.substr(both.find('\0') + 1).c_str());
     }
     entries_.clear();
     stepStart_ = 0;

@@ -62,7 +62,7 @@ private:
         uint64_t saved;    // position of the saved bytes or texts in the spill file
     };
     bool Spill(const void* data, size_t count, uint64_t* position, Failure* failure);
-    bool Unspill(uint64_t position, void* data, size_t count, Failure* failure);
+    bool Unspill(uint64_t position, size_t count, std::string* data, Failure* failure);
     bool SavedSinceMark(const File* file, uint64_t offset, uint64_t length) const;
     bool LengthSavedSinceMark(const File* file) const;
 

@@ -28,10 +28,7 @@ bool Digit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool Blank(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 Failure SyntaxError(const std::string& why) {
-    Failure f;
-    f.native = QE_ERR_SYNTAX;
-    f.message = "Syntax error in SQL statement: " + why + ".";
-    return f;
+    return MakeFailure(QE_ERR_SYNTAX, "Syntax error in SQL statement: " + why + ".");
 }
 
 class Lexer {
@@ -205,6 +202,8 @@ private:
         return true;
     }
     bool CopySpaces();
+    // The next token that is not blank, and the blanks before it.
+    bool NextAfterBlanks(Token* t, std::string* blanks);
     bool ReadReference(bool forCreate, std::string* reference);
     bool TableItem(int depth);
     bool TableName(bool withAlias, int depth);
@@ -234,6 +233,14 @@ private:
     Token prev_;                   // the last token that was not blank
 };
 
+bool Rewriter::NextAfterBlanks(Token* t, std::string* blanks) {
+    blanks->clear();
+    if (!lx_.Next(t, f_)) return false;
+    if (t->kind != Tok::Space) return true;
+    *blanks = lx_.Text(*t);
+    return lx_.Next(t, f_);
+}
+
 bool Rewriter::CopySpaces() {
     for (;;) {
         size_t at = lx_.pos();
@@ -253,31 +260,10 @@ bool Rewriter::CopySpaces() {
 // longest reading that names a table (or, to create, a directory) wins.
 bool Rewriter::ReadReference(bool forCreate, std::string* reference) {
     Token t;
-    size_t start = lx_.pos();
     if (!lx_.Peek(&t, f_)) return false;
-    if (t.kind == Tok::Bracket || t.kind == Tok::Quoted) {
-        lx_.set_pos(t.end);
-        *reference = UnquoteName(lx_.Text(t));
-        // A quoted owner, then ".", then a name: keep the whole as written.
-        if (!d_.tablePaths) {
-            size_t end = t.end;
-            while (lx_.At(end) == '.') {
-                lx_.set_pos(end + 1);
-                Token n;
-                if (!lx_.Next(&n, f_)) return false;
-                if (n.kind != Tok::Word && n.kind != Tok::Quoted && n.kind != Tok::Bracket) {
-                    return Fail(SyntaxError("a table name is incomplete"));
-                }
-                end = n.end;
-            }
-            lx_.set_pos(end);
-            *reference = lx_.source().substr(t.begin, end - t.begin);
-        }
-        return true;
-    }
-    if (!d_.tablePaths) {
-        if (t.kind != Tok::Word) return Fail(SyntaxError("a table name is missing"));
-        size_t end = t.end;
+    // Without paths a reference is a name, quoted or not, and ".name" parts
+    // after it (OWNER.NAME), kept as written.
+    auto dotted = [&](size_t end) {
         while (lx_.At(end) == '.') {
             lx_.set_pos(end + 1);
             Token n;
@@ -289,6 +275,16 @@ bool Rewriter::ReadReference(bool forCreate, std::string* reference) {
         lx_.set_pos(end);
         *reference = lx_.source().substr(t.begin, end - t.begin);
         return true;
+    };
+    if (t.kind == Tok::Bracket || t.kind == Tok::Quoted) {
+        if (!d_.tablePaths) return dotted(t.end);
+        lx_.set_pos(t.end);
+        *reference = UnquoteName(lx_.Text(t));
+        return true;
+    }
+    if (!d_.tablePaths) {
+        if (t.kind != Tok::Word) return Fail(SyntaxError("a table name is missing"));
+        return dotted(t.end);
     }
     // Paths.
     const std::string& s = lx_.source();
@@ -321,7 +317,6 @@ bool Rewriter::ReadReference(bool forCreate, std::string* reference) {
             break;
         }
     }
-    (void)start;
     lx_.set_pos(chosen);
     *reference = s.substr(p, chosen - p);
     return true;
@@ -339,20 +334,12 @@ bool Rewriter::TableName(bool withAlias, int depth) {
         size_t at = lx_.pos();
         std::string spaces;
         Token t;
-        if (!lx_.Next(&t, f_)) return false;
-        if (t.kind == Tok::Space) {
-            spaces = lx_.Text(t);
-            if (!lx_.Next(&t, f_)) return false;
-        }
+        if (!NextAfterBlanks(&t, &spaces)) return false;
         bool as = IsWord(lx_, t, "AS");
         if (as) {
             std::string more;
             Token n;
-            if (!lx_.Next(&n, f_)) return false;
-            if (n.kind == Tok::Space) {
-                more = lx_.Text(n);
-                if (!lx_.Next(&n, f_)) return false;
-            }
+            if (!NextAfterBlanks(&n, &more)) return false;
             if (n.kind != Tok::Word && n.kind != Tok::Quoted && n.kind != Tok::Bracket)
                 return Fail(SyntaxError("AS is not followed by an alias"));
             out_ += spaces + "AS" + more + lx_.Text(n);
@@ -392,10 +379,7 @@ bool Rewriter::AtEnd() {
         if (!lx_.Next(&t, f_)) return false;
         if (t.kind == Tok::End) return true;
         if (t.kind == Tok::Space || IsOp(lx_, t, ';')) continue;
-        Failure f;
-        f.native = QE_ERR_UNSUPPORTED;
-        f.message = "Only one SQL statement can be run at a time.";
-        return Fail(f);
+        return Fail(MakeFailure(QE_ERR_UNSUPPORTED, "Only one SQL statement can be run at a time."));
     }
 }
 

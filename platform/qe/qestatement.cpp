@@ -14,13 +14,6 @@ namespace qe {
 
 namespace {
 
-Failure Make(long native, const std::string& message) {
-    Failure f;
-    f.native = native;
-    f.message = message;
-    return f;
-}
-
 Value ColumnValue(sqlite3_stmt* s, int i) {
     switch (sqlite3_column_type(s, i)) {
     case SQLITE_INTEGER: return Value::MakeInteger(sqlite3_column_int64(s, i));
@@ -406,7 +399,7 @@ FetchResult Statement::FetchKeyset(long row, Failure* failure) {
     if (!ReadKeyedRow(key, failure, &found)) return FetchResult::Error;
     position_ = row;
     if (!found) {
-        *failure = Make(QE_ERR_ROW_GONE, "Row " + std::to_string(row) + " was deleted by another user.");
+        *failure = MakeFailure(QE_ERR_ROW_GONE, "Row " + std::to_string(row) + " was deleted by another user.");
         return FetchResult::Error;
     }
     return FetchResult::Row;
@@ -444,12 +437,12 @@ void Statement::Suspend() {
 
 bool Statement::ColumnText(int column, const char* picture, const char** text, short* status, Failure* failure) {
     if (column < 1 || column > ColumnCount()) {
-        *failure = Make(QE_ERR_BAD_COLUMN, "Column " + std::to_string(column) + " is not in the result (1 to " +
+        *failure = MakeFailure(QE_ERR_BAD_COLUMN, "Column " + std::to_string(column) + " is not in the result (1 to " +
                                                std::to_string(ColumnCount()) + ").");
         return false;
     }
     if (!hasRow_) {
-        *failure = Make(QE_ERR_NO_ROW, "There is no current row.");
+        *failure = MakeFailure(QE_ERR_NO_ROW, "There is no current row.");
         return false;
     }
     const Value& v = row_[static_cast<size_t>(column - 1)];
@@ -493,27 +486,27 @@ bool Statement::ColumnText(int column, const char* picture, const char** text, s
 
 bool Statement::Writable(int column, Failure* failure) {
     if (readOnly_) {
-        *failure = Make(QE_ERR_READ_ONLY, "The statement was executed read-only; its rows cannot be changed.");
+        *failure = MakeFailure(QE_ERR_READ_ONLY, "The statement was executed read-only; its rows cannot be changed.");
         return false;
     }
     if (mode_ != Mode::Keyset || !updatable_) {
-        *failure = Make(QE_ERR_READ_ONLY, "The rows of this result cannot be changed: it is not the result of one table.");
+        *failure = MakeFailure(QE_ERR_READ_ONLY, "The rows of this result cannot be changed: it is not the result of one table.");
         return false;
     }
     if (column == 0) return true;
     if (column < 1 || column > ColumnCount()) {
-        *failure = Make(QE_ERR_BAD_COLUMN, "Column " + std::to_string(column) + " is not in the result (1 to " +
+        *failure = MakeFailure(QE_ERR_BAD_COLUMN, "Column " + std::to_string(column) + " is not in the result (1 to " +
                                                std::to_string(ColumnCount()) + ").");
         return false;
     }
     if (!columns_[static_cast<size_t>(column - 1)].updatable) {
-        *failure = Make(QE_ERR_READ_ONLY, "Column " + std::to_string(column) + " (" +
+        *failure = MakeFailure(QE_ERR_READ_ONLY, "Column " + std::to_string(column) + " (" +
                                               columns_[static_cast<size_t>(column - 1)].name +
                                               ") is not a column of the table and cannot be changed.");
         return false;
     }
     if (!pending_ && !hasRow_) {
-        *failure = Make(QE_ERR_NO_ROW, "There is no current or pending row.");
+        *failure = MakeFailure(QE_ERR_NO_ROW, "There is no current or pending row.");
         return false;
     }
     return true;
@@ -525,7 +518,7 @@ bool Statement::ToValue(int column, const char* picture, const char* text, Value
     if (c.hasInfo && c.info.typeCode == QE_TYPE_BINARY) {
         value->kind = Value::Blob;
         if (!HexToBytes(t.data(), t.size(), value->bytes)) {
-            *failure = Make(QE_ERR_BAD_VALUE, "The value of column " + c.name + " is not hexadecimal.");
+            *failure = MakeFailure(QE_ERR_BAD_VALUE, "The value of column " + c.name + " is not hexadecimal.");
             return false;
         }
         return true;
@@ -533,7 +526,7 @@ bool Statement::ToValue(int column, const char* picture, const char* text, Value
     if (picture && *picture && c.hasInfo && c.info.typeCode == QE_TYPE_DATETIME && !t.empty()) {
         std::string stored;
         if (!StoredDateFromPicture(t.c_str(), picture, &stored)) {
-            *failure = Make(QE_ERR_BAD_VALUE, "'" + t + "' is not a date-time of the picture '" + picture + "'.");
+            *failure = MakeFailure(QE_ERR_BAD_VALUE, "'" + t + "' is not a date-time of the picture '" + picture + "'.");
             return false;
         }
         t = stored;
@@ -561,7 +554,7 @@ bool Statement::SetNull(int column, Failure* failure) {
 bool Statement::NewRow(long row, Failure* failure) {
     if (!Writable(0, failure)) return false;
     if (row != Total() + 1) {
-        *failure = Make(QE_ERR_PENDING_ROW, "A new row goes after the last row: row " + std::to_string(Total() + 1) +
+        *failure = MakeFailure(QE_ERR_PENDING_ROW, "A new row goes after the last row: row " + std::to_string(Total() + 1) +
                                                 ", not " + std::to_string(row) + ".");
         return false;
     }
@@ -590,7 +583,7 @@ bool Statement::Bind(sqlite3_stmt* stmt, int index, const Value& value, Failure*
 bool Statement::PostRow(Failure* failure) {
     if (!Writable(0, failure)) return false;
     if (!pending_ && !hasRow_) {
-        *failure = Make(QE_ERR_NO_ROW, "There is no current or pending row.");
+        *failure = MakeFailure(QE_ERR_NO_ROW, "There is no current or pending row.");
         return false;
     }
     // The edited base columns, each once (the last value set wins).
@@ -646,7 +639,7 @@ bool Statement::PostRow(Failure* failure) {
         return true;
     }
     if (sqlite3_changes(conn_.engine()) == 0) {
-        *failure = Make(QE_ERR_ROW_GONE, "Row " + std::to_string(position_) + " was deleted by another user.");
+        *failure = MakeFailure(QE_ERR_ROW_GONE, "Row " + std::to_string(position_) + " was deleted by another user.");
         return false;
     }
     edits_.clear();
@@ -657,7 +650,7 @@ bool Statement::PostRow(Failure* failure) {
 bool Statement::DeleteRow(Failure* failure) {
     if (!Writable(0, failure)) return false;
     if (!hasRow_) {
-        *failure = Make(QE_ERR_NO_ROW, "There is no current row.");
+        *failure = MakeFailure(QE_ERR_NO_ROW, "There is no current row.");
         return false;
     }
     size_t index = static_cast<size_t>(position_ - 1);
@@ -669,7 +662,7 @@ bool Statement::DeleteRow(Failure* failure) {
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE) return false;
     if (sqlite3_changes(conn_.engine()) == 0) {
-        *failure = Make(QE_ERR_ROW_GONE, "Row " + std::to_string(position_) + " was deleted by another user.");
+        *failure = MakeFailure(QE_ERR_ROW_GONE, "Row " + std::to_string(position_) + " was deleted by another user.");
         return false;
     }
     keys_.erase(keys_.begin() + static_cast<long>(index));
