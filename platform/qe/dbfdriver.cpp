@@ -171,10 +171,8 @@ Connection::Entry* Connection::OpenEntry(const std::string& reference, Failure* 
         if (!e || e->path != path) continue;
         // Still the same file?  Another program may have replaced it.
         FileStamp now;
-        Failure ignored;
-        File probe;
-        bool same = probe.Open(path, false, &ignored) && probe.Stamp(&now, &ignored) &&
-                    now.device == e->table->openedStamp().device && now.inode == e->table->openedStamp().inode;
+        bool same = StampOfPath(path, &now) && now.device == e->table->openedStamp().device &&
+                    now.inode == e->table->openedStamp().inode;
         if (same || e->table->WriteLocked() || journal_.Refers(e->table->file())) return e.get();
         if (!DropEntry(e.get(), failure)) return nullptr;
         break;

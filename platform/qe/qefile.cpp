@@ -135,17 +135,20 @@ bool File::Truncate(uint64_t size, Failure* failure) {
     return true;
 }
 
-bool File::Stamp(FileStamp* stamp, Failure* failure) const {
+bool StampOfPath(const std::string& path, FileStamp* stamp) {
     struct stat st;
-    if (::stat(path_.c_str(), &st) != 0) {
-        *failure = SystemFailure("reading", os::CodeOfPathErrno(errno, path_.c_str()));
-        return false;
-    }
+    if (::stat(path.c_str(), &st) != 0) return false;
     stamp->device = st.st_dev;
     stamp->inode = st.st_ino;
     stamp->size = static_cast<uint64_t>(st.st_size);
     stamp->modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return true;
+}
+
+bool File::Stamp(FileStamp* stamp, Failure* failure) const {
+    if (StampOfPath(path_, stamp)) return true;
+    *failure = SystemFailure("reading", os::CodeOfPathErrno(errno, path_.c_str()));
+    return false;
 }
 
 bool File::Lock(uint64_t offset, uint64_t count, bool exclusive, int timeoutMs, Failure* failure) {

@@ -73,6 +73,9 @@ private:
     std::string path_;
 };
 
+// The stamp of the file a path names; false when there is none.
+bool StampOfPath(const std::string& path, FileStamp* stamp);
+
 // Failure text of an errno value, for the library's own temporary files.
 std::string SystemErrorText(int error);
 

@@ -186,6 +186,30 @@ TEST(DbfFileTest, StoredFieldBytes) {
         << "ROWID is the record number; deleted records are not seen";
 }
 
+TEST(DbfFileTest, NamesFromFilesStayNames) {
+    // Field and file names with quotes and SQL in them are names of the table, never part of a statement.
+    qetest::DbfFixture f;
+    ASSERT_TRUE(tbytest::WriteFileBytes(f.file("we\"ird;.dbf"),
+                                        MakeDbf(0x03, {{"A\") --", 'C', 3}, {"B", 'N', 2}}, {"abc 7"})));
+    HSTMT s = Execute(f.conn(), "SELECT * FROM [we\"ird;]");
+    ASSERT_NE(0, s) << LastMessage();
+    EXPECT_EQ(2, ColumnCount(s));
+    EXPECT_STREQ("A\") --", ColumnName(s, 1));
+    ASSERT_EQ(QE_OK, FetchNext(s));
+    EXPECT_EQ("abc|7", qetest::RowText(s));
+    ASSERT_EQ(QE_OK, SetColumn(s, 1, "", "xyz"));
+    ASSERT_EQ(QE_OK, PostRow(s)) << LastMessage();
+    EndStatement(s);
+    EXPECT_EQ((std::vector<std::string>{"xyz|7"}), qetest::Rows(f.conn(), "SELECT * FROM [we\"ird;.dbf]"));
+    HSTMT c = ColumnCatalog(f.conn(), "we\"ird;");
+    ASSERT_NE(0, c) << LastMessage();
+    ASSERT_EQ(QE_OK, FetchNext(c));
+    const char* text = nullptr;
+    GetColumn(c, 4, "", &text);
+    EXPECT_STREQ("A\") --", text);
+    EndStatement(c);
+}
+
 TEST(DbfFileTest, BadDefinitions) {
     // CREATE TABLE refuses what a dBASE file cannot hold, and existing tables.
     qetest::DbfFixture f;
