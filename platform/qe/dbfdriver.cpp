@@ -330,7 +330,10 @@ bool Connection::ExecuteDdl(const SqlStatement& st, Failure* failure) {
             if (ok && !p.empty() && IsRegularFile(p)) ok = journal_.DropFile(p, failure);
         break;
     }
-    default: *failure = MakeFailure(QE_ERR_UNSUPPORTED, "The dBASE driver runs no such statement."); break;
+    default:
+        *failure = MakeFailure(QE_ERR_UNSUPPORTED,
+                               "dBASE tables take their keys as indexes (CREATE [UNIQUE] INDEX), not by ALTER TABLE.");
+        break;
     }
     if (!ok) {
         Failure ignored;

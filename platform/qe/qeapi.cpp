@@ -116,7 +116,7 @@ bool IsDdl(const char* sql) {
     while (*p == ' ' || (*p >= 9 && *p <= 13)) ++p;
     std::string word;
     while ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) word += *p++;
-    return EqualsNoCase(word, "CREATE") || EqualsNoCase(word, "DROP");
+    return EqualsNoCase(word, "CREATE") || EqualsNoCase(word, "DROP") || EqualsNoCase(word, "ALTER");
 }
 
 short FetchStatus(FetchResult r, const Failure& f) {

@@ -17,9 +17,10 @@
 //   ResolveTable, TableExists,  table references of SQL text: the engine's
 //   CanCreate                   (quoted) name, made on demand (virtual tables)
 //   UserName                    what USER stands for
-//   ExecuteDdl                  CREATE TABLE, CREATE [UNIQUE] INDEX, DROP TABLE
-//                               as parsed by the rewriter; the driver maps the
-//                               types and carries them out
+//   ExecuteDdl                  CREATE TABLE, CREATE [UNIQUE] INDEX, DROP TABLE,
+//                               ALTER TABLE ... PRIMARY KEY | UNIQUE, as parsed
+//                               by the rewriter; the driver maps the types and
+//                               carries them out
 //   Columns                     the column catalog of a table or file
 //   ColumnType                  the catalog type of an engine table's column,
 //                               for pictures and binary values of results

@@ -213,6 +213,8 @@ private:
     bool CreateTable();
     bool CreateIndex();
     bool DropTable();
+    bool AlterTable();
+    bool KeyColumns();
     bool NameToken(std::string* name);
     bool ExpectWord(const char* word);
     bool ExpectOp(char c);
@@ -669,6 +671,11 @@ bool Rewriter::CreateIndex() {
     if (!ExpectWord("ON")) return false;
     if (!CopySpaces()) return false;
     if (!ReadReference(false, &st_->target)) return false;
+    return KeyColumns() && AtEnd();
+}
+
+// (column [ASC|DESC], ...) of an index or key.
+bool Rewriter::KeyColumns() {
     if (!ExpectOp('(')) return false;
     for (;;) {
         std::string col;
@@ -684,10 +691,37 @@ bool Rewriter::CreateIndex() {
         st_->indexColumns.push_back(col);
         st_->descending.push_back(desc);
         lx_.set_pos(t.end);
-        if (IsOp(lx_, t, ')')) break;
-        if (!IsOp(lx_, t, ',')) return Fail(SyntaxError("the index column '" + col + "' is followed by '" + lx_.Text(t) + "'"));
+        if (IsOp(lx_, t, ')')) return true;
+        if (!IsOp(lx_, t, ','))
+            return Fail(SyntaxError("the key column '" + col + "' is followed by '" + lx_.Text(t) + "'"));
     }
-    return AtEnd();
+}
+
+// ALTER TABLE table [ADD] [CONSTRAINT name] PRIMARY KEY|UNIQUE (columns)
+bool Rewriter::AlterTable() {
+    if (!CopySpaces()) return false;
+    if (!ReadReference(false, &st_->target)) return false;
+    Token t;
+    if (!lx_.Peek(&t, f_)) return false;
+    if (IsWord(lx_, t, "ADD")) {
+        lx_.set_pos(t.end);
+        if (!lx_.Peek(&t, f_)) return false;
+    }
+    if (IsWord(lx_, t, "CONSTRAINT")) {
+        lx_.set_pos(t.end);
+        if (!NameToken(&st_->indexName)) return false;
+        if (!lx_.Peek(&t, f_)) return false;
+    }
+    lx_.set_pos(t.end);
+    if (IsWord(lx_, t, "PRIMARY")) {
+        if (!ExpectWord("KEY")) return false;
+        st_->primaryKey = st_->unique = true;
+    } else if (IsWord(lx_, t, "UNIQUE")) {
+        st_->unique = true;
+    } else {
+        return Fail(MakeFailure(QE_ERR_UNSUPPORTED, "Only keys can be added with ALTER TABLE (PRIMARY KEY, UNIQUE)."));
+    }
+    return KeyColumns() && AtEnd();
 }
 
 bool Rewriter::DropTable() {
@@ -704,17 +738,17 @@ bool Rewriter::Run() {
     unsupported.native = QE_ERR_UNSUPPORTED;
     unsupported.message = "The statement '" + (first.empty() ? lx_.Text(t) : first) +
                           "' is not one this data source runs (SELECT, INSERT, UPDATE, DELETE, CREATE TABLE, "
-                          "CREATE INDEX, DROP TABLE).";
-    if (first == "CREATE" || first == "DROP") {
+                          "CREATE INDEX, DROP TABLE, ALTER TABLE).";
+    if (first == "CREATE" || first == "DROP" || first == "ALTER") {
         lx_.set_pos(t.end);
         Token n;
         if (!lx_.Peek(&n, f_)) return false;
         std::string second = n.kind == Tok::Word ? UpperAscii(lx_.Text(n)) : std::string();
         lx_.set_pos(n.end);
-        if (first == "DROP") {
+        if (first == "DROP" || first == "ALTER") {
             if (second != "TABLE") return Fail(unsupported);
-            st_->kind = SqlKind::DropTable;
-            return DropTable();
+            st_->kind = first == "DROP" ? SqlKind::DropTable : SqlKind::AlterTable;
+            return first == "DROP" ? DropTable() : AlterTable();
         }
         if (second == "TABLE") {
             st_->kind = SqlKind::CreateTable;

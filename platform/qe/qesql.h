@@ -5,7 +5,8 @@
 // The closed set of statements: SELECT (aliases, ROWID, GROUP BY, HAVING,
 // ORDER BY, subqueries, the re-select that ends in FOR UPDATE OF), INSERT ...
 // VALUES and INSERT ... SELECT, UPDATE, DELETE, CREATE TABLE, CREATE [UNIQUE]
-// INDEX and DROP TABLE.  Anything else is refused.  What changes on the way:
+// INDEX, DROP TABLE, and the key forms of ALTER TABLE (ALTER TABLE t [ADD]
+// [CONSTRAINT k] PRIMARY KEY | UNIQUE (columns)).  Anything else is refused.  What changes on the way:
 //   - every table reference goes through the resolver, which names the
 //     engine's table (for dBASE, the file's virtual table; with owners,
 //     OWNER.NAME); references may be paths when the dialect says so, and a
@@ -15,7 +16,8 @@
 //   - USER becomes the connected user's name, where the dialect has it;
 //   - FOR UPDATE [OF columns] is taken off and reported;
 //   - a closing ";" goes; a second statement after it is refused.
-// CREATE and DROP statements are only parsed: their drivers carry them out.
+// CREATE, DROP and ALTER statements are only parsed: their drivers carry them
+// out.
 #pragma once
 
 #include <string>
@@ -33,7 +35,7 @@ struct Dialect {
     bool caseSensitiveLike = true;    // LIKE tells upper from lower case
 };
 
-enum class SqlKind { Select, Insert, Update, Delete, CreateTable, CreateIndex, DropTable };
+enum class SqlKind { Select, Insert, Update, Delete, CreateTable, CreateIndex, DropTable, AlterTable };
 
 // A column of CREATE TABLE: its name and type as written ("CHAR", "LONG
 // VARCHAR", "NUMERIC"), the numbers in parentheses after the type (-1 when
@@ -65,12 +67,15 @@ struct SqlStatement {
     bool forUpdate = false;
     std::vector<std::string> forUpdateColumns;
 
-    // CREATE TABLE, CREATE INDEX ... ON, DROP TABLE: the table reference as
-    // written (brackets and quotes taken off).
+    // CREATE TABLE, CREATE INDEX ... ON, DROP TABLE, ALTER TABLE: the table
+    // reference as written (brackets and quotes taken off).
     std::string target;
     std::vector<ColumnDef> columns;  // CREATE TABLE
-    std::string indexName;           // CREATE INDEX
+    // CREATE INDEX (its name), ALTER TABLE (the constraint's name, when it
+    // has one): whether the key is unique or primary, and its columns.
+    std::string indexName;
     bool unique = false;
+    bool primaryKey = false;
     std::vector<std::string> indexColumns;
     std::vector<bool> descending;
 };

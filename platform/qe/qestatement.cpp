@@ -120,7 +120,8 @@ bool Statement::Execute(const std::string& sql, Failure* failure) {
     switch (st.kind) {
     case SqlKind::CreateTable:
     case SqlKind::CreateIndex:
-    case SqlKind::DropTable: mode_ = Mode::None; return conn_.ExecuteDdl(st, failure);
+    case SqlKind::DropTable:
+    case SqlKind::AlterTable: mode_ = Mode::None; return conn_.ExecuteDdl(st, failure);
     case SqlKind::Select:
         if (readOnly_) return ExecuteStream(st, failure);
         if (st.singleTable) return ExecuteKeyset(st, failure);

@@ -173,6 +173,7 @@ TEST_F(QeApiTest, ExecuteAndEnd) {
         {kExec, "SELECT NAME FROM CUST; DROP TABLE CUST", 0, QE_DATASOURCE, QE_ERR_UNSUPPORTED, nullptr},
         {kExec, "PRAGMA table_info(CUST)", 0, QE_DATASOURCE, QE_ERR_UNSUPPORTED, nullptr},
         {kExec, "ATTACH DATABASE 'x.db' AS x", 0, QE_DATASOURCE, QE_ERR_UNSUPPORTED, nullptr},
+        {kExec, "ALTER TABLE CUST PRIMARY KEY (NAME)", 0, QE_DATASOURCE, QE_ERR_UNSUPPORTED, nullptr},
         {kExec, "SELECT NAME FROM CUST WHERE NAME = 'x", 0, QE_DATASOURCE, QE_ERR_SYNTAX, nullptr},
         {kExec, "SELECT NAME FROM CUST WHERE (NAME = 'x'", 0, QE_DATASOURCE, QE_ERR_SYNTAX, nullptr},
         {kExec, "SELECT NOPE FROM CUST", 0, QE_DATASOURCE, QE_ERR_ENGINE_BASE + 1, nullptr},

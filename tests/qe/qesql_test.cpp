@@ -177,6 +177,19 @@ TEST(QeSqlTest, DataDefinition) {
     EXPECT_EQ((std::vector<std::string>{"A", "B"}), st.indexColumns);
     EXPECT_EQ((std::vector<bool>{true, false}), st.descending);
 
+    Dialect owners;
+    ASSERT_TRUE(RewriteSql("ALTER TABLE SCOTT.EMP ADD CONSTRAINT SCOTTEMP_PK PRIMARY KEY (A,B)", owners, r, &st, &f))
+        << f.message;
+    EXPECT_EQ(SqlKind::AlterTable, st.kind);
+    EXPECT_EQ("SCOTT.EMP", st.target);
+    EXPECT_EQ("SCOTTEMP_PK", st.indexName);
+    EXPECT_TRUE(st.primaryKey);
+    EXPECT_EQ((std::vector<std::string>{"A", "B"}), st.indexColumns);
+    ASSERT_TRUE(RewriteSql("ALTER TABLE SCOTT.EMP UNIQUE (C)", owners, r, &st, &f)) << f.message;
+    EXPECT_TRUE(st.unique);
+    EXPECT_FALSE(st.primaryKey);
+    EXPECT_TRUE(st.indexName.empty());
+
     ASSERT_TRUE(RewriteSql("drop table [/my dir/ORDERS];", DbaseDialect(), r, &st, &f)) << f.message;
     EXPECT_EQ(SqlKind::DropTable, st.kind);
     EXPECT_EQ("/my dir/ORDERS", st.target);
@@ -195,6 +208,7 @@ TEST(QeSqlTest, Refused) {
         {"ATTACH DATABASE '/tmp/x' AS x", QE_ERR_UNSUPPORTED},
         {"CREATE VIEW V AS SELECT 1", QE_ERR_UNSUPPORTED},
         {"DROP INDEX K", QE_ERR_UNSUPPORTED},
+        {"ALTER TABLE T ADD COLUMN X CHAR(1)", QE_ERR_UNSUPPORTED},
         {"SELECT X FROM T; DELETE FROM T", QE_ERR_UNSUPPORTED},
         {"SELECT 'x FROM T", QE_ERR_SYNTAX},
         {"SELECT [x FROM T", QE_ERR_SYNTAX},
