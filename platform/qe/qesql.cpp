@@ -457,8 +457,7 @@ bool Rewriter::Walk() {
                 Token n;
                 if (!lx_.Peek(&n, f_)) return false;
                 if (IsWord(lx_, n, "OR")) {
-                    if (!CopySpaces()) return false;
-                    lx_.Next(&n, f_);
+                    if (!CopySpaces() || !lx_.Next(&n, f_)) return false;
                     Copy(n);
                     if (!CopySpaces()) return false;
                     if (!lx_.Next(&n, f_)) return false;
@@ -480,7 +479,7 @@ bool Rewriter::Walk() {
                 Copy(t);
             } else if (IsOp(lx_, t, ';')) {
                 if (depth_ != 0) return Fail(SyntaxError("a '(' has no ')'"));
-                return AtEnd() && true;
+                return AtEnd();
             } else if (IsOp(lx_, t, ',')) {
                 Copy(t);
                 if (!fromDepths_.empty() && fromDepths_.back() == depth_) {

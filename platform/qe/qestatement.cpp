@@ -71,8 +71,7 @@ Statement::~Statement() {
 Failure Statement::Engine(int rc) { return conn_.EngineFailure(rc, sqlite3_errmsg(conn_.engine())); }
 
 bool Statement::Prepare(const std::string& sql, sqlite3_stmt** stmt, Failure* failure) {
-    const char* tail = nullptr;
-    int rc = sqlite3_prepare_v2(conn_.engine(), sql.c_str(), static_cast<int>(sql.size()), stmt, &tail);
+    int rc = sqlite3_prepare_v2(conn_.engine(), sql.c_str(), static_cast<int>(sql.size()), stmt, nullptr);
     if (rc != SQLITE_OK) {
         *failure = Engine(rc);
         sqlite3_finalize(*stmt);
