@@ -40,6 +40,8 @@ constexpr long QE_ERR_BAD_VALUE = 4114;        // text that the picture cannot r
 constexpr long QE_ERR_PENDING_ROW = 4115;      // a pending row elsewhere than after the last row
 constexpr long QE_ERR_NO_TRANSACTION = 4117;   // commit or roll back without begin
 constexpr long QE_ERR_IN_TRANSACTION = 4118;   // begin while a transaction is open
+constexpr long QE_ERR_IO = 4120;               // the operating system refused a file operation
+constexpr long QE_ERR_LOCKED = 4121;           // another user holds a lock past the time-out
 constexpr long QE_ERR_ENGINE_BASE = 4300;      // 4300 + the engine's primary result code
 
 // A failure as drivers and the library's parts hand it up: the native code

@@ -17,9 +17,6 @@
 
 namespace qe {
 
-constexpr long QE_ERR_IO = 4120;       // the operating system refused a file operation
-constexpr long QE_ERR_LOCKED = 4121;   // another user holds the lock past the time-out
-
 // What identifies a file's contents at one moment: which file, and how big
 // and how recently written it is.
 struct FileStamp {
