@@ -70,7 +70,8 @@ bool FieldFor(const ColumnDef& c, FieldSpec* f, Failure* failure) {
         return false;
     }
     if (!ok) {
-        *failure = MakeFailure(DBF_ERR_DEFINITION, "The type of column '" + c.name + "' has numbers that " + t + " cannot take.");
+        *failure = MakeFailure(DBF_ERR_DEFINITION,
+                               "The type of column '" + c.name + "' has numbers that " + t + " cannot take.");
         return false;
     }
     return true;
@@ -277,7 +278,6 @@ bool Connection::Columns(const std::string& reference, std::vector<ColumnInfo>* 
 bool Connection::ExecuteDdl(const SqlStatement& st, Failure* failure) {
     size_t mark = journal_.Mark();
     bool ok = false;
-    Table* locked = nullptr;
     switch (st.kind) {
     case SqlKind::CreateTable: {
         std::string full = JoinPath(directory_, NormalizeSlashes(st.target));
@@ -308,10 +308,7 @@ bool Connection::ExecuteDdl(const SqlStatement& st, Failure* failure) {
     }
     case SqlKind::CreateIndex: {
         Entry* e = OpenEntry(st.target, failure);
-        if (!e) break;
-        bool wasLocked = e->table->WriteLocked();
-        if (!PrepareWrite(e->table.get(), failure)) break;
-        if (!wasLocked) locked = e->table.get();
+        if (!e || !PrepareWrite(e->table.get(), failure)) break;
         IndexDef def;
         def.name = st.indexName;
         def.unique = st.unique;
@@ -322,8 +319,7 @@ bool Connection::ExecuteDdl(const SqlStatement& st, Failure* failure) {
     }
     case SqlKind::DropTable: {
         Entry* e = OpenEntry(st.target, failure);
-        if (!e) break;
-        if (!PrepareWrite(e->table.get(), failure)) break;
+        if (!e || !PrepareWrite(e->table.get(), failure)) break;
         std::string paths[] = {e->path, e->table->memoPath(), e->table->indexPath()};
         ok = DropEntry(e, failure);
         for (const std::string& p : paths)
@@ -338,21 +334,14 @@ bool Connection::ExecuteDdl(const SqlStatement& st, Failure* failure) {
     if (!ok) {
         Failure ignored;
         journal_.RollbackTo(mark, &ignored);
-        if (locked) {
-            locked->Invalidate();
-            if (!inTransaction_) {
-                locked->UnlockWrite();
-                locked_.pop_back();
-            }
-        }
-        return false;
+        for (Table* t : locked_) t->Invalidate();
     }
     if (!inTransaction_) {
         journal_.Commit();
         ReleaseLocks();
         retired_.clear();
     }
-    return true;
+    return ok;
 }
 
 // ---------------------------------------------------------------- writes and transactions

@@ -220,7 +220,8 @@ bool MemoFile::Read(uint32_t block, std::string* text, Failure* failure) const {
         if (got == 8 && h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 && h[3] == 0x00) {
             uint32_t length = Get32(h + 4);
             if (length < 8 || offset + length > size) {
-                *failure = MakeFailure(DBF_ERR_MEMO, "The memo file '" + file_.Path() + "' is damaged: the memo at block " +
+                *failure =
+                    MakeFailure(DBF_ERR_MEMO, "The memo file '" + file_.Path() + "' is damaged: the memo at block " +
                                                   std::to_string(block) + " runs past its end.");
                 return false;
             }
@@ -263,7 +264,8 @@ bool MemoFile::Append(const std::string& text, uint32_t* block, Journal& journal
     } else {
         unsigned char h[8] = {0xFF, 0xFF, 0x08, 0x00};
         if (text.size() > 0xFFFFFFF0u) {
-            *failure = MakeFailure(DBF_ERR_TOO_WIDE, "A memo text of " + std::to_string(text.size()) + " bytes is too long.");
+            *failure =
+                MakeFailure(DBF_ERR_TOO_WIDE, "A memo text of " + std::to_string(text.size()) + " bytes is too long.");
             return false;
         }
         Put32(h + 4, static_cast<uint32_t>(text.size() + 8));
@@ -335,7 +337,8 @@ bool Table::Load(Failure* failure) {
         bool exists = false;
         memoPath_ = SiblingPath(path_, ".DBT", &exists);
         if (!exists) {
-            *failure = MakeFailure(DBF_ERR_MEMO, "The memo file '" + memoPath_ + "' of table '" + path_ + "' is missing.");
+            *failure =
+                MakeFailure(DBF_ERR_MEMO, "The memo file '" + memoPath_ + "' of table '" + path_ + "' is missing.");
             return false;
         }
         MemoStyle style = version_ == 0x83 || !(version_ & 0x08) ? MemoStyle::Dbase3 : MemoStyle::Dbase4;
@@ -401,7 +404,8 @@ bool Table::CheckSpecs(const std::vector<FieldSpec>& specs, Failure* failure) {
         case 'C': width = s.width >= 1 && s.width <= 254 && s.decimals == 0; break;
         case 'N':
         case 'F':
-            width = s.width >= 1 && s.width <= 20 && s.decimals <= 15 && (s.decimals == 0 || s.decimals + 2u <= s.width);
+            width =
+                s.width >= 1 && s.width <= 20 && s.decimals <= 15 && (s.decimals == 0 || s.decimals + 2u <= s.width);
             break;
         case 'D': width = s.width == 8 && s.decimals == 0; break;
         case 'L': width = s.width == 1 && s.decimals == 0; break;
@@ -456,7 +460,8 @@ bool Table::Create(const std::string& path, const std::vector<FieldSpec>& specs,
     }
     File file;
     if (!file.Create(path, failure)) {
-        if (IsRegularFile(path)) *failure = MakeFailure(DBF_ERR_TABLE_EXISTS, "The table '" + path + "' already exists.");
+        if (IsRegularFile(path))
+            *failure = MakeFailure(DBF_ERR_TABLE_EXISTS, "The table '" + path + "' already exists.");
         return false;
     }
     bool ok = (!journal || journal->NoteCreated(path, failure)) && file.WriteAt(0, bytes.data(), bytes.size(), failure);
@@ -486,7 +491,8 @@ bool Table::Refresh(Failure* failure) {
     uint32_t count = Get32(h + 4);
     if (static_cast<uint64_t>(headerLength_) + static_cast<uint64_t>(count) * recordLength_ > size) {
         uint64_t room = size > headerLength_ ? (size - headerLength_) / recordLength_ : 0;
-        *failure = MakeFailure(DBF_ERR_DAMAGED, "The table '" + path_ + "' is damaged: it claims " + std::to_string(count) +
+        *failure =
+            MakeFailure(DBF_ERR_DAMAGED, "The table '" + path_ + "' is damaged: it claims " + std::to_string(count) +
                                              " records, but the file holds only " + std::to_string(room) + ".");
         return false;
     }
@@ -656,16 +662,16 @@ bool Table::Decode(const char* record, size_t i, Value* value, Failure* failure)
 bool Table::EncodeField(const Field& f, const Value& v, char* out, std::string* memo, Failure* failure) const {
     size_t w = f.width;
     std::memset(out, ' ', w);
-    auto tooWide = [&](const std::string& what) {
-        *failure = MakeFailure(DBF_ERR_TOO_WIDE, "The value '" + what + "' does not fit the field '" + f.name + "' of table '" +
-                                              name() + "' (" + std::to_string(w) + " bytes" +
-                                              (f.decimals ? ", " + std::to_string(f.decimals) + " decimals" : "") +
-                                              ").");
+    auto tooWide = [&](const std::string &what) {
+        *failure = MakeFailure(DBF_ERR_TOO_WIDE,
+                               "The value '" + what + "' does not fit the field '" + f.name + "' of table '" + name() +
+                                   "' (" + std::to_string(w) + " bytes" +
+                                   (f.decimals ? ", " + std::to_string(f.decimals) + " decimals" : "") + ").");
         return false;
     };
-    auto badValue = [&](const char* kind) {
-        *failure = MakeFailure(DBF_ERR_BAD_VALUE, "The value '" + ValueToText(v) + "' is not " + kind + " (field '" + f.name +
-                                               "' of table '" + name() + "').");
+    auto badValue = [&](const char *kind) {
+        *failure = MakeFailure(DBF_ERR_BAD_VALUE, "The value '" + ValueToText(v) + "' is not " + kind + " (field '" +
+                                                      f.name + "' of table '" + name() + "').");
         return false;
     };
     if (v.IsNull()) {
@@ -1199,8 +1205,9 @@ bool Table::AddIndex(const IndexDef& def, Journal& journal, Failure* failure) {
         keysValid_ = false;
         if (!built) return false;
         if (duplicate) {
-            *failure = Fail(DBF_ERR_DUPLICATE, "The table '" + name() + "' holds duplicate values for the unique index '" +
-                                                   made.name + "'.");
+            *failure =
+                Fail(DBF_ERR_DUPLICATE,
+                     "The table '" + name() + "' holds duplicate values for the unique index '" + made.name + "'.");
             return false;
         }
     }

@@ -43,7 +43,8 @@ public:
         *failed = false;
         if (recno == 0 || recno > limit) return nullptr;
         uint32_t length = table_->recordLength();
-        if (recno >= first_ && recno < first_ + count_) return buffer_.data() + static_cast<size_t>(recno - first_) * length;
+        if (recno >= first_ && recno < first_ + count_)
+            return buffer_.data() + static_cast<size_t>(recno - first_) * length;
         uint32_t want = sequential ? std::min<uint32_t>(std::max<uint32_t>(1, 65536 / length), limit - recno + 1) : 1;
         if (buffer_.size() < static_cast<size_t>(want) * length) buffer_.resize(static_cast<size_t>(want) * length);
         uint32_t got = 0;
@@ -303,7 +304,8 @@ int DbfUpdate(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*
         return SQLITE_OK;
     }
     size_t n = t->fields().size();
-    if (static_cast<size_t>(argc) != n + 2) return fail(DBF_ERR_BAD_VALUE, "The row does not match the table's fields.");
+    if (static_cast<size_t>(argc) != n + 2)
+        return fail(DBF_ERR_BAD_VALUE, "The row does not match the table's fields.");
     std::vector<Value> values(n);
     std::vector<const Value*> pointers(n, nullptr);
     bool insert = sqlite3_value_type(argv[0]) == SQLITE_NULL;

@@ -201,7 +201,8 @@ short SetStatementOption(HCONN connection, int option) {
     ConnectionSlot* c = ConnectionOf(connection);
     if (!c) return LastStatus();
     if (option != QE_OPTION_READ_ONLY && option != QE_OPTION_UPDATABLE)
-        return Fail(QE_ERR_BAD_OPTION, "The statement option " + std::to_string(option) + " is not known (105 or 106).");
+        return Fail(QE_ERR_BAD_OPTION,
+                    "The statement option " + std::to_string(option) + " is not known (105 or 106).");
     c->option = option;
     return Ok();
 }

@@ -636,7 +636,8 @@ bool Rewriter::CreateTable() {
                 if (!lx_.Peek(&t, f_)) return false;
                 lx_.set_pos(t.end);
                 if (IsOp(lx_, t, ')')) break;
-                if (!IsOp(lx_, t, ',') || k == 1) return Fail(SyntaxError("the type of '" + c.name + "' is not closed"));
+                if (!IsOp(lx_, t, ',') || k == 1)
+                    return Fail(SyntaxError("the type of '" + c.name + "' is not closed"));
             }
             std::string more;
             if (!typeWords(&more)) return false;
@@ -659,7 +660,8 @@ bool Rewriter::CreateTable() {
         if (!lx_.Peek(&t, f_)) return false;
         lx_.set_pos(t.end);
         if (IsOp(lx_, t, ')')) break;
-        if (!IsOp(lx_, t, ',')) return Fail(SyntaxError("the column '" + c.name + "' is followed by '" + lx_.Text(t) + "'"));
+        if (!IsOp(lx_, t, ','))
+            return Fail(SyntaxError("the column '" + c.name + "' is followed by '" + lx_.Text(t) + "'"));
     }
     return AtEnd();
 }

@@ -206,7 +206,8 @@ bool Statement::ExecuteMaterialized(const SqlStatement& st, Failure* failure) {
     int rc = SQLITE_DONE;
     if (ok) ok = ExecEngine(store, "BEGIN", failure);
     while (ok && (rc = sqlite3_step(source)) == SQLITE_ROW) {
-        for (int i = 0; i < static_cast<int>(columns_.size()); ++i) sqlite3_bind_value(ins, i + 1, sqlite3_column_value(source, i));
+        for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
+            sqlite3_bind_value(ins, i + 1, sqlite3_column_value(source, i));
         int irc = sqlite3_step(ins);
         sqlite3_reset(ins);
         if (irc != SQLITE_DONE) {
@@ -490,7 +491,8 @@ bool Statement::Writable(int column, Failure* failure) {
         return false;
     }
     if (mode_ != Mode::Keyset || !updatable_) {
-        *failure = MakeFailure(QE_ERR_READ_ONLY, "The rows of this result cannot be changed: it is not the result of one table.");
+        *failure = MakeFailure(QE_ERR_READ_ONLY,
+                               "The rows of this result cannot be changed: it is not the result of one table.");
         return false;
     }
     if (column == 0) return true;
@@ -526,7 +528,8 @@ bool Statement::ToValue(int column, const char* picture, const char* text, Value
     if (picture && *picture && c.hasInfo && c.info.typeCode == QE_TYPE_DATETIME && !t.empty()) {
         std::string stored;
         if (!StoredDateFromPicture(t.c_str(), picture, &stored)) {
-            *failure = MakeFailure(QE_ERR_BAD_VALUE, "'" + t + "' is not a date-time of the picture '" + picture + "'.");
+            *failure =
+                MakeFailure(QE_ERR_BAD_VALUE, "'" + t + "' is not a date-time of the picture '" + picture + "'.");
             return false;
         }
         t = stored;
@@ -554,7 +557,8 @@ bool Statement::SetNull(int column, Failure* failure) {
 bool Statement::NewRow(long row, Failure* failure) {
     if (!Writable(0, failure)) return false;
     if (row != Total() + 1) {
-        *failure = MakeFailure(QE_ERR_PENDING_ROW, "A new row goes after the last row: row " + std::to_string(Total() + 1) +
+        *failure =
+            MakeFailure(QE_ERR_PENDING_ROW, "A new row goes after the last row: row " + std::to_string(Total() + 1) +
                                                 ", not " + std::to_string(row) + ".");
         return false;
     }

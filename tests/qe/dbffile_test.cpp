@@ -57,7 +57,8 @@ TEST(DbfFileTest, DamagedHeadersGiveClearErrors) {
         const char* reason;
     };
     std::vector<Case> cases;
-    cases.push_back({"short file", std::string("\x03\x63\x01", 3), dbf::DBF_ERR_DAMAGED, "shorter than a table header"});
+    cases.push_back(
+        {"short file", std::string("\x03\x63\x01", 3), dbf::DBF_ERR_DAMAGED, "shorter than a table header"});
     std::string s = GoodTable();
     s[0] = 0x30;
     cases.push_back({"foreign version", s, dbf::DBF_ERR_DAMAGED, "version byte 0x30"});
@@ -72,10 +73,12 @@ TEST(DbfFileTest, DamagedHeadersGiveClearErrors) {
     cases.push_back({"absurd record length", s, dbf::DBF_ERR_DAMAGED, "record length 60000 does not match"});
     s = GoodTable();
     Put32(s, 4, 0xFFFFFFFF);
-    cases.push_back({"absurd record count", s, dbf::DBF_ERR_DAMAGED, "claims 4294967295 records, but the file holds only 2"});
+    cases.push_back(
+        {"absurd record count", s, dbf::DBF_ERR_DAMAGED, "claims 4294967295 records, but the file holds only 2"});
     s = GoodTable();
     s[96] = 'X';
-    cases.push_back({"no end of the field descriptors", s, dbf::DBF_ERR_DAMAGED, "field descriptors run past the header"});
+    cases.push_back(
+        {"no end of the field descriptors", s, dbf::DBF_ERR_DAMAGED, "field descriptors run past the header"});
     s = GoodTable();
     s[32 + 11] = 'I';
     cases.push_back({"unknown field type", s, dbf::DBF_ERR_DAMAGED, "type 'I'"});
@@ -154,7 +157,8 @@ TEST(DbfFileTest, StoredFieldBytes) {
     } cases[] = {
         {"'abc', '1.005', 42, '1999-02-28', 'Y'", "abc      1.01         4219990228T",
          "abc|1.01|42|1999-02-28 00:00:00.000000|1"},
-        {"'', '-0.001', -7, '20000101', 0", "         0.00         -720000101F", "NULL|0|-7|2000-01-01 00:00:00.000000|0"},
+        {"'', '-0.001', -7, '20000101', 0", "         0.00         -720000101F",
+         "NULL|0|-7|2000-01-01 00:00:00.000000|0"},
         {"NULL, '12', NULL, NULL, NULL", "        12.00                   ?", "NULL|12|NULL|NULL|NULL"},
         {"'x', '1e2', '3', '2024-12-31 23:59:59.990000', '.T.'", "x      100.00          320241231T",
          "x|100|3|2024-12-31 00:00:00.000000|1"},

@@ -105,7 +105,8 @@ void RunSteps(HCONN conn, const std::vector<Step>& steps) {
             EXPECT_FALSE(message.empty()) << context << ": a failure has a message";
         }
         if (s.out) {
-            if (s.role == kNext || s.role == kPrev || s.role == kRow) got = status == QE_OK ? qetest::RowText(current) : "";
+            if (s.role == kNext || s.role == kPrev || s.role == kRow)
+                got = status == QE_OK ? qetest::RowText(current) : "";
             EXPECT_EQ(s.out, got) << context;
         }
     }

@@ -68,14 +68,14 @@ TEST(QeSqlTest, SelectInsertUpdateDelete) {
          "SELECT X FROM \"T\" WHERE D >= '1994-05-06 07:08:09.100000'", true, "\"T\""},
         {"SELECT X, [Unit Price] FROM T -- note\nWHERE X IN (SELECT Y FROM U WHERE Y > 1);",
          "SELECT X, [Unit Price] FROM \"T\" -- note\nWHERE X IN (SELECT Y FROM \"U\" WHERE Y > 1)", true, "\"T\""},
-        {"SELECT COUNT, ORDER, GROUP FROM T ORDER BY ORDER", "SELECT COUNT, \"ORDER\", \"GROUP\" FROM \"T\" ORDER BY \"ORDER\"",
-         true, "\"T\""},
+        {"SELECT COUNT, ORDER, GROUP FROM T ORDER BY ORDER",
+         "SELECT COUNT, \"ORDER\", \"GROUP\" FROM \"T\" ORDER BY \"ORDER\"", true, "\"T\""},
         {"SELECT CASE WHEN X = 1 THEN 'a' ELSE 'b' END, WHEN FROM T",
          "SELECT CASE WHEN X = 1 THEN 'a' ELSE 'b' END, \"WHEN\" FROM \"T\"", true, "\"T\""},
-        {"SELECT A.X, B.Y FROM T A, U B WHERE (A.K=B.K)", "SELECT A.\"X\", B.\"Y\" FROM \"T\" A, \"U\" B WHERE (A.\"K\"=B.\"K\")",
-         false, "B"},
-        {"SELECT A.X FROM T A INNER JOIN U B ON A.K = B.K", "SELECT A.\"X\" FROM \"T\" A INNER JOIN \"U\" B ON A.\"K\" = B.\"K\"",
-         false, "B"},
+        {"SELECT A.X, B.Y FROM T A, U B WHERE (A.K=B.K)",
+         "SELECT A.\"X\", B.\"Y\" FROM \"T\" A, \"U\" B WHERE (A.\"K\"=B.\"K\")", false, "B"},
+        {"SELECT A.X FROM T A INNER JOIN U B ON A.K = B.K",
+         "SELECT A.\"X\" FROM \"T\" A INNER JOIN \"U\" B ON A.\"K\" = B.\"K\"", false, "B"},
         {"SELECT X, COUNT(*) FROM T GROUP BY X HAVING (COUNT(*) > 1)",
          "SELECT X, COUNT(*) FROM \"T\" GROUP BY X HAVING (COUNT(*) > 1)", false, "\"T\""},
         {"SELECT SUM(X) FROM T", "SELECT SUM(X) FROM \"T\"", false, "\"T\""},
@@ -84,7 +84,8 @@ TEST(QeSqlTest, SelectInsertUpdateDelete) {
         {"SELECT X FROM (SELECT X FROM T)", "SELECT X FROM (SELECT X FROM \"T\")", false, ""},
         {"INSERT INTO /app/T (NAME,ORDER,TABLE) VALUES ('a', 1, \"b\")",
          "INSERT INTO \"T\" (NAME,\"ORDER\",\"TABLE\") VALUES ('a', 1, 'b')", false, ""},
-        {"INSERT INTO T (X) SELECT Y FROM U WHERE Y > 0", "INSERT INTO \"T\" (X) SELECT Y FROM \"U\" WHERE Y > 0", false, ""},
+        {"INSERT INTO T (X) SELECT Y FROM U WHERE Y > 0", "INSERT INTO \"T\" (X) SELECT Y FROM \"U\" WHERE Y > 0",
+         false, ""},
         {"UPDATE /app/T SET X = 'a' WHERE ROWID = 3", "UPDATE \"T\" SET X = 'a' WHERE ROWID = 3", false, ""},
         {"DELETE FROM T WHERE X IS NULL", "DELETE FROM \"T\" WHERE X IS NULL", false, ""},
     };
@@ -128,7 +129,8 @@ TEST(QeSqlTest, OwnerDialect) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"SELECT E.NAME FROM SCOTT.EMP E WHERE E.OWNER = USER", "SELECT E.\"NAME\" FROM \"SCOTT.EMP\" E WHERE E.\"OWNER\" = 'SCOTT'"},
+        {"SELECT E.NAME FROM SCOTT.EMP E WHERE E.OWNER = USER",
+         "SELECT E.\"NAME\" FROM \"SCOTT.EMP\" E WHERE E.\"OWNER\" = 'SCOTT'"},
         {"SELECT \"NAME\" FROM \"SCOTT\".\"EMP\"", "SELECT \"NAME\" FROM \"\"\"SCOTT\"\".\"\"EMP\"\"\""},
     };
     for (const auto& c : cases) {

@@ -56,7 +56,8 @@ std::vector<std::string> Rows(qe::HCONN conn, const std::string& sql, int option
         return rows;
     }
     while (qe::FetchNext(s) == qe::QE_OK) rows.push_back(RowText(s));
-    if (qe::LastStatus() != qe::QE_END) rows.push_back("ERROR " + std::to_string(qe::LastNativeCode()) + ": " + qe::LastMessage());
+    if (qe::LastStatus() != qe::QE_END)
+        rows.push_back("ERROR " + std::to_string(qe::LastNativeCode()) + ": " + qe::LastMessage());
     qe::EndStatement(s);
     qe::SetStatementOption(conn, qe::QE_OPTION_UPDATABLE);
     return rows;
