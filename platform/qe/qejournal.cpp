@@ -98,7 +98,10 @@ bool Journal::Write(File& file, uint64_t offset, const void* data, size_t count,
 bool Journal::Truncate(File& file, uint64_t size, Failure* failure) {
     uint64_t current = 0;
     if (!file.Size(&current, failure)) return false;
-    if (size >= current) return file.Truncate(size, failure);
+    if (size >= current) {
+        if (size > current && !LengthSavedSinceMark(&file)) entries_.push_back(Entry{Length, &file, current, 0, 0});
+        return file.Truncate(size, failure);
+    }
     std::string old(static_cast<size_t>(current - size), '\0');
     size_t got = 0;
     if (!file.ReadAt(size, old.data(), old.size(), &got, failure)) return false;
