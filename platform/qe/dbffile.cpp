@@ -56,6 +56,16 @@ std::string SiblingPath(const std::string& path, const char* upperExt, bool* exi
     return JoinPath(dir, *exists ? found : stem + ext);
 }
 
+// The date of the last change in a table header: year - 1900, month, day.
+void PutToday(unsigned char* p) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    p[0] = static_cast<unsigned char>(std::min(tm.tm_year, 255));
+    p[1] = static_cast<unsigned char>(tm.tm_mon + 1);
+    p[2] = static_cast<unsigned char>(tm.tm_mday);
+}
+
 bool IsDigits(const char* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
         if (p[i] < '0' || p[i] > '9') return false;
@@ -433,12 +443,7 @@ bool Table::Create(const std::string& path, const std::vector<FieldSpec>& specs,
     std::string bytes(headerLength + 1, '\0');
     unsigned char* h = reinterpret_cast<unsigned char*>(bytes.data());
     h[0] = memo ? 0x8B : 0x03;
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    h[1] = static_cast<unsigned char>(std::min(tm.tm_year, 255));
-    h[2] = static_cast<unsigned char>(tm.tm_mon + 1);
-    h[3] = static_cast<unsigned char>(tm.tm_mday);
+    PutToday(h + 1);
     Put16(h + 8, static_cast<uint16_t>(headerLength));
     Put16(h + 10, static_cast<uint16_t>(recordLength));
     for (size_t i = 0; i < specs.size(); ++i) {
@@ -784,12 +789,7 @@ bool Table::WriteMemos(char* record, const std::vector<std::pair<size_t, std::st
 bool Table::WriteHeaderCount(uint32_t count, Journal& journal, Failure* failure) {
     unsigned char h[8];
     std::memcpy(h, headerBytes_.data(), 8);
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    h[1] = static_cast<unsigned char>(std::min(tm.tm_year, 255));
-    h[2] = static_cast<unsigned char>(tm.tm_mon + 1);
-    h[3] = static_cast<unsigned char>(tm.tm_mday);
+    PutToday(h + 1);
     Put32(h + 4, count);
     if (!journal.Write(file_, 0, h, 8, failure)) return false;
     std::memcpy(headerBytes_.data(), h, 8);
