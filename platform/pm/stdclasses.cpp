@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/pm/pmwin.h"
+#include "platform/pm/static.h"
 
 namespace pm {
 namespace {
@@ -27,6 +28,7 @@ const std::vector<StyleName> kWindowStyleNames = {
 // Each standard control's file adds its registration here.
 using RegisterFn = BOOL (*)(HAB);
 const std::vector<RegisterFn> kClassRegistrations = {
+    RegisterStaticClass,
 };
 
 } // namespace
