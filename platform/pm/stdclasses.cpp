@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "platform/pm/button.h"
 #include "platform/pm/pmwin.h"
 #include "platform/pm/static.h"
 
@@ -28,7 +29,7 @@ const std::vector<StyleName> kWindowStyleNames = {
 // Each standard control's file adds its registration here.
 using RegisterFn = BOOL (*)(HAB);
 const std::vector<RegisterFn> kClassRegistrations = {
-    RegisterStaticClass,
+    RegisterStaticClass, RegisterButtonClass,
 };
 
 } // namespace
