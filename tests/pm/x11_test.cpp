@@ -1,18 +1,12 @@
 // The X11 display under a private Xvfb server: a window shows its painting
 // in the X window, and a click and a key sent through X arrive as messages.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
 #include "platform/gpi/gpi.h"
 #include "platform/pm/pmsys.h"
 #include "tests/pm/pmtest.h"
+#include "tests/pm/xvfb.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the test framework.
 #include <X11/Xlib.h>
@@ -20,67 +14,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-extern char** environ;
-
 namespace pmtest {
 namespace {
-
-// An Xvfb server of this test's own; it chooses a free display number and
-// reports it on a pipe when it is ready.
-class Xvfb {
-public:
-    bool Start(std::string* why) {
-        int fds[2];
-        if (pipe(fds) != 0) return Fail(why, "no pipe");
-        std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24",
-                                         "-nolisten", "tcp", "-noreset"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (rc != 0) {
-            close(fds[0]);
-            pid_ = 0;
-            return Fail(why, "Xvfb is not installed or cannot be started");
-        }
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (number.find('\n') == std::string::npos) {
-            if (poll(&p, 1, 20000) <= 0) break;
-            char buf[16];
-            ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            number.append(buf, static_cast<size_t>(n));
-        }
-        close(fds[0]);
-        if (number.find('\n') == std::string::npos) return Fail(why, "Xvfb did not report a display");
-        name_ = ":" + number.substr(0, number.find('\n'));
-        return true;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    static bool Fail(std::string* why, const char* text) {
-        *why = text;
-        return false;
-    }
-    pid_t pid_ = 0;
-    std::string name_;
-};
 
 std::vector<QMSG> g_got;
 
@@ -100,15 +35,6 @@ bool Got(ULONG msg) {
     for (const QMSG& q : g_got)
         if (q.msg == msg) return true;
     return false;
-}
-
-// Dispatches until done() holds, waiting on the X connection; false when
-// nothing more arrives for a few seconds.
-bool PumpUntil(HAB hab, const std::function<bool()>& done) {
-    for (int idle = 0; idle < 25 && !done();) {
-        if (pm::ProcessPending(hab) == 0 && !pm::WaitForInput(200)) ++idle;
-    }
-    return done();
 }
 
 TEST(X11DisplayTest, PaintingShowsAndInputThroughXArrives) {

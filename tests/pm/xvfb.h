@@ -1,0 +1,33 @@
+// A private Xvfb server for the tests of the X11 display, and a pump that
+// waits on the X connection.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/pm/pmtypes.h"
+
+namespace pmtest {
+
+// An Xvfb server of the test's own; it chooses a free display number and
+// reports it on a pipe when it is ready.  The server ends with the object.
+class Xvfb {
+public:
+    // False, with the reason in why, when no server could be started.
+    bool Start(std::string* why);
+    ~Xvfb();
+    // The display name (":7").
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string name_;
+};
+
+// Dispatches until done() holds, waiting on the X connection; false when
+// nothing more arrives for a few seconds.
+bool PumpUntil(HAB hab, const std::function<bool()>& done);
+
+} // namespace pmtest
