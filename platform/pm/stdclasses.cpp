@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/pm/button.h"
+#include "platform/pm/entryfield.h"
 #include "platform/pm/pmwin.h"
 #include "platform/pm/static.h"
 
@@ -29,7 +30,7 @@ const std::vector<StyleName> kWindowStyleNames = {
 // Each standard control's file adds its registration here.
 using RegisterFn = BOOL (*)(HAB);
 const std::vector<RegisterFn> kClassRegistrations = {
-    RegisterStaticClass, RegisterButtonClass,
+    RegisterStaticClass, RegisterButtonClass, RegisterEntryFieldClass,
 };
 
 } // namespace
