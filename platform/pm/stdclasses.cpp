@@ -9,6 +9,7 @@
 #include "platform/pm/button.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/pmwin.h"
+#include "platform/pm/scrollbar.h"
 #include "platform/pm/static.h"
 
 namespace pm {
@@ -30,7 +31,7 @@ const std::vector<StyleName> kWindowStyleNames = {
 // Each standard control's file adds its registration here.
 using RegisterFn = BOOL (*)(HAB);
 const std::vector<RegisterFn> kClassRegistrations = {
-    RegisterStaticClass, RegisterButtonClass, RegisterEntryFieldClass,
+    RegisterStaticClass, RegisterButtonClass, RegisterEntryFieldClass, RegisterScrollBarClass,
 };
 
 } // namespace
