@@ -8,6 +8,7 @@
 
 #include "platform/pm/button.h"
 #include "platform/pm/entryfield.h"
+#include "platform/pm/listbox.h"
 #include "platform/pm/pmwin.h"
 #include "platform/pm/scrollbar.h"
 #include "platform/pm/static.h"
@@ -31,7 +32,8 @@ const std::vector<StyleName> kWindowStyleNames = {
 // Each standard control's file adds its registration here.
 using RegisterFn = BOOL (*)(HAB);
 const std::vector<RegisterFn> kClassRegistrations = {
-    RegisterStaticClass, RegisterButtonClass, RegisterEntryFieldClass, RegisterScrollBarClass,
+    RegisterStaticClass,    RegisterButtonClass,  RegisterEntryFieldClass,
+    RegisterScrollBarClass, RegisterListBoxClass,
 };
 
 } // namespace
