@@ -347,9 +347,12 @@ MRESULT LISTBOX_Char(HWND hwnd, ListBox* lb, MPARAM mp1, MPARAM mp2) {
     bool printable = ch > 0x20 && ch != 0x7F && !(flags & KC_CTRL) && vk == 0;
     if (flags & KC_ALT) return DefWindowProc(hwnd, WM_CHAR, mp1, mp2);
     if (flags & KC_KEYUP) return IsListKey(vk) || printable ? TRUE : DefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+    // With nothing selected, the first Up or Down selects the cursor item
+    // where it is.
+    LONG step = Multiple(hwnd) || LISTBOX_QuerySelection(*lb, LIT_FIRST) != LIT_NONE ? 1 : 0;
     switch (vk) {
-    case VK_UP: LISTBOX_MoveCursor(hwnd, lb, lb->cursor - 1, flags); return TRUE;
-    case VK_DOWN: LISTBOX_MoveCursor(hwnd, lb, lb->cursor + 1, flags); return TRUE;
+    case VK_UP: LISTBOX_MoveCursor(hwnd, lb, lb->cursor - step, flags); return TRUE;
+    case VK_DOWN: LISTBOX_MoveCursor(hwnd, lb, lb->cursor + step, flags); return TRUE;
     case VK_PAGEUP: LISTBOX_MoveCursor(hwnd, lb, lb->cursor - PageSize(hwnd, *lb), flags); return TRUE;
     case VK_PAGEDOWN: LISTBOX_MoveCursor(hwnd, lb, lb->cursor + PageSize(hwnd, *lb), flags); return TRUE;
     case VK_HOME: LISTBOX_MoveCursor(hwnd, lb, 0, flags); return TRUE;

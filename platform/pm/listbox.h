@@ -8,7 +8,8 @@
 // adds or removes one, Shift+click and Shift with the keys select the run
 // from the anchor.  The cursor (the item with the dotted frame while the
 // list has the focus) is moved by Up, Down, Page Up, Page Down, Home and
-// End, by a click and by typing: each character typed within a second of the
+// End (the first Up or Down while nothing is selected selects the cursor
+// item where it is), by a click and by typing: each character typed within a second of the
 // last extends a prefix, and the next item whose text begins with it (case
 // ignored, wrapping to the top) becomes the cursor.  Outside LS_MULTIPLESEL
 // the selection follows the cursor.  Dragging with button 1 held moves the

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/pm/button.h"
+#include "platform/pm/combobox.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/listbox.h"
 #include "platform/pm/pmwin.h"
@@ -33,7 +34,7 @@ const std::vector<StyleName> kWindowStyleNames = {
 using RegisterFn = BOOL (*)(HAB);
 const std::vector<RegisterFn> kClassRegistrations = {
     RegisterStaticClass,    RegisterButtonClass,  RegisterEntryFieldClass,
-    RegisterScrollBarClass, RegisterListBoxClass,
+    RegisterScrollBarClass, RegisterListBoxClass, RegisterComboBoxClass,
 };
 
 } // namespace
