@@ -222,6 +222,55 @@ TEST_F(EntryFieldTest, KeysItDoesNotUseReachTheOwner) {
     EXPECT_EQ(e, pm::QueryFocus());
 }
 
+// An editor laid over a cell, as grids and property sheets make them: the
+// program's object in the window word QWL_USER, a subclass procedure that
+// turns Enter, and Left at the start of the text, into commands.
+struct CellEditor {
+    PFNWP old = nullptr;
+    HWND grid = 0;
+};
+
+MRESULT CellEditorProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    auto* ed = static_cast<CellEditor*>(pm::QueryWindowPtr(hwnd, QWL_USER));
+    USHORT flags = pm::CharFlags(mp1);
+    if (msg == WM_CHAR && (flags & KC_VIRTUALKEY) && !(flags & KC_KEYUP)) {
+        USHORT vk = pm::CharVKey(mp2);
+        bool atStart = pm::SendMsg(hwnd, EM_QUERYSEL) == pm::MPFromShorts(0, 0);
+        if (vk == VK_NEWLINE || (vk == VK_LEFT && atStart)) {
+            pm::SendMsg(ed->grid, WM_COMMAND, pm::MPFromShorts(vk == VK_NEWLINE ? 159 : 161, 0), 0);
+            return 1;
+        }
+    }
+    return ed->old(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(EntryFieldTest, AnEditorSubclassSeesItsKeysFirst) {
+    // Claim: the window word QWL_USER is the program's: an object bound
+    // there and a subclass procedure that turns keys into commands leave the
+    // field working; keys the subclass does not take still edit.
+    HWND e = Field("ab");
+    CellEditor ed;
+    ed.grid = owner;
+    ASSERT_TRUE(pm::SetWindowPtr(e, QWL_USER, &ed));
+    ed.old = pm::SubclassWindow(e, CellEditorProc);
+    log.Only({WM_COMMAND, WM_CHAR, WM_CONTROL});
+    Key(VK_END);
+    Type("c");
+    Key(VK_LEFT);
+    EXPECT_EQ("2..2", Sel(e)) << "Left inside the text moves the caret";
+    Key(VK_HOME);
+    Key(VK_LEFT);
+    Key(VK_NEWLINE, 13);
+    EXPECT_EQ("abc", pm::WindowText(e));
+    EXPECT_TRUE(log.Is("commands instead of keys", {
+        Notice(EN_CHANGE),
+        {"owner", WM_COMMAND, sent | p1, pm::MPFromShorts(161, 0)},
+        {"owner", WM_COMMAND, sent | p1, pm::MPFromShorts(159, 0)},
+        {"owner", WM_CHAR, sent},   // the release of Enter
+    }));
+    pm::DestroyWindow(e);   // before the editor object goes
+}
+
 TEST_F(EntryFieldTest, ScrollsToKeepTheCaretInViewAndCountsCharacters) {
     // Claim: a field narrower than its text scrolls as the caret moves
     // (EN_SCROLL, EM_QUERYFIRSTCHAR) and back to the start with Home;
