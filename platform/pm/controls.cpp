@@ -113,7 +113,7 @@ void DrawButtonFace(HPS hps, const RECTL& r, bool pressed) {
 
 void DrawArrowGlyph(HPS hps, const RECTL& r, char direction, long color, bool pressed) {
     LONG w = r.xRight - r.xLeft, h = r.yTop - r.yBottom;
-    LONG rows = std::max<LONG>(std::min(w, h) / 4, 1);
+    LONG rows = std::max<LONG>(std::min(w, h) / 3, 1);
     LONG cx = r.xLeft + w / 2 + (pressed ? 1 : 0), cy = r.yBottom + h / 2 - (pressed ? 1 : 0);
     gpi::SetLineColor(hps, color);
     for (LONG i = 0; i < rows; ++i) {
