@@ -260,10 +260,9 @@ void BUTTON_Paint(HWND hwnd) {
 MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE:
-        return SetWindowPtr(hwnd, kControlStateWord, new Button) ? FALSE : TRUE;
+        return AttachControlState(hwnd, new Button);
     case WM_DESTROY:
-        delete ControlState<Button>(hwnd);
-        SetWindowPtr(hwnd, kControlStateWord, nullptr);
+        DeleteControlState<Button>(hwnd);
         return 0;
     case WM_PAINT:
         BUTTON_Paint(hwnd);
@@ -308,18 +307,8 @@ MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         SetWindowStyle(hwnd, mp1 ? BS_DEFAULT : 0, BS_DEFAULT);
         InvalidateRect(hwnd, nullptr, FALSE);
         return TRUE;
-    case WM_SETWINDOWPARAMS: {
-        MRESULT reply = DefWindowProc(hwnd, msg, mp1, mp2);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return reply;
-    }
-    case WM_ENABLE:
-    case WM_PRESPARAMCHANGED:
-    case WM_SIZE:
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
     default:
-        return DefWindowProc(hwnd, msg, mp1, mp2);
+        return DefControlProc(hwnd, msg, mp1, mp2);
     }
 }
 

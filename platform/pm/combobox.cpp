@@ -270,10 +270,7 @@ void COMBO_Paint(HWND hwnd, const Combo& cb) {
 
 MRESULT COMBO_Create(HWND hwnd, const CREATESTRUCT* cs) {
     auto* cb = new Combo;
-    if (!SetWindowPtr(hwnd, kControlStateWord, cb)) {
-        delete cb;
-        return TRUE;
-    }
+    if (AttachControlState(hwnd, cb)) return TRUE;
     ULONG kind = (cs ? cs->flStyle : QueryWindowStyle(hwnd)) & CBS_KINDMASK;
     FONTMETRICS fm = QueryControlFontMetrics(hwnd);
     cb->entryHeight = std::max<LONG>(fm.lMaxBaselineExt + 8, 8);
@@ -310,8 +307,7 @@ MRESULT ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         HWND list = cb->list;
         if (cb->entryProc) SubclassWindow(cb->entry, cb->entryProc);
         if (cb->listProc) SubclassWindow(list, cb->listProc);
-        SetWindowPtr(hwnd, kControlStateWord, nullptr);
-        delete cb;
+        DeleteControlState<Combo>(hwnd);
         if (QueryWindow(list, QW_PARENT) == HWND_DESKTOP) DestroyWindow(list);
         return 0;
     }

@@ -25,6 +25,21 @@ bool EndsWithWord(std::string* face, const char* word) {
 
 } // namespace
 
+MRESULT DefControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    MRESULT reply = DefWindowProc(hwnd, msg, mp1, mp2);
+    switch (msg) {
+    case WM_SETWINDOWPARAMS:
+    case WM_ENABLE:
+    case WM_PRESPARAMCHANGED:
+    case WM_SIZE:
+        InvalidateRect(hwnd, nullptr, FALSE);
+        break;
+    default:
+        break;
+    }
+    return reply;
+}
+
 void RegisterControlStyleNames(const char* className, const std::vector<StyleName>& names) {
     std::vector<std::string> shortNames;
     for (const StyleName& n : names) {

@@ -41,6 +41,17 @@ constexpr ULONG kControlWords = 2;
 
 // The state a control made in WM_CREATE (null before and after).
 template <typename T> T* ControlState(HWND hwnd);
+// Binds the state a control makes in WM_CREATE to its window; the reply for
+// WM_CREATE: FALSE, or TRUE (refusing the window, the state deleted) when it
+// cannot be bound.
+template <typename T> MRESULT AttachControlState(HWND hwnd, T* state);
+// Unbinds and deletes the state in WM_DESTROY.
+template <typename T> void DeleteControlState(HWND hwnd);
+
+// The default procedure of the standard controls: the default window
+// procedure, and a repaint when the window text, the enabled state, a
+// presentation parameter or the size changed.
+MRESULT DefControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Registers a class's style names, each also under its short form for
 // resource files: the part after the first "_" in lower case ("ES_MARGIN"
@@ -109,4 +120,16 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 
 template <typename T> T* pm::ControlState(HWND hwnd) {
     return static_cast<T*>(QueryWindowPtr(hwnd, kControlStateWord));
+}
+
+template <typename T> MRESULT pm::AttachControlState(HWND hwnd, T* state) {
+    if (SetWindowPtr(hwnd, kControlStateWord, state)) return FALSE;
+    delete state;
+    return TRUE;
+}
+
+template <typename T> void pm::DeleteControlState(HWND hwnd) {
+    T* state = ControlState<T>(hwnd);
+    SetWindowPtr(hwnd, kControlStateWord, nullptr);
+    delete state;
 }

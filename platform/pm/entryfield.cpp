@@ -410,11 +410,10 @@ MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         const auto* cs = PtrFromMP<CREATESTRUCT>(mp2);
         if (cs && cs->pszText) fresh->text = DecodeUtf8(cs->pszText);
         fresh->readOnly = (cs ? cs->flStyle : QueryWindowStyle(hwnd)) & ES_READONLY;
-        return SetWindowPtr(hwnd, kControlStateWord, fresh) ? FALSE : (delete fresh, TRUE);
+        return AttachControlState(hwnd, fresh);
     }
     case WM_DESTROY:
-        SetWindowPtr(hwnd, kControlStateWord, nullptr);
-        delete e;
+        DeleteControlState<Entry>(hwnd);
         return 0;
     case WM_PAINT:
         ENTRY_Paint(hwnd, *e);
@@ -448,9 +447,6 @@ MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SIZE:
     case WM_PRESPARAMCHANGED:
         ENTRY_Update(hwnd, e, false);
-        return 0;
-    case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case EM_QUERYCHANGED: {
         bool changed = e->changed;
@@ -501,7 +497,7 @@ MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case EM_QUERYINSERTMODE:
         return e->insert;
     default:
-        return DefWindowProc(hwnd, msg, mp1, mp2);
+        return DefControlProc(hwnd, msg, mp1, mp2);
     }
 }
 

@@ -428,10 +428,7 @@ void LISTBOX_Paint(HWND hwnd, const ListBox& lb) {
 
 MRESULT LISTBOX_Create(HWND hwnd) {
     auto* lb = new ListBox;
-    if (!SetWindowPtr(hwnd, kControlStateWord, lb)) {
-        delete lb;
-        return TRUE;
-    }
+    if (AttachControlState(hwnd, lb)) return TRUE;
     LISTBOX_MeasureItems(hwnd, lb);
     lb->scrollBar = CreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT | SBS_THUMBSIZE | SBS_AUTOTRACK,
                                  0, 0, 0, 0, hwnd, HWND_TOP, 0);
@@ -445,8 +442,7 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     LONG index = static_cast<LONG>(mp1);
     switch (msg) {
     case WM_DESTROY:
-        SetWindowPtr(hwnd, kControlStateWord, nullptr);
-        delete lb;
+        DeleteControlState<ListBox>(hwnd);
         return 0;
     case WM_PAINT:
         LISTBOX_Paint(hwnd, *lb);
@@ -459,9 +455,6 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PRESPARAMCHANGED:
         LISTBOX_MeasureItems(hwnd, lb);
         LISTBOX_SetTop(hwnd, lb, lb->top);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-    case WM_ENABLE:
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_SETFOCUS:
@@ -524,7 +517,7 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case LM_QUERYITEMHEIGHT:
         return lb->itemHeight;
     default:
-        return DefWindowProc(hwnd, msg, mp1, mp2);
+        return DefControlProc(hwnd, msg, mp1, mp2);
     }
 }
 

@@ -240,13 +240,10 @@ MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     ScrollBar* sb = ControlState<ScrollBar>(hwnd);
     if (!sb && msg != WM_CREATE) return DefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
-    case WM_CREATE: {
-        auto* fresh = new ScrollBar;
-        return SetWindowPtr(hwnd, kControlStateWord, fresh) ? FALSE : (delete fresh, TRUE);
-    }
+    case WM_CREATE:
+        return AttachControlState(hwnd, new ScrollBar);
     case WM_DESTROY:
-        SetWindowPtr(hwnd, kControlStateWord, nullptr);
-        delete sb;
+        DeleteControlState<ScrollBar>(hwnd);
         return 0;
     case WM_PAINT:
         SCROLLBAR_Paint(hwnd, *sb);
@@ -279,13 +276,8 @@ MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         sb->thumbSized = true;
         InvalidateRect(hwnd, nullptr, FALSE);
         return TRUE;
-    case WM_SIZE:
-    case WM_ENABLE:
-    case WM_PRESPARAMCHANGED:
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
     default:
-        return DefWindowProc(hwnd, msg, mp1, mp2);
+        return DefControlProc(hwnd, msg, mp1, mp2);
     }
 }
 

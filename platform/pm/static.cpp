@@ -172,18 +172,8 @@ MRESULT StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     case WM_HITTEST:
         return HT_TRANSPARENT;
-    case WM_SETWINDOWPARAMS: {
-        MRESULT reply = DefWindowProc(hwnd, msg, mp1, mp2);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return reply;
-    }
-    case WM_ENABLE:
-    case WM_PRESPARAMCHANGED:
-    case WM_SIZE:
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
     default:
-        return DefWindowProc(hwnd, msg, mp1, mp2);
+        return DefControlProc(hwnd, msg, mp1, mp2);
     }
 }
 
