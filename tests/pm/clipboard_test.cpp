@@ -190,24 +190,12 @@ TEST(ClipboardX11Test, TextIsSharedWithAnotherXClient) {
     // what another X client gets; text another client copies is what the
     // program reads as CF_TEXT, and that copy drops the program's own
     // formats, as on one clipboard.
-    Xvfb server;
+    X11Session session;
     std::string why;
-    if (!server.Start(&why)) GTEST_SKIP() << "X cannot start here: " << why;
-    pm::DisplayOptions opt;
-    opt.kind = pm::DisplayKind::X11;
-    opt.x11Display = server.name();
-    opt.width = 320;
-    opt.height = 240;
-    HAB hab = pm::Initialize(opt);
-    ASSERT_NE(0u, hab);
-    struct Ender {
-        HAB hab;
-        ~Ender() {
-            if (pm::IsInitialized()) pm::Terminate(hab);
-        }
-    } ender{hab};
-    ASSERT_NE(0u, pm::CreateMsgQueue(hab, 100));
-    OtherClient other(server.name());
+    if (!session.Start(320, 240, &why)) GTEST_SKIP() << "X cannot start here: " << why;
+    HAB hab = session.hab();
+    ASSERT_NE(0u, hab) << "the X11 display opens on " << session.display();
+    OtherClient other(session.display());
     ASSERT_TRUE(other.ok());
     auto pump = [hab] {
         pm::ProcessPending(hab);

@@ -42,30 +42,18 @@ TEST(X11DisplayTest, PaintingShowsAndInputThroughXArrives) {
     // window; a click and a key sent through X arrive at the window as
     // WM_BUTTON1DOWN / UP / CLICK and WM_CHAR; a resize of the X window
     // resizes the desktop.
-    Xvfb server;
+    X11Session session;
     std::string why;
-    if (!server.Start(&why)) GTEST_SKIP() << "X cannot start here: " << why;
-    pm::DisplayOptions opt;
-    opt.kind = pm::DisplayKind::X11;
-    opt.x11Display = server.name();
-    opt.width = 640;
-    opt.height = 480;
-    HAB hab = pm::Initialize(opt);
-    ASSERT_NE(0u, hab) << "the X11 display opens on " << server.name();
-    struct Ender {   // ends the window system before the server goes
-        HAB hab;
-        ~Ender() {
-            if (pm::IsInitialized()) pm::Terminate(hab);
-        }
-    } ender{hab};
+    if (!session.Start(640, 480, &why)) GTEST_SKIP() << "X cannot start here: " << why;
+    HAB hab = session.hab();
+    ASSERT_NE(0u, hab) << "the X11 display opens on " << session.display();
     ASSERT_EQ(pm::DisplayKind::X11, pm::QueryDisplayKind());
-    ASSERT_NE(0u, pm::CreateMsgQueue(hab, 100));
     ASSERT_TRUE(pm::RegisterClass(hab, "x11rec", X11Proc, 0, 0));
     HWND w = pm::CreateWindow(HWND_DESKTOP, "x11rec", "w", WS_VISIBLE, 100, 100, 200, 150);
     ASSERT_NE(0u, w);
     pm::ProcessPending(hab);
 
-    Display* x = XOpenDisplay(server.name().c_str());
+    Display* x = XOpenDisplay(session.display().c_str());
     ASSERT_NE(nullptr, x) << "the test's own X connection";
     struct Closer {
         Display* x;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/pm/pmqueue.h"
+#include "platform/pm/pmsys.h"
 
 extern char** environ;
 
@@ -62,6 +63,25 @@ Xvfb::~Xvfb() {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
     }
+}
+
+bool X11Session::Start(int width, int height, std::string* why) {
+    if (!server_.Start(why)) return false;
+    pm::DisplayOptions opt;
+    opt.kind = pm::DisplayKind::X11;
+    opt.x11Display = server_.name();
+    opt.width = width;
+    opt.height = height;
+    hab_ = pm::Initialize(opt);
+    if (hab_ && !pm::CreateMsgQueue(hab_, 100)) {
+        pm::Terminate(hab_);
+        hab_ = 0;
+    }
+    return true;
+}
+
+X11Session::~X11Session() {
+    if (pm::IsInitialized()) pm::Terminate(hab_);
 }
 
 bool PumpUntil(HAB hab, const std::function<bool()>& done) {

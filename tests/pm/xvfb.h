@@ -26,6 +26,22 @@ private:
     std::string name_;
 };
 
+// The window system on the X11 display of a private Xvfb server, with its
+// message queue; both end with the object, the window system first.
+class X11Session {
+public:
+    // False, with the reason in why, when no server could be started (a
+    // test then skips); hab() is 0 when the display did not open on it.
+    bool Start(int width, int height, std::string* why);
+    ~X11Session();
+    HAB hab() const { return hab_; }
+    const std::string& display() const { return server_.name(); }
+
+private:
+    Xvfb server_;
+    HAB hab_ = 0;
+};
+
 // Dispatches until done() holds, waiting on the X connection; false when
 // nothing more arrives for a few seconds.
 bool PumpUntil(HAB hab, const std::function<bool()>& done);
