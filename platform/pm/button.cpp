@@ -10,6 +10,7 @@
 #include "platform/gpi/gpi.h"
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/controls.h"
+#include "platform/pm/pmclasses.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmpresparam.h"
@@ -315,7 +316,7 @@ MRESULT ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 } // namespace
 
 BOOL RegisterButtonClass(HAB hab) {
-    RegisterControlStyleNames(WC_BUTTON, {
+    RegisterStyleNames(WC_BUTTON, {
         {"BS_PUSHBUTTON", BS_PUSHBUTTON}, {"BS_CHECKBOX", BS_CHECKBOX},
         {"BS_RADIOBUTTON", BS_RADIOBUTTON}, {"BS_AUTOCHECKBOX", BS_AUTOCHECKBOX},
         {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON}, {"BS_DEFAULT", BS_DEFAULT},

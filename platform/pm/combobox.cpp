@@ -8,6 +8,7 @@
 
 #include "platform/gpi/gpi.h"
 #include "platform/pm/controls.h"
+#include "platform/pm/pmclasses.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/listbox.h"
 #include "platform/pm/pminput.h"
@@ -365,7 +366,7 @@ MRESULT ComboBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 } // namespace
 
 BOOL RegisterComboBoxClass(HAB hab) {
-    RegisterControlStyleNames(WC_COMBOBOX, {
+    RegisterStyleNames(WC_COMBOBOX, {
         {"CBS_DROPDOWN", CBS_DROPDOWN}, {"CBS_SIMPLE", CBS_SIMPLE}, {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST},
     });
     return RegisterClass(hab, WC_COMBOBOX, ComboBoxProc, CS_CLIPCHILDREN | CS_MOVENOTIFY, kControlWords);

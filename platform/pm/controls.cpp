@@ -40,20 +40,6 @@ MRESULT DefControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return reply;
 }
 
-void RegisterControlStyleNames(const char* className, const std::vector<StyleName>& names) {
-    std::vector<std::string> shortNames;
-    for (const StyleName& n : names) {
-        const char* underscore = std::strchr(n.first, '_');
-        std::string s = underscore ? underscore + 1 : "";
-        for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        shortNames.push_back(std::move(s));
-    }
-    std::vector<StyleName> all(names);
-    for (size_t i = 0; i < names.size(); ++i)
-        if (!shortNames[i].empty()) all.emplace_back(shortNames[i].c_str(), names[i].second);
-    RegisterStyleNames(className, all);
-}
-
 bool ParseFontSpec(std::string_view text, FontSpec* spec) {
     size_t dot = text.find('.');
     if (dot == 0 || dot == std::string_view::npos || dot + 1 >= text.size()) return false;

@@ -7,11 +7,9 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/gpi/gpi.h"
 #include "platform/gpi/gpifont.h"
-#include "platform/pm/pmclasses.h"
 #include "platform/pm/pmtypes.h"
 
 // System colours: the colour indexes a control paints with where the window
@@ -53,10 +51,6 @@ template <typename T> void DeleteControlState(HWND hwnd);
 // presentation parameter or the size changed.
 MRESULT DefControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-// Registers a class's style names, each also under its short form for
-// resource files: the part after the first "_" in lower case ("ES_MARGIN"
-// is also "margin").
-void RegisterControlStyleNames(const char* className, const std::vector<StyleName>& names);
 
 // ---- Fonts -------------------------------------------------------------------
 // A font presentation parameter taken apart: "8.Helv" is 8 points of the face

@@ -14,6 +14,7 @@
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/clipboard.h"
 #include "platform/pm/controls.h"
+#include "platform/pm/pmclasses.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmpresparam.h"
@@ -504,7 +505,7 @@ MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 } // namespace
 
 BOOL RegisterEntryFieldClass(HAB hab) {
-    RegisterControlStyleNames(WC_ENTRYFIELD, {
+    RegisterStyleNames(WC_ENTRYFIELD, {
         {"ES_LEFT", ES_LEFT}, {"ES_CENTER", ES_CENTER}, {"ES_RIGHT", ES_RIGHT},
         {"ES_AUTOSCROLL", ES_AUTOSCROLL}, {"ES_MARGIN", ES_MARGIN}, {"ES_READONLY", ES_READONLY},
         {"ES_UNREADABLE", ES_UNREADABLE},

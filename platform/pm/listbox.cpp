@@ -13,6 +13,7 @@
 #include "platform/gpi/gpi.h"
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/controls.h"
+#include "platform/pm/pmclasses.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmpresparam.h"
@@ -524,7 +525,7 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 } // namespace
 
 BOOL RegisterListBoxClass(HAB hab) {
-    RegisterControlStyleNames(WC_LISTBOX, {
+    RegisterStyleNames(WC_LISTBOX, {
         {"LS_MULTIPLESEL", LS_MULTIPLESEL}, {"LS_EXTENDEDSEL", LS_EXTENDEDSEL},
         {"LS_NOPOINTERFOCUS", LS_NOPOINTERFOCUS},
     });

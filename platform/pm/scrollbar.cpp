@@ -7,6 +7,7 @@
 
 #include "platform/gpi/gpi.h"
 #include "platform/pm/controls.h"
+#include "platform/pm/pmclasses.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmpresparam.h"
@@ -284,7 +285,7 @@ MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 } // namespace
 
 BOOL RegisterScrollBarClass(HAB hab) {
-    RegisterControlStyleNames(WC_SCROLLBAR, {
+    RegisterStyleNames(WC_SCROLLBAR, {
         {"SBS_HORZ", SBS_HORZ}, {"SBS_VERT", SBS_VERT}, {"SBS_THUMBSIZE", SBS_THUMBSIZE},
         {"SBS_AUTOTRACK", SBS_AUTOTRACK},
     });

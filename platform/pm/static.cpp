@@ -180,7 +180,7 @@ MRESULT StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 } // namespace
 
 BOOL RegisterStaticClass(HAB hab) {
-    RegisterControlStyleNames(WC_STATIC, {
+    RegisterStyleNames(WC_STATIC, {
         {"SS_TEXT", SS_TEXT}, {"SS_GROUPBOX", SS_GROUPBOX}, {"SS_FGNDRECT", SS_FGNDRECT},
         {"SS_BKGNDRECT", SS_BKGNDRECT}, {"SS_HALFTONERECT", SS_HALFTONERECT},
         {"SS_FGNDFRAME", SS_FGNDFRAME}, {"SS_BKGNDFRAME", SS_BKGNDFRAME},

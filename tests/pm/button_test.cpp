@@ -3,7 +3,7 @@
 // button leaves to its owner.
 #include "platform/pm/button.h"
 
-#include "tests/pm/ctltest.h"
+#include "tests/pm/ctlfixture.h"
 
 namespace pmtest {
 namespace {
@@ -155,8 +155,7 @@ TEST_F(ButtonTest, FocusAndDisabledButtons) {
 
 TEST_F(ButtonTest, DefaultLookAndStyleNames) {
     // Claim: BM_SETDEFAULT moves the BS_DEFAULT style, which draws a dark
-    // outline round the push button; dialog templates find the style names
-    // in both their forms.
+    // outline round the push button; dialog templates find the style names.
     HWND b = Control(WC_BUTTON, "OK", BS_PUSHBUTTON, 20, 20, 80, 30);
     POINTL corner = At(b, 0, 0);
     uint32_t before = pm::QueryDesktopPixel(corner.x, corner.y);
@@ -168,7 +167,7 @@ TEST_F(ButtonTest, DefaultLookAndStyleNames) {
     ULONG v = 0;
     EXPECT_TRUE(pm::LookupStyleName(WC_BUTTON, "BS_AUTOCHECKBOX", &v));
     EXPECT_EQ(BS_AUTOCHECKBOX, v);
-    EXPECT_TRUE(pm::LookupStyleName(WC_BUTTON, "default", &v));
+    EXPECT_TRUE(pm::LookupStyleName(WC_BUTTON, "BS_DEFAULT", &v));
     EXPECT_EQ(BS_DEFAULT, v);
 }
 

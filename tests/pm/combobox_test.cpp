@@ -5,7 +5,7 @@
 
 #include "platform/pm/entryfield.h"
 #include "platform/pm/listbox.h"
-#include "tests/pm/ctltest.h"
+#include "tests/pm/ctlfixture.h"
 
 namespace pmtest {
 namespace {

@@ -3,7 +3,7 @@
 #include "platform/pm/listbox.h"
 
 #include "platform/pm/scrollbar.h"
-#include "tests/pm/ctltest.h"
+#include "tests/pm/ctlfixture.h"
 
 namespace pmtest {
 namespace {

@@ -3,7 +3,7 @@
 // the ranges with nothing to scroll.
 #include "platform/pm/scrollbar.h"
 
-#include "tests/pm/ctltest.h"
+#include "tests/pm/ctlfixture.h"
 
 namespace pmtest {
 namespace {

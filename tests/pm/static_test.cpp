@@ -3,7 +3,7 @@
 #include "platform/pm/static.h"
 
 #include "platform/pm/pmpresparam.h"
-#include "tests/pm/ctltest.h"
+#include "tests/pm/ctlfixture.h"
 
 namespace pmtest {
 namespace {
@@ -104,7 +104,7 @@ TEST_F(StaticTest, AGroupBoxLeavesItsControlsAndClicksPassThrough) {
     Click(box, 100, 60);
     EXPECT_TRUE(log.Is("a click on the group box", {{"owner", WM_BUTTON1DOWN, queued}}));
     ULONG v = 0;
-    EXPECT_TRUE(pm::LookupStyleName(WC_STATIC, "groupbox", &v));
+    EXPECT_TRUE(pm::LookupStyleName(WC_STATIC, "SS_GROUPBOX", &v));
     EXPECT_EQ(SS_GROUPBOX, v);
 }
 
