@@ -85,10 +85,14 @@ void LISTBOX_PlaceScrollBar(HWND hwnd, const ListBox& lb) {
                  SWP_MOVE | SWP_SIZE);
 }
 
+// The scroll bar counts in shorts: beyond them its range stops at the
+// largest short rather than wrapping round to a range with nothing to scroll.
 void LISTBOX_UpdateScrollBar(HWND hwnd, const ListBox& lb) {
-    LONG visible = Visible(hwnd, lb);
-    SendMsg(lb.scrollBar, SBM_SETSCROLLBAR, lb.top, MPFromShorts(0, lb.Count() - visible));
-    SendMsg(lb.scrollBar, SBM_SETTHUMBSIZE, MPFromShorts(visible, lb.Count()));
+    constexpr LONG kMax = 0x7FFF;
+    LONG visible = std::min(Visible(hwnd, lb), kMax), count = std::min(lb.Count(), kMax);
+    SendMsg(lb.scrollBar, SBM_SETSCROLLBAR, std::min(lb.top, kMax),
+            MPFromShorts(0, static_cast<int>(std::min(lb.Count() - Visible(hwnd, lb), kMax))));
+    SendMsg(lb.scrollBar, SBM_SETTHUMBSIZE, MPFromShorts(visible, count));
 }
 
 // Makes top the first item shown (kept so that no room is left after the
