@@ -40,7 +40,7 @@ MRESULT DefControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return reply;
 }
 
-bool ParseFontSpec(std::string_view text, FontSpec* spec) {
+bool ParsePresFont(std::string_view text, PresFont* font) {
     size_t dot = text.find('.');
     if (dot == 0 || dot == std::string_view::npos || dot + 1 >= text.size()) return false;
     std::string number(text.substr(0, dot));
@@ -55,26 +55,26 @@ bool ParseFontSpec(std::string_view text, FontSpec* spec) {
         if (EndsWithWord(&face, "Italic")) selection |= FATTR_SEL_ITALIC, more = true;
     }
     if (face.empty() || face.size() >= FACESIZE) return false;
-    spec->points = points;
-    spec->face = face;
-    spec->selection = selection;
+    font->points = points;
+    font->face = face;
+    font->selection = selection;
     return true;
 }
 
 void SetControlFont(HWND hwnd, HPS hps) {
-    FontSpec spec;
-    if (!ParseFontSpec(QueryPresParamString(hwnd, PP_FONTNAMESIZE), &spec))
-        ParseFontSpec(kDefaultControlFont, &spec);
+    PresFont font;
+    if (!ParsePresFont(QueryPresParamString(hwnd, PP_FONTNAMESIZE), &font))
+        ParsePresFont(kDefaultControlFont, &font);
     FATTRS attrs{};
-    attrs.fsSelection = spec.selection;
+    attrs.fsSelection = font.selection;
     attrs.fsFontUse = FATTR_FONTUSE_OUTLINE;
-    std::memcpy(attrs.szFacename, spec.face.c_str(), spec.face.size() + 1);
+    std::memcpy(attrs.szFacename, font.face.c_str(), font.face.size() + 1);
     gpi::DeleteSetId(hps, kControlFontId);
     if (gpi::CreateLogFont(hps, kControlFontId, attrs) != 0) return;
     gpi::SetCharSet(hps, kControlFontId);
     long xDpi = 96, yDpi = 96;
     gpi::QueryFontResolution(hps, &xDpi, &yDpi);
-    gpi::SetCharBox(hps, spec.points * xDpi / 72.0, spec.points * yDpi / 72.0);
+    gpi::SetCharBox(hps, font.points * xDpi / 72.0, font.points * yDpi / 72.0);
 }
 
 FONTMETRICS QueryControlFontMetrics(HWND hwnd) {

@@ -56,12 +56,12 @@ MRESULT DefControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // A font presentation parameter taken apart: "8.Helv" is 8 points of the face
 // "Helv"; trailing ".Bold" and ".Italic" select those styles.  False for a
 // text that is not of that form.
-struct FontSpec {
+struct PresFont {
     double points = 0;
     std::string face;
     uint16_t selection = 0;   // FATTR_SEL_*
 };
-bool ParseFontSpec(std::string_view text, FontSpec* spec);
+bool ParsePresFont(std::string_view text, PresFont* font);
 
 // Makes the window's font (its presentation parameter, inherited, else
 // kDefaultControlFont) the current font of the space, at its point size for
