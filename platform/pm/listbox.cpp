@@ -298,13 +298,14 @@ void LISTBOX_Drag(HWND hwnd, ListBox* lb, POINTL pt) {
         lb->dragging = false;
         return;
     }
+    if (lb->Count() == 0) return;
     RECTL a = ItemArea(hwnd);
     LONG i;
     if (pt.y >= a.yTop) i = lb->top - 1;
     else if (pt.y < a.yBottom) i = lb->top + PageSize(hwnd, *lb);
     else i = lb->top + (a.yTop - 1 - pt.y) / lb->itemHeight;
     i = std::clamp<LONG>(i, 0, lb->Count() - 1);
-    if (i == lb->cursor || lb->Count() == 0) return;
+    if (i == lb->cursor) return;
     lb->cursor = i;
     bool changed = Extended(hwnd) ? SelectOnlyRange(lb, lb->anchor, i) : SelectOnlyRange(lb, i, i);
     if (!Extended(hwnd)) lb->anchor = i;
