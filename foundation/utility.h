@@ -214,6 +214,24 @@ const char* ObjectTypeName(long type);
 long ObjectTypeFromName(const char* name, long* type);
 
 // ---------------------------------------------------------------------------
+// Clipboard (utility_clipboard.cpp)
+//
+// Text put on the clipboard and read back under a private format named by
+// the caller ("KVTABLE", "KVFORMCTL", "KVSORTROW" ...), registered in the
+// atom table, or under the standard text format when no name is given.  The
+// data of a format is one text with its terminating zero.
+// ---------------------------------------------------------------------------
+
+// Replaces the clipboard's contents with text under the format.  0, or the
+// window system's error when the clipboard cannot be opened or take the data
+// (callers that delete what they copied, such as cutting, must not go on).
+long CopyToClipboard(const KVSTRING& text, const char* formatName);
+// The text of the format into out; "No data on clipboard." (free message)
+// when the format was never named, the clipboard cannot be opened or holds
+// no data of the format.
+long PasteFromClipboard(KVSTRING& out, const char* formatName);
+
+// ---------------------------------------------------------------------------
 // Dialog items and the input dialog (utility_dialog.cpp)
 // ---------------------------------------------------------------------------
 

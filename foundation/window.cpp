@@ -21,9 +21,6 @@
 
 namespace {
 
-// Index of the window word that points at the window's object.
-constexpr LONG QWL_OBJECT = 0;
-
 // The status of a window-system call that answered ok: 0, after discarding
 // any pending error; otherwise the pending error recorded with the location
 // of the call.  A refusal that left no error is still a failure.
@@ -77,7 +74,7 @@ void ReportUnbound(HWND hwnd) {
 // Binds window word 0 to the object; a failure is shown with its text and
 // leaves the caller's status alone.
 void BindWord(HWND hwnd, KVWINDOW* object, const char* failure) {
-    if (pm::SetWindowPtr(hwnd, QWL_OBJECT, object)) {
+    if (pm::SetWindowPtr(hwnd, QWL_USER, object)) {
         pm::DiscardLastError();
         return;
     }
@@ -88,7 +85,7 @@ void BindWord(HWND hwnd, KVWINDOW* object, const char* failure) {
 // Clears window word 0 of a live window when it still points at object.
 void UnbindWord(HWND hwnd, KVWINDOW* object) {
     if (hwnd == 0 || !pm::IsWindow(hwnd)) return;
-    if (pm::QueryWindowPtr(hwnd, QWL_OBJECT) == object) pm::SetWindowPtr(hwnd, QWL_OBJECT, nullptr);
+    if (pm::QueryWindowPtr(hwnd, QWL_USER) == object) pm::SetWindowPtr(hwnd, QWL_USER, nullptr);
     pm::DiscardLastError();
 }
 
@@ -150,7 +147,7 @@ MRESULT KVWINDOW::WindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             object->hwnd = hwnd;
         }
     } else {
-        object = static_cast<KVWINDOW*>(pm::QueryWindowPtr(hwnd, QWL_OBJECT));
+        object = static_cast<KVWINDOW*>(pm::QueryWindowPtr(hwnd, QWL_USER));
         pm::DiscardLastError();
     }
     if (!object) {
@@ -160,8 +157,8 @@ MRESULT KVWINDOW::WindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     MRESULT reply = object->WndProc(msg, mp1, mp2);
     // The window is going: undo the binding, unless the object deleted
     // itself while it handled the message (its destructor cleared word 0).
-    if (msg == WM_DESTROY && pm::QueryWindowPtr(hwnd, QWL_OBJECT) == object) {
-        pm::SetWindowPtr(hwnd, QWL_OBJECT, nullptr);
+    if (msg == WM_DESTROY && pm::QueryWindowPtr(hwnd, QWL_USER) == object) {
+        pm::SetWindowPtr(hwnd, QWL_USER, nullptr);
         if (object->hwnd == hwnd) object->hwnd = 0;
     }
     if (msg == WM_DESTROY) pm::DiscardLastError();
@@ -501,7 +498,7 @@ unsigned long NextWindowId() { return appBase ? appBase->nextWindowId++ : 0; }
 
 KVWINDOW* WindowFromHandle(HWND hwnd) {
     if (hwnd == 0) return nullptr;
-    auto* object = static_cast<KVWINDOW*>(pm::QueryWindowPtr(hwnd, QWL_OBJECT));
+    auto* object = static_cast<KVWINDOW*>(pm::QueryWindowPtr(hwnd, QWL_USER));
     pm::DiscardLastError();
     return object;
 }
