@@ -850,6 +850,15 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case MM_ENDMENUMODE:
         if (Mode().root == hwnd || TopMenu(Mode().root) == hwnd) EndMode();
         return TRUE;
+    case MM_QUERYITEMRECT: {
+        Found f;
+        RECTL* out = PtrFromMP<RECTL>(mp2);
+        if (!out || !FindItem(hwnd, LoUShort(mp1), HiUShort(mp1) != 0, &f)) return FALSE;
+        Layout lay = ComputeLayout(f.menu);
+        if (static_cast<size_t>(f.index) >= lay.rects.size()) return FALSE;
+        *out = lay.rects[static_cast<size_t>(f.index)];
+        return TRUE;
+    }
     case MM_QUERYSELITEMID: {
         MenuData* d = Data(hwnd);
         if (!d || d->hilite < 0) return MIT_NONE;

@@ -83,6 +83,7 @@ constexpr ULONG MM_ISITEMVALID = PM_BLOCK_MENU + 13;   // mp1 (id, includeSubmen
 constexpr ULONG MM_STARTMENUMODE = PM_BLOCK_MENU + 14; // mp1 TRUE: open the first pull-down, mp2 a mnemonic to open (0: none)
 constexpr ULONG MM_ENDMENUMODE = PM_BLOCK_MENU + 15;
 constexpr ULONG MM_QUERYSELITEMID = PM_BLOCK_MENU + 16;  // reply: the highlighted item's id, MIT_NONE
+constexpr ULONG MM_QUERYITEMRECT = PM_BLOCK_MENU + 17;   // mp1 (id, includeSubmenus), mp2 RECTL* in its menu window; TRUE found
 
 // Notifications to the owner of the top menu.
 constexpr ULONG WM_INITMENU = PM_BLOCK_MENU + 48;   // mp1 the pull-down's item id, mp2 the pull-down
