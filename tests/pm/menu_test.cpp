@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/pm/accel.h"
 #include "platform/pm/frame.h"
 #include "tests/pm/pmtest.h"
 
@@ -267,7 +268,8 @@ TEST_F(MenuTest, AMenuBarMovedToAnotherOwnerSendsItsCommandsThere) {
     // Claim: the shared menu bar shown on the main frame sends its commands to
     // whichever frame owns it now: the active document frame, whose client
     // receives them; Alt and a mnemonic reach the main frame's bar from a
-    // document that has the focus.
+    // document that has the focus; an accelerator of the document's table for
+    // an item of that menu reaches the same client.
     HWND doc1Client = 0, doc2Client = 0;
     HWND doc1 = pm::CreateStdWindow(client, WS_VISIBLE, FCF_TITLEBAR | FCF_SIZEBORDER, kRec, "Doc 1",
                                     WS_VISIBLE, 0, 2, &doc1Client);
@@ -288,6 +290,14 @@ TEST_F(MenuTest, AMenuBarMovedToAnotherOwnerSendsItsCommandsThere) {
         pm::InjectKeyStroke(0, 'r');
         Pump();
         EXPECT_TRUE(log.Is(name, {{name, WM_COMMAND, sent | p1 | p2, pm::MPFromShorts(302, 0), FromMenu(false)}}));
+        const ACCEL keys[] = {{AF_CHAR | AF_CONTROL, 'y', 302}};
+        pm::SetAccelTable(pm::CreateAccelTable(keys, 1), doc);
+        pm::InjectKey(VK_CTRL, 0, TRUE);
+        pm::InjectKeyStroke(0, 'y');
+        pm::InjectKey(VK_CTRL, 0, FALSE);
+        Pump();
+        EXPECT_TRUE(log.Is(name, {{name, WM_COMMAND, sent | p1 | p2, pm::MPFromShorts(302, 0),
+                                   pm::MPFromShorts(CMDSRC_ACCELERATOR, FALSE)}}));
     }
 }
 
