@@ -188,6 +188,12 @@ ULONG ShowBox(const MessageBoxRequest& req) {
                                   inside, kBoxFont);
     if (!box) return 0;
     SetWindowULong(box, kStyleWord, req.style);
+    // The whole box, title bar and border included, in the middle of the screen.
+    SWP pos;
+    QueryWindowPos(box, &pos);
+    POINTL centre{(sw - pos.cx) / 2, (sh - pos.cy) / 2};
+    MapWindowPoints(HWND_DESKTOP, parent, &centre, 1);
+    SetWindowPos(box, 0, centre.x, centre.y, 0, 0, SWP_MOVE);
     RECTL client;
     QueryWindowRect(box, &client);
     SendMsg(box, WM_CALCFRAMERECT, MPFromPtr(&client), TRUE);
