@@ -501,7 +501,8 @@ MRESULT OnCreate(HWND frame, const FRAMECDATA* fc) {
     Frames()[frame] = FrameData{};
     SetWindowULong(frame, QWS_XMINIMIZE, static_cast<uintptr_t>(-1));
     SetWindowULong(frame, QWS_YMINIMIZE, static_cast<uintptr_t>(-1));
-    if (!fc || fc->cb < sizeof(FRAMECDATA)) return 0;
+    if (!fc) return 0;
+    if (fc->cb < sizeof(FRAMECDATA)) return TRUE;   // not frame data of this system: refused
     CreateFrameControls(frame, fc->flCreateFlags);
     if (!LoadFrameResources(frame, fc->flCreateFlags, fc->hmodResources, fc->idResources))
         return TRUE;

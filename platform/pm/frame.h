@@ -125,7 +125,8 @@ constexpr ULONG MMS_MAXBUTTON = 0x0002;
 // Class names of the frame controls that have no public class of their own.
 constexpr const char* WC_MINMAX = "MinMax";
 
-// Control data of a frame created with CreateWindow(WC_FRAME, ...).
+// Control data of a frame created with CreateWindow(WC_FRAME, ...); a
+// smaller cb refuses the creation.
 struct FRAMECDATA {
     USHORT cb;               // sizeof(FRAMECDATA)
     ULONG flCreateFlags;     // FCF_*

@@ -897,8 +897,8 @@ HWND CreateMenuFromItems(HWND parent, HWND owner, ULONG id, ULONG style, std::sp
 HWND LoadMenu(HWND frame, HMODULE module, ULONG id) {
     const MenuTemplate* tmpl = FindMenuTemplate(module, id);
     if (!tmpl) return 0;
-    ULONG style = MS_ACTIONBAR | (frame == HWND_OBJECT ? 0 : WS_VISIBLE);
-    return CreateMenuFromItems(frame, frame, FID_MENU, style, tmpl->items);
+    // Visible even when parked: it shows as soon as it is moved to a frame.
+    return CreateMenuFromItems(frame, frame, FID_MENU, MS_ACTIONBAR | WS_VISIBLE, tmpl->items);
 }
 
 BOOL CheckMenuItem(HWND menu, USHORT id, BOOL check) {

@@ -98,10 +98,9 @@ namespace pm {
 HWND CreateMenuFromItems(HWND parent, HWND owner, ULONG id, ULONG style,
                          std::span<const MenuItem> items);
 
-// Loads menu resource id of module as an action bar: child of frame (the
-// object window parks it), owned by it, with the id FID_MENU, visible when
-// frame is not the object window.  0 with the loader's error when the
-// resource is missing.
+// Loads menu resource id of module as a visible action bar: child of frame
+// (the object window parks it, out of sight), owned by it, with the id
+// FID_MENU.  0 with the loader's error when the resource is missing.
 HWND LoadMenu(HWND frame, HMODULE module, ULONG id);
 
 // Conveniences over the MM_ messages, searching pull-downs.

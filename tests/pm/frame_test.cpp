@@ -176,7 +176,6 @@ TEST_F(FrameTest, ASubclassAddsFrameControlsThroughTheProtocol) {
     EXPECT_FALSE(pm::IsWindowVisible(menu)) << "a parked menu shows nowhere";
     pm::SetParent(menu, frame);
     pm::SetOwner(menu, client);
-    pm::ShowWindow(menu, TRUE);
     EXPECT_TRUE(pm::SendMsg(frame, WM_UPDATEFRAME, FCF_MENU, 0));
     EXPECT_EQ("4,156 492x20", Where(menu)) << "the menu under the title bar";
     EXPECT_EQ("4,128 492x28", Where(g_toolbar)) << "the toolbar under the menu";
@@ -353,7 +352,7 @@ TEST_F(FrameTest, TitleBarMovesAndBorderSizes) {
 TEST_F(FrameTest, MissingResourcesFailTheCreation) {
     // Claim: a frame whose menu or accelerator resource is missing is not
     // made, leaves no window behind and reports the loader's error; a missing
-    // icon is only left out.
+    // icon is only left out; frame data of the wrong size refuses the frame.
     std::vector<HWND> before = pm::EnumChildren(HWND_DESKTOP);
     for (ULONG fcf : {FCF_MENU, FCF_ACCELTABLE}) {
         HWND client = 1;
@@ -366,6 +365,9 @@ TEST_F(FrameTest, MissingResourcesFailTheCreation) {
     HWND f = pm::CreateStdWindow(HWND_DESKTOP, 0, FCF_TITLEBAR | FCF_ICON, kRec, "x", 0, 0, 60123, nullptr);
     EXPECT_NE(0u, f) << "a missing icon does not stop the frame";
     EXPECT_EQ(nullptr, pm::QueryFrameIcon(f));
+    FRAMECDATA shortData{10, FCF_TITLEBAR, 0, 0};
+    EXPECT_EQ(0u, pm::CreateWindow(HWND_DESKTOP, WC_FRAME, "x", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, &shortData))
+        << "frame data of another size is refused, not half read";
 }
 
 } // namespace
