@@ -9,11 +9,17 @@
 #include <string>
 
 #include "platform/pm/accel.h"
+#include "platform/pm/button.h"
+#include "platform/pm/combobox.h"
 #include "platform/pm/dialog.h"
+#include "platform/pm/entryfield.h"
 #include "platform/pm/frame.h"
+#include "platform/pm/listbox.h"
 #include "platform/pm/menu.h"
 #include "platform/pm/msgbox.h"
 #include "platform/pm/pmwin.h"
+#include "platform/pm/scrollbar.h"
+#include "platform/pm/static.h"
 
 namespace pm {
 namespace {
@@ -34,8 +40,11 @@ const std::vector<StyleName> kWindowStyleNames = {
 // Each standard control's file adds its registration here.
 using RegisterFn = BOOL (*)(HAB);
 const std::vector<RegisterFn> kClassRegistrations = {
-    RegisterFrameClass, RegisterTitleBarClass, RegisterMinMaxClass, RegisterMenuClass,
-    RegisterAccelerators, RegisterDialogs, RegisterMessageBox,
+    RegisterStaticClass,    RegisterButtonClass,   RegisterEntryFieldClass,
+    RegisterScrollBarClass, RegisterListBoxClass,  RegisterComboBoxClass,
+    RegisterFrameClass,     RegisterTitleBarClass, RegisterMinMaxClass,
+    RegisterMenuClass,      RegisterAccelerators,  RegisterDialogs,
+    RegisterMessageBox,
 };
 
 } // namespace
