@@ -10,12 +10,13 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <map>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/pm/button.h"
+#include "platform/pm/entryfield.h"
 #include "platform/pm/frame.h"
-#include "platform/pm/pmdraw.h"
+#include "platform/pm/controls.h"
 #include "platform/pm/pmerror.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
@@ -41,7 +42,6 @@ struct DialogData {
 struct DialogState {
     std::unordered_map<HWND, DialogData> dialogs;
     std::unordered_map<HWND, ULONG> results;   // dismissals, read by ProcessDialog
-    std::map<std::string, POINTL> units;       // per font: average width, line height
     DialogResponder responder;
     HAB hab = 0;
 };
@@ -56,7 +56,26 @@ DialogData* Data(HWND dlg) {
     return it == St().dialogs.end() ? nullptr : &it->second;
 }
 
-ULONG DlgCode(HWND ctl) { return static_cast<ULONG>(SendMsg(ctl, WM_QUERYDLGCODE, 0, 0)); }
+// What a control is as a dialog item: its own answer to WM_QUERYDLGCODE,
+// else what the standard classes are by their class and style.
+ULONG DlgCode(HWND ctl) {
+    ULONG code = static_cast<ULONG>(SendMsg(ctl, WM_QUERYDLGCODE, 0, 0));
+    if (code) return code;
+    std::string cls = QueryClassName(ctl);
+    ULONG style = QueryWindowStyle(ctl);
+    if (cls == WC_BUTTON) {
+        switch (style & BS_KINDMASK & ~BS_AUTO) {
+        case BS_CHECKBOX: return DLGC_BUTTON | DLGC_CHECKBOX;
+        case BS_RADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        default: return DLGC_BUTTON | DLGC_PUSHBUTTON | ((style & BS_DEFAULT) ? DLGC_DEFAULT : 0);
+        }
+    }
+    if (cls == WC_ENTRYFIELD) return DLGC_ENTRYFIELD;
+    if (cls == WC_STATIC) return DLGC_STATIC;
+    if (cls == WC_SCROLLBAR) return DLGC_SCROLLBAR;
+    if (cls == WC_MLE) return DLGC_MLE;
+    return 0;
+}
 
 bool Usable(HWND h) {
     ULONG s = QueryWindowStyle(h);
@@ -189,20 +208,12 @@ void DefaultNavigation(const std::vector<HWND>& ctls, const std::vector<bool>& e
 
 // ---- Dialog units ---------------------------------------------------------------------
 
-POINTL FontUnits(const char* font) {
-    std::string key = font && *font ? font : kDefaultFont;
-    auto& cache = St().units;
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    POINTL u{6, 13};
-    if (HPS hps = GetScreenPS()) {
-        if (!UseFont(hps, key)) UseFont(hps, kDefaultFont);
-        LineMetrics lm = QueryLineMetrics(hps);
-        if (lm.aveCharWidth > 0 && lm.height > 0) u = POINTL{lm.aveCharWidth, lm.height};
-        ReleasePS(hps);
-    }
-    cache[key] = u;
-    return u;
+// The average character width and the line height of the dialog's font,
+// the measures of its dialog units.
+POINTL FontUnits(HWND dlg) {
+    FONTMETRICS fm = QueryControlFontMetrics(dlg);
+    if (fm.lAveCharWidth > 0 && fm.lMaxBaselineExt > 0) return POINTL{fm.lAveCharWidth, fm.lMaxBaselineExt};
+    return POINTL{6, 13};
 }
 
 LONG UnitsX(POINTL u, LONG du) { return (du * u.x + 2) / 4; }
@@ -227,6 +238,35 @@ void FocusItem(HWND item) {
     if (item) SetFocus(item);
 }
 
+// Tab to a control: an entry field's text is selected, and a radio group is
+// entered at its checked button.
+void TabTo(HWND dlg, HWND item) {
+    if (!item) return;
+    ULONG code = DlgCode(item);
+    if (code & DLGC_RADIOBUTTON) {
+        for (HWND h = EnumDlgItem(dlg, item, EDI_FIRSTGROUPITEM), first = h; h;) {
+            if ((DlgCode(h) & DLGC_RADIOBUTTON) && SendMsg(h, BM_QUERYCHECK, 0, 0)) {
+                item = h;
+                break;
+            }
+            h = EnumDlgItem(dlg, h, EDI_NEXTGROUPITEM);
+            if (h == first) break;
+        }
+    }
+    FocusItem(item);
+    if (code & DLGC_ENTRYFIELD) SendMsg(item, EM_SETSEL, MPFromShorts(0, 0x7FFF), 0);
+}
+
+// A button's mnemonic or an arrow key on a radio button clicks it as the
+// user would.
+void Click(HWND dlg, HWND button) {
+    ULONG code = DlgCode(button);
+    if (code & DLGC_PUSHBUTTON)
+        Press(dlg, button);
+    else if (code & DLGC_BUTTON)
+        SendMsg(button, BM_CLICK, 0, 0);
+}
+
 // The control after a label that its mnemonic moves to.
 HWND AfterLabel(HWND dlg, HWND label) {
     std::vector<HWND> items = Items(dlg);
@@ -242,12 +282,12 @@ bool Mnemonic(HWND dlg, uint32_t ch) {
         if (!Usable(h) || !MatchesMnemonic(ch, MnemonicOf(WindowText(h)))) continue;
         ULONG code = DlgCode(h);
         if (code & DLGC_STATIC) {
-            FocusItem(AfterLabel(dlg, h));
-        } else if (code & DLGC_PUSHBUTTON) {
+            TabTo(dlg, AfterLabel(dlg, h));
+        } else if (code & DLGC_BUTTON) {
             FocusItem(h);
-            Press(dlg, h);
+            Click(dlg, h);
         } else {
-            FocusItem(h);
+            TabTo(dlg, h);
         }
         return true;
     }
@@ -265,7 +305,7 @@ bool OnChar(HWND dlg, MPARAM mp1, MPARAM mp2) {
     case VK_TAB:
     case VK_BACKTAB:
         if (ctrl || alt) return false;
-        FocusItem(EnumDlgItem(dlg, item, (vk == VK_BACKTAB || shift) ? EDI_PREVTABITEM : EDI_NEXTTABITEM));
+        TabTo(dlg, EnumDlgItem(dlg, item, (vk == VK_BACKTAB || shift) ? EDI_PREVTABITEM : EDI_NEXTTABITEM));
         return true;
     case VK_LEFT:
     case VK_UP:
@@ -273,7 +313,11 @@ bool OnChar(HWND dlg, MPARAM mp1, MPARAM mp2) {
     case VK_DOWN: {
         if (!item || ctrl || alt) return false;
         bool back = vk == VK_LEFT || vk == VK_UP;
-        FocusItem(EnumDlgItem(dlg, item, back ? EDI_PREVGROUPITEM : EDI_NEXTGROUPITEM));
+        HWND to = EnumDlgItem(dlg, item, back ? EDI_PREVGROUPITEM : EDI_NEXTGROUPITEM);
+        FocusItem(to);
+        // Moving in a group of automatic radio buttons checks the new one.
+        if (to && to != item && (DlgCode(to) & DLGC_RADIOBUTTON) && (QueryWindowStyle(to) & BS_AUTO))
+            SendMsg(to, BM_CLICK, 0, 0);
         return true;
     }
     case VK_NEWLINE:
@@ -309,7 +353,7 @@ void EnableOwner(DialogData* d) {
 HWND CreateDialogWindow(HWND parent, HWND owner, PFNWP dlgProc, ULONG fcf, ULONG frameStyle,
                         const char* title, ULONG id, const RECTL& clientRect, const char* font) {
     PresParams pp;
-    pp.AddString(PP_FONTNAMESIZE, font && *font ? font : kDefaultFont);
+    pp.AddString(PP_FONTNAMESIZE, font && *font ? font : kDefaultControlFont);
     FRAMECDATA fc{sizeof(FRAMECDATA), fcf & ~(FCF_MENU | FCF_ACCELTABLE | FCF_ICON), 0, 0};
     HWND dlg = CreateWindow(parent, WC_FRAME, title ? title : "", frameStyle & ~WS_VISIBLE, 0, 0, 0, 0,
                             owner, HWND_TOP, id, &fc, &pp);
@@ -340,7 +384,10 @@ HWND CreateDialog(HWND parent, HWND owner, PFNWP dlgProc, const DialogTemplate& 
     for (size_t i = 0; i < t.controls.size(); ++i)
         if (!ControlStyles(t, t.controls[i], &styles[i])) return 0;
 
-    POINTL u = FontUnits(t.font);
+    HWND dlg = CreateDialogWindow(parent, owner, dlgProc, fcf, style & ~WS_VISIBLE, t.title, t.id,
+                                  RECTL{0, 0, 0, 0}, t.font);
+    if (!dlg) return 0;
+    POINTL u = FontUnits(dlg);
     LONG cw = UnitsX(u, t.cx), ch = UnitsY(u, t.cy);
     // Place the inside: relative to the owner, or centred over it.
     HWND base = owner && IsWindow(owner) ? owner : parent;
@@ -349,9 +396,10 @@ HWND CreateDialog(HWND parent, HWND owner, PFNWP dlgProc, const DialogTemplate& 
     POINTL at = t.x == 0 && t.y == 0 ? POINTL{(br.xRight - cw) / 2, (br.yTop - ch) / 2}
                                      : POINTL{UnitsX(u, t.x), UnitsY(u, t.y)};
     MapWindowPoints(base, parent, &at, 1);
-    RECTL inside{at.x, at.y, at.x + cw, at.y + ch};
-    HWND dlg = CreateDialogWindow(parent, owner, dlgProc, fcf, style & ~WS_VISIBLE, t.title, t.id, inside, t.font);
-    if (!dlg) return 0;
+    RECTL frameRect{at.x, at.y, at.x + cw, at.y + ch};
+    SendMsg(dlg, WM_CALCFRAMERECT, MPFromPtr(&frameRect), FALSE);
+    SetWindowPos(dlg, 0, frameRect.xLeft, frameRect.yBottom, frameRect.xRight - frameRect.xLeft,
+                 frameRect.yTop - frameRect.yBottom, SWP_MOVE | SWP_SIZE);
     if (parent == HWND_DESKTOP) {
         // Keep it on the screen.
         SWP s;
@@ -603,8 +651,8 @@ MRESULT SendDlgItemMsg(HWND dlg, ULONG id, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return h ? SendMsg(h, msg, mp1, mp2) : 0;
 }
 
-POINTL DialogUnitsToPixels(const char* font, POINTL units) {
-    POINTL u = FontUnits(font);
+POINTL MapDialogUnits(HWND dlg, POINTL units) {
+    POINTL u = FontUnits(dlg);
     return POINTL{UnitsX(u, units.x), UnitsY(u, units.y)};
 }
 

@@ -12,14 +12,19 @@
 // bar; control positions count from its bottom-left corner.
 //
 // Keyboard, in the default dialog procedure (keys the focus control passes
-// on): Tab and Shift+Tab move among the WS_TABSTOP controls, the arrow keys
-// within a WS_GROUP group, Enter presses the focused push button or else the
-// default one, Esc sends WM_COMMAND DID_CANCEL, and a character (with or
-// without Alt) matching a control's "~" mnemonic goes to that control (to
-// the control after it for a label).  WM_COMMAND dismisses the dialog with
-// the command id; closing it through the system menu is DID_CANCEL.
+// on): Tab and Shift+Tab move among the WS_TABSTOP controls (selecting an
+// entry field's text, entering a radio group at its checked button), the
+// arrow keys within a WS_GROUP group (checking automatic radio buttons on
+// the way), Enter presses the focused push button or else the default one,
+// Esc sends WM_COMMAND DID_CANCEL, and a character (with or without Alt)
+// matching a control's "~" mnemonic goes to that control: a button is
+// clicked, a label passes the focus to the control after it.  WM_COMMAND
+// dismisses the dialog with the command id; closing it through the system
+// menu is DID_CANCEL.
 //
-// Controls tell the dialog what they are through WM_QUERYDLGCODE.
+// Controls tell the dialog what they are through WM_QUERYDLGCODE; for the
+// standard controls that do not answer it, the dialog knows them by their
+// class and style.
 //
 // Template names: classes are the names of registered window classes or the
 // short names "static", "button", "entry", "scrollbar", "listbox",
@@ -131,8 +136,9 @@ std::string QueryDlgItemText(HWND dlg, ULONG id);
 LONG QueryDlgItemText(HWND dlg, ULONG id, LONG cch, char* buf);
 MRESULT SendDlgItemMsg(HWND dlg, ULONG id, ULONG msg, MPARAM mp1 = 0, MPARAM mp2 = 0);
 
-// Pixels of dialog units for a dialog font ("8.Helv"; null: the standard).
-POINTL DialogUnitsToPixels(const char* font, POINTL units);
+// Pixels of dialog units for the dialog's font (the font it inherits; the
+// standard one without).
+POINTL MapDialogUnits(HWND dlg, POINTL units);
 
 // The window class a template's class name stands for.
 std::string DialogClassName(const char* name);

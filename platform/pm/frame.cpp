@@ -18,10 +18,11 @@
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/accel.h"
 #include "platform/pm/menu.h"
-#include "platform/pm/pmdraw.h"
+#include "platform/pm/controls.h"
 #include "platform/pm/pmerror.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
+#include "platform/pm/pmpresparam.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmsys.h"
 #include "platform/pm/pmwin.h"
@@ -55,6 +56,9 @@ FrameData* Data(HWND hwnd) {
 }
 
 LONG Sys(LONG index) { return QuerySysValue(index); }
+
+// The title bar's own font; a program may give it another.
+constexpr const char* kTitleFont = "9.Helv.Bold";
 
 // A minimized frame's size: its icon with room for the title below.
 LONG IconCellCx() { return 3 * Sys(SV_CXICON); }
@@ -224,9 +228,12 @@ void CreateFrameControls(HWND frame, ULONG fcf) {
                                            : 0;
     if (border) SetWindowStyle(frame, border, FS_SIZEBORDER | FS_DLGBORDER | FS_BORDER);
     std::string title = WindowText(frame);
-    if (fcf & FCF_TITLEBAR)
+    if (fcf & FCF_TITLEBAR) {
+        PresParams pp;
+        pp.AddString(PP_FONTNAMESIZE, kTitleFont);
         CreateWindow(frame, WC_TITLEBAR, title.c_str(), WS_VISIBLE, 0, 0, 0, 0, frame, HWND_TOP,
-                     FID_TITLEBAR);
+                     FID_TITLEBAR, nullptr, &pp);
+    }
     if (fcf & FCF_SYSMENU) CreateSysMenu(frame, fcf);
     if (fcf & FCF_MINMAX) {
         ULONG s = ((fcf & FCF_MINBUTTON) ? MMS_MINBUTTON : 0) | ((fcf & FCF_MAXBUTTON) ? MMS_MAXBUTTON : 0);
@@ -447,8 +454,8 @@ void EndTracking(HWND frame) {
 
 void PaintMinimized(HWND frame, HPS hps, const RECTL& r) {
     FrameData* d = Data(frame);
-    gpi::FillRect(hps, r, CLR_PALEGRAY);
-    DrawEdge(hps, r, true);
+    gpi::FillRect(hps, r, SYSCLR_BUTTONMIDDLE);
+    DrawEdge(hps, r, SYSCLR_BUTTONLIGHT, SYSCLR_BUTTONDARK);
     LONG icx = Sys(SV_CXICON), icy = Sys(SV_CYICON);
     LONG ix = (r.xRight - icx) / 2, iy = r.yTop - icy - 2;
     if (d && d->icon && !d->iconBitmap) gpi::LoadPNG(d->icon->png.data(), d->icon->png.size(), &d->iconBitmap);
@@ -459,10 +466,10 @@ void PaintMinimized(HWND frame, HPS hps, const RECTL& r) {
         RECTL box{ix + 2, iy + 2, ix + icx - 2, iy + icy - 4};
         gpi::FillRect(hps, box, CLR_WHITE);
         gpi::FillRect(hps, RECTL{box.xLeft, box.yTop - 7, box.xRight, box.yTop}, CLR_DARKBLUE);
-        DrawFrameRect(hps, box, CLR_BLACK);
+        DrawEdge(hps, box, CLR_BLACK, CLR_BLACK);
     }
     RECTL text{2, 2, r.xRight - 2, iy - 1};
-    UseWindowFont(hps, frame);
+    SetControlFont(frame, hps);
     bool active = d && d->hilite;
     if (active) gpi::FillRect(hps, text, CLR_DARKBLUE);
     std::string title = WindowText(frame);
@@ -472,15 +479,15 @@ void PaintMinimized(HWND frame, HPS hps, const RECTL& r) {
 void PaintBorder(HWND frame, HPS hps, const RECTL& r) {
     ULONG style = QueryWindowStyle(frame);
     POINTL b = BorderOf(style);
-    gpi::FillRect(hps, r, CLR_PALEGRAY);
+    gpi::FillRect(hps, r, SYSCLR_BUTTONMIDDLE);
     if (b.x == 0 && b.y == 0) return;
     if (style & FS_BORDER) {
-        DrawFrameRect(hps, r, CLR_DARKGRAY);
+        DrawEdge(hps, r, SYSCLR_BUTTONDARK, SYSCLR_BUTTONDARK);
         return;
     }
-    DrawEdge(hps, r, true);
+    DrawEdge(hps, r, SYSCLR_BUTTONLIGHT, SYSCLR_BUTTONDARK);
     RECTL inner{r.xLeft + b.x - 1, r.yBottom + b.y - 1, r.xRight - b.x + 1, r.yTop - b.y + 1};
-    DrawEdge(hps, inner, false);
+    DrawEdge(hps, inner, SYSCLR_BUTTONDARK, SYSCLR_BUTTONLIGHT);
 }
 
 void Paint(HWND frame) {

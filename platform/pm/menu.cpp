@@ -15,7 +15,7 @@
 #include "platform/gpi/gpi.h"
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/frame.h"
-#include "platform/pm/pmdraw.h"
+#include "platform/pm/controls.h"
 #include "platform/pm/pmerror.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
@@ -168,7 +168,7 @@ struct Layout {
 // A presentation space for measuring in the menu's font; release it.
 HPS MeasurePS(HWND menu) {
     HPS hps = GetScreenPS();
-    if (hps) UseWindowFont(hps, TopMenu(menu), "9.Helv");
+    if (hps) SetControlFont(TopMenu(menu), hps);
     return hps;
 }
 
@@ -189,7 +189,7 @@ Layout ComputeLayout(HWND menu) {
     if (QueryWindowStyle(menu) & MS_ACTIONBAR) {
         LONG x = 0;
         for (const Item& it : d->items) {
-            LONG w = Selectable(it) ? TextWidth(hps, Label(it.text), true) + 2 * kBarPad : kBarPad;
+            LONG w = Selectable(it) ? TextWidth(hps, Label(it.text), DT_MNEMONIC) + 2 * kBarPad : kBarPad;
             lay.rects.push_back(RECTL{x, 0, x + w, wr.yTop});
             x += w;
         }
@@ -198,15 +198,16 @@ Layout ComputeLayout(HWND menu) {
         ReleasePS(hps);
         return lay;
     }
-    LineMetrics lm = QueryLineMetrics(hps);
-    LONG itemCy = lm.height + 6;
+    FONTMETRICS fm{};
+    gpi::QueryFontMetrics(hps, &fm);
+    LONG itemCy = fm.lMaxBaselineExt + 6;
     LONG label = 0, key = 0, cy = 2 * kEdge;
     std::vector<LONG> heights;
     for (const Item& it : d->items) {
         if (!Selectable(it)) {
             heights.push_back(kSeparatorCy);
         } else {
-            label = std::max(label, TextWidth(hps, Label(it.text), true));
+            label = std::max(label, TextWidth(hps, Label(it.text), DT_MNEMONIC));
             key = std::max(key, TextWidth(hps, KeyText(it.text)));
             heights.push_back(itemCy);
         }
@@ -256,8 +257,7 @@ void DrawArrow(HPS hps, const RECTL& r, long color) {
 }
 
 void PaintTitleButton(HWND menu, HPS hps, const RECTL& r, bool open) {
-    gpi::FillRect(hps, r, CLR_PALEGRAY);
-    DrawEdge(hps, r, !open);
+    DrawButtonFace(hps, r, open);
     LONG cy = (r.yBottom + r.yTop) / 2, w = std::max<LONG>(4, (r.xRight - r.xLeft) / 3);
     LONG cx = (r.xLeft + r.xRight) / 2 + (open ? 1 : 0);
     gpi::FillRect(hps, RECTL{cx - w / 2 - 1, cy - 2, cx + w / 2 + 2, cy + 1}, CLR_WHITE);
@@ -282,14 +282,14 @@ void Paint(HWND menu) {
         return;
     }
     Layout lay = ComputeLayout(menu);
-    UseWindowFont(hps, TopMenu(menu), "9.Helv");
+    SetControlFont(TopMenu(menu), hps);
     bool bar = style & MS_ACTIONBAR;
-    gpi::FillRect(hps, wr, CLR_PALEGRAY);
+    gpi::FillRect(hps, wr, SYSCLR_BUTTONMIDDLE);
     if (bar) {
-        gpi::FillRect(hps, RECTL{0, 0, wr.xRight, 1}, CLR_DARKGRAY);
+        gpi::FillRect(hps, RECTL{0, 0, wr.xRight, 1}, SYSCLR_BUTTONDARK);
     } else {
-        DrawFrameRect(hps, wr, CLR_BLACK);
-        DrawEdge(hps, RECTL{1, 1, wr.xRight - 1, wr.yTop - 1}, true);
+        DrawEdge(hps, wr, CLR_BLACK, CLR_BLACK);
+        DrawEdge(hps, RECTL{1, 1, wr.xRight - 1, wr.yTop - 1}, SYSCLR_BUTTONLIGHT, SYSCLR_BUTTONDARK);
     }
     for (size_t i = 0; i < d->items.size() && i < lay.rects.size(); ++i) {
         const Item& it = d->items[i];
@@ -297,27 +297,27 @@ void Paint(HWND menu) {
         if (!Selectable(it)) {
             if (!bar) {
                 LONG y = (r.yBottom + r.yTop) / 2;
-                gpi::FillRect(hps, RECTL{r.xLeft + 2, y, r.xRight - 2, y + 1}, CLR_DARKGRAY);
-                gpi::FillRect(hps, RECTL{r.xLeft + 2, y - 1, r.xRight - 2, y}, CLR_WHITE);
+                gpi::FillRect(hps, RECTL{r.xLeft + 2, y, r.xRight - 2, y + 1}, SYSCLR_BUTTONDARK);
+                gpi::FillRect(hps, RECTL{r.xLeft + 2, y - 1, r.xRight - 2, y}, SYSCLR_BUTTONLIGHT);
             }
             continue;
         }
         bool lit = static_cast<int>(i) == d->hilite;
         bool disabled = it.attr & MIA_DISABLED;
-        long fore = lit ? CLR_WHITE : disabled ? CLR_DARKGRAY : CLR_BLACK;
-        if (lit) gpi::FillRect(hps, bar ? RECTL{r.xLeft, r.yBottom + 1, r.xRight, r.yTop} : r, CLR_DARKBLUE);
+        long fore = lit ? SYSCLR_HILITEFOREGROUND : disabled ? SYSCLR_DISABLEDTEXT : SYSCLR_WINDOWTEXT;
+        if (lit) gpi::FillRect(hps, bar ? RECTL{r.xLeft, r.yBottom + 1, r.xRight, r.yTop} : r, SYSCLR_HILITEBACKGROUND);
         if (bar) {
             RECTL t = r;
-            gpi::DrawText(hps, Label(it.text), &t, fore, CLR_PALEGRAY, DT_CENTER | DT_VCENTER | DT_MNEMONIC);
+            gpi::DrawText(hps, Label(it.text), &t, fore, SYSCLR_BUTTONMIDDLE, DT_CENTER | DT_VCENTER | DT_MNEMONIC);
             continue;
         }
         if (it.attr & MIA_CHECKED) DrawCheck(hps, r, fore);
         RECTL t{r.xLeft + kCheckCx, r.yBottom, r.xRight - kArrowCx, r.yTop};
-        gpi::DrawText(hps, Label(it.text), &t, fore, CLR_PALEGRAY, DT_LEFT | DT_VCENTER | DT_MNEMONIC);
+        gpi::DrawText(hps, Label(it.text), &t, fore, SYSCLR_BUTTONMIDDLE, DT_LEFT | DT_VCENTER | DT_MNEMONIC);
         std::string key = KeyText(it.text);
         if (!key.empty()) {
             RECTL k{r.xLeft + kCheckCx, r.yBottom, r.xRight - kArrowCx, r.yTop};
-            gpi::DrawText(hps, key, &k, fore, CLR_PALEGRAY, DT_RIGHT | DT_VCENTER);
+            gpi::DrawText(hps, key, &k, fore, SYSCLR_BUTTONMIDDLE, DT_RIGHT | DT_VCENTER);
         }
         if (it.style & MIS_SUBMENU) DrawArrow(hps, r, fore);
     }

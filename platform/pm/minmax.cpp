@@ -7,7 +7,7 @@
 
 #include "platform/gpi/gpi.h"
 #include "platform/pm/frame.h"
-#include "platform/pm/pmdraw.h"
+#include "platform/pm/controls.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmqueue.h"
@@ -60,8 +60,7 @@ void MinMax_Paint(HWND hwnd) {
     for (size_t i = 0; i < b.size(); ++i) {
         RECTL r = ButtonRect(hwnd, i, b.size());
         bool down = pressed == i + 1 && inside;
-        gpi::FillRect(hps, r, CLR_PALEGRAY);
-        DrawEdge(hps, r, !down);
+        DrawButtonFace(hps, r, down);
         LONG off = down ? 1 : 0;
         LONG cx = (r.xLeft + r.xRight) / 2 + off, cy = (r.yBottom + r.yTop) / 2 - off;
         LONG s = std::max<LONG>(3, (r.yTop - r.yBottom) / 4);
@@ -69,16 +68,16 @@ void MinMax_Paint(HWND hwnd) {
             gpi::FillRect(hps, RECTL{cx - s, cy - s, cx + s, cy - s + 2}, CLR_BLACK);
         } else if (!maximized) {
             RECTL box{cx - s, cy - s, cx + s, cy + s};
-            DrawFrameRect(hps, box, CLR_BLACK);
+            DrawEdge(hps, box, CLR_BLACK, CLR_BLACK);
             gpi::FillRect(hps, RECTL{box.xLeft, box.yTop - 2, box.xRight, box.yTop}, CLR_BLACK);
         } else {
             // Restore: two overlapping windows.
             LONG h = s - 1;
             RECTL back{cx - h + 2, cy - h + 2, cx + h + 2, cy + h + 2};
             RECTL front{cx - h - 1, cy - h - 1, cx + h - 1, cy + h - 1};
-            DrawFrameRect(hps, back, CLR_BLACK);
-            gpi::FillRect(hps, front, CLR_PALEGRAY);
-            DrawFrameRect(hps, front, CLR_BLACK);
+            DrawEdge(hps, back, CLR_BLACK, CLR_BLACK);
+            gpi::FillRect(hps, front, SYSCLR_BUTTONMIDDLE);
+            DrawEdge(hps, front, CLR_BLACK, CLR_BLACK);
             gpi::FillRect(hps, RECTL{front.xLeft, front.yTop - 2, front.xRight, front.yTop}, CLR_BLACK);
         }
     }

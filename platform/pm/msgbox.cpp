@@ -12,13 +12,16 @@
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/frame.h"
-#include "platform/pm/pmdraw.h"
+#include "platform/pm/button.h"
+#include "platform/pm/controls.h"
 #include "platform/pm/pmerror.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
+#include "platform/pm/pmpresparam.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmsys.h"
 #include "platform/pm/pmwin.h"
+#include "platform/pm/static.h"
 
 namespace pm {
 namespace {
@@ -41,12 +44,13 @@ int ButtonsOf(ULONG style, ULONG out[3]) {
 
 // ---- The real box ------------------------------------------------------------------
 
-constexpr const char* kTextClass = "MessageBoxText";
+constexpr const char* kIconClass = "MessageBoxIcon";
 constexpr const char* kBoxFont = "9.Helv";
+constexpr const char* kIconFont = "14.Helv.Bold";
 constexpr LONG kMargin = 12;
 constexpr LONG kIcon = 32;
 constexpr LONG kGap = 8;
-constexpr LONG kStyleWord = 0;   // the box's and the text window's word: the box style
+constexpr LONG kStyleWord = 0;   // the box's and the icon's word: the box style
 
 const char* ButtonText(ULONG id) {
     switch (id) {
@@ -62,20 +66,27 @@ const char* ButtonText(ULONG id) {
     }
 }
 
-// The icon of a style at (x, y), its bottom-left corner, kIcon square.
-void DrawBoxIcon(HPS hps, ULONG icon, LONG x, LONG y) {
-    if (icon == MB_NOICON) return;
-    LONG cx = x + kIcon / 2, cy = y + kIcon / 2;
+// The icon window: a picture of the box's kind (its style in the window
+// word), its mark in the window's own bold font.
+MRESULT IconProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg != WM_PAINT) return DefWindowProc(hwnd, msg, mp1, mp2);
+    HPS hps = BeginPaint(hwnd, nullptr);
+    if (!hps) return 0;
+    ULONG icon = static_cast<ULONG>(QueryWindowULong(hwnd, kStyleWord)) & MB_ICONMASK;
+    RECTL all{0, 0, kIcon, kIcon};
+    gpi::FillRect(hps, all, SYSCLR_DIALOGBACKGROUND);
+    LONG cx = kIcon / 2, cy = kIcon / 2;
     const char* mark = "!";
     long back = CLR_BLUE, fore = CLR_WHITE;
     if (icon == MB_WARNING) {
-        // A yellow triangle, drawn row by row.
+        // A yellow triangle with a black edge, drawn row by row.
         for (LONG row = 0; row < kIcon - 2; ++row) {
             LONG half = (kIcon - 2 - row) / 2;
-            gpi::FillRect(hps, RECTL{cx - half, y + 1 + row, cx + half + 1, y + 2 + row}, CLR_BLACK);
+            gpi::FillRect(hps, RECTL{cx - half, 1 + row, cx + half + 1, 2 + row}, CLR_BLACK);
             if (half > 1 && row > 0 && row < kIcon - 4)
-                gpi::FillRect(hps, RECTL{cx - half + 2, y + 1 + row, cx + half - 1, y + 2 + row}, CLR_YELLOW);
+                gpi::FillRect(hps, RECTL{cx - half + 2, 1 + row, cx + half - 1, 2 + row}, CLR_YELLOW);
         }
+        back = CLR_YELLOW;
         fore = CLR_BLACK;
     } else {
         if (icon == MB_ERROR) {
@@ -91,32 +102,9 @@ void DrawBoxIcon(HPS hps, ULONG icon, LONG x, LONG y) {
         gpi::Move(hps, POINTL{cx, cy});
         gpi::FullArc(hps, DRO_FILL, kIcon / 2 - 1);
     }
-    UseFont(hps, "14.Helv Bold");
-    RECTL r{x, y + (icon == MB_WARNING ? 1 : 0), x + kIcon, y + kIcon - (icon == MB_WARNING ? 6 : 0)};
+    SetControlFont(hwnd, hps);
+    RECTL r{0, icon == MB_WARNING ? 1 : 0, kIcon, kIcon - (icon == MB_WARNING ? 6 : 0)};
     gpi::DrawText(hps, mark, &r, fore, back, DT_CENTER | DT_VCENTER);
-}
-
-LONG TextLeft(ULONG style) { return (style & MB_ICONMASK) ? kIcon + kMargin : 0; }
-
-MRESULT TextProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg != WM_PAINT) return DefWindowProc(hwnd, msg, mp1, mp2);
-    HPS hps = BeginPaint(hwnd, nullptr);
-    if (!hps) return 0;
-    RECTL r;
-    QueryWindowRect(hwnd, &r);
-    ULONG style = static_cast<ULONG>(QueryWindowULong(hwnd, kStyleWord));
-    gpi::FillRect(hps, r, CLR_PALEGRAY);
-    DrawBoxIcon(hps, style & MB_ICONMASK, 0, r.yTop - kIcon);
-    UseFont(hps, kBoxFont);
-    LineMetrics lm = QueryLineMetrics(hps);
-    LONG left = TextLeft(style);
-    std::vector<std::string> lines = WrapText(hps, WindowText(hwnd), r.xRight - left + 1);
-    LONG top = r.yTop;
-    for (const std::string& line : lines) {
-        RECTL lr{left, top - lm.height, r.xRight, top};
-        gpi::DrawText(hps, line, &lr, CLR_BLACK, CLR_PALEGRAY, DT_LEFT | DT_TOP);
-        top -= lm.height;
-    }
     EndPaint(hps);
     return 0;
 }
@@ -159,59 +147,69 @@ ULONG ShowBox(const MessageBoxRequest& req) {
     HWND parent = req.parent && req.parent != HWND_OBJECT && IsWindow(req.parent) ? req.parent : HWND_DESKTOP;
     HWND owner = req.owner && req.owner != HWND_DESKTOP && IsWindow(req.owner) ? req.owner : 0;
     LONG sw = QuerySysValue(SV_CXSCREEN), sh = QuerySysValue(SV_CYSCREEN);
-
-    // Measure the text and the buttons.
-    HPS hps = GetScreenPS();
-    if (!hps) return 0;
-    UseFont(hps, kBoxFont);
-    LineMetrics lm = QueryLineMetrics(hps);
-    LONG maxText = std::clamp<LONG>(sw * 2 / 5, 200, 480);
-    std::vector<std::string> lines = WrapText(hps, req.text, maxText);
-    LONG textW = 0;
-    for (const std::string& l : lines) textW = std::max(textW, TextWidth(hps, l));
-    LONG buttonW = 72;
-    for (int i = 0; i < n; ++i) buttonW = std::max(buttonW, TextWidth(hps, ButtonText(buttons[i]), true) + 24);
-    ReleasePS(hps);
-    LONG buttonH = lm.height + 12;
-    LONG left = TextLeft(req.style);
-    LONG textH = std::max<LONG>(static_cast<LONG>(lines.size()) * lm.height, (req.style & MB_ICONMASK) ? kIcon : 0);
-    LONG rowW = n * buttonW + (n - 1) * kGap;
-    LONG cw = std::max(2 * kMargin + left + textW, 2 * kMargin + rowW);
-    LONG ch = kMargin + textH + kMargin + buttonH + kMargin;
-    RECTL inside{(sw - cw) / 2, (sh - ch) / 2, (sw - cw) / 2 + cw, (sh - ch) / 2 + ch};
-    POINTL onParent[2] = {{inside.xLeft, inside.yBottom}, {inside.xRight, inside.yTop}};
-    MapWindowPoints(HWND_DESKTOP, parent, onParent, 2);
-    inside = RECTL{onParent[0].x, onParent[0].y, onParent[1].x, onParent[1].y};
-
     HWND box = CreateDialogWindow(parent, owner, BoxProc, FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER,
                                   (req.style & MB_MOVEABLE) ? 0 : FS_NOMOVE, req.caption.c_str(), req.id,
-                                  inside, kBoxFont);
+                                  RECTL{0, 0, 0, 0}, kBoxFont);
     if (!box) return 0;
     SetWindowULong(box, kStyleWord, req.style);
+
+    // Measure the text, broken as the static shows it, and the buttons.
+    HPS hps = GetScreenPS();
+    if (!hps) {
+        DestroyWindow(box);
+        return 0;
+    }
+    SetControlFont(box, hps);
+    FONTMETRICS fm{};
+    gpi::QueryFontMetrics(hps, &fm);
+    bool icon = (req.style & MB_ICONMASK) != MB_NOICON;
+    LONG left = icon ? kIcon + kMargin : 0;
+    LONG maxText = std::clamp<LONG>(sw * 2 / 5, 200, 480);
+    std::vector<std::string> lines = BreakTextLines(hps, req.text, maxText);
+    LONG textW = 0;
+    for (const std::string& l : lines) textW = std::max(textW, TextWidth(hps, l));
+    textW = std::min(textW, sw - 4 * kMargin - left);   // a word wider than the screen is cut off
+    LONG buttonW = 72;
+    for (int i = 0; i < n; ++i) buttonW = std::max(buttonW, TextWidth(hps, ButtonText(buttons[i]), DT_MNEMONIC) + 24);
+    ReleasePS(hps);
+    LONG buttonH = fm.lMaxBaselineExt + 12;
+    LONG textH = static_cast<LONG>(lines.size()) * fm.lMaxBaselineExt;
+    LONG topH = std::max<LONG>(textH, icon ? kIcon : 0);
+    LONG rowW = n * buttonW + (n - 1) * kGap;
+    LONG cw = std::max(2 * kMargin + left + textW, 2 * kMargin + rowW);
+    LONG ch = kMargin + topH + kMargin + buttonH + kMargin;
+
     // The whole box, title bar and border included, in the middle of the screen.
-    SWP pos;
-    QueryWindowPos(box, &pos);
-    POINTL centre{(sw - pos.cx) / 2, (sh - pos.cy) / 2};
-    MapWindowPoints(HWND_DESKTOP, parent, &centre, 1);
-    SetWindowPos(box, 0, centre.x, centre.y, 0, 0, SWP_MOVE);
-    RECTL client;
-    QueryWindowRect(box, &client);
-    SendMsg(box, WM_CALCFRAMERECT, MPFromPtr(&client), TRUE);
-    HWND text = CreateWindow(box, kTextClass, req.text.c_str(), WS_VISIBLE, client.xLeft + kMargin,
-                             client.yTop - kMargin - textH, cw - 2 * kMargin, textH, box, HWND_BOTTOM);
-    if (text) SetWindowULong(text, kStyleWord, req.style);
-    ULONG push = 0, defBit = 0;
-    LookupStyleName(WC_BUTTON, "BS_PUSHBUTTON", &push);
-    LookupStyleName(WC_BUTTON, "BS_DEFAULT", &defBit);
-    LONG x = client.xLeft + (cw - rowW) / 2, y = client.yBottom + kMargin;
-    bool made = text != 0;
+    RECTL frame{0, 0, cw, ch};
+    SendMsg(box, WM_CALCFRAMERECT, MPFromPtr(&frame), FALSE);
+    LONG fw = frame.xRight - frame.xLeft, fh = frame.yTop - frame.yBottom;
+    POINTL at{(sw - fw) / 2, (sh - fh) / 2};
+    MapWindowPoints(HWND_DESKTOP, parent, &at, 1);
+    SetWindowPos(box, 0, at.x, at.y, fw, fh, SWP_MOVE | SWP_SIZE);
+    RECTL inside{0, 0, fw, fh};
+    SendMsg(box, WM_CALCFRAMERECT, MPFromPtr(&inside), TRUE);
+
+    LONG top = inside.yTop - kMargin;
+    bool made = true;
+    if (icon) {
+        PresParams pp;
+        pp.AddString(PP_FONTNAMESIZE, kIconFont);
+        HWND iw = CreateWindow(box, kIconClass, "", WS_VISIBLE, inside.xLeft + kMargin, top - kIcon, kIcon, kIcon,
+                               box, HWND_BOTTOM, 0, nullptr, &pp);
+        made = iw && SetWindowULong(iw, kStyleWord, req.style);
+    }
+    ULONG textStyle = WS_VISIBLE | SS_TEXT | SS_LEFT | SS_TOP | SS_WORDBREAK | SS_NOMNEMONIC;
+    made = made && CreateWindow(box, WC_STATIC, req.text.c_str(), textStyle, inside.xLeft + kMargin + left,
+                                top - textH, textW, textH, box, HWND_BOTTOM, MBID_TEXTITEM) != 0;
+    LONG x = inside.xLeft + (cw - rowW) / 2, y = inside.yBottom + kMargin;
     for (int i = 0; i < n && made; ++i) {
-        ULONG style = WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | push | (buttons[i] == def ? defBit : 0);
+        ULONG style = WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | BS_PUSHBUTTON |
+                      (buttons[i] == def ? BS_DEFAULT : 0);
         made = CreateWindow(box, WC_BUTTON, ButtonText(buttons[i]), style, x, y, buttonW, buttonH, box,
                             HWND_BOTTOM, buttons[i]) != 0;
         x += buttonW + kGap;
     }
-    if (!made) {   // no buttons to press: the fallback answers instead
+    if (!made) {   // without its windows the box cannot be answered: the fallback answers
         DestroyWindow(box);
         DiscardLastError();
         return 0;
@@ -264,7 +262,7 @@ ULONG MessageBox(HWND parent, HWND owner, const char* text, const char* caption,
 }
 
 BOOL RegisterMessageBox(HAB hab) {
-    if (!RegisterClass(hab, kTextClass, TextProc, 0, 1)) return FALSE;
+    if (!RegisterClass(hab, kIconClass, IconProc, 0, 1)) return FALSE;
     SetMessageBoxImpl(ShowBox);
     return TRUE;
 }

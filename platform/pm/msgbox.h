@@ -61,6 +61,9 @@ constexpr ULONG MBID_HELP = 8;
 constexpr ULONG MBID_ENTER = 9;
 constexpr ULONG MBID_ERROR = 0xFFFF;
 
+// The window id of a shown box's text (a static), for responders that read it.
+constexpr ULONG MBID_TEXTITEM = 100;
+
 namespace pm {
 
 // What a box was asked to show.

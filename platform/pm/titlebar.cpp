@@ -9,7 +9,7 @@
 #include "platform/gpi/gpi.h"
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/frame.h"
-#include "platform/pm/pmdraw.h"
+#include "platform/pm/controls.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmwin.h"
@@ -25,13 +25,13 @@ void TitleBar_Paint(HWND hwnd) {
     RECTL r;
     QueryWindowRect(hwnd, &r);
     bool active = QueryWindowULong(hwnd, kHiliteWord) != 0;
-    gpi::FillRect(hps, r, active ? CLR_DARKBLUE : CLR_PALEGRAY);
-    DrawEdge(hps, r, true);
-    UseWindowFont(hps, hwnd, "9.Helv Bold");
+    gpi::FillRect(hps, r, active ? SYSCLR_HILITEBACKGROUND : SYSCLR_BUTTONMIDDLE);
+    DrawEdge(hps, r, SYSCLR_BUTTONLIGHT, SYSCLR_BUTTONDARK);
+    SetControlFont(hwnd, hps);
     RECTL text{r.xLeft + 4, r.yBottom + 1, r.xRight - 4, r.yTop - 1};
     std::string title = WindowText(hwnd);
-    gpi::DrawText(hps, title, &text, active ? CLR_WHITE : CLR_DARKGRAY, CLR_PALEGRAY,
-                  DT_CENTER | DT_VCENTER);
+    gpi::DrawText(hps, title, &text, active ? SYSCLR_HILITEFOREGROUND : SYSCLR_DISABLEDTEXT,
+                  SYSCLR_BUTTONMIDDLE, DT_CENTER | DT_VCENTER);
     EndPaint(hps);
 }
 
