@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/pm/button.h"
+#include "platform/pm/entryfield.h"
 #include "platform/pm/frame.h"
 #include "platform/pm/pmpresparam.h"
 #include "tests/pm/pmtest.h"
@@ -104,7 +106,9 @@ TEST_F(DialogTest, ATemplateBecomesADialogInDialogUnits) {
     EXPECT_FALSE(pm::IsWindowVisible(dlg)) << "hidden until it is processed or shown";
     EXPECT_EQ("8.Helv", pm::QueryPresParamString(entry, PP_FONTNAMESIZE)) << "controls inherit the font";
 
-    POINTL size = pm::DialogUnitsToPixels("8.Helv", POINTL{160, 76});
+    POINTL size = pm::MapDialogUnits(dlg, POINTL{160, 76});
+    EXPECT_GT(size.x, 160) << "an 8-point font's units are more than a pixel";
+    EXPECT_LT(size.x, 400) << "and less than three";
     RECTL inside;
     pm::QueryWindowRect(dlg, &inside);
     pm::SendMsg(dlg, WM_CALCFRAMERECT, pm::MPFromPtr(&inside), TRUE);
@@ -119,7 +123,7 @@ TEST_F(DialogTest, ATemplateBecomesADialogInDialogUnits) {
     EXPECT_NEAR(oc.y, d.y + inside.yBottom + size.y / 2, 1);
     SWP e;
     pm::QueryWindowPos(entry, &e);
-    POINTL at = pm::DialogUnitsToPixels("8.Helv", POINTL{50, 60});
+    POINTL at = pm::MapDialogUnits(dlg, POINTL{50, 60});
     EXPECT_EQ(inside.xLeft + at.x, e.x) << "placed from the inside's corner";
     EXPECT_EQ(inside.yBottom + at.y, e.y);
 
@@ -302,6 +306,70 @@ TEST_F(DialogTest, TheResponderAnswersAndUnansweredDialogsEnd) {
     EXPECT_EQ(static_cast<ULONG>(DID_CANCEL), pm::ProcessDialog(dlg)) << "the program's WM_QUIT";
     EXPECT_TRUE(pm::PeekMsg(hab, &q, 0, WM_QUIT, WM_QUIT, PM_REMOVE)) << "posted again";
     EXPECT_EQ(DID_ERROR, pm::ProcessDialog(ownerClient)) << "no dialog";
+}
+
+TEST_F(DialogTest, TheStandardControlsTakePartInTheKeyboardInterface) {
+    // Claim: with the standard controls of a resource-style template, Tab
+    // selects an entry field's text and enters a radio group at its checked
+    // button, the arrows check automatic radio buttons as they move, a check
+    // box's mnemonic clicks it, a label's mnemonic moves to the entry, typing
+    // replaces the selected text, and Enter presses the default button.
+    const char* const margin[] = {"margin"};
+    const char* const radio[] = {"autoradiobutton"};
+    const char* const check[] = {"autocheckbox"};
+    const pm::DialogControl controls[] = {
+        {"static", pm::CONTROL_NO_ID, "~Name:", 8, 60, 40, 8, {}},
+        {"entry", 101, "Orders", 50, 60, 100, 8, margin},
+        {"button", 201, "~Table", 50, 44, 40, 10, radio},
+        {"button", 202, "~Query", 100, 44, 40, 10, radio},
+        {"button", 203, "~Form", 150, 44, 40, 10, radio},
+        {"button", 301, "~Unique", 50, 30, 60, 10, check},
+        {"button", DID_OK, "~OK", 40, 8, 40, 14, kDefault},
+        {"button", DID_CANCEL, "~Cancel", 90, 8, 40, 14, {}},
+    };
+    const pm::DialogTemplate t = {501, "Standard", 0, 0, 200, 76, {}, "8.Helv", controls};
+    HWND dlg = pm::CreateDialog(HWND_DESKTOP, ownerClient, nullptr, t);
+    ASSERT_NE(0u, dlg);
+    pm::SendDlgItemMsg(dlg, 202, BM_SETCHECK, 1);
+    pm::ShowWindow(dlg, TRUE);
+    pm::SetActiveWindow(dlg);
+    Pump();
+    auto key = [&](USHORT shifts, USHORT vk, uint32_t ch) {
+        if (shifts & KC_ALT) pm::InjectKey(VK_ALT, 0, TRUE);
+        pm::InjectKeyStroke(vk, ch);
+        if (shifts & KC_ALT) pm::InjectKey(VK_ALT, 0, FALSE);
+        Pump();
+    };
+    auto checked = [&](ULONG id) { return pm::SendDlgItemMsg(dlg, id, BM_QUERYCHECK) != 0; };
+    auto sel = [&] { return pm::SendDlgItemMsg(dlg, 101, EM_QUERYSEL); };
+    EXPECT_EQ(101u, Focused());
+    key(0, VK_TAB, '\t');
+    EXPECT_EQ(202u, Focused()) << "Tab enters the group at its checked button";
+    key(0, VK_DOWN, 0);
+    EXPECT_EQ(203u, Focused());
+    EXPECT_TRUE(checked(203)) << "the arrow checked Form";
+    EXPECT_FALSE(checked(202)) << "and cleared Query";
+    key(0, 0, 'u');
+    EXPECT_EQ(301u, Focused());
+    EXPECT_TRUE(checked(301)) << "the check box's mnemonic clicked it";
+    key(KC_ALT, 0, 'u');
+    EXPECT_FALSE(checked(301)) << "with Alt too";
+    key(0, 0, 't');
+    EXPECT_TRUE(checked(201)) << "a radio button's mnemonic checks it";
+    for (int i = 0; i < 4; ++i) key(0, VK_TAB, '\t');   // the check box, OK, Cancel, the entry
+    EXPECT_EQ(101u, Focused()) << "round to the entry field";
+    EXPECT_EQ(pm::MPFromShorts(0, 6), sel()) << "its text selected";
+    key(0, VK_TAB, '\t');
+    key(KC_ALT, 0, 'n');
+    EXPECT_EQ(101u, Focused()) << "the label's mnemonic";
+    EXPECT_EQ(pm::MPFromShorts(0, 6), sel());
+    pm::InjectText("Items");
+    Pump();
+    EXPECT_EQ("Items", pm::QueryDlgItemText(dlg, 101)) << "typing replaced the selection";
+    log.Only({WM_COMMAND});
+    key(0, VK_NEWLINE, '\r');
+    EXPECT_TRUE(log.Is("Enter", {{"Standard", WM_COMMAND, sent | p1, pm::MPFromShorts(DID_OK, 0)}}));
+    EXPECT_FALSE(pm::IsWindowVisible(dlg)) << "dismissed";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/pm/menu.h"
 #include "platform/pm/resource.h"
+#include "platform/pm/scrollbar.h"
 #include "tests/pm/pmtest.h"
 
 namespace pmtest {
@@ -106,6 +107,35 @@ TEST_F(FrameTest, FrameControlsAreSetOutAroundTheClient) {
         EXPECT_EQ("256,176 40x20", Where(pm::WindowFromID(frame, FID_MINMAX)));
         pm::DestroyWindow(frame);
     }
+}
+
+TEST_F(FrameTest, ScrollBarsAreFrameControlsThatTalkToTheClient) {
+    // Claim: FCF_VERTSCROLL and FCF_HORZSCROLL give the frame scroll bars of
+    // the standard class along the client's right and bottom edges (the corner
+    // left free); what the user does to them reaches the client as WM_VSCROLL
+    // and WM_HSCROLL with the frame-control ids.
+    HWND client = 0;
+    HWND frame = Std(HWND_DESKTOP, FCF_TITLEBAR | FCF_SIZEBORDER | FCF_VERTSCROLL | FCF_HORZSCROLL, "Sheet",
+                     10, 10, 300, 200, &client);
+    HWND vs = pm::WindowFromID(frame, FID_VERTSCROLL), hs = pm::WindowFromID(frame, FID_HORZSCROLL);
+    ASSERT_NE(0u, vs);
+    ASSERT_NE(0u, hs);
+    EXPECT_EQ(WC_SCROLLBAR, pm::QueryClassName(vs));
+    EXPECT_EQ("280,20 16x156", Where(vs)) << "along the right edge, above the other";
+    EXPECT_EQ("4,4 276x16", Where(hs)) << "along the bottom, short of the corner";
+    EXPECT_EQ("4,20 276x156", Where(client));
+    for (HWND sb : {vs, hs}) pm::SendMsg(sb, SBM_SETSCROLLBAR, 0, pm::MPFromShorts(0, 10));
+    log.Only({WM_VSCROLL, WM_HSCROLL});
+    POINTL down = At(vs, 8, 3), right = At(hs, 272, 8);
+    pm::InjectClick(1, down.x, down.y);
+    pm::InjectClick(1, right.x, right.y);
+    Pump();
+    EXPECT_TRUE(log.Is("the arrows", {
+        {"Sheet.client", WM_VSCROLL, sent | p1 | p2, FID_VERTSCROLL, pm::MPFromShorts(0, SB_LINEDOWN)},
+        {"Sheet.client", WM_VSCROLL, sent | p1 | p2, FID_VERTSCROLL, pm::MPFromShorts(0, SB_ENDSCROLL)},
+        {"Sheet.client", WM_HSCROLL, sent | p1 | p2, FID_HORZSCROLL, pm::MPFromShorts(0, SB_LINERIGHT)},
+        {"Sheet.client", WM_HSCROLL, sent | p1 | p2, FID_HORZSCROLL, pm::MPFromShorts(0, SB_ENDSCROLL)},
+    }));
 }
 
 // An application's frame subclass that adds a toolbar above the client and

@@ -13,26 +13,10 @@
 namespace pmtest {
 namespace {
 
-// A push button for the boxes while the window system has none of its own.
-MRESULT StandInButton(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_QUERYDLGCODE)
-        return DLGC_BUTTON | DLGC_PUSHBUTTON | ((pm::QueryWindowStyle(hwnd) & 0x100) ? DLGC_DEFAULT : 0);
-    if (msg == WM_BUTTON1CLICK) {
-        pm::SendCommandToOwner(hwnd, static_cast<USHORT>(pm::QueryWindowId(hwnd)), CMDSRC_PUSHBUTTON);
-        return TRUE;
-    }
-    return pm::DefWindowProc(hwnd, msg, mp1, mp2);
-}
-
 class MessageBoxTest : public PmTest {
 protected:
     void SetUp() override {
         PmTest::SetUp();
-        if (!pm::CreateWindow(HWND_OBJECT, WC_BUTTON, "", 0, 0, 0, 0, 0)) {
-            pm::DiscardLastError();
-            pm::RegisterClass(hab, WC_BUTTON, StandInButton, 0, 0);
-            pm::RegisterStyleNames(WC_BUTTON, {{"BS_PUSHBUTTON", 0}, {"BS_DEFAULT", 0x100}});
-        }
         log.WatchClass(WC_FRAME);
         owner = pm::CreateStdWindow(HWND_DESKTOP, WS_VISIBLE, FCF_TITLEBAR | FCF_SIZEBORDER, kRec, "Owner",
                                     WS_VISIBLE, 0, 1, &ownerClient);
@@ -131,7 +115,7 @@ TEST_F(MessageBoxTest, TheBoxWrapsItsTextAndFollowsItsStyle) {
     struct Seen {
         LONG boxCx = 0, textCy = 0, x = 0, y = 0, cx = 0, cy = 0;
         ULONG style = 0;
-        std::string title;
+        std::string title, text;
         bool help = false;
     } seen;
     pm::SetDialogResponder([&](HWND box, ULONG) {
@@ -143,12 +127,10 @@ TEST_F(MessageBoxTest, TheBoxWrapsItsTextAndFollowsItsStyle) {
         seen.cy = s.cy;
         seen.style = pm::QueryWindowStyle(box);
         seen.title = pm::WindowText(pm::WindowFromID(box, FID_TITLEBAR));
-        for (HWND h : pm::EnumChildren(box))
-            if (pm::QueryClassName(h) == "MessageBoxText") {
-                SWP t;
-                pm::QueryWindowPos(h, &t);
-                seen.textCy = t.cy;
-            }
+        SWP t;
+        pm::QueryWindowPos(pm::WindowFromID(box, MBID_TEXTITEM), &t);
+        seen.textCy = t.cy;
+        seen.text = pm::WindowText(pm::WindowFromID(box, MBID_TEXTITEM));
         seen.help = pm::WindowFromID(box, MBID_HELP) != 0;
         if (seen.help) pm::SendMsg(box, WM_COMMAND, pm::MPFromShorts(MBID_HELP, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
         pm::SendMsg(box, WM_COMMAND, pm::MPFromShorts(MBID_OK, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
@@ -161,6 +143,7 @@ TEST_F(MessageBoxTest, TheBoxWrapsItsTextAndFollowsItsStyle) {
     EXPECT_NEAR((640 - seen.cx) / 2, seen.x, 1) << "centred";
     EXPECT_NEAR((480 - seen.cy) / 2, seen.y, 1);
     EXPECT_EQ("Caption", seen.title);
+    EXPECT_EQ(longText, seen.text) << "the text item holds the whole text";
     EXPECT_FALSE(seen.style & FS_NOMOVE) << "moveable";
     EXPECT_FALSE(seen.help);
     EXPECT_EQ(MBID_OK, pm::MessageBox(HWND_DESKTOP, ownerClient, "short", nullptr, 3, MB_OK | MB_HELP));
