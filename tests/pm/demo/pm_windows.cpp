@@ -11,14 +11,16 @@
 //
 // On the X11 display it runs until its X window is closed; with the headless
 // display it writes the desktop to OUT.png.  The reference pictures in this
-// folder were taken with
-//   /work/shared/tools/xshot tests/pm/demo/windows.png 3 -- build/test/tests/pm/pm_windows windows
-//   /work/shared/tools/xshot tests/pm/demo/menus.png 3 -- build/test/tests/pm/pm_windows menus
+// folder were taken on a private Xvfb display (1280x1024) by the screenshot
+// tool xshot, three seconds after the start, from the repository root:
+//   xshot tests/pm/demo/windows.png 3 -- build/test/tests/pm/pm_windows windows
+//   xshot tests/pm/demo/menus.png 3 -- build/test/tests/pm/pm_windows menus
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/gpi/gpi.h"
+#include "platform/pm/button.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/frame.h"
 #include "platform/pm/menu.h"
@@ -29,6 +31,7 @@
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmsys.h"
 #include "platform/pm/pmwin.h"
+#include "platform/pm/scrollbar.h"
 #include "resources/resources.h"
 
 // fontconfig keeps its caches where LeakSanitizer cannot see them (as the
@@ -60,17 +63,17 @@ const char* const kHorz[] = {"horz"};
 const char* const kGroupBox[] = {"groupbox"};
 const pm::DialogControl kControls[] = {
     {"static", pm::CONTROL_NO_ID, "~Name:", 8, 112, 40, 8, {}},
-    {"entry", 101, "Order items", 52, 112, 120, 8, kMargin},
-    {"static", pm::CONTROL_NO_ID, "Kind", 8, 56, 100, 46, kGroupBox},
-    {"button", 201, "~Table", 16, 80, 80, 10, kAutoRadio},
-    {"button", 202, "~Query", 16, 68, 80, 10, kAutoRadio},
-    {"button", 203, "~Form", 16, 60, 80, 8, kAutoRadio},
-    {"button", 301, "~Unique values only", 116, 88, 90, 10, kAutoCheck},
-    {"button", 302, "~Restrict fields", 116, 76, 90, 10, kAutoCheck},
-    {"scrollbar", 401, "", 196, 30, 8, 50, kVert},
-    {"scrollbar", 402, "", 8, 36, 180, 8, kHorz},
-    {"button", DID_OK, "~OK", 40, 8, 48, 14, kDefault},
-    {"button", DID_CANCEL, "~Cancel", 100, 8, 48, 14, {}},
+    {"entry", 101, "Order items", 52, 112, 150, 8, kMargin},
+    {"static", pm::CONTROL_NO_ID, "Kind", 8, 54, 100, 50, kGroupBox},
+    {"button", 201, "~Table", 16, 84, 80, 10, kAutoRadio},
+    {"button", 202, "~Query", 16, 72, 80, 10, kAutoRadio},
+    {"button", 203, "~Form", 16, 60, 80, 10, kAutoRadio},
+    {"button", 301, "~Unique values", 116, 88, 80, 10, kAutoCheck},
+    {"button", 302, "~Restrict fields", 116, 76, 80, 10, kAutoCheck},
+    {"scrollbar", 401, "", 198, 30, 8, 74, kVert},
+    {"scrollbar", 402, "", 8, 36, 184, 8, kHorz},
+    {"button", DID_OK, "~OK", 52, 8, 48, 14, kDefault},
+    {"button", DID_CANCEL, "~Cancel", 112, 8, 48, 14, {}},
 };
 const pm::DialogTemplate kDialog = {300, "Query Attributes", 0, 0, 212, 128, kDialogStyles, "8.Helv", kControls};
 
@@ -117,6 +120,11 @@ int main(int argc, char** argv) {
     HWND icon = pm::CreateStdWindow(client, WS_VISIBLE, docFlags, "paper", "Orders", WS_VISIBLE, 0, 3, nullptr);
     pm::SetWindowPos(icon, 0, 300, 100, 300, 200, SWP_MOVE | SWP_SIZE);
     pm::SendMsg(icon, WM_SYSCOMMAND, pm::MPFromShorts(SC_MINIMIZE, 0), 0);
+    for (ULONG fid : {FID_VERTSCROLL, FID_HORZSCROLL}) {
+        HWND sb = pm::WindowFromID(doc, fid);
+        pm::SendMsg(sb, SBM_SETSCROLLBAR, 0, pm::MPFromShorts(0, 20));
+        pm::SendMsg(sb, SBM_SETTHUMBSIZE, pm::MPFromShorts(10, 30));
+    }
     pm::SetActiveWindow(doc);
     Settle(hab);
 
@@ -138,9 +146,15 @@ int main(int argc, char** argv) {
             pm::TakeLastError(&why);
             std::fprintf(stderr, "pm_windows: the dialog cannot be made: %s\n", why.c_str());
         } else {
+            pm::SendDlgItemMsg(dlg, 202, BM_SETCHECK, 1);
+            pm::SendDlgItemMsg(dlg, 301, BM_SETCHECK, 1);
+            for (ULONG id : {401u, 402u}) {
+                pm::SendDlgItemMsg(dlg, id, SBM_SETSCROLLBAR, 3, pm::MPFromShorts(0, 10));
+                pm::SendDlgItemMsg(dlg, id, SBM_SETTHUMBSIZE, pm::MPFromShorts(3, 13));
+            }
             SWP d;
             pm::QueryWindowPos(dlg, &d);
-            pm::SetWindowPos(dlg, 0, w / 2 - d.cx / 2 + 120, h / 2 - d.cy / 2 + 120, 0, 0, SWP_MOVE);
+            pm::SetWindowPos(dlg, 0, w - d.cx - w / 10, h - d.cy - h / 7, 0, 0, SWP_MOVE);
             pm::ShowWindow(dlg, TRUE);
             pm::SetActiveWindow(dlg);
         }
