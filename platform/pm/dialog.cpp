@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/pm/button.h"
+#include "platform/pm/controls.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/frame.h"
-#include "platform/pm/controls.h"
 #include "platform/pm/pmerror.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"

@@ -107,7 +107,8 @@ constexpr USHORT SC_SYSMENU = 0xFE08;     // opens the system menu
 
 // ---- Messages of the frame and its controls -----------------------------------------
 constexpr ULONG WM_QUERYICON = PM_BLOCK_FRAME + 0;   // reply: the icon given with WM_SETICON
-constexpr ULONG WM_TRACKFRAME = PM_BLOCK_FRAME + 1;  // mp1 TF_*: the frame follows the mouse until the button is released
+// mp1 TF_*: the frame follows the mouse until the button is released.
+constexpr ULONG WM_TRACKFRAME = PM_BLOCK_FRAME + 1;
 constexpr ULONG TBM_SETHILITE = PM_BLOCK_FRAME + 16;   // title bar: mp1 TRUE shows it active
 constexpr ULONG TBM_QUERYHILITE = PM_BLOCK_FRAME + 17;
 

@@ -14,8 +14,8 @@
 
 #include "platform/gpi/gpi.h"
 #include "platform/gpi/gpifont.h"
-#include "platform/pm/frame.h"
 #include "platform/pm/controls.h"
+#include "platform/pm/frame.h"
 #include "platform/pm/pmerror.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
@@ -902,11 +902,13 @@ HWND LoadMenu(HWND frame, HMODULE module, ULONG id) {
 }
 
 BOOL CheckMenuItem(HWND menu, USHORT id, BOOL check) {
-    return SendMsg(menu, MM_SETITEMATTR, MPFromShorts(id, TRUE), MPFromShorts(MIA_CHECKED, check ? MIA_CHECKED : 0)) != 0;
+    return SendMsg(menu, MM_SETITEMATTR, MPFromShorts(id, TRUE),
+                   MPFromShorts(MIA_CHECKED, check ? MIA_CHECKED : 0)) != 0;
 }
 
 BOOL EnableMenuItem(HWND menu, USHORT id, BOOL enable) {
-    return SendMsg(menu, MM_SETITEMATTR, MPFromShorts(id, TRUE), MPFromShorts(MIA_DISABLED, enable ? 0 : MIA_DISABLED)) != 0;
+    return SendMsg(menu, MM_SETITEMATTR, MPFromShorts(id, TRUE),
+                   MPFromShorts(MIA_DISABLED, enable ? 0 : MIA_DISABLED)) != 0;
 }
 
 BOOL IsMenuItemChecked(HWND menu, USHORT id) {

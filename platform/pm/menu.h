@@ -67,23 +67,28 @@ struct MENUITEM {
 
 // ---- Messages (mp1 (id, includeSubmenus) searches the pull-downs too) --------
 constexpr ULONG MM_INSERTITEM = PM_BLOCK_MENU + 0;     // mp1 MENUITEM*, mp2 text; reply index or MIT_ERROR
-constexpr ULONG MM_DELETEITEM = PM_BLOCK_MENU + 1;     // mp1 (id, includeSubmenus); its pull-down is destroyed; reply items left
+// mp1 (id, includeSubmenus); its pull-down is destroyed; reply: the items left.
+constexpr ULONG MM_DELETEITEM = PM_BLOCK_MENU + 1;
 constexpr ULONG MM_REMOVEITEM = PM_BLOCK_MENU + 2;     // as MM_DELETEITEM, the pull-down is kept
 constexpr ULONG MM_QUERYITEM = PM_BLOCK_MENU + 3;      // mp1 (id, includeSubmenus), mp2 MENUITEM*; reply TRUE found
 constexpr ULONG MM_SETITEM = PM_BLOCK_MENU + 4;        // mp1 (0, includeSubmenus), mp2 MENUITEM* (found by its id)
 constexpr ULONG MM_QUERYITEMCOUNT = PM_BLOCK_MENU + 5;
 constexpr ULONG MM_ITEMIDFROMPOSITION = PM_BLOCK_MENU + 6;  // mp1 index; reply id or MIT_ERROR
-constexpr ULONG MM_ITEMPOSITIONFROMID = PM_BLOCK_MENU + 7;  // mp1 (id, includeSubmenus); reply index in its menu or MIT_NONE
+// mp1 (id, includeSubmenus); reply: the index in its menu, or MIT_NONE.
+constexpr ULONG MM_ITEMPOSITIONFROMID = PM_BLOCK_MENU + 7;
 constexpr ULONG MM_SETITEMTEXT = PM_BLOCK_MENU + 8;    // mp1 id, mp2 text
 constexpr ULONG MM_QUERYITEMTEXT = PM_BLOCK_MENU + 9;  // mp1 (id, buffer size), mp2 char*; reply bytes copied
 constexpr ULONG MM_QUERYITEMTEXTLENGTH = PM_BLOCK_MENU + 10;  // mp1 id
 constexpr ULONG MM_SETITEMATTR = PM_BLOCK_MENU + 11;   // mp1 (id, includeSubmenus), mp2 (mask, values)
 constexpr ULONG MM_QUERYITEMATTR = PM_BLOCK_MENU + 12; // mp1 (id, includeSubmenus), mp2 mask; reply attributes & mask
-constexpr ULONG MM_ISITEMVALID = PM_BLOCK_MENU + 13;   // mp1 (id, includeSubmenus); TRUE when it and its pull-downs are enabled
-constexpr ULONG MM_STARTMENUMODE = PM_BLOCK_MENU + 14; // mp1 TRUE: open the first pull-down, mp2 a mnemonic to open (0: none)
+// mp1 (id, includeSubmenus); TRUE when it and the pull-downs it lies in are enabled.
+constexpr ULONG MM_ISITEMVALID = PM_BLOCK_MENU + 13;
+// mp1 TRUE: open the first pull-down; mp2 a mnemonic whose item to open (0: none).
+constexpr ULONG MM_STARTMENUMODE = PM_BLOCK_MENU + 14;
 constexpr ULONG MM_ENDMENUMODE = PM_BLOCK_MENU + 15;
 constexpr ULONG MM_QUERYSELITEMID = PM_BLOCK_MENU + 16;  // reply: the highlighted item's id, MIT_NONE
-constexpr ULONG MM_QUERYITEMRECT = PM_BLOCK_MENU + 17;   // mp1 (id, includeSubmenus), mp2 RECTL* in its menu window; TRUE found
+// mp1 (id, includeSubmenus), mp2 RECTL* (in its menu window); TRUE when found.
+constexpr ULONG MM_QUERYITEMRECT = PM_BLOCK_MENU + 17;
 
 // Notifications to the owner of the top menu.
 constexpr ULONG WM_INITMENU = PM_BLOCK_MENU + 48;   // mp1 the pull-down's item id, mp2 the pull-down

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/gpi/gpi.h"
-#include "platform/pm/frame.h"
 #include "platform/pm/controls.h"
+#include "platform/pm/frame.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmqueue.h"

@@ -10,10 +10,10 @@
 
 #include "platform/gpi/gpi.h"
 #include "platform/gpi/gpifont.h"
-#include "platform/pm/dialog.h"
-#include "platform/pm/frame.h"
 #include "platform/pm/button.h"
 #include "platform/pm/controls.h"
+#include "platform/pm/dialog.h"
+#include "platform/pm/frame.h"
 #include "platform/pm/pmerror.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
@@ -124,7 +124,8 @@ MRESULT BoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND: {
         ULONG id = LoUShort(mp1);
         if (id == MBID_HELP && (style & MB_HELP)) {
-            if (HWND owner = QueryWindow(hwnd, QW_OWNER)) SendMsg(owner, WM_HELP, MPFromShorts(static_cast<int>(QueryWindowId(hwnd)), 0), 0);
+            if (HWND owner = QueryWindow(hwnd, QW_OWNER))
+                SendMsg(owner, WM_HELP, MPFromShorts(static_cast<int>(QueryWindowId(hwnd)), 0), 0);
             return 0;
         }
         ULONG b[4];

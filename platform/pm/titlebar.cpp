@@ -8,8 +8,8 @@
 
 #include "platform/gpi/gpi.h"
 #include "platform/gpi/gpifont.h"
-#include "platform/pm/frame.h"
 #include "platform/pm/controls.h"
+#include "platform/pm/frame.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmwin.h"

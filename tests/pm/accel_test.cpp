@@ -140,7 +140,8 @@ TEST_F(AccelTest, KeysBecomeCommandsOfTheInnermostFrameThatHasThem) {
             rows.push_back({"doc", WM_CHAR});
         if (c.to) {
             const char* frameName = std::string(c.to) == "doc" ? "docframe" : nullptr;
-            if (frameName) rows.push_back({frameName, WM_COMMAND, queued | p1 | p2, pm::MPFromShorts(c.cmd, 0), FromAccel()});
+            if (frameName)
+                rows.push_back({frameName, WM_COMMAND, queued | p1 | p2, pm::MPFromShorts(c.cmd, 0), FromAccel()});
             rows.push_back({c.to, WM_COMMAND, sent | p1 | p2, pm::MPFromShorts(c.cmd, 0), FromAccel()});
             rows.push_back({"doc", WM_CHAR});   // the release
         } else {

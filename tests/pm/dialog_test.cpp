@@ -100,7 +100,9 @@ TEST_F(DialogTest, ATemplateBecomesADialogInDialogUnits) {
     HWND dlg = pm::CreateDialog(HWND_DESKTOP, ownerClient, nullptr, kDialog, &params);
     ASSERT_NE(0u, dlg);
     HWND entry = pm::WindowFromDlgItem(dlg, 101);
-    EXPECT_TRUE(log.Is("init", {{"Choose", WM_INITDLG, sent | p1 | p2, pm::MPFromHwnd(entry), pm::MPFromPtr(&params)}}));
+    EXPECT_TRUE(log.Is("init", {
+        {"Choose", WM_INITDLG, sent | p1 | p2, pm::MPFromHwnd(entry), pm::MPFromPtr(&params)},
+    }));
     EXPECT_EQ(500u, pm::QueryWindowId(dlg));
     EXPECT_EQ(ownerClient, pm::QueryWindow(dlg, QW_OWNER));
     EXPECT_FALSE(pm::IsWindowVisible(dlg)) << "hidden until it is processed or shown";
@@ -240,7 +242,8 @@ TEST_F(DialogTest, TabGroupsAndMnemonicsMoveTheFocus) {
     pm::InjectKeyStroke(0, 'c');
     Pump();
     EXPECT_TRUE(log.Is("c presses Cancel", {
-        {"Choose", WM_COMMAND, sent | p1 | p2, pm::MPFromShorts(DID_CANCEL, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, FALSE)},
+        {"Choose", WM_COMMAND, sent | p1 | p2, pm::MPFromShorts(DID_CANCEL, 0),
+         pm::MPFromShorts(CMDSRC_PUSHBUTTON, FALSE)},
     }));
     EXPECT_FALSE(pm::IsWindowVisible(dlg)) << "and the default procedure dismissed the dialog";
 }
@@ -257,7 +260,9 @@ TEST_F(DialogTest, EnterAndEscEndAModalDialog) {
     };
     const Case cases[] = {
         {"Enter in the entry field presses the default button", {{VK_NEWLINE, '\r'}}, DID_OK},
-        {"Enter on Cancel presses Cancel", {{VK_TAB, '\t'}, {VK_TAB, '\t'}, {VK_TAB, '\t'}, {VK_TAB, '\t'}, {VK_ENTER, '\r'}}, DID_CANCEL},
+        {"Enter on Cancel presses Cancel",
+         {{VK_TAB, '\t'}, {VK_TAB, '\t'}, {VK_TAB, '\t'}, {VK_TAB, '\t'}, {VK_ENTER, '\r'}},
+         DID_CANCEL},
         {"Esc", {{VK_ESC, 0x1B}}, DID_CANCEL},
     };
     for (const Case& c : cases) {

@@ -132,7 +132,8 @@ TEST_F(MessageBoxTest, TheBoxWrapsItsTextAndFollowsItsStyle) {
         seen.textCy = t.cy;
         seen.text = pm::WindowText(pm::WindowFromID(box, MBID_TEXTITEM));
         seen.help = pm::WindowFromID(box, MBID_HELP) != 0;
-        if (seen.help) pm::SendMsg(box, WM_COMMAND, pm::MPFromShorts(MBID_HELP, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
+        if (seen.help)
+            pm::SendMsg(box, WM_COMMAND, pm::MPFromShorts(MBID_HELP, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
         pm::SendMsg(box, WM_COMMAND, pm::MPFromShorts(MBID_OK, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
     });
     log.Only({WM_HELP});
