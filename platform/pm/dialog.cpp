@@ -31,8 +31,6 @@ namespace {
 // ---- Dialog state --------------------------------------------------------------
 
 struct DialogData {
-    bool dismissed = false;
-    ULONG result = DID_CANCEL;
     bool modal = false;
     HWND disabledOwner = 0;   // the window a modal run disabled
     HWND initialFocus = 0;    // where the focus goes on the first activation
@@ -41,7 +39,7 @@ struct DialogData {
 
 struct DialogState {
     std::unordered_map<HWND, DialogData> dialogs;
-    std::unordered_map<HWND, ULONG> results;   // dismissals, read by ProcessDialog
+    std::unordered_map<HWND, ULONG> results;   // dismissals: results kept until ProcessDialog reads them
     DialogResponder responder;
     HAB hab = 0;
 };
@@ -475,6 +473,8 @@ MRESULT DefDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_DESTROY: {
         DialogData* d = Data(hwnd);
         EnableOwner(d);
+        // A modal run still reads its result; nobody else will.
+        if (!d || !d->modal) St().results.erase(hwnd);
         St().dialogs.erase(hwnd);
         return DefFrameProc(hwnd, msg, mp1, mp2);
     }
@@ -487,8 +487,6 @@ MRESULT DefDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 BOOL DismissDialog(HWND dlg, ULONG result) {
     DialogData* d = Data(dlg);
     if (!d) return IsWindow(dlg) ? Fail(PMERR_INVALID_PARAMETER) : Fail(PMERR_INVALID_HWND);
-    d->dismissed = true;
-    d->result = result;
     St().results[dlg] = result;
     // The owner first, so that the activation can go back to it.
     if (d->modal) EnableOwner(d);
@@ -502,7 +500,6 @@ ULONG ProcessDialog(HWND dlg) {
         Fail(IsWindow(dlg) ? PMERR_INVALID_PARAMETER : PMERR_INVALID_HWND);
         return DID_ERROR;
     }
-    d->dismissed = false;
     d->modal = true;
     St().results.erase(dlg);
     HWND top = TopWindowOf(QueryWindow(dlg, QW_OWNER));

@@ -848,7 +848,7 @@ MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case MM_STARTMENUMODE: return StartMenuModeMsg(hwnd, mp1 != 0, static_cast<uint32_t>(mp2));
     case MM_ENDMENUMODE:
-        if (Mode().root == hwnd || TopMenu(Mode().root) == hwnd) EndMode();
+        if (Mode().root && (Mode().root == hwnd || TopMenu(Mode().root) == hwnd)) EndMode();
         return TRUE;
     case MM_QUERYITEMRECT: {
         Found f;
