@@ -4,6 +4,7 @@
 #include "foundation/window.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <unordered_set>
 
@@ -11,6 +12,7 @@
 #include "foundation/errors.h"
 #include "platform/gpi/gpifont.h"
 #include "platform/os/beep.h"
+#include "platform/pm/frame.h"
 #include "platform/pm/pmerror.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
@@ -206,9 +208,51 @@ long KVWINDOW::CreateChild(HWND parent, const char* text, ULONG style, long x, l
                   ctlData, presParams);
 }
 
+long KVWINDOW::CreateStdWindow(HWND parent, ULONG frameStyle, ULONG createFlags,
+                               const char* clientClass, const char* title, ULONG clientStyle,
+                               long x, long y, long cx, long cy, unsigned long windowId,
+                               HMODULE module) {
+    if (!appBase) return NoApplication();
+    id = windowId != 0 ? windowId : NextWindowId();
+    auto* made = new (std::nothrow) KVFRAME(title, frameStyle, x, y, cx, cy, createFlags);
+    if (!made) return KV_SETERROR(ERR_NO_MEMORY);
+    delete frame;
+    frame = made;
+    long before = GetErrorCode();
+    pm::DiscardLastError();
+    appBase->creatingWindow = this;
+    HWND client = 0;
+    HWND frameWindow = pm::CreateStdWindow(parent, frameStyle, createFlags,
+                                           clientClass ? clientClass : appBase->className,
+                                           title ? title : "", clientStyle, module, id, &client);
+    appBase->creatingWindow = nullptr;
+    frame->hwnd = frameWindow;
+    hwnd = frameWindow ? client : 0;
+    if (!frameWindow) {
+        long recorded = GetErrorCode();
+        if (recorded != 0 && recorded != before) return recorded;
+        return PM_STATUS(false);
+    }
+    // Document windows are found from their frames (ActiveWindowObject).
+    BindWord(frameWindow, this, "Could not set frame window data to point to window object.");
+    if (client) BindWord(client, this, "Could not set client window data to point to window object.");
+    if (createFlags & FCF_SHELLPOSITION) return 0;
+    return frame->SetPos(x, y, cx, cy);
+}
+
 KVFRAME::KVFRAME(const char* frameTitle, ULONG frameStyle, long fx, long fy, long fcx, long fcy,
                  ULONG flags)
     : title(frameTitle), style(frameStyle), x(fx), y(fy), cx(fcx), cy(fcy), createFlags(flags) {}
+
+long KVFRAME::Create(KVWINDOW* parent, unsigned long frameId, HWND insertBehind, HMODULE module,
+                     const pm::PresParams* presParams) {
+    if (!appBase) return NoApplication();
+    unsigned long resourceId = frameId != 0 ? frameId : NextWindowId();
+    FRAMECDATA data{static_cast<USHORT>(sizeof(FRAMECDATA)), createFlags, module,
+                    static_cast<ULONG>(resourceId)};
+    return KVWINDOW::Create(parent ? parent->hwnd : HWND_DESKTOP, WC_FRAME, title.Str(), style, 0,
+                            0, 0, 0, resourceId, 0, insertBehind, &data, presParams);
+}
 
 // ---- Messages ------------------------------------------------------------------------------
 

@@ -32,6 +32,7 @@
 #include "foundation/datatype.h"
 #include "platform/gpi/gpi.h"
 #include "platform/pm/pmtypes.h"
+#include "platform/pm/resource.h"
 
 namespace pm {
 class PresParams;
@@ -84,6 +85,19 @@ public:
     static MRESULT WindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
     // ---- Creation -------------------------------------------------------------
+    // A frame with its client: this object owns the client (hwnd), a new
+    // KVFRAME the frame (frame, frame->hwnd), and word 0 of both windows
+    // points at this object.  The frame has the title (null: empty), frame
+    // style and creation flags (FCF_*), loads its resources (menu,
+    // accelerator table, icon) under `id` (0: NextWindowId) from module;
+    // the client has clientClass (null: the program's class) and
+    // clientStyle.  Unless the flags hold FCF_SHELLPOSITION the frame is
+    // placed at the top-down x, y with size cx, cy in parent.  A client that
+    // failed in its own WM_CREATE handler returns the error it recorded.
+    long CreateStdWindow(HWND parent, ULONG frameStyle, ULONG createFlags,
+                         const char* clientClass, const char* title, ULONG clientStyle, long x,
+                         long y, long cx, long cy, unsigned long id = 0,
+                         HMODULE module = NULLHANDLE);
     // One window of any class (null: the program's class) with text (null:
     // empty), style, top-down position x, y in the parent and size cx, cy,
     // id (0: NextWindowId), owner, place in the z-order, control data and
@@ -200,6 +214,13 @@ class KVFRAME : public KVWINDOW {
 public:
     // Stores the parameters (the title as a copy); no window yet.
     KVFRAME(const char* title, ULONG style, long x, long y, long cx, long cy, ULONG createFlags);
+
+    // A frame window from the stored title, style and creation flags, as a
+    // child of parent's window at 0, 0 with size 0 (the caller places it),
+    // with the id (0: NextWindowId) under which it loads its resources from
+    // module.
+    long Create(KVWINDOW* parent, unsigned long frameId, HWND insertBehind = HWND_TOP,
+                HMODULE module = NULLHANDLE, const pm::PresParams* presParams = nullptr);
 
     KVSTRING title;
     ULONG style;

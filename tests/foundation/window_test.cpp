@@ -5,9 +5,11 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/pm/frame.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmpresparam.h"
@@ -409,6 +411,105 @@ TEST_F(FrameworkTest, TextAndFocusGoThroughTheObject) {
     EXPECT_EQ(nullptr, ActiveWindowObject()) << "no main client window yet";
     ASSERT_EQ(0, app.CreateChild(HWND_DESKTOP, "client", WS_VISIBLE, 0, 0, 300, 300));
     EXPECT_EQ(nullptr, ActiveWindowObject()) << "no document window open";
+}
+
+TEST_F(FrameworkTest, StandardWindowsBindFrameAndClientToTheClientObject) {
+    // Claim: a frame-and-client window is found from both handles, placed
+    // top-down in its parent unless the shell positions it, becomes the
+    // active document object when its frame is activated, and goes client
+    // first, then frame, with its object.
+    ASSERT_EQ(0, app.CreateStdWindow(HWND_DESKTOP, WS_VISIBLE, FCF_TITLEBAR | FCF_SIZEBORDER,
+                                     nullptr, "Tabulyst", WS_CLIPCHILDREN, 0, 0, 600, 400, 101));
+    EXPECT_EQ(101u, app.id);
+    ASSERT_NE(nullptr, app.frame);
+    EXPECT_EQ(app.frame->hwnd, pm::QueryWindow(app.hwnd, QW_PARENT));
+    const ULONG docFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
+    auto first = std::make_unique<LogWindow>("first", nullptr);
+    LogWindow second("second", nullptr), shell("shell", nullptr);
+    ASSERT_EQ(0, first->CreateStdWindow(app.hwnd, WS_VISIBLE, docFlags, nullptr, "Form", 0, 5, 7,
+                                        200, 100));
+    ASSERT_EQ(0, second.CreateStdWindow(app.hwnd, WS_VISIBLE, docFlags, nullptr, "Query", 0, 50,
+                                        60, 150, 90));
+    ASSERT_EQ(0, shell.CreateStdWindow(app.hwnd, WS_VISIBLE, docFlags | FCF_SHELLPOSITION, nullptr,
+                                       "Shell", 0, 1, 2, 33, 44));
+    EXPECT_EQ(first.get(), WindowFromHandle(first->frame->hwnd)) << "the frame finds the client object";
+    EXPECT_EQ(first.get(), WindowFromHandle(first->hwnd));
+    EXPECT_EQ(first->hwnd, first->hwndAtCreate) << "the client was bound in its WM_CREATE";
+    EXPECT_EQ(1000u, first->id) << "an automatic id, also the frame's";
+    EXPECT_EQ(1000u, pm::QueryWindowId(first->frame->hwnd));
+    EXPECT_STREQ("Form", first->frame->title.Str());
+    EXPECT_EQ("Form", pm::WindowText(first->frame->hwnd));
+
+    long x, top, cx, cy;
+    ASSERT_EQ(0, first->frame->QueryPos(&x, &top, &cx, &cy));
+    EXPECT_EQ(5, x);
+    EXPECT_EQ(7, top);
+    EXPECT_EQ(200, cx);
+    EXPECT_EQ(100, cy);
+    ASSERT_EQ(0, shell.frame->QueryPos(&x, &top, &cx, &cy));
+    EXPECT_NE(33, cx) << "the shell's size is kept";
+    EXPECT_GT(cx, 0);
+
+    ASSERT_EQ(0, second.frame->Activate());
+    EXPECT_EQ(&second, ActiveWindowObject());
+    ASSERT_EQ(0, first->frame->Activate());
+    EXPECT_EQ(first.get(), ActiveWindowObject());
+
+    HWND client = first->hwnd, frameWindow = first->frame->hwnd;
+    std::vector<HWND> destroyed;
+    pm::SetMessageSpy([&](const pm::SpyEvent& e) {
+        if (e.msg == WM_DESTROY) destroyed.push_back(e.hwnd);
+    });
+    first.reset();
+    pm::SetMessageSpy(nullptr);
+    EXPECT_FALSE(pm::IsWindow(client));
+    EXPECT_FALSE(pm::IsWindow(frameWindow)) << "the frame went with the object";
+    ASSERT_LE(2u, destroyed.size());
+    EXPECT_EQ(client, destroyed.front()) << "the client goes before its frame";
+    EXPECT_EQ(frameWindow, destroyed[1]);
+    EXPECT_NE(nullptr, ActiveWindowObject()) << "another document window is active now";
+    EXPECT_EQ(0, GetErrorCode()) << GetErrorText();
+}
+
+TEST_F(FrameworkTest, AStandardWindowWhoseClientRefusesReturnsTheClientsError) {
+    // Claim: a client failing in its WM_CREATE with an error of its own
+    // fails the creation with that error and leaves no window behind; a
+    // missing menu fails it with the loader's error.
+    LogWindow refused("refused", nullptr), noMenu("nomenu", nullptr);
+    refused.handler = [](LogWindow&, ULONG msg, MPARAM, MPARAM, MRESULT* reply) {
+        if (msg != WM_CREATE) return false;
+        KV_SETERROR(600);
+        *reply = 1;
+        return true;
+    };
+    size_t before = pm::EnumChildren(HWND_DESKTOP).size();
+    EXPECT_EQ(600, refused.CreateStdWindow(HWND_DESKTOP, WS_VISIBLE, FCF_TITLEBAR, nullptr, "x", 0,
+                                           0, 0, 100, 100));
+    EXPECT_STREQ("Create window failed.", GetErrorText());
+    EXPECT_EQ(0u, refused.hwnd);
+    EXPECT_EQ(before, pm::EnumChildren(HWND_DESKTOP).size()) << "no frame is left";
+    ClearError();
+    EXPECT_EQ(static_cast<long>(pm::ERR_RESOURCE_NOT_FOUND),
+              noMenu.CreateStdWindow(HWND_DESKTOP, 0, FCF_MENU, nullptr, "x", 0, 0, 0, 10, 10, 9999));
+    EXPECT_EQ(0u, noMenu.hwnd);
+}
+
+TEST_F(FrameworkTest, AFrameObjectMakesAFrameFromItsStoredParameters) {
+    // Claim: the frame keeps its title, style and flags until Create makes
+    // the window at 0, 0 with size 0, bound to the frame object.
+    LogWindow parent("parent", nullptr);
+    ASSERT_EQ(0, parent.CreateChild(HWND_DESKTOP, "parent", WS_VISIBLE, 0, 0, 300, 300));
+    KVFRAME tools("Toolbox", WS_VISIBLE, 10, 10, 80, 200, FCF_TITLEBAR | FCF_BORDER);
+    EXPECT_EQ(0u, tools.hwnd) << "no window before Create";
+    ASSERT_EQ(0, tools.Create(&parent, 0)) << GetErrorText();
+    EXPECT_EQ(WC_FRAME, pm::QueryClassName(tools.hwnd));
+    EXPECT_EQ(parent.hwnd, pm::QueryWindow(tools.hwnd, QW_PARENT));
+    EXPECT_EQ("Toolbox", pm::WindowText(tools.hwnd));
+    EXPECT_EQ(&tools, WindowFromHandle(tools.hwnd));
+    EXPECT_NE(0u, pm::WindowFromID(tools.hwnd, FID_TITLEBAR)) << "the flags made a title bar";
+    long cx = -1;
+    ASSERT_EQ(0, tools.GetWidth(&cx));
+    EXPECT_EQ(0, cx);
 }
 
 TEST_F(FrameworkTest, AWindowWithoutAnObjectIsReportedOnce) {
