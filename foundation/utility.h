@@ -240,3 +240,19 @@ long PasteFromClipboard(KVSTRING& out, const char* formatName);
 // cannot grow (out is then unchanged); a missing item gives the window
 // system's error.
 long QueryDlgItemText(HWND dialog, ULONG id, KVSTRING& out);
+
+// Resource id of the input dialog and of its items.
+constexpr ULONG DLG_USERINPUT = 102;
+constexpr ULONG DID_USERINPUT_PROMPT = 101;
+constexpr ULONG DID_USERINPUT_VALUE = 102;
+
+// Asks the user for one value in the input dialog, centred on the screen and
+// owned by the main client window: the title, the prompt (a ':' added when
+// it has none at its end) and an entry of at most maxLength characters.  On
+// OK value holds the text typed (cut to maxLength characters; the buffer at
+// least maxLength + 1 bytes) and *valueType its type as a literal: 2 for
+// plain decimal text, else 1 with one pair of enclosing quotes removed.  Any
+// other ending is 96 ("Canceled by user."); "Error loading user input
+// dialog." when the dialog cannot be made; 99 when the value cannot grow.
+long GetUserInput(const char* title, const char* prompt, KVSTRING& value, short* valueType,
+                  long maxLength);
