@@ -48,6 +48,15 @@ long QueryStatus(const char* file, long line) {
 }
 #define PM_QUERYSTATUS() QueryStatus(__FILE_NAME__, __LINE__)
 
+// The status of a creation that made no window: the error the window's own
+// WM_CREATE handler recorded during the call (the error state's code was
+// codeBefore until then), else the window system's.
+long CreationFailed(long codeBefore, const char* file, long line) {
+    long recorded = GetErrorCode();
+    if (recorded != 0 && recorded != codeBefore) return recorded;
+    return Status(false, file, line);
+}
+
 long NoApplication() { return SetErrorText("The window toolkit has no application object."); }
 
 // Height of a window (the parent of a window being placed).
@@ -183,11 +192,7 @@ long KVWINDOW::CreateBound(HWND parent, const char* className, const char* text,
     // A foreign class never takes the slot; it must not stay set.
     appBase->creatingWindow = nullptr;
     hwnd = created;
-    if (!created) {
-        long recorded = GetErrorCode();
-        if (recorded != 0 && recorded != before) return recorded;
-        return PM_STATUS(false);
-    }
+    if (!created) return CreationFailed(before, __FILE_NAME__, __LINE__);
     BindWord(hwnd, this, "Could not set window data to point to window object.");
     return 0;
 }
@@ -228,11 +233,7 @@ long KVWINDOW::CreateStdWindow(HWND parent, ULONG frameStyle, ULONG createFlags,
     appBase->creatingWindow = nullptr;
     frame->hwnd = frameWindow;
     hwnd = frameWindow ? client : 0;
-    if (!frameWindow) {
-        long recorded = GetErrorCode();
-        if (recorded != 0 && recorded != before) return recorded;
-        return PM_STATUS(false);
-    }
+    if (!frameWindow) return CreationFailed(before, __FILE_NAME__, __LINE__);
     // Document windows are found from their frames (ActiveWindowObject).
     BindWord(frameWindow, this, "Could not set frame window data to point to window object.");
     if (client) BindWord(client, this, "Could not set client window data to point to window object.");

@@ -56,8 +56,9 @@ public:
     // Destroys the window (while the object is a plain KVWINDOW again, so a
     // WM_DESTROY of this destruction reaches the base WndProc only: a derived
     // class that wants to handle it destroys the window in its own
-    // destructor), then the frame object with its frame window.  Window
-    // word 0 of a window that still points at this object is cleared first.
+    // destructor), then the frame object with its frame window: the client
+    // goes before its frame.  A window that survives, and the frame, no
+    // longer point at this object.
     virtual ~KVWINDOW();
     KVWINDOW(const KVWINDOW&) = delete;
     KVWINDOW& operator=(const KVWINDOW&) = delete;
@@ -124,8 +125,10 @@ public:
     long PostMsg(ULONG msg, MPARAM mp1 = 0, MPARAM mp2 = 0);
     // Posts WM_CLOSE; the status of PostMsg.
     long Close();
-    // Destroys the window when there is one; hwnd is 0 afterwards, also when
-    // the destruction failed.  0 without a window.
+    // Destroys the window when there is one; hwnd stays set while the
+    // window's WM_DESTROY is handled and is 0 afterwards, also when the
+    // destruction failed.  0 without a window.  The object may delete
+    // itself in its WM_DESTROY handler.
     long Destroy();
 
     // ---- State ------------------------------------------------------------------------
