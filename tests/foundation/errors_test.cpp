@@ -10,25 +10,11 @@
 #include "platform/gpi/gpierror.h"
 #include "platform/pm/pmerror.h"
 #include "platform/qe/qeerror.h"
+#include "tests/support/boxrecorder.h"
 
 namespace {
 
-// Records every box instead of showing it.
-class BoxRecorder {
-public:
-    BoxRecorder() {
-        old_ = pm::SetMessageBoxResponder([this](const pm::MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return answer;
-        });
-    }
-    ~BoxRecorder() { pm::SetMessageBoxResponder(std::move(old_)); }
-    std::vector<pm::MessageBoxRequest> boxes;
-    ULONG answer = MBID_OK;
-
-private:
-    pm::MessageBoxResponder old_;
-};
+using tbytest::BoxRecorder;
 
 class ErrorsTest : public ::testing::Test {
 protected:

@@ -11,27 +11,9 @@
 #include "foundation/errors.h"
 #include "platform/pm/msgbox.h"
 #include "shell/function.h"
+#include "tests/support/boxrecorder.h"
 
 namespace tbytest {
-
-// Records every box instead of showing it.
-class BoxRecorder {
-public:
-    BoxRecorder() {
-        old_ = pm::SetMessageBoxResponder([this](const pm::MessageBoxRequest& r) {
-            boxes.push_back(r);
-            return MBID_OK;
-        });
-    }
-    ~BoxRecorder() { pm::SetMessageBoxResponder(std::move(old_)); }
-    BoxRecorder(const BoxRecorder&) = delete;
-    BoxRecorder& operator=(const BoxRecorder&) = delete;
-
-    std::vector<pm::MessageBoxRequest> boxes;
-
-private:
-    pm::MessageBoxResponder old_;
-};
 
 // What a call gave: its status, the result text (the entry's name when the
 // call failed and left it alone) and the error message it left.

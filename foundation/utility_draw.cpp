@@ -1,0 +1,375 @@
+// Drawing and font helpers: rectangles, the line hit test, lines and boxes,
+// three-dimensional borders, panels and button faces, outline fonts, the
+// list of font names and text widths.  Layer: foundation; calls
+// platform/gpi and platform/pm (its last-error record).
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/appbase.h"
+#include "foundation/errors.h"
+#include "foundation/utility.h"
+#include "platform/gpi/gpierror.h"
+#include "platform/gpi/gpifont.h"
+#include "platform/pm/pmerror.h"
+
+namespace {
+
+// Records the drawing layer's error of a failing step with the location of
+// the call.  A stale window-system error is dropped first, so that the error
+// state names the step that failed.
+long DrawFailed(const char* file, long line) {
+    pm::DiscardLastError();
+    long rc = SetPMError(file, line);
+    if (rc == 0) rc = SetErrorText("A drawing call failed.");
+    return rc;
+}
+// Evaluates a drawing call and returns from the caller when it failed.
+#define GPI_TRY(call)                                                      \
+    do {                                                                   \
+        if ((call) != 0) return DrawFailed(__FILE_NAME__, __LINE__);       \
+    } while (0)
+
+POINTL Pt(long x, long y) { return POINTL{static_cast<int32_t>(x), static_cast<int32_t>(y)}; }
+
+// The box of a rectangle, shrunk by 1 on every side.
+RECTL Shrunk(const RECTL* rect) {
+    RECTL r = *rect;
+    InflateRect(&r, -1, -1);
+    return r;
+}
+
+// One line in a colour (the borders and button outlines).
+long Edge(HPS hps, long color, long x1, long y1, long x2, long y2) {
+    return DrawColorLine(hps, x1, y1, x2, y2, color);
+}
+
+// The four edges of a three-dimensional border: left and top in `light`,
+// bottom and right in `dark`.
+long Border3D(HPS hps, const RECTL* r, long light, long dark) {
+    if (long rc = Edge(hps, light, r->xLeft, r->yBottom, r->xLeft, r->yTop)) return rc;
+    if (long rc = Edge(hps, light, r->xLeft, r->yTop, r->xRight, r->yTop)) return rc;
+    if (long rc = Edge(hps, dark, r->xLeft + 1, r->yBottom, r->xRight, r->yBottom)) return rc;
+    return Edge(hps, dark, r->xRight, r->yBottom, r->xRight, r->yTop - 1);
+}
+
+// A border, then the inside filled and outlined in color.
+long Panel(HPS hps, const RECTL* rect, long color, bool raised) {
+    if (long rc = raised ? DrawRaisedBorder(hps, rect) : DrawSunkenBorder(hps, rect)) return rc;
+    RECTL inner = Shrunk(rect);
+    return FillColorBoxRect(hps, &inner, color, color);
+}
+
+// Removes suffix from the end of name when name is longer than minLength.
+void CutSuffix(std::string& name, const char* suffix, size_t minLength) {
+    size_t n = std::strlen(suffix);
+    if (name.size() > minLength && name.size() >= n &&
+        name.compare(name.size() - n, n, suffix) == 0)
+        name.erase(name.size() - n);
+}
+
+// The code point at text[*i] (UTF-8), moving *i past it; a malformed byte
+// stands for itself.
+uint32_t NextCodePoint(const char* text, size_t* i) {
+    auto b = static_cast<unsigned char>(text[*i]);
+    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    uint32_t cp = extra == 3 ? b & 0x07u : extra == 2 ? b & 0x0Fu : extra == 1 ? b & 0x1Fu : b;
+    size_t j = *i + 1;
+    for (int k = 0; k < extra; ++k, ++j) {
+        auto c = static_cast<unsigned char>(text[j]);
+        if ((c & 0xC0) != 0x80) {
+            *i += 1;
+            return b;
+        }
+        cp = (cp << 6) | (c & 0x3Fu);
+    }
+    *i = j;
+    return cp;
+}
+
+} // namespace
+
+// ---- Rectangles and the hit test ---------------------------------------------------------
+
+void SetRect(RECTL* rect, long left, long bottom, long right, long top) {
+    rect->xLeft = static_cast<int32_t>(left);
+    rect->yBottom = static_cast<int32_t>(bottom);
+    rect->xRight = static_cast<int32_t>(right);
+    rect->yTop = static_cast<int32_t>(top);
+}
+
+void InflateRect(RECTL* rect, long dx, long dy) {
+    rect->xLeft -= static_cast<int32_t>(dx);
+    rect->yBottom -= static_cast<int32_t>(dy);
+    rect->xRight += static_cast<int32_t>(dx);
+    rect->yTop += static_cast<int32_t>(dy);
+}
+
+long PointNearLine(const POINTL* point, const POINTL* end1, const POINTL* end2) {
+    const long t = LINE_HIT_TOLERANCE;
+    long px = point->x, py = point->y;
+    long ax = end1->x, ay = end1->y, bx = end2->x, by = end2->y;
+    if (py < std::min(ay, by) - t || py > std::max(ay, by) + t) return 0;
+    if (px < std::min(ax, bx) - t || px > std::max(ax, bx) + t) return 0;
+    if (ax == bx) return std::labs(px - ax) <= t ? 1 : 0;
+    if (ay == by) return std::labs(py - ay) <= t ? 1 : 0;
+    // Steep lines, rising or falling, are measured across x, flat ones across
+    // y, so that the distance never grows with the slope.
+    double slope = static_cast<double>(by - ay) / static_cast<double>(bx - ax);
+    double d = std::fabs(slope) >= 1.0 ? px - ((py - ay) / slope + ax) : py - ((px - ax) * slope + ay);
+    return std::labs(static_cast<long>(d)) <= t ? 1 : 0;
+}
+
+// ---- Lines and boxes --------------------------------------------------------------------------
+
+long DrawLine(HPS hps, long x1, long y1, long x2, long y2) {
+    GPI_TRY(gpi::Move(hps, Pt(x1, y1)));
+    GPI_TRY(gpi::Line(hps, Pt(x2, y2)));
+    return 0;
+}
+
+long DrawLinePts(HPS hps, const POINTL* p1, const POINTL* p2) {
+    return DrawLine(hps, p1->x, p1->y, p2->x, p2->y);
+}
+
+long DrawColorLine(HPS hps, long x1, long y1, long x2, long y2, long color) {
+    GPI_TRY(gpi::SetLineColor(hps, color));
+    return DrawLine(hps, x1, y1, x2, y2);
+}
+
+long DrawColorLinePts(HPS hps, const POINTL* p1, const POINTL* p2, long color) {
+    return DrawColorLine(hps, p1->x, p1->y, p2->x, p2->y, color);
+}
+
+namespace {
+
+long BoxOf(HPS hps, long control, long x1, long y1, long x2, long y2) {
+    GPI_TRY(gpi::Move(hps, Pt(x1, y1)));
+    GPI_TRY(gpi::Box(hps, control, Pt(x2, y2)));
+    return 0;
+}
+
+} // namespace
+
+long DrawBox(HPS hps, long x1, long y1, long x2, long y2) {
+    return BoxOf(hps, DRO_OUTLINE, x1, y1, x2, y2);
+}
+
+long DrawBoxPts(HPS hps, const POINTL* p1, const POINTL* p2) {
+    return DrawBox(hps, p1->x, p1->y, p2->x, p2->y);
+}
+
+long DrawBoxRect(HPS hps, const RECTL* rect) {
+    return DrawBox(hps, rect->xLeft, rect->yBottom, rect->xRight, rect->yTop);
+}
+
+long DrawColorBox(HPS hps, long x1, long y1, long x2, long y2, long color) {
+    GPI_TRY(gpi::SetLineColor(hps, color));
+    return DrawBox(hps, x1, y1, x2, y2);
+}
+
+long DrawColorBoxPts(HPS hps, const POINTL* p1, const POINTL* p2, long color) {
+    return DrawColorBox(hps, p1->x, p1->y, p2->x, p2->y, color);
+}
+
+long DrawColorBoxRect(HPS hps, const RECTL* rect, long color) {
+    return DrawColorBox(hps, rect->xLeft, rect->yBottom, rect->xRight, rect->yTop, color);
+}
+
+long FillBox(HPS hps, long x1, long y1, long x2, long y2) {
+    return BoxOf(hps, DRO_OUTLINEFILL, x1, y1, x2, y2);
+}
+
+long FillBoxPts(HPS hps, const POINTL* p1, const POINTL* p2) {
+    return FillBox(hps, p1->x, p1->y, p2->x, p2->y);
+}
+
+long FillBoxRect(HPS hps, const RECTL* rect) {
+    return FillBox(hps, rect->xLeft, rect->yBottom, rect->xRight, rect->yTop);
+}
+
+long FillColorBox(HPS hps, long x1, long y1, long x2, long y2, long lineColor, long areaColor) {
+    GPI_TRY(gpi::SetAreaColor(hps, areaColor));
+    GPI_TRY(gpi::SetLineColor(hps, lineColor));
+    return FillBox(hps, x1, y1, x2, y2);
+}
+
+long FillColorBoxPts(HPS hps, const POINTL* p1, const POINTL* p2, long lineColor, long areaColor) {
+    return FillColorBox(hps, p1->x, p1->y, p2->x, p2->y, lineColor, areaColor);
+}
+
+long FillColorBoxRect(HPS hps, const RECTL* rect, long lineColor, long areaColor) {
+    return FillColorBox(hps, rect->xLeft, rect->yBottom, rect->xRight, rect->yTop, lineColor,
+                        areaColor);
+}
+
+// ---- Borders, panels and button faces ----------------------------------------------------------
+
+long DrawRaisedBorder(HPS hps, const RECTL* rect) {
+    return Border3D(hps, rect, CLR_WHITE, CLR_DARKGRAY);
+}
+
+long DrawSunkenBorder(HPS hps, const RECTL* rect) {
+    return Border3D(hps, rect, CLR_DARKGRAY, CLR_WHITE);
+}
+
+long DrawBorder(HPS hps, const RECTL* rect, long type, long color) {
+    switch (type) {
+    case BORDER_PLAIN: return DrawColorBoxRect(hps, rect, color);
+    case BORDER_RAISED: return DrawRaisedBorder(hps, rect);
+    case BORDER_SUNKEN: return DrawSunkenBorder(hps, rect);
+    default: return 0;
+    }
+}
+
+long DrawRaisedPanel(HPS hps, const RECTL* rect, long color) { return Panel(hps, rect, color, true); }
+
+long DrawSunkenPanel(HPS hps, const RECTL* rect, long color) { return Panel(hps, rect, color, false); }
+
+long DrawButtonOutline(HPS hps, const RECTL* rect) {
+    const RECTL& r = *rect;
+    const long c = CLR_DARKGRAY;
+    if (long rc = Edge(hps, c, r.xLeft, r.yBottom + 1, r.xLeft, r.yTop - 1)) return rc;
+    if (long rc = Edge(hps, c, r.xLeft + 1, r.yBottom, r.xRight - 1, r.yBottom)) return rc;
+    if (long rc = Edge(hps, c, r.xRight, r.yBottom + 1, r.xRight, r.yTop - 1)) return rc;
+    return Edge(hps, c, r.xLeft + 1, r.yTop, r.xRight - 1, r.yTop);
+}
+
+long DrawButtonFace(HPS hps, const RECTL* rect, long color) {
+    if (long rc = DrawButtonOutline(hps, rect)) return rc;
+    RECTL inner = Shrunk(rect);
+    return DrawRaisedPanel(hps, &inner, color);
+}
+
+long DrawPressedButtonFace(HPS hps, const RECTL* rect, long color) {
+    const RECTL& r = *rect;
+    if (long rc = DrawButtonOutline(hps, rect)) return rc;
+    if (long rc = Edge(hps, CLR_DARKGRAY, r.xLeft + 1, r.yBottom + 1, r.xLeft + 1, r.yTop - 1))
+        return rc;
+    if (long rc = Edge(hps, CLR_DARKGRAY, r.xLeft + 1, r.yTop - 1, r.xRight, r.yTop - 1)) return rc;
+    return FillColorBox(hps, r.xLeft + 2, r.yBottom + 1, r.xRight - 1, r.yTop - 2, color, color);
+}
+
+// ---- Fonts -----------------------------------------------------------------------------------
+
+long FontFaceName(const char* family, long weight, long italic, char* out) {
+    std::string name = family ? family : "";
+    if (weight >= 6) name += " Bold";
+    if (italic) name += " Italic";
+    // A face name holds FACESIZE - 1 bytes; the cut falls before a
+    // character that does not fit whole.
+    size_t n = std::min<size_t>(name.size(), FACESIZE - 1);
+    if (n < name.size())
+        while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(out, name.data(), n);
+    out[n] = '\0';
+    return 0;
+}
+
+long CreateOutlineFont(HPS hps, const char* family, long points, long weight, long italic,
+                       long underscore, long* lcid) {
+    (void)points;
+    FATTRS attrs{};
+    attrs.fsSelection = underscore ? FATTR_SEL_UNDERSCORE : 0;
+    attrs.fsFontUse = FATTR_FONTUSE_OUTLINE;
+    FontFaceName(family, weight, italic, attrs.szFacename);
+    // The next id above those in use, so that an id freed below them is
+    // never handed out twice; when the top is reached, the first free one.
+    long count = 0, highest = 0;
+    GPI_TRY(gpi::QueryNumberSetIds(hps, &count, &highest));
+    constexpr long kLastId = 254;
+    long id = highest < kLastId ? highest + 1 : 1;
+    for (; id <= kLastId; ++id) {
+        long rc = gpi::CreateLogFont(hps, id, attrs);
+        if (rc == 0) {
+            *lcid = id;
+            return 0;
+        }
+        if (rc != gpi::GPIERR_LCID_IN_USE) return DrawFailed(__FILE_NAME__, __LINE__);
+        gpi::TakeLastError();
+    }
+    gpi::RecordError(gpi::GPIERR_LCID_IN_USE, "Every local font id of the space is in use.");
+    return DrawFailed(__FILE_NAME__, __LINE__);
+}
+
+long SelectFont(HPS hps, const char* family, long points, long weight, long italic,
+                long underscore) {
+    long lcid = 0;
+    if (long rc = CreateOutlineFont(hps, family, points, weight, italic, underscore, &lcid))
+        return rc;
+    GPI_TRY(gpi::SetCharSet(hps, lcid));
+    long resX, resY;
+    if (appBase) {
+        resX = appBase->fontResolution[0];
+        resY = appBase->fontResolution[1];
+    } else {
+        GPI_TRY(gpi::QueryFontResolution(hps, &resX, &resY));
+    }
+    // Whole units: the fraction of the quotient is dropped.
+    GPI_TRY(gpi::SetCharBox(hps, static_cast<double>(points * resX / 72),
+                            static_cast<double>(points * resY / 72)));
+    return 0;
+}
+
+long FindOutlineFontMetrics(HPS hps, const char* family, long points, long weight, long italic,
+                            FONTMETRICS* metrics) {
+    (void)points;
+    std::memset(metrics, 0, sizeof *metrics);
+    char face[FACESIZE];
+    FontFaceName(family, weight, italic, face);
+    std::vector<FONTMETRICS> fonts;
+    GPI_TRY(gpi::QueryFonts(hps, face, &fonts));
+    for (const FONTMETRICS& m : fonts) {
+        if (!(m.fsDefn & FM_DEFN_OUTLINE)) continue;
+        *metrics = m;
+        break;
+    }
+    return 0;
+}
+
+long AddFontNames(const FONTFACE* faces, long count, KVSTRING& list) {
+    for (long i = 0; i < count; ++i) {
+        const FONTFACE& f = faces[i];
+        if (!f.outline) continue;
+        bool seen = false;
+        for (long j = 0; j < i && !seen; ++j) seen = faces[j].family == f.family;
+        if (seen) continue;
+        std::string name = f.face;
+        CutSuffix(name, " Italic", 7);
+        CutSuffix(name, " Bold", 5);
+        name += ';';
+        if (long rc = list.Concat(name.c_str())) return rc;
+    }
+    return 0;
+}
+
+long AddFontNames(HPS hps, KVSTRING& list) {
+    (void)hps;
+    std::vector<FONTFACE> faces;
+    GPI_TRY(gpi::QueryFontFaces(&faces));
+    return AddFontNames(faces.data(), static_cast<long>(faces.size()), list);
+}
+
+long QueryTextWidth(HPS hps, const char* text, long* width) {
+    int32_t table[256];
+    GPI_TRY(gpi::QueryWidthTable(hps, 0, 256, table));
+    long sum = 0;
+    if (text) {
+        for (size_t i = 0; text[i] != '\0';) {
+            size_t start = i;
+            uint32_t cp = NextCodePoint(text, &i);
+            if (cp < 256) {
+                sum += table[cp];
+                continue;
+            }
+            POINTL box[TXTBOX_COUNT];
+            GPI_TRY(gpi::QueryTextBox(hps, std::string_view(text + start, i - start), box));
+            sum += box[TXTBOX_CONCAT].x;
+        }
+    }
+    *width = sum;
+    return 0;
+}
