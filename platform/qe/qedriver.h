@@ -77,6 +77,9 @@ struct ConnectParams {
 };
 
 // Reads "KEY=value;KEY=value;..."; false for text that is not such a list.
+// A value in braces, KEY={value}, may hold ';', '=' and '{' ("}}" stands for
+// '}'), so that typed text never adds keys of its own.  Failure messages
+// never repeat the text of a value (a password may be one).
 bool ParseConnectString(const std::string& text, ConnectParams* params, Failure* failure);
 
 class DriverConnection : public TableResolver {
