@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include "platform/qe/dbmdriver.h"
+#include "platform/qe/oradriver.h"
 #include "platform/qe/qevalue.h"
 
 namespace qe {
@@ -16,6 +18,8 @@ std::vector<std::unique_ptr<Driver>>& Registry() {
     static std::vector<std::unique_ptr<Driver>> drivers = [] {
         std::vector<std::unique_ptr<Driver>> d;
         d.push_back(MakeDbfDriver());
+        d.push_back(MakeDbmDriver());
+        d.push_back(MakeOraDriver());
         return d;
     }();
     return drivers;

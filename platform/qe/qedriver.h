@@ -120,8 +120,8 @@ public:
     virtual std::unique_ptr<DriverConnection> Connect(const ConnectParams& params, Failure* failure) = 0;
 };
 
-// Adds a driver (replacing one of the same name); the dBASE driver is there
-// from the start.
+// Adds a driver (replacing one of the same name); the dBASE, DB2/2 and
+// Oracle7 drivers are there from the start.
 void RegisterDriver(std::unique_ptr<Driver> driver);
 // The driver of a data-source name (without regard to case), or null.
 Driver* FindDriver(const std::string& name);
