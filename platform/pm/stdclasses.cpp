@@ -6,7 +6,13 @@
 #include <map>
 #include <string>
 
+#include "platform/pm/button.h"
+#include "platform/pm/combobox.h"
+#include "platform/pm/entryfield.h"
+#include "platform/pm/listbox.h"
 #include "platform/pm/pmwin.h"
+#include "platform/pm/scrollbar.h"
+#include "platform/pm/static.h"
 
 namespace pm {
 namespace {
@@ -27,6 +33,8 @@ const std::vector<StyleName> kWindowStyleNames = {
 // Each standard control's file adds its registration here.
 using RegisterFn = BOOL (*)(HAB);
 const std::vector<RegisterFn> kClassRegistrations = {
+    RegisterStaticClass,    RegisterButtonClass,  RegisterEntryFieldClass,
+    RegisterScrollBarClass, RegisterListBoxClass, RegisterComboBoxClass,
 };
 
 } // namespace
