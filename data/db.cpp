@@ -161,7 +161,9 @@ long KVDBMGR::BuildConnectString(DataSourceKind kind, KVSTRING& out, long askDir
     }
     // The servers' names are case-blind; a dBASE directory is a path whose
     // case is the file system's.
-    if (kind != DATASOURCE_DBASE) text = qe::UpperAscii(text);
+    if (kind != DATASOURCE_DBASE)
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     rc = out.Str(text.c_str());
     explicit_bzero(text.data(), text.size());
     return rc;

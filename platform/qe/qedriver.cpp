@@ -2,6 +2,7 @@
 // helpers.  Layer: platform/qe.
 #include "platform/qe/qedriver.h"
 
+#include <cstdlib>
 #include <sqlite3.h>
 
 #include "platform/qe/dbmdriver.h"
@@ -82,6 +83,20 @@ bool ParseConnectString(const std::string& text, ConnectParams* params, Failure*
         }
         params->keys[UpperAscii(key)] = value;
     }
+    return true;
+}
+
+bool LockTimeoutOf(const ConnectParams& params, int fallback, int* ms, Failure* failure) {
+    *ms = fallback;
+    std::string timeout = params.Get("LOCKTIMEOUT");
+    if (timeout.empty()) return true;
+    char* end = nullptr;
+    long value = std::strtol(timeout.c_str(), &end, 10);
+    if (!end || *end || value < 0 || value > 600000) {
+        *failure = MakeFailure(QE_ERR_CONNECT_STRING, "LOCKTIMEOUT must be a number of milliseconds.");
+        return false;
+    }
+    *ms = static_cast<int>(value);
     return true;
 }
 

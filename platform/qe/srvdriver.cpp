@@ -355,17 +355,8 @@ std::unique_ptr<Connection> Connection::Open(const Server& server, const Connect
         *failure = server.Error(Err::BadUser, uid);
         return nullptr;
     }
-    int lockMs = kDefaultLockMs;
-    std::string timeout = params.Get("LOCKTIMEOUT");
-    if (!timeout.empty()) {
-        char* end = nullptr;
-        long ms = std::strtol(timeout.c_str(), &end, 10);
-        if (!end || *end || ms < 0 || ms > 600000) {
-            *failure = MakeFailure(QE_ERR_CONNECT_STRING, "LOCKTIMEOUT must be a number of milliseconds.");
-            return nullptr;
-        }
-        lockMs = static_cast<int>(ms);
-    }
+    int lockMs = 0;
+    if (!LockTimeoutOf(params, kDefaultLockMs, &lockMs, failure)) return nullptr;
     std::string schema;
     if (!OdbcIniValue("QEDBM", "Sysibm", &schema) || !IsPlainIdentifier(schema, 128)) schema = "SYSIBM";
     c->catalogOwner_ = server.CatalogOwner(UpperAscii(schema));

@@ -126,6 +126,11 @@ TEST_F(ServerTest, FailuresCarryTheServersNativeCodes) {
         {"a table in the catalog's schema", "CREATE TABLE SYSIBM.X (A CHAR(1))", -607, 0},
         {"a table named as the dictionary", "CREATE TABLE DUAL (A CHAR(1))", 0, 1031},
         {"dropping a missing table", "DROP TABLE NOSUCH", DBM_SQLCODE_UNDEFINED_NAME, ORA_NO_TABLE},
+        {"a temporary table", "create table TMP1 (A CHAR(1))", 0, 0},
+        {"filled from a query", "insert into TMP1 (A) select 'x' from T where A = 'k1'", 0, 0},
+        {"and dropped", "drop table TMP1", 0, 0},
+        {"is gone", "select * from TMP1", DBM_SQLCODE_UNDEFINED_NAME, ORA_NO_TABLE},
+        {"and its name is free", "create table TMP1 (B CHAR(2))", 0, 0},
     };
     for (const Kind* k : {&kDb2, &kOracle}) {
         SCOPED_TRACE(k->dsn);
