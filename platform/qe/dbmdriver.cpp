@@ -10,7 +10,7 @@ namespace qe {
 
 namespace {
 
-using srv::ColumnSpec;
+using srv::ColumnDecl;
 using srv::Err;
 
 constexpr int kTextCodepage = 1208;  // UTF-8
@@ -28,7 +28,7 @@ public:
     size_t NameLimit() const override { return 18; }
     std::string CatalogOwner(const std::string& schema) const override { return schema; }
     std::vector<srv::CatalogObject> Catalog(const std::string& owner) const override;
-    bool MapType(const ColumnDef& column, ColumnSpec* spec, Failure* failure) const override;
+    bool MapType(const ColumnDef& column, ColumnDecl* decl, Failure* failure) const override;
     bool KeyColumnsMustBeNotNull() const override { return true; }
     bool KeepsDescending() const override { return true; }
     bool RefusesSameKeyColumns() const override { return false; }
@@ -80,67 +80,67 @@ std::vector<srv::CatalogObject> Db2Server::Catalog(const std::string& owner) con
     };
 }
 
-bool Db2Server::MapType(const ColumnDef& c, ColumnSpec* spec, Failure* failure) const {
+bool Db2Server::MapType(const ColumnDef& c, ColumnDecl* decl, Failure* failure) const {
     std::string t = c.type;
     const std::string bitData = " FOR BIT DATA";
     bool bit = t.size() > bitData.size() && t.compare(t.size() - bitData.size(), bitData.size(), bitData) == 0;
     if (bit) t.resize(t.size() - bitData.size());
     int p = c.precision, s = c.scale;
     bool ok = true;
-    auto text = [&](const char* coltype, long length, long limit, ColumnSpec::Store store) {
+    auto text = [&](const char* coltype, long length, long limit, ColumnDecl::Store store) {
         ok = length >= 1 && length <= limit && s < 0;
-        spec->type = coltype;
-        spec->length = length;
-        spec->maxLength = length;
-        spec->scale = 0;
-        spec->codepage = bit ? 0 : kTextCodepage;
-        spec->typeCode = bit ? QE_TYPE_BINARY : QE_TYPE_TEXT;
-        spec->store = bit ? ColumnSpec::Store::Binary : store;
+        decl->type = coltype;
+        decl->length = length;
+        decl->maxLength = length;
+        decl->scale = 0;
+        decl->codepage = bit ? 0 : kTextCodepage;
+        decl->typeCode = bit ? QE_TYPE_BINARY : QE_TYPE_TEXT;
+        decl->store = bit ? ColumnDecl::Store::Binary : store;
     };
     auto number = [&](const char* coltype, long length, int code) {
         ok = p < 0 && !bit;
-        spec->type = coltype;
-        spec->length = length;
-        spec->scale = 0;
-        spec->typeCode = code;
-        spec->store = ColumnSpec::Store::Number;
+        decl->type = coltype;
+        decl->length = length;
+        decl->scale = 0;
+        decl->typeCode = code;
+        decl->store = ColumnDecl::Store::Number;
     };
     auto datetime = [&](const char* coltype, long length) {
         ok = p < 0 && !bit;
-        spec->type = coltype;
-        spec->length = length;
-        spec->scale = 0;
-        spec->typeCode = QE_TYPE_DATETIME;
-        spec->store = ColumnSpec::Store::DateTime;
+        decl->type = coltype;
+        decl->length = length;
+        decl->scale = 0;
+        decl->typeCode = QE_TYPE_DATETIME;
+        decl->store = ColumnDecl::Store::DateTime;
     };
     if (t == "CHAR" || t == "CHARACTER") {
-        text("CHAR", p < 0 ? 1 : p, 254, ColumnSpec::Store::PaddedText);
+        text("CHAR", p < 0 ? 1 : p, 254, ColumnDecl::Store::PaddedText);
     } else if (t == "VARCHAR") {
-        text("VARCHAR", p, 4000, ColumnSpec::Store::PaddedText);
+        text("VARCHAR", p, 4000, ColumnDecl::Store::PaddedText);
     } else if (t == "LONG VARCHAR") {
-        text("LONGVAR", kLongVarcharLength, kLongVarcharLength, ColumnSpec::Store::Text);
+        text("LONGVAR", kLongVarcharLength, kLongVarcharLength, ColumnDecl::Store::Text);
         ok = ok && p < 0;
-        spec->typeCode = bit ? QE_TYPE_BINARY : QE_TYPE_LONG_TEXT;
-        spec->isLong = true;
+        decl->typeCode = bit ? QE_TYPE_BINARY : QE_TYPE_LONG_TEXT;
+        decl->isLong = true;
     } else if (t == "GRAPHIC" || t == "VARGRAPHIC") {
         text(t == "GRAPHIC" ? "GRAPHIC" : "VARGRAPH", t == "GRAPHIC" && p < 0 ? 1 : p, t == "GRAPHIC" ? 127 : 2000,
-             ColumnSpec::Store::PaddedText);
+             ColumnDecl::Store::PaddedText);
         ok = ok && !bit;
-        spec->codepage = kGraphicCodepage;
+        decl->codepage = kGraphicCodepage;
     } else if (t == "LONG VARGRAPHIC") {
-        text("LONGVARG", kLongVargraphicLength, kLongVargraphicLength, ColumnSpec::Store::Text);
+        text("LONGVARG", kLongVargraphicLength, kLongVargraphicLength, ColumnDecl::Store::Text);
         ok = ok && !bit && p < 0;
-        spec->codepage = kGraphicCodepage;
-        spec->typeCode = QE_TYPE_LONG_TEXT;
-        spec->isLong = true;
+        decl->codepage = kGraphicCodepage;
+        decl->typeCode = QE_TYPE_LONG_TEXT;
+        decl->isLong = true;
     } else if (t == "DECIMAL" || t == "DEC" || t == "NUMERIC") {
         int precision = p < 0 ? 5 : p, scale = s < 0 ? 0 : s;
         ok = !bit && precision >= 1 && precision <= 31 && scale <= precision;
-        spec->type = "DECIMAL";
-        spec->length = precision;
-        spec->scale = scale;
-        spec->typeCode = QE_TYPE_DECIMAL;
-        spec->store = ColumnSpec::Store::Number;
+        decl->type = "DECIMAL";
+        decl->length = precision;
+        decl->scale = scale;
+        decl->typeCode = QE_TYPE_DECIMAL;
+        decl->store = ColumnDecl::Store::Number;
     } else if (t == "INTEGER" || t == "INT") {
         number("INTEGER", 4, QE_TYPE_DECIMAL);
     } else if (t == "SMALLINT") {

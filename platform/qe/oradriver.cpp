@@ -9,7 +9,7 @@ namespace qe {
 
 namespace {
 
-using srv::ColumnSpec;
+using srv::ColumnDecl;
 using srv::Err;
 
 class OracleServer : public srv::Server {
@@ -22,7 +22,7 @@ public:
     size_t NameLimit() const override { return 30; }
     std::string CatalogOwner(const std::string&) const override { return "SYS"; }
     std::vector<srv::CatalogObject> Catalog(const std::string& owner) const override;
-    bool MapType(const ColumnDef& column, ColumnSpec* spec, Failure* failure) const override;
+    bool MapType(const ColumnDef& column, ColumnDecl* decl, Failure* failure) const override;
     bool KeyColumnsMustBeNotNull() const override { return false; }
     bool KeepsDescending() const override { return false; }
     bool RefusesSameKeyColumns() const override { return true; }
@@ -63,45 +63,45 @@ std::vector<srv::CatalogObject> OracleServer::Catalog(const std::string& owner) 
     };
 }
 
-bool OracleServer::MapType(const ColumnDef& c, ColumnSpec* spec, Failure* failure) const {
+bool OracleServer::MapType(const ColumnDef& c, ColumnDecl* decl, Failure* failure) const {
     const std::string& t = c.type;
     int p = c.precision, s = c.scale;
     bool ok = true;
-    auto text = [&](const char* type, long length, long limit, ColumnSpec::Store store, int code) {
+    auto text = [&](const char* type, long length, long limit, ColumnDecl::Store store, int code) {
         ok = length >= 1 && length <= limit && s < 0;
-        spec->type = type;
-        spec->length = length;
-        spec->maxLength = length;
-        spec->typeCode = code;
-        spec->store = store;
+        decl->type = type;
+        decl->length = length;
+        decl->maxLength = length;
+        decl->typeCode = code;
+        decl->store = store;
     };
-    auto longType = [&](const char* type, int code, ColumnSpec::Store store) {
+    auto longType = [&](const char* type, int code, ColumnDecl::Store store) {
         ok = p < 0;
-        spec->type = type;
-        spec->length = 0;
-        spec->typeCode = code;
-        spec->store = store;
-        spec->isLong = true;
+        decl->type = type;
+        decl->length = 0;
+        decl->typeCode = code;
+        decl->store = store;
+        decl->isLong = true;
     };
     auto number = [&](int precision, int scale, int code) {
         ok = (precision < 0 || (precision >= 1 && precision <= 38)) && scale <= (precision < 0 ? 38 : precision);
-        spec->type = "NUMBER";
-        spec->length = 22;
-        spec->precision = precision;
-        spec->scale = scale;
-        spec->typeCode = code;
-        spec->store = ColumnSpec::Store::Number;
+        decl->type = "NUMBER";
+        decl->length = 22;
+        decl->precision = precision;
+        decl->scale = scale;
+        decl->typeCode = code;
+        decl->store = ColumnDecl::Store::Number;
     };
     if (t == "CHAR" || t == "CHARACTER") {
-        text("CHAR", p < 0 ? 1 : p, 255, ColumnSpec::Store::PaddedText, QE_TYPE_TEXT);
+        text("CHAR", p < 0 ? 1 : p, 255, ColumnDecl::Store::PaddedText, QE_TYPE_TEXT);
     } else if (t == "VARCHAR2" || t == "VARCHAR") {
-        text("VARCHAR2", p, 2000, ColumnSpec::Store::Text, QE_TYPE_TEXT);
+        text("VARCHAR2", p, 2000, ColumnDecl::Store::Text, QE_TYPE_TEXT);
     } else if (t == "LONG" || t == "LONG VARCHAR") {
-        longType("LONG", QE_TYPE_LONG_TEXT, ColumnSpec::Store::Text);
+        longType("LONG", QE_TYPE_LONG_TEXT, ColumnDecl::Store::Text);
     } else if (t == "RAW") {
-        text("RAW", p, 255, ColumnSpec::Store::Binary, QE_TYPE_BINARY);
+        text("RAW", p, 255, ColumnDecl::Store::Binary, QE_TYPE_BINARY);
     } else if (t == "LONG RAW") {
-        longType("LONG RAW", QE_TYPE_BINARY, ColumnSpec::Store::Binary);
+        longType("LONG RAW", QE_TYPE_BINARY, ColumnDecl::Store::Binary);
     } else if (t == "NUMBER") {
         number(p, p < 0 ? -1 : s < 0 ? 0 : s, p < 0 ? QE_TYPE_NUMBER : QE_TYPE_DECIMAL);
     } else if (t == "DECIMAL" || t == "DEC" || t == "NUMERIC") {
@@ -113,10 +113,10 @@ bool OracleServer::MapType(const ColumnDef& c, ColumnSpec* spec, Failure* failur
         number(-1, -1, QE_TYPE_NUMBER);
     } else if (t == "DATE") {
         ok = p < 0;
-        spec->type = "DATE";
-        spec->length = 7;
-        spec->typeCode = QE_TYPE_DATETIME;
-        spec->store = ColumnSpec::Store::DateTime;
+        decl->type = "DATE";
+        decl->length = 7;
+        decl->typeCode = QE_TYPE_DATETIME;
+        decl->store = ColumnDecl::Store::DateTime;
     } else {
         ok = false;
     }

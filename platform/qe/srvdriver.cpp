@@ -423,8 +423,8 @@ bool Connection::MakeCatalog(Failure* failure) {
             def.name = cc.name;
             def.type = cc.type;
             if (cc.length > 0) def.precision = cc.length;
-            ColumnSpec spec;
-            if (!server_.MapType(def, &spec, failure)) return false;
+            ColumnDecl decl;
+            if (!server_.MapType(def, &decl, failure)) return false;
             if (!Query(db_, "INSERT INTO temp.qe_sys_columns(owner, tname, colno, name, type, typecode, length,"
                             " precision, scale, nulls, codepage, maxlength, long)"
                             " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, 0, 0)")
@@ -432,13 +432,13 @@ bool Connection::MakeCatalog(Failure* failure) {
                      .Bind(o.name)
                      .Bind(static_cast<int64_t>(i))
                      .Bind(cc.name)
-                     .Bind(spec.type)
-                     .Bind(static_cast<int64_t>(spec.typeCode))
-                     .Bind(static_cast<int64_t>(spec.length))
-                     .BindOrNull(spec.precision)
-                     .BindOrNull(spec.scale)
+                     .Bind(decl.type)
+                     .Bind(static_cast<int64_t>(decl.typeCode))
+                     .Bind(static_cast<int64_t>(decl.length))
+                     .BindOrNull(decl.precision)
+                     .BindOrNull(decl.scale)
                      .Bind(cc.nullable ? "Y" : "N")
-                     .Bind(static_cast<int64_t>(spec.codepage))
+                     .Bind(static_cast<int64_t>(decl.codepage))
                      .Run(failure))
                 return false;
         }
@@ -580,38 +580,38 @@ bool Connection::TableColumns(const Name& table, std::vector<StoredColumn>* colu
 
 // The check constraints that make the engine refuse what the server refuses.
 // Their names tell EngineFailure which failure it is and of which column.
-std::string ColumnChecks(const std::string& column, const ColumnSpec& spec) {
+std::string ColumnChecks(const std::string& column, const ColumnDecl& decl) {
     std::string q = QuoteIdentifier(column);
     std::string checks;
     auto add = [&](const char* what, const std::string& expr) {
         checks += " CONSTRAINT " + QuoteIdentifier(std::string("qe:") + what + ":" + column) + " CHECK (" + expr + ")";
     };
-    switch (spec.store) {
-    case ColumnSpec::Store::Text:
-    case ColumnSpec::Store::PaddedText:
-        if (spec.maxLength > 0) {
+    switch (decl.store) {
+    case ColumnDecl::Store::Text:
+    case ColumnDecl::Store::PaddedText:
+        if (decl.maxLength > 0) {
             // Blanks at the end of a blank-padded value do not count.
-            std::string len = spec.store == ColumnSpec::Store::PaddedText ? "length(rtrim(" + q + ", ' '))"
+            std::string len = decl.store == ColumnDecl::Store::PaddedText ? "length(rtrim(" + q + ", ' '))"
                                                                             : "length(" + q + ")";
-            add("len", len + " <= " + std::to_string(spec.maxLength));
+            add("len", len + " <= " + std::to_string(decl.maxLength));
         }
         break;
-    case ColumnSpec::Store::Number:
+    case ColumnDecl::Store::Number:
         // NUMERIC affinity makes every number text a number: what stays
         // text is no number.
         add("num", "typeof(" + q + ") IN ('null', 'integer', 'real')");
         break;
-    case ColumnSpec::Store::DateTime:
+    case ColumnDecl::Store::DateTime:
         add("date", "typeof(" + q + ") = 'null' OR (typeof(" + q + ") = 'text' AND " + q +
                         " GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-5][0-9]."
                         "[0-9][0-9][0-9][0-9][0-9][0-9]')");
         break;
-    case ColumnSpec::Store::Binary:
+    case ColumnDecl::Store::Binary:
         add("hex", "typeof(" + q + ") IN ('null', 'blob') OR (typeof(" + q + ") = 'text' AND length(" + q +
                        ") % 2 = 0 AND " + q + " NOT GLOB '*[^0-9A-Fa-f]*')");
-        if (spec.maxLength > 0)
+        if (decl.maxLength > 0)
             add("len", "(CASE typeof(" + q + ") WHEN 'text' THEN length(" + q + ") / 2 ELSE length(" + q +
-                           ") END) <= " + std::to_string(spec.maxLength));
+                           ") END) <= " + std::to_string(decl.maxLength));
         break;
     }
     return checks;
@@ -632,7 +632,7 @@ bool Connection::CreateTable(const SqlStatement& st, Failure* failure) {
     std::string engine = EngineTable(t.owner, t.name);
     std::string sql = "CREATE TABLE " + QuoteIdentifier(engine) + " (";
     std::vector<std::string> names;
-    std::vector<ColumnSpec> specs;
+    std::vector<ColumnDecl> decls;
     for (const ColumnDef& c : st.columns) {
         std::string name = FoldName(c.name);
         if (!CheckName(name, failure)) return false;
@@ -641,13 +641,13 @@ bool Connection::CreateTable(const SqlStatement& st, Failure* failure) {
                 *failure = server_.Error(Err::DuplicateColumn, name);
                 return false;
             }
-        ColumnSpec spec;
-        if (!server_.MapType(c, &spec, failure)) return false;
+        ColumnDecl decl;
+        if (!server_.MapType(c, &decl, failure)) return false;
         static const char* const kAffinity[] = {"TEXT", "TEXT COLLATE RTRIM", "NUMERIC", "TEXT", "BLOB"};
-        sql += (names.empty() ? "" : ", ") + QuoteIdentifier(name) + " " + kAffinity[static_cast<int>(spec.store)] +
-               (c.notNull ? " NOT NULL" : "") + ColumnChecks(name, spec);
+        sql += (names.empty() ? "" : ", ") + QuoteIdentifier(name) + " " + kAffinity[static_cast<int>(decl.store)] +
+               (c.notNull ? " NOT NULL" : "") + ColumnChecks(name, decl);
         names.push_back(name);
-        specs.push_back(spec);
+        decls.push_back(decl);
     }
     sql += ")";
     if (!ExecEngine(db_, sql, failure) ||
@@ -658,7 +658,7 @@ bool Connection::CreateTable(const SqlStatement& st, Failure* failure) {
              .Run(failure))
         return false;
     for (size_t i = 0; i < names.size(); ++i) {
-        const ColumnSpec& s = specs[i];
+        const ColumnDecl& s = decls[i];
         if (!Query(db_, "INSERT INTO qe_columns(owner, tname, colno, name, type, typecode, length, precision, scale,"
                         " nulls, codepage, maxlength, long) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11,"
                         " ?12, ?13)")

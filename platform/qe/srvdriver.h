@@ -33,10 +33,15 @@
 // DB2/2's VARCHAR) compare as blank-padded (trailing blanks do not count);
 // numbers are the engine's (integers exact to 19 digits, other numbers to
 // 15 significant digits, as the engine's reals hold them); date-times are
-// stored as
-// "yyyy-mm-dd hh:mm:ss.ffffff"; binary values as bytes, or as the
+// stored as "yyyy-mm-dd hh:mm:ss.ffffff"; binary values as bytes, or as the
 // hexadecimal text an SQL literal gave.  Lengths, numbers, date-times and
 // hexadecimal texts are checked on every write, with the server's codes.
+//
+// Users: one writer at a time per database (the engine's write-ahead log;
+// readers never wait), a writer waiting LOCKTIMEOUT for another.  SELECT ...
+// FOR UPDATE OF takes no row lock: the library writes through it only while
+// the row still holds what was read (qestatement.h), which is what the
+// record cursor's optimistic check needs.  ROWID is the engine's row number.
 #pragma once
 
 #include <memory>
@@ -76,7 +81,7 @@ enum class Err {
 };
 
 // A column as the server declares and describes it.
-struct ColumnSpec {
+struct ColumnDecl {
     enum class Store { Text, PaddedText, Number, DateTime, Binary };
     std::string type;      // the catalog's type name (COLTYPE, DATA_TYPE)
     int typeCode = QE_TYPE_TEXT;
@@ -132,11 +137,12 @@ public:
     virtual std::vector<CatalogObject> Catalog(const std::string& owner) const = 0;
     // The type of a CREATE TABLE column; false with BadType when the server
     // has no such type.
-    virtual bool MapType(const ColumnDef& column, ColumnSpec* spec, Failure* failure) const = 0;
-    // Key rules: columns of a primary or unique key must be NOT NULL (DB2/2),
-    // or the columns of a primary key become NOT NULL (Oracle7); DESC is kept
-    // in indexes (DB2/2) or accepted and ignored (Oracle7); an index on the
-    // columns of another index is refused (Oracle7).
+    virtual bool MapType(const ColumnDef& column, ColumnDecl* decl, Failure* failure) const = 0;
+    // Key rules: the columns of a primary key or unique constraint must be
+    // NOT NULL (DB2/2), or the columns of a primary key become NOT NULL
+    // (Oracle7); DESC is kept in indexes (DB2/2) or accepted and ignored
+    // (Oracle7); an index on the columns of another index is refused
+    // (Oracle7).
     virtual bool KeyColumnsMustBeNotNull() const = 0;
     virtual bool KeepsDescending() const = 0;
     virtual bool RefusesSameKeyColumns() const = 0;
