@@ -4,8 +4,9 @@
 // read and write column values as text, pending rows, post, delete,
 // transactions, the column catalog), with the SQL literals, column types and
 // date texts of each kind.  Layer: data; calls platform/qe (the database
-// library), platform/os (profiles, the clock) and foundation (values, the
-// error state, message boxes).  Tables, queries, the record cursor,
+// library), platform/os (profiles, the clock), platform/pm through its
+// dialogs (dbdialog.h) and foundation (values, the error state, message
+// boxes).  Tables, queries, the record cursor,
 // attaching and the object operations reach their data sources only through
 // this layer.
 //
@@ -23,7 +24,6 @@
 
 #include "data/dbdialog.h"
 #include "foundation/datatype.h"
-#include "platform/pm/pmtypes.h"
 
 // Kinds of data source, as connect strings name them: "QEDBM", "QEOR",
 // "QEDBF".
