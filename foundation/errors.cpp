@@ -125,17 +125,20 @@ long SetPMError(const char* file, long line) {
     return g_code;
 }
 
-long SetQEError(const char* file, long line) {
+long QEStatusCode() {
     short status = qe::LastStatus();
-    long code;
     switch (status) {
     case qe::QE_OK:
-    case qe::QE_OK_INFO: code = 0; break;
+    case qe::QE_OK_INFO: return 0;
     case qe::QE_END:
-    case qe::QE_END_SCROLL: code = ERR_END_OF_FILE; break;
-    case qe::QE_DATASOURCE: code = qe::LastNativeCode(); break;
-    default: code = status; break;
+    case qe::QE_END_SCROLL: return ERR_END_OF_FILE;
+    case qe::QE_DATASOURCE: return qe::LastNativeCode();
+    default: return status;
     }
+}
+
+long SetQEError(const char* file, long line) {
+    long code = QEStatusCode();
     if (code == 0) return ClearError();
     if (code == ERR_END_OF_FILE) return SetError(code, file, line);
     g_code = code;

@@ -53,9 +53,13 @@ long SetErrorText(const char* format, ...) __attribute__((format(printf, 1, 2)))
 // the state is cleared and 0 returned.  Returns the code.
 long SetPMError(const char* file, long line);
 
-// Records the status of the database library's last call as the data layer
-// maps it (0 success, 200 end of data, a data-source error's native code,
-// else the library's status) with the library's message text.
+// The status of the database library's last call as a program code: 0 for
+// success (statuses 0 and 1), 200 for the end of data (2 and -5), a
+// data-source error's native code (4), else the library's status.
+long QEStatusCode();
+
+// Records the status of the database library's last call as QEStatusCode
+// maps it, with the library's message text.
 long SetQEError(const char* file, long line);
 
 // Appends "\n\n" and text to the message when it fits; returns 0.

@@ -92,16 +92,7 @@ std::unique_ptr<Connection> Connection::Open(const ConnectParams& params, Failur
         return nullptr;
     }
     c->directory_ = resolved;
-    std::string timeout = params.Get("LOCKTIMEOUT");
-    if (!timeout.empty()) {
-        char* end = nullptr;
-        long ms = std::strtol(timeout.c_str(), &end, 10);
-        if (!end || *end || ms < 0 || ms > 600000) {
-            *failure = MakeFailure(QE_ERR_CONNECT_STRING, "LOCKTIMEOUT must be a number of milliseconds.");
-            return nullptr;
-        }
-        c->lockTimeoutMs_ = static_cast<int>(ms);
-    }
+    if (!LockTimeoutOf(params, c->lockTimeoutMs_, &c->lockTimeoutMs_, failure)) return nullptr;
     if (!OpenEngine(":memory:", c->dialect_, &c->db_, failure)) return nullptr;
     int rc = RegisterDbfModule(c->db_, c.get());
     if (rc != SQLITE_OK) {

@@ -1,7 +1,8 @@
 // The database library: its operations by role, for the data-source access
 // layer and the value classes.  Layer: platform/qe; no window system, no
 // application code.  The drivers behind it fill the hooks of qedriver.h; the
-// dBASE driver (QEDBF) is built in, others register with RegisterDriver.
+// dBASE (QEDBF, dbfdriver.h), DB2/2 (QEDBM, dbmdriver.h) and Oracle7 (QEOR,
+// oradriver.h) drivers are built in, others register with RegisterDriver.
 //
 // Connections and statements are 16-bit handles, 0 meaning none or failure;
 // rows and columns count from 1.  Every call sets the last-call record of

@@ -127,6 +127,18 @@ short FetchStatus(FetchResult r, const Failure& f) {
     }
 }
 
+// Runs a write on a statement of a connection.  A write that meets a stale
+// snapshot outside a transaction runs once more after the connection's
+// results have let go of the engine (they read on where they were).
+template <typename Write>
+bool WriteOnce(HCONN connection, Statement& statement, Write write, Failure* failure) {
+    if (write(failure)) return true;
+    ConnectionSlot* c = g_connections.Get(connection);
+    if (!statement.StaleSnapshot() || !c || c->driver->InTransaction()) return false;
+    SuspendStatements(connection);
+    return write(failure);
+}
+
 HSTMT AddStatement(HCONN connection, std::unique_ptr<Statement> statement) {
     auto slot = std::make_unique<StatementSlot>();
     slot->connection = connection;
@@ -214,7 +226,7 @@ HSTMT Execute(HCONN connection, const char* sql) {
     if (IsDdl(sql)) SuspendStatements(connection);
     auto statement = std::make_unique<Statement>(*c->driver, c->option == QE_OPTION_READ_ONLY, ++g_serial);
     Failure f;
-    if (!statement->Execute(sql, &f)) {
+    if (!WriteOnce(connection, *statement, [&](Failure* failure) { return statement->Execute(sql, failure); }, &f)) {
         SetLastFailure(f);
         return 0;
     }
@@ -311,14 +323,16 @@ short PostRow(HSTMT statement) {
     Statement* s = StatementOf(statement);
     if (!s) return LastStatus();
     Failure f;
-    return s->PostRow(&f) ? Ok() : SetLastFailure(f);
+    HCONN c = g_statements.Get(statement)->connection;
+    return WriteOnce(c, *s, [&](Failure* failure) { return s->PostRow(failure); }, &f) ? Ok() : SetLastFailure(f);
 }
 
 short DeleteRow(HSTMT statement) {
     Statement* s = StatementOf(statement);
     if (!s) return LastStatus();
     Failure f;
-    return s->DeleteRow(&f) ? Ok() : SetLastFailure(f);
+    HCONN c = g_statements.Get(statement)->connection;
+    return WriteOnce(c, *s, [&](Failure* failure) { return s->DeleteRow(failure); }, &f) ? Ok() : SetLastFailure(f);
 }
 
 short BeginTrans(HCONN connection) {

@@ -2,8 +2,11 @@
 // helpers.  Layer: platform/qe.
 #include "platform/qe/qedriver.h"
 
+#include <cstdlib>
 #include <sqlite3.h>
 
+#include "platform/qe/dbmdriver.h"
+#include "platform/qe/oradriver.h"
 #include "platform/qe/qevalue.h"
 
 namespace qe {
@@ -16,6 +19,8 @@ std::vector<std::unique_ptr<Driver>>& Registry() {
     static std::vector<std::unique_ptr<Driver>> drivers = [] {
         std::vector<std::unique_ptr<Driver>> d;
         d.push_back(MakeDbfDriver());
+        d.push_back(MakeDbmDriver());
+        d.push_back(MakeOraDriver());
         return d;
     }();
     return drivers;
@@ -32,21 +37,66 @@ bool ParseConnectString(const std::string& text, ConnectParams* params, Failure*
     params->keys.clear();
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t semi = text.find(';', pos);
-        std::string item = text.substr(pos, semi == std::string::npos ? std::string::npos : semi - pos);
-        pos = semi == std::string::npos ? text.size() : semi + 1;
-        size_t b = item.find_first_not_of(" \t");
-        if (b == std::string::npos) continue;
-        size_t eq = item.find('=');
-        if (eq == std::string::npos) {
+        size_t eq = text.find('=', pos), semi = text.find(';', pos);
+        if (eq == std::string::npos || (semi != std::string::npos && semi < eq)) {
+            std::string item = text.substr(pos, semi == std::string::npos ? std::string::npos : semi - pos);
+            pos = semi == std::string::npos ? text.size() : semi + 1;
+            if (item.find_first_not_of(" \t") == std::string::npos) continue;
             failure->native = QE_ERR_CONNECT_STRING;
-            failure->message = "The connect string has an entry without '=': '" + item.substr(b) + "'.";
+            failure->message = "The connect string has an entry without '='.";
             return false;
         }
-        std::string key = item.substr(b, eq - b);
+        std::string key = text.substr(pos, eq - pos);
+        size_t b = key.find_first_not_of(" \t");
+        key = b == std::string::npos ? std::string() : key.substr(b);
         while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
-        params->keys[UpperAscii(key)] = item.substr(eq + 1);
+        std::string value;
+        if (eq + 1 < text.size() && text[eq + 1] == '{') {
+            // {value}: the value may hold ';' and '='; "}}" stands for '}'.
+            size_t i = eq + 2;
+            for (;; ++i) {
+                if (i >= text.size()) {
+                    failure->native = QE_ERR_CONNECT_STRING;
+                    failure->message = "The value of " + UpperAscii(key) + "= in the connect string has no closing '}'.";
+                    return false;
+                }
+                if (text[i] != '}') {
+                    value += text[i];
+                } else if (i + 1 < text.size() && text[i + 1] == '}') {
+                    value += '}';
+                    ++i;
+                } else {
+                    break;
+                }
+            }
+            pos = i + 1;
+            if (pos < text.size() && text[pos] != ';') {
+                failure->native = QE_ERR_CONNECT_STRING;
+                failure->message = "The value of " + UpperAscii(key) + "= in the connect string goes on after its '}'.";
+                return false;
+            }
+            if (pos < text.size()) ++pos;
+        } else {
+            semi = text.find(';', eq);
+            value = text.substr(eq + 1, semi == std::string::npos ? std::string::npos : semi - eq - 1);
+            pos = semi == std::string::npos ? text.size() : semi + 1;
+        }
+        params->keys[UpperAscii(key)] = value;
     }
+    return true;
+}
+
+bool LockTimeoutOf(const ConnectParams& params, int fallback, int* ms, Failure* failure) {
+    *ms = fallback;
+    std::string timeout = params.Get("LOCKTIMEOUT");
+    if (timeout.empty()) return true;
+    char* end = nullptr;
+    long value = std::strtol(timeout.c_str(), &end, 10);
+    if (!end || *end || value < 0 || value > 600000) {
+        *failure = MakeFailure(QE_ERR_CONNECT_STRING, "LOCKTIMEOUT must be a number of milliseconds.");
+        return false;
+    }
+    *ms = static_cast<int>(value);
     return true;
 }
 

@@ -77,7 +77,14 @@ struct ConnectParams {
 };
 
 // Reads "KEY=value;KEY=value;..."; false for text that is not such a list.
+// A value in braces, KEY={value}, may hold ';', '=' and '{' ("}}" stands for
+// '}'), so that typed text never adds keys of its own.  Failure messages
+// never repeat the text of a value (a password may be one).
 bool ParseConnectString(const std::string& text, ConnectParams* params, Failure* failure);
+
+// LOCKTIMEOUT= of a connect string: how many milliseconds (0 to 600000) a
+// writer waits for another user; fallback when the key is absent.
+bool LockTimeoutOf(const ConnectParams& params, int fallback, int* ms, Failure* failure);
 
 class DriverConnection : public TableResolver {
 public:
@@ -117,8 +124,8 @@ public:
     virtual std::unique_ptr<DriverConnection> Connect(const ConnectParams& params, Failure* failure) = 0;
 };
 
-// Adds a driver (replacing one of the same name); the dBASE driver is there
-// from the start.
+// Adds a driver (replacing one of the same name); the dBASE, DB2/2 and
+// Oracle7 drivers are there from the start.
 void RegisterDriver(std::unique_ptr<Driver> driver);
 // The driver of a data-source name (without regard to case), or null.
 Driver* FindDriver(const std::string& name);

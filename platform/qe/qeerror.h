@@ -35,6 +35,7 @@ constexpr long QE_ERR_UNSUPPORTED = 4108;      // a statement outside the librar
 constexpr long QE_ERR_NO_ROW = 4109;           // no current or pending row
 constexpr long QE_ERR_BAD_COLUMN = 4110;       // column number outside the result
 constexpr long QE_ERR_READ_ONLY = 4111;        // result or column cannot be written
+constexpr long QE_ERR_ROW_CHANGED = 4112;      // a row selected FOR UPDATE was changed since it was read
 constexpr long QE_ERR_ROW_GONE = 4113;         // the row was deleted since execution
 constexpr long QE_ERR_BAD_VALUE = 4114;        // text that the picture cannot read
 constexpr long QE_ERR_PENDING_ROW = 4115;      // a pending row elsewhere than after the last row

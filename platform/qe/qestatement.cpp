@@ -68,7 +68,10 @@ Statement::~Statement() {
     }
 }
 
-Failure Statement::Engine(int rc) { return conn_.EngineFailure(rc, sqlite3_errmsg(conn_.engine())); }
+Failure Statement::Engine(int rc) {
+    stale_ = (rc & 0xFF) == SQLITE_BUSY && sqlite3_extended_errcode(conn_.engine()) == SQLITE_BUSY_SNAPSHOT;
+    return conn_.EngineFailure(rc, sqlite3_errmsg(conn_.engine()));
+}
 
 bool Statement::Prepare(const std::string& sql, sqlite3_stmt** stmt, Failure* failure) {
     int rc = sqlite3_prepare_v2(conn_.engine(), sql.c_str(), static_cast<int>(sql.size()), stmt, nullptr);
@@ -114,6 +117,7 @@ long Statement::Total() const {
 // ---------------------------------------------------------------- execution
 
 bool Statement::Execute(const std::string& sql, Failure* failure) {
+    stale_ = false;
     SqlStatement st;
     if (!RewriteSql(sql, conn_.dialect(), conn_, &st, failure)) return false;
     switch (st.kind) {
@@ -176,6 +180,13 @@ bool Statement::ExecuteKeyset(const SqlStatement& st, Failure* failure) {
     std::string base = UnquoteName(st.table);
     for (Column& c : columns_)
         c.updatable = c.hasInfo && EqualsNoCase(c.originTable, base) && !EqualsNoCase(c.originColumn, "rowid");
+    if (st.forUpdate)
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            if (!columns_[i].updatable) continue;
+            bool named = st.forUpdateColumns.empty();
+            for (const std::string& n : st.forUpdateColumns) named = named || EqualsNoCase(n, columns_[i].originColumn);
+            if (named) checked_.push_back(i);
+        }
     updatable_ = true;
     mode_ = Mode::Keyset;
     return true;
@@ -585,6 +596,7 @@ bool Statement::Bind(sqlite3_stmt* stmt, int index, const Value& value, Failure*
 }
 
 bool Statement::PostRow(Failure* failure) {
+    stale_ = false;
     if (!Writable(0, failure)) return false;
     if (!pending_ && !hasRow_) {
         *failure = MakeFailure(QE_ERR_NO_ROW, "There is no current or pending row.");
@@ -604,6 +616,7 @@ bool Statement::PostRow(Failure* failure) {
     }
     if (!pending_ && sets.empty()) return true;
     std::string sql;
+    std::vector<const Value*> checks;
     if (pending_) {
         if (sets.empty()) {
             sql = "INSERT INTO " + table_ + " DEFAULT VALUES";
@@ -620,6 +633,7 @@ bool Statement::PostRow(Failure* failure) {
         for (size_t i = 0; i < sets.size(); ++i)
             sql += (i ? ", " : "") + QuoteIdentifier(sets[i].first) + " = ?" + std::to_string(i + 1);
         sql += " WHERE rowid = ?" + std::to_string(sets.size() + 1);
+        sql += RowCheck(static_cast<int>(sets.size()) + 2, &checks);
     }
     sqlite3_stmt* stmt = nullptr;
     if (!Prepare(sql, &stmt, failure)) return false;
@@ -627,6 +641,8 @@ bool Statement::PostRow(Failure* failure) {
     for (size_t i = 0; ok && i < sets.size(); ++i) ok = Bind(stmt, static_cast<int>(i) + 1, *sets[i].second, failure);
     int64_t key = pending_ ? 0 : keys_[static_cast<size_t>(position_ - 1)];
     if (ok && !pending_) sqlite3_bind_int64(stmt, static_cast<int>(sets.size()) + 1, key);
+    for (size_t i = 0; ok && i < checks.size(); ++i)
+        ok = Bind(stmt, static_cast<int>(sets.size() + 2 + i), *checks[i], failure);
     int rc = ok ? sqlite3_step(stmt) : SQLITE_OK;
     if (ok && rc != SQLITE_DONE) {
         *failure = Engine(rc);
@@ -643,7 +659,7 @@ bool Statement::PostRow(Failure* failure) {
         return true;
     }
     if (sqlite3_changes(conn_.engine()) == 0) {
-        *failure = MakeFailure(QE_ERR_ROW_GONE, "Row " + std::to_string(position_) + " was deleted by another user.");
+        *failure = Missed(key);
         return false;
     }
     edits_.clear();
@@ -651,22 +667,49 @@ bool Statement::PostRow(Failure* failure) {
     return ReadKeyedRow(key, failure, &found);
 }
 
+std::string Statement::RowCheck(int first, std::vector<const Value*>* values) const {
+    std::string sql;
+    for (size_t i : checked_) {
+        sql += " AND " + QuoteIdentifier(columns_[i].originColumn) + " IS ?" + std::to_string(first++);
+        values->push_back(&row_[i]);
+    }
+    return sql;
+}
+
+Failure Statement::Missed(int64_t key) {
+    Failure f = MakeFailure(QE_ERR_ROW_GONE, "Row " + std::to_string(position_) + " was deleted by another user.");
+    if (checked_.empty()) return f;
+    sqlite3_stmt* stmt = nullptr;
+    Failure ignored;
+    if (!Prepare("SELECT 1 FROM " + table_ + " WHERE rowid = ?1", &stmt, &ignored)) return f;
+    sqlite3_bind_int64(stmt, 1, key);
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        f = MakeFailure(QE_ERR_ROW_CHANGED, "Row " + std::to_string(position_) +
+                                                " was changed by another user since it was read; nothing was written.");
+    sqlite3_finalize(stmt);
+    return f;
+}
+
 bool Statement::DeleteRow(Failure* failure) {
+    stale_ = false;
     if (!Writable(0, failure)) return false;
     if (!hasRow_) {
         *failure = MakeFailure(QE_ERR_NO_ROW, "There is no current row.");
         return false;
     }
     size_t index = static_cast<size_t>(position_ - 1);
+    std::vector<const Value*> checks;
     sqlite3_stmt* stmt = nullptr;
-    if (!Prepare("DELETE FROM " + table_ + " WHERE rowid = ?1", &stmt, failure)) return false;
+    if (!Prepare("DELETE FROM " + table_ + " WHERE rowid = ?1" + RowCheck(2, &checks), &stmt, failure)) return false;
     sqlite3_bind_int64(stmt, 1, keys_[index]);
-    int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE) *failure = Engine(rc);
+    bool ok = true;
+    for (size_t i = 0; ok && i < checks.size(); ++i) ok = Bind(stmt, static_cast<int>(i) + 2, *checks[i], failure);
+    int rc = ok ? sqlite3_step(stmt) : SQLITE_OK;
+    if (ok && rc != SQLITE_DONE) *failure = Engine(rc);
     sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE) return false;
+    if (!ok || rc != SQLITE_DONE) return false;
     if (sqlite3_changes(conn_.engine()) == 0) {
-        *failure = MakeFailure(QE_ERR_ROW_GONE, "Row " + std::to_string(position_) + " was deleted by another user.");
+        *failure = Missed(keys_[index]);
         return false;
     }
     keys_.erase(keys_.begin() + static_cast<long>(index));

@@ -14,6 +14,12 @@
 //   - any other query copies its rows into a temporary table of the engine,
 //     which lives in a temporary file, and reads them from there by number.
 // After a row is deleted the result stands before the row that followed it.
+//
+// A SELECT ... FOR UPDATE [OF columns] is optimistic: nothing is locked
+// while the row is edited, but posting a change to a row, or deleting it,
+// succeeds only while the row still holds the values of those columns (all
+// of the table's columns in the result when OF names none) as they were
+// read; otherwise it fails with QE_ERR_ROW_CHANGED and changes nothing.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +75,12 @@ public:
     // transactions); the result picks up where it was when next fetched.
     void Suspend();
 
+    // Whether the last failure was a write refused because the connection
+    // still read an older state of the database (its open results began
+    // reading before another user wrote): once they let go (Suspend), the
+    // same write can be tried again.
+    bool StaleSnapshot() const { return stale_; }
+
 private:
     enum class Mode { None, Stream, Keyset, Rows };
     struct Column {
@@ -95,6 +107,12 @@ private:
     bool Writable(int column, Failure* failure);
     bool ToValue(int column, const char* picture, const char* text, Value* value, Failure* failure);
     bool Bind(sqlite3_stmt* stmt, int index, const Value& value, Failure* failure);
+    // " AND column IS ?n ..." for the columns a FOR UPDATE result checks,
+    // numbered from first; appends their values as read to *values.
+    std::string RowCheck(int first, std::vector<const Value*>* values) const;
+    // After a positioned change found no row: QE_ERR_ROW_CHANGED when the
+    // row is still there, QE_ERR_ROW_GONE when it is not.
+    Failure Missed(int64_t key);
 
     DriverConnection& conn_;
     bool readOnly_;
@@ -103,6 +121,7 @@ private:
     std::vector<Column> columns_;
     std::vector<Value> row_;      // the current row
     bool hasRow_ = false;
+    bool stale_ = false;          // see StaleSnapshot
     long position_ = 0;           // 0 before the first row, Total()+1 after the last
     long changes_ = 0;            // rows changed by INSERT, UPDATE, DELETE
 
@@ -123,6 +142,7 @@ private:
     long streamIndex_ = -1;       // index of the last key the stream gave
     bool streamBroken_ = false;
     bool updatable_ = false;
+    std::vector<size_t> checked_; // FOR UPDATE: the columns whose values must still hold
 
     // Rows (the catalog)
     std::vector<std::vector<Value>> rows_;

@@ -87,4 +87,14 @@ std::string QuoteWith(const std::string& text, char quote) {
 std::string QuoteIdentifier(const std::string& name) { return QuoteWith(name, '"'); }
 std::string QuoteLiteral(const std::string& text) { return QuoteWith(text, '\''); }
 
+bool IsPlainIdentifier(const std::string& text, size_t limit) {
+    if (text.empty() || text.size() > limit) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '$' || c == '#' || c == '@';
+        if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+    }
+    return true;
+}
+
 } // namespace qe

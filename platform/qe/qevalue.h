@@ -55,4 +55,9 @@ std::string QuoteIdentifier(const std::string& name);
 // A text in single quotes, inner quotes doubled.
 std::string QuoteLiteral(const std::string& text);
 
+// Whether text is a plain SQL identifier of DB2/2 and Oracle7: an ASCII
+// letter, "_", "$", "#" or "@", then those or digits, 1 to limit bytes.
+// Such a name can be written into SQL text as it is.
+bool IsPlainIdentifier(const std::string& text, size_t limit);
+
 } // namespace qe

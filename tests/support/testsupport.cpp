@@ -23,6 +23,27 @@ TempDir::~TempDir() {
 
 std::string TempDir::file(const std::string& name) const { return path_ + "/" + name; }
 
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+        had_ = true;
+        old_ = old;
+    }
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (had_) setenv(name_.c_str(), old_.c_str(), 1);
+    else unsetenv(name_.c_str());
+}
+
+DataSourceHome::DataSourceHome()
+    : userIni_("USER_INI", (dir_.path() + "/USER.INI").c_str()),
+      config_("XDG_CONFIG_HOME", (dir_.path() + "/config").c_str()),
+      data_("XDG_DATA_HOME", (dir_.path() + "/data").c_str()), home_("HOME", dir_.path().c_str()) {}
+
+bool DataSourceHome::WriteOdbcIni(const std::string& text) const { return WriteFileBytes(file("ODBC.INI"), text); }
+
 std::string SourceDir() {
     const char* s = std::getenv("TBY_SOURCE_DIR");
     return s ? s : TBY_DEFAULT_SOURCE_DIR;

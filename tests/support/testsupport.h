@@ -24,6 +24,36 @@ private:
     std::string path_;
 };
 
+// Sets an environment variable (null: removes it) for the object's lifetime;
+// the old value comes back when it goes.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
+// A private home for the data sources: USER_INI, XDG_CONFIG_HOME,
+// XDG_DATA_HOME and HOME all point into a fresh scratch directory, so that
+// ODBC.INI and the default database directories are the test's own.
+class DataSourceHome {
+public:
+    DataSourceHome();
+    const std::string& path() const { return dir_.path(); }
+    std::string file(const std::string& name) const { return dir_.file(name); }
+    // Writes the ODBC.INI that USER_INI leads to.
+    bool WriteOdbcIni(const std::string& text) const;
+
+private:
+    TempDir dir_;
+    ScopedEnv userIni_, config_, data_, home_;
+};
+
 // The repository root and the build tree (from the environment CTest sets;
 // the compiled-in defaults serve a test started by hand).
 std::string SourceDir();
