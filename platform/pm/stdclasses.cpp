@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "platform/pm/mle.h"
 #include "platform/pm/pmwin.h"
 
 namespace pm {
@@ -27,6 +28,7 @@ const std::vector<StyleName> kWindowStyleNames = {
 // Each standard control's file adds its registration here.
 using RegisterFn = BOOL (*)(HAB);
 const std::vector<RegisterFn> kClassRegistrations = {
+    RegisterMleClass,
 };
 
 } // namespace
