@@ -8,6 +8,7 @@
 
 #include "platform/pm/mle.h"
 #include "platform/pm/pmwin.h"
+#include "platform/pm/spinbutton.h"
 
 namespace pm {
 namespace {
@@ -29,6 +30,7 @@ const std::vector<StyleName> kWindowStyleNames = {
 using RegisterFn = BOOL (*)(HAB);
 const std::vector<RegisterFn> kClassRegistrations = {
     RegisterMleClass,
+    RegisterSpinButtonClass,
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/pm/ctlsupport.h"
 #include "tests/pm/pmtest.h"
 
 namespace pmtest {
