@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/pm/mle.h"
+#include "platform/pm/notebook.h"
 #include "platform/pm/pmwin.h"
 #include "platform/pm/spinbutton.h"
 
@@ -31,6 +32,7 @@ using RegisterFn = BOOL (*)(HAB);
 const std::vector<RegisterFn> kClassRegistrations = {
     RegisterMleClass,
     RegisterSpinButtonClass,
+    RegisterNotebookClass,
 };
 
 } // namespace
