@@ -10,6 +10,7 @@
 #include "platform/pm/notebook.h"
 #include "platform/pm/pmwin.h"
 #include "platform/pm/spinbutton.h"
+#include "platform/pm/valueset.h"
 
 namespace pm {
 namespace {
@@ -33,6 +34,7 @@ const std::vector<RegisterFn> kClassRegistrations = {
     RegisterMleClass,
     RegisterSpinButtonClass,
     RegisterNotebookClass,
+    RegisterValueSetClass,
 };
 
 } // namespace
