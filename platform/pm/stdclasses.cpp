@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "platform/pm/container.h"
 #include "platform/pm/mle.h"
 #include "platform/pm/notebook.h"
 #include "platform/pm/pmwin.h"
@@ -35,6 +36,7 @@ const std::vector<RegisterFn> kClassRegistrations = {
     RegisterSpinButtonClass,
     RegisterNotebookClass,
     RegisterValueSetClass,
+    RegisterContainerClass,
 };
 
 } // namespace
