@@ -29,13 +29,14 @@ bool ParseFont(const std::string& spec, double* points, std::string* face) {
 
 } // namespace
 
-void UseWindowFont(HPS hps, HWND hwnd) {
+void UseWindowFont(HPS hps, HWND hwnd, double scale, bool bold) {
     double points = 0;
     std::string face;
     if (!ParseFont(QueryPresParamString(hwnd, PP_FONTNAMESIZE), &points, &face))
         ParseFont(kDefaultFont, &points, &face);
     FATTRS attrs{};
     attrs.fsFontUse = FATTR_FONTUSE_OUTLINE;
+    if (bold) attrs.fsSelection = FATTR_SEL_BOLD;
     size_t n = std::min(face.size(), static_cast<size_t>(FACESIZE - 1));
     while (n > 0 && n < face.size() && (static_cast<unsigned char>(face[n]) & 0xC0) == 0x80) --n;
     std::memcpy(attrs.szFacename, face.data(), n);
@@ -44,7 +45,7 @@ void UseWindowFont(HPS hps, HWND hwnd) {
     if (gpi::CreateLogFont(hps, 1, attrs) == 0) gpi::SetCharSet(hps, 1);
     long xDpi = 96, yDpi = 96;
     gpi::QueryFontResolution(hps, &xDpi, &yDpi);
-    gpi::SetCharBox(hps, points * xDpi / 72.0, points * yDpi / 72.0);
+    gpi::SetCharBox(hps, scale * points * xDpi / 72.0, scale * points * yDpi / 72.0);
 }
 
 LineMetrics QueryLineMetrics(HPS hps) {

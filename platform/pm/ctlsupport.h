@@ -33,8 +33,9 @@ constexpr const char* kDefaultFont = "8.Helv";
 
 // Makes the window's presentation font ("points.face", inherited from the
 // parents; kDefaultFont when none) the current font of hps, at the
-// presentation space's font resolution.
-void UseWindowFont(HPS hps, HWND hwnd);
+// presentation space's font resolution; scale enlarges it, bold makes it
+// bold.
+void UseWindowFont(HPS hps, HWND hwnd, double scale = 1.0, bool bold = false);
 
 // Line metrics of the current font of a presentation space, in pixels.
 struct LineMetrics {
