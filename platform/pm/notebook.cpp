@@ -212,12 +212,14 @@ void Paint(Notebook* nb) {
     if (style & BKS_SOLIDBIND) {
         gpi::FillRect(hps, RECTL{l.page.xLeft, l.page.yBottom, l.page.xLeft + 6, l.page.yTop}, CLR_DARKGRAY);
     } else if (style & BKS_SPIRALBIND) {
-        gpi::SetLineColor(hps, CLR_BLACK);
+        // Each coil: a punched hole in the page and the wire over the edge.
         for (LONG y = l.page.yTop - 8; y > l.page.yBottom + 4; y -= 10) {
-            gpi::Move(hps, POINTL{l.page.xLeft + 1, y});
-            gpi::FullArc(hps, DRO_OUTLINE, 3);
-            gpi::Move(hps, POINTL{l.page.xLeft - 3, y});
-            gpi::Line(hps, POINTL{l.page.xLeft + 6, y});
+            gpi::SetColor(hps, CLR_DARKGRAY);
+            gpi::Move(hps, POINTL{l.page.xLeft + 6, y});
+            gpi::FullArc(hps, DRO_FILL, 2);
+            gpi::SetColor(hps, CLR_BLACK);
+            gpi::Move(hps, POINTL{l.page.xLeft - 3, y - 1});
+            gpi::PartialArc(hps, POINTL{l.page.xLeft + 2, y - 1}, 4, 180, -180);
         }
     }
 
