@@ -1,11 +1,14 @@
 # Entry points.  `make run` builds and starts the program; `make test` builds
 # with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test;
-# `make bench` builds optimised and runs the benchmarks.  Each installs the
-# Debian packages it needs first.
+# `make bench` builds optimised and runs the benchmarks; `make fuzz` builds the
+# parsers' fuzz targets with clang and runs each for FUZZ_SECONDS.  Each
+# installs the Debian packages it needs first.
 JOBS ?= $(shell nproc)
 BUILD ?= build
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = condition criteria sql
 
-.PHONY: all deps run test bench clean
+.PHONY: all deps run test bench fuzz clean
 
 all: run
 
@@ -26,6 +29,21 @@ bench: deps
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DTBY_TESTS=OFF -DTBY_BENCH=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	@for b in $(BUILD)/bench/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+# New inputs go to the build tree's corpus; the committed seeds in
+# fuzz/corpus are only read.
+fuzz: deps
+	@scripts/install-deps clang libclang-rt-14-dev
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)/fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+		-DTBY_FUZZ=ON -DTBY_TESTS=OFF
+	cmake --build $(BUILD)/fuzz -j $(JOBS) $(foreach t,$(FUZZ_TARGETS),--target fuzz_$(t))
+	@for t in $(FUZZ_TARGETS); do \
+		mkdir -p $(BUILD)/fuzz/corpus/$$t; \
+		echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
+		$(BUILD)/fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -max_len=4096 \
+			-dict=fuzz/language.dict -artifact_prefix=$(BUILD)/fuzz/ \
+			$(BUILD)/fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD)

@@ -283,6 +283,37 @@ KVSTRING& KVSTRING::Right(unsigned long n) {
     return n >= len ? *this : Mid(len - n, n);
 }
 
+namespace {
+
+bool IsDecimalLiteral(const char* p) {
+    if (*p == '+' || *p == '-') ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p == '.') {
+        ++p;
+        while (*p >= '0' && *p <= '9') ++p;
+    }
+    return *p == '\0';
+}
+
+// Drops the first and last byte when the text is at least two long and
+// both are q.
+void StripPair(char* data, char q) {
+    size_t len = std::strlen(data);
+    if (len < 2 || data[0] != q || data[len - 1] != q) return;
+    std::memmove(data, data + 1, len - 2);
+    data[len - 2] = '\0';
+}
+
+} // namespace
+
+short KVSTRING::Unquote() {
+    if (IsNull()) return DATATYPE_STRING;
+    if (IsDecimalLiteral(data)) return DATATYPE_NUMBER;
+    StripPair(data, '"');
+    StripPair(data, '\'');
+    return DATATYPE_STRING;
+}
+
 unsigned long KVBINARY::BinaryDataLength() const { return Length() / 2; }
 
 long KVBINARY::ToBinary(void* buffer, long len) const {

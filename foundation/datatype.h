@@ -90,6 +90,15 @@ public:
     // Keeps the first / last n characters.
     KVSTRING& Left(unsigned long n);
     KVSTRING& Right(unsigned long n);
+
+    // Types a literal in place and returns its type.  A text of an optional
+    // single sign, digits, and a "." with digits, and nothing else, is a
+    // number (a lone sign or point too); null and "" are strings; any other
+    // text is a string that loses one pair of enclosing double quotes, then
+    // one pair of enclosing single quotes, each only when at least two
+    // characters remain to strip.  Doubled quotes inside stay as they are.
+    short Unquote();
+
     char operator[](unsigned long i) const { return i < Length() ? data[i] : '\0'; }
     bool operator==(const char* text) const { return Comp(text) == 0; }
     bool operator!=(const char* text) const { return Comp(text) != 0; }

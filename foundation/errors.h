@@ -87,7 +87,9 @@ long ShowWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // resources), or null.
 const char* LoadErrorString(long code);
 
-// Location of the calling line, for SetError and its relatives.
-#define KV_SETERROR(code) SetError((code), __FILE_NAME__, __LINE__)
-#define KV_SETPMERROR() SetPMError(__FILE_NAME__, __LINE__)
-#define KV_SETQEERROR() SetQEError(__FILE_NAME__, __LINE__)
+// Location of the calling line, for SetError and its relatives.  Qualified,
+// so that they also reach the error state from inside a class that has a
+// SetError of its own.
+#define KV_SETERROR(code) ::SetError((code), __FILE_NAME__, __LINE__)
+#define KV_SETPMERROR() ::SetPMError(__FILE_NAME__, __LINE__)
+#define KV_SETQEERROR() ::SetQEError(__FILE_NAME__, __LINE__)

@@ -30,6 +30,17 @@ public:
     virtual void OnCloseRequest() = 0;
 };
 
+// What the display asks of the clipboard while the program owns the
+// clipboard it shares with other programs (clipboard.cpp implements it).
+class ClipboardSource {
+public:
+    virtual ~ClipboardSource() = default;
+    // The text to give another program (UTF-8, no NUL); false when there is none.
+    virtual bool ClipboardText(std::string* text) = 0;
+    // Another program has taken the clipboard.
+    virtual void ClipboardLost() = 0;
+};
+
 class Display {
 public:
     virtual ~Display() = default;
@@ -48,6 +59,19 @@ public:
     // move itself.
     virtual bool WarpPointer(LONG x, LONG y) = 0;
     virtual DisplayKind Kind() const = 0;
+
+    // The clipboard shared with other programs; a display without one (the
+    // headless display) keeps these defaults.  The program becomes its
+    // owner, answering requests from source, or gives it up (source null).
+    virtual void SetClipboardOwner(ClipboardSource* source) { (void)source; }
+    // Whether another program owns it.
+    virtual bool ForeignClipboardOwner() { return false; }
+    // Reads the text another program holds there (UTF-8); false when no
+    // other program owns it, it has no text, or it does not answer in time.
+    virtual bool FetchClipboardText(std::string* text) {
+        (void)text;
+        return false;
+    }
 };
 
 std::unique_ptr<Display> MakeHeadlessDisplay();

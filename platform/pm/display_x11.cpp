@@ -1,19 +1,24 @@
 // The X11 display: the desktop shown in one X window.  X keyboard, mouse,
 // expose, resize and close events become the window system's raw input,
-// repaints of the X window and desktop resizes.  One thread: the window
+// repaints of the X window and desktop resizes; the CLIPBOARD selection
+// shares the clipboard's text with other programs.  One thread: the window
 // system waits on the X connection's file descriptor when its queue is empty.
 // Layer: platform/pm; calls Xlib.
 #include <poll.h>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "platform/pm/display.h"
 #include "platform/pm/pminput.h"
@@ -110,8 +115,16 @@ public:
         XStoreName(dpy_, win_, "Tabulyst");
         XSelectInput(dpy_, win_,
                      KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                         PointerMotionMask | ExposureMask | StructureNotifyMask);
+                         PointerMotionMask | ExposureMask | StructureNotifyMask |
+                         PropertyChangeMask);
         wmDelete_ = XInternAtom(dpy_, "WM_DELETE_WINDOW", False);
+        clipboard_ = XInternAtom(dpy_, "CLIPBOARD", False);
+        targets_ = XInternAtom(dpy_, "TARGETS", False);
+        utf8_ = XInternAtom(dpy_, "UTF8_STRING", False);
+        text_ = XInternAtom(dpy_, "TEXT", False);
+        plainUtf8_ = XInternAtom(dpy_, "text/plain;charset=utf-8", False);
+        incr_ = XInternAtom(dpy_, "INCR", False);
+        transfer_ = XInternAtom(dpy_, "TBY_CLIPBOARD", False);
         XSetWMProtocols(dpy_, win_, &wmDelete_, 1);
         Bool supported = False;
         XkbSetDetectableAutoRepeat(dpy_, True, &supported);
@@ -198,7 +211,159 @@ public:
 
     DisplayKind Kind() const override { return DisplayKind::X11; }
 
+    void SetClipboardOwner(ClipboardSource* source) override {
+        source_ = source;
+        XSetSelectionOwner(dpy_, clipboard_, source ? win_ : None, lastTime_);
+        XFlush(dpy_);
+    }
+
+    bool ForeignClipboardOwner() override {
+        ::Window owner = XGetSelectionOwner(dpy_, clipboard_);
+        return owner != None && owner != win_;
+    }
+
+    bool FetchClipboardText(std::string* text) override {
+        if (!ForeignClipboardOwner()) return false;
+        for (Atom target : {utf8_, static_cast<Atom>(XA_STRING)}) {
+            std::string bytes;
+            if (!Convert(target, &bytes)) continue;
+            *text = target == utf8_ ? bytes : Latin1ToUtf8(bytes);
+            return true;
+        }
+        return false;
+    }
+
 private:
+    // ---- Clipboard -------------------------------------------------------------------
+
+    // Asks the owner of CLIPBOARD for its data as target, into our property;
+    // reads it, in pieces when the owner sends it incrementally.
+    bool Convert(Atom target, std::string* out) {
+        XDeleteProperty(dpy_, win_, transfer_);
+        XConvertSelection(dpy_, clipboard_, target, transfer_, win_, lastTime_);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        XEvent ev;
+        if (!WaitFor(deadline, [this](XEvent& e) {
+                return e.type == SelectionNotify && e.xselection.requestor == win_ &&
+                       e.xselection.selection == clipboard_;
+            }, &ev))
+            return false;
+        if (ev.xselection.property == None) return false;
+        Atom type = None;
+        if (!TakeProperty(out, &type)) return false;
+        if (type != incr_) return true;
+        out->clear();
+        for (;;) {   // each piece arrives as a new value of the property; an empty one ends
+            if (!WaitFor(deadline, [this](XEvent& e) {
+                    return e.type == PropertyNotify && e.xproperty.window == win_ &&
+                           e.xproperty.atom == transfer_ && e.xproperty.state == PropertyNewValue;
+                }, &ev))
+                return false;
+            std::string piece;
+            if (!TakeProperty(&piece, &type)) return false;
+            if (piece.empty()) return true;
+            out->append(piece);
+        }
+    }
+
+    // Reads and deletes our transfer property.
+    bool TakeProperty(std::string* out, Atom* type) {
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy_, win_, transfer_, 0, LONG_MAX / 4, True, AnyPropertyType, type,
+                               &format, &count, &after, &data) != Success)
+            return false;
+        size_t unit = format == 32 ? sizeof(long) : format == 16 ? sizeof(short) : 1;
+        out->assign(reinterpret_cast<const char*>(data), data ? count * unit : 0);
+        if (data) XFree(data);
+        return true;
+    }
+
+    // Waits until an event that match accepts arrives, handling the others as
+    // usual; false at the deadline.
+    template <typename Match>
+    bool WaitFor(std::chrono::steady_clock::time_point deadline, Match match, XEvent* got) {
+        for (;;) {
+            while (XPending(dpy_)) {
+                XNextEvent(dpy_, got);
+                if (match(*got)) return true;
+                Handle(*got);
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0) return false;
+            pollfd pfd{ConnectionNumber(dpy_), POLLIN, 0};
+            poll(&pfd, 1, static_cast<int>(left));
+        }
+    }
+
+    static std::string Latin1ToUtf8(const std::string& bytes) {
+        std::string out;
+        for (unsigned char c : bytes) {
+            if (c < 0x80) {
+                out.push_back(static_cast<char>(c));
+            } else {
+                out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+                out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            }
+        }
+        return out;
+    }
+
+    static std::string Utf8ToLatin1(const std::string& text) {
+        std::string out;
+        for (size_t i = 0; i < text.size(); ++i) {
+            unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c < 0x80) {
+                out.push_back(static_cast<char>(c));
+            } else if ((c & 0xE0) == 0xC0 && i + 1 < text.size() && c <= 0xC3) {
+                out.push_back(static_cast<char>(((c & 0x03) << 6) | (text[++i] & 0x3F)));
+            } else if ((c & 0xC0) != 0x80) {
+                out.push_back('?');   // a character Latin-1 lacks
+            }
+        }
+        return out;
+    }
+
+    // Another program asks for the clipboard's data.
+    void AnswerSelectionRequest(const XSelectionRequestEvent& req) {
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.display = dpy_;
+        reply.requestor = req.requestor;
+        reply.selection = req.selection;
+        reply.target = req.target;
+        reply.time = req.time;
+        reply.property = None;
+        Atom property = req.property != None ? req.property : req.target;   // old clients name none
+        std::string text;
+        if (req.selection == clipboard_ && source_) {
+            if (req.target == targets_) {
+                Atom offered[] = {targets_, utf8_, plainUtf8_, text_, XA_STRING};
+                XChangeProperty(dpy_, req.requestor, property, XA_ATOM, 32, PropModeReplace,
+                                reinterpret_cast<unsigned char*>(offered), 5);
+                reply.property = property;
+            } else if ((req.target == utf8_ || req.target == plainUtf8_ || req.target == text_ ||
+                        req.target == XA_STRING) &&
+                       source_->ClipboardText(&text)) {
+                if (req.target == XA_STRING) text = Utf8ToLatin1(text);
+                long limit = XExtendedMaxRequestSize(dpy_);
+                if (limit == 0) limit = XMaxRequestSize(dpy_);
+                // Text beyond what one request carries is refused rather than cut.
+                if (static_cast<long>(text.size()) < (limit - 64) * 4) {
+                    Atom type = req.target == XA_STRING ? XA_STRING : req.target == text_ ? utf8_ : req.target;
+                    XChangeProperty(dpy_, req.requestor, property, type, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(text.data()),
+                                    static_cast<int>(text.size()));
+                    reply.property = property;
+                }
+            }
+        }
+        XSendEvent(dpy_, req.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+        XFlush(dpy_);
+    }
+
     LONG FlipY(int y) const { return height_ - 1 - y; }
 
     static bool IsLittleEndian() {
@@ -239,9 +404,13 @@ private:
     void Handle(XEvent& ev) {
         switch (ev.type) {
         case KeyPress:
-        case KeyRelease: HandleKey(ev.xkey); break;
+        case KeyRelease:
+            lastTime_ = ev.xkey.time;
+            HandleKey(ev.xkey);
+            break;
         case ButtonPress:
         case ButtonRelease: {
+            lastTime_ = ev.xbutton.time;
             int b = OurButton(ev.xbutton.button);
             if (b)
                 sink_->OnButton(b, ev.type == ButtonPress, ev.xbutton.x, FlipY(ev.xbutton.y),
@@ -269,6 +438,14 @@ private:
             break;
         case ClientMessage:
             if (static_cast<Atom>(ev.xclient.data.l[0]) == wmDelete_) sink_->OnCloseRequest();
+            break;
+        case SelectionRequest: AnswerSelectionRequest(ev.xselectionrequest); break;
+        case SelectionClear:
+            if (ev.xselectionclear.selection == clipboard_ && source_) {
+                ClipboardSource* lost = source_;
+                source_ = nullptr;
+                lost->ClipboardLost();
+            }
             break;
         default: break;
         }
@@ -310,6 +487,11 @@ private:
     cairo_surface_t* surface_ = nullptr;   // the desktop surface last shown
     DisplaySink* sink_ = nullptr;
     std::map<unsigned, Cursor> cursors_;
+    // The clipboard shared with other programs.
+    Atom clipboard_ = 0, targets_ = 0, utf8_ = 0, text_ = 0, plainUtf8_ = 0, incr_ = 0;
+    Atom transfer_ = 0;            // our property that receives another program's data
+    Time lastTime_ = CurrentTime;  // server time of the last input, for selection calls
+    ClipboardSource* source_ = nullptr;   // while we own CLIPBOARD
 };
 
 } // namespace

@@ -58,6 +58,9 @@ constexpr ULONG SWP_RESTORE = 0x0400;
 constexpr ULONG SWP_NOREDRAW = 0x1000;   // change without invalidating anything
 constexpr ULONG SWP_NOADJUST = 0x2000;   // no WM_ADJUSTWINDOWPOS
 
+// The window word of every standard class that belongs to the program.
+constexpr LONG QWL_USER = 0;
+
 namespace pm {
 
 class PresParams;   // pmpresparam.h
@@ -179,7 +182,9 @@ BOOL MapWindowPoints(HWND from, HWND to, POINTL* points, LONG count);
 
 // ---- Window words --------------------------------------------------------
 // Window words are pointer-sized slots 0 .. cWords-1 of the window's class;
-// another index fails with PMERR_INVALID_INDEX.
+// another index fails with PMERR_INVALID_INDEX.  Every standard control
+// leaves word QWL_USER to the program (which binds its window objects there)
+// and keeps its own state in the words after it.
 void* QueryWindowPtr(HWND hwnd, LONG index);
 BOOL SetWindowPtr(HWND hwnd, LONG index, void* p);
 uintptr_t QueryWindowULong(HWND hwnd, LONG index);

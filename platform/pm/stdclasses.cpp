@@ -6,11 +6,17 @@
 #include <map>
 #include <string>
 
+#include "platform/pm/button.h"
+#include "platform/pm/combobox.h"
 #include "platform/pm/container.h"
+#include "platform/pm/entryfield.h"
+#include "platform/pm/listbox.h"
 #include "platform/pm/mle.h"
 #include "platform/pm/notebook.h"
 #include "platform/pm/pmwin.h"
+#include "platform/pm/scrollbar.h"
 #include "platform/pm/spinbutton.h"
+#include "platform/pm/static.h"
 #include "platform/pm/valueset.h"
 
 namespace pm {
@@ -32,11 +38,10 @@ const std::vector<StyleName> kWindowStyleNames = {
 // Each standard control's file adds its registration here.
 using RegisterFn = BOOL (*)(HAB);
 const std::vector<RegisterFn> kClassRegistrations = {
-    RegisterMleClass,
-    RegisterSpinButtonClass,
-    RegisterNotebookClass,
-    RegisterValueSetClass,
-    RegisterContainerClass,
+    RegisterStaticClass,    RegisterButtonClass,  RegisterEntryFieldClass,
+    RegisterScrollBarClass, RegisterListBoxClass, RegisterComboBoxClass,
+    RegisterMleClass,       RegisterSpinButtonClass, RegisterNotebookClass,
+    RegisterValueSetClass,  RegisterContainerClass,
 };
 
 } // namespace

@@ -106,6 +106,7 @@ BOOL Terminate(HAB) {
     ResetQueue();
     ResetInput();
     ResetAtoms();
+    ResetClipboard();
     s.classes.clear();
     s.display.reset();
     if (s.surface) cairo_surface_destroy(s.surface);

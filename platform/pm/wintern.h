@@ -219,4 +219,9 @@ void ResetQueue();
 void ResetSysValues(int width, int height);
 void ResetAtoms();
 
+// ---- Clipboard (clipboard.cpp) ------------------------------------------------------------
+// Forgets the clipboard's data and gives up the shared clipboard; before the
+// display closes.
+void ResetClipboard();
+
 } // namespace pm::detail

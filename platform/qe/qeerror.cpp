@@ -20,4 +20,9 @@ void SetLastError(short status, long native, const std::string& message) {
     g_message = message;
 }
 
+short SetLastFailure(const Failure& failure) {
+    SetLastError(QE_DATASOURCE, failure.native, failure.message);
+    return QE_DATASOURCE;
+}
+
 } // namespace qe

@@ -142,6 +142,45 @@ TEST(KVStringTest, CompareIsBytewiseAndCaseFolding) {
     EXPECT_GT(s.IComp("APP"), 0);
 }
 
+// Literals are typed as numbers only when they are plain decimal text, and
+// strings lose one pair of double quotes, then one pair of single quotes.
+TEST(KVStringTest, UnquoteTypesLiterals) {
+    struct {
+        const char* text;
+        short type;
+        const char* after;
+    } cases[] = {
+        {nullptr, DATATYPE_STRING, ""},
+        {"", DATATYPE_STRING, ""},
+        {"3", DATATYPE_NUMBER, "3"},
+        {"-12.50", DATATYPE_NUMBER, "-12.50"},
+        {"+", DATATYPE_NUMBER, "+"},
+        {"-", DATATYPE_NUMBER, "-"},
+        {".", DATATYPE_NUMBER, "."},
+        {"1.", DATATYPE_NUMBER, "1."},
+        {"-.5", DATATYPE_NUMBER, "-.5"},
+        {"+-1", DATATYPE_STRING, "+-1"},
+        {"1.2.3", DATATYPE_STRING, "1.2.3"},
+        {"1e5", DATATYPE_STRING, "1e5"},
+        {" 12", DATATYPE_STRING, " 12"},
+        {"'hi'", DATATYPE_STRING, "hi"},
+        {"\"hi\"", DATATYPE_STRING, "hi"},
+        {"'it''s'", DATATYPE_STRING, "it''s"},
+        {"\"'a'\"", DATATYPE_STRING, "a"},
+        {"\"'\"", DATATYPE_STRING, "'"},
+        {"''", DATATYPE_STRING, ""},
+        {"'", DATATYPE_STRING, "'"},
+        {"'abc\"", DATATYPE_STRING, "'abc\""},
+        {"'\"x\"'", DATATYPE_STRING, "\"x\""},
+        {"'12'", DATATYPE_STRING, "12"},
+    };
+    for (auto& c : cases) {
+        KVSTRING s(c.text);
+        EXPECT_EQ(c.type, s.Unquote()) << "type of [" << (c.text ? c.text : "(null)") << "]";
+        EXPECT_STREQ(c.after, s.Str()) << "text left of [" << (c.text ? c.text : "(null)") << "]";
+    }
+}
+
 TEST(KVStringTest, CopyTakesTheWholeBuffer) {
     KVSTRING a;
     a.Resize(10);

@@ -1,18 +1,12 @@
 // The X11 display under a private Xvfb server: a window shows its painting
 // in the X window, and a click and a key sent through X arrive as messages.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
 #include "platform/gpi/gpi.h"
 #include "platform/pm/pmsys.h"
 #include "tests/pm/pmtest.h"
+#include "tests/pm/xvfb.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the test framework.
 #include <X11/Xlib.h>
@@ -20,67 +14,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-extern char** environ;
-
 namespace pmtest {
 namespace {
-
-// An Xvfb server of this test's own; it chooses a free display number and
-// reports it on a pipe when it is ready.
-class Xvfb {
-public:
-    bool Start(std::string* why) {
-        int fds[2];
-        if (pipe(fds) != 0) return Fail(why, "no pipe");
-        std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24",
-                                         "-nolisten", "tcp", "-noreset"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (rc != 0) {
-            close(fds[0]);
-            pid_ = 0;
-            return Fail(why, "Xvfb is not installed or cannot be started");
-        }
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (number.find('\n') == std::string::npos) {
-            if (poll(&p, 1, 20000) <= 0) break;
-            char buf[16];
-            ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            number.append(buf, static_cast<size_t>(n));
-        }
-        close(fds[0]);
-        if (number.find('\n') == std::string::npos) return Fail(why, "Xvfb did not report a display");
-        name_ = ":" + number.substr(0, number.find('\n'));
-        return true;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    static bool Fail(std::string* why, const char* text) {
-        *why = text;
-        return false;
-    }
-    pid_t pid_ = 0;
-    std::string name_;
-};
 
 std::vector<QMSG> g_got;
 
@@ -102,44 +37,23 @@ bool Got(ULONG msg) {
     return false;
 }
 
-// Dispatches until done() holds, waiting on the X connection; false when
-// nothing more arrives for a few seconds.
-bool PumpUntil(HAB hab, const std::function<bool()>& done) {
-    for (int idle = 0; idle < 25 && !done();) {
-        if (pm::ProcessPending(hab) == 0 && !pm::WaitForInput(200)) ++idle;
-    }
-    return done();
-}
-
 TEST(X11DisplayTest, PaintingShowsAndInputThroughXArrives) {
     // Claim: on the X11 display a shown window's painting reaches the X
     // window; a click and a key sent through X arrive at the window as
     // WM_BUTTON1DOWN / UP / CLICK and WM_CHAR; a resize of the X window
     // resizes the desktop.
-    Xvfb server;
+    X11Session session;
     std::string why;
-    if (!server.Start(&why)) GTEST_SKIP() << "X cannot start here: " << why;
-    pm::DisplayOptions opt;
-    opt.kind = pm::DisplayKind::X11;
-    opt.x11Display = server.name();
-    opt.width = 640;
-    opt.height = 480;
-    HAB hab = pm::Initialize(opt);
-    ASSERT_NE(0u, hab) << "the X11 display opens on " << server.name();
-    struct Ender {   // ends the window system before the server goes
-        HAB hab;
-        ~Ender() {
-            if (pm::IsInitialized()) pm::Terminate(hab);
-        }
-    } ender{hab};
+    if (!session.Start(640, 480, &why)) GTEST_SKIP() << "X cannot start here: " << why;
+    HAB hab = session.hab();
+    ASSERT_NE(0u, hab) << "the X11 display opens on " << session.display();
     ASSERT_EQ(pm::DisplayKind::X11, pm::QueryDisplayKind());
-    ASSERT_NE(0u, pm::CreateMsgQueue(hab, 100));
     ASSERT_TRUE(pm::RegisterClass(hab, "x11rec", X11Proc, 0, 0));
     HWND w = pm::CreateWindow(HWND_DESKTOP, "x11rec", "w", WS_VISIBLE, 100, 100, 200, 150);
     ASSERT_NE(0u, w);
     pm::ProcessPending(hab);
 
-    Display* x = XOpenDisplay(server.name().c_str());
+    Display* x = XOpenDisplay(session.display().c_str());
     ASSERT_NE(nullptr, x) << "the test's own X connection";
     struct Closer {
         Display* x;

@@ -1,0 +1,463 @@
+// The dBASE driver: tables of a directory, their DDL, catalog and
+// transactions.  Layer: platform/qe.
+#include "platform/qe/dbfdriver.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include "platform/qe/qepath.h"
+
+namespace qe {
+
+namespace dbf {
+
+namespace {
+
+bool HasLower(const std::string& s) {
+    for (char c : s)
+        if (c >= 'a' && c <= 'z') return true;
+    return false;
+}
+
+std::string CurrentDirectory() {
+    std::string buf(4096, '\0');
+    if (!::getcwd(buf.data(), buf.size())) return ".";
+    buf.resize(std::char_traits<char>::length(buf.c_str()));
+    return buf;
+}
+
+// A column of CREATE TABLE as a dBASE field.
+bool FieldFor(const ColumnDef& c, FieldSpec* f, Failure* failure) {
+    f->name = c.name;
+    const std::string& t = c.type;
+    int p = c.precision, s = c.scale < 0 ? 0 : c.scale;
+    auto numeric = [&](char type) {
+        if (p < 0) p = 19;
+        if (p < 1 || s > p || s > 15) return false;
+        f->type = type;
+        f->width = static_cast<uint32_t>(std::min(20, p + (s > 0 ? 1 : 0) + 1));
+        f->decimals = static_cast<uint8_t>(s);
+        return true;
+    };
+    bool ok = true;
+    if (t == "CHAR" || t == "CHARACTER" || t == "VARCHAR") {
+        f->type = 'C';
+        f->width = static_cast<uint32_t>(p < 0 ? 1 : p);
+        ok = c.scale < 0;
+    } else if (t == "MEMO") {
+        f->type = 'M';
+        f->width = 10;
+        ok = p < 0;
+    } else if (t == "NUMERIC" || t == "DECIMAL" || t == "NUMBER") {
+        ok = numeric('N');
+    } else if (t == "FLOAT") {
+        ok = numeric('F');
+    } else if (t == "INTEGER" || t == "INT" || t == "SMALLINT") {
+        f->type = 'N';
+        f->width = t == "SMALLINT" ? 6 : 11;
+        ok = p < 0;
+    } else if (t == "DATE") {
+        f->type = 'D';
+        f->width = 8;
+        ok = p < 0;
+    } else if (t == "LOGICAL" || t == "BOOLEAN") {
+        f->type = 'L';
+        f->width = 1;
+        ok = p < 0;
+    } else {
+        *failure = MakeFailure(DBF_ERR_DEFINITION, "The type '" + t + "' of column '" + c.name +
+                                                "' is not a dBASE type (CHAR, NUMERIC, FLOAT, DATE, LOGICAL, MEMO).");
+        return false;
+    }
+    if (!ok) {
+        *failure = MakeFailure(DBF_ERR_DEFINITION,
+                               "The type of column '" + c.name + "' has numbers that " + t + " cannot take.");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<Connection> Connection::Open(const ConnectParams& params, Failure* failure) {
+    std::unique_ptr<Connection> c(new Connection());
+    c->dialect_.tablePaths = true;
+    c->dialect_.doubleQuotedStrings = true;
+    c->dialect_.caseSensitiveLike = true;
+    std::string db = params.Get("DB");
+    std::string dir = JoinPath(CurrentDirectory(), db.empty() ? std::string(".") : db);
+    std::string resolved;
+    if (!ResolvePathNoCase(dir, &resolved) || !IsDirectory(resolved)) {
+        *failure = MakeFailure(DBF_ERR_NO_DIRECTORY, "The directory '" + (db.empty() ? dir : db) + "' does not exist.");
+        return nullptr;
+    }
+    c->directory_ = resolved;
+    std::string timeout = params.Get("LOCKTIMEOUT");
+    if (!timeout.empty()) {
+        char* end = nullptr;
+        long ms = std::strtol(timeout.c_str(), &end, 10);
+        if (!end || *end || ms < 0 || ms > 600000) {
+            *failure = MakeFailure(QE_ERR_CONNECT_STRING, "LOCKTIMEOUT must be a number of milliseconds.");
+            return nullptr;
+        }
+        c->lockTimeoutMs_ = static_cast<int>(ms);
+    }
+    if (!OpenEngine(":memory:", c->dialect_, &c->db_, failure)) return nullptr;
+    int rc = RegisterDbfModule(c->db_, c.get());
+    if (rc != SQLITE_OK) {
+        *failure = DefaultEngineFailure(rc, sqlite3_errmsg(c->db_));
+        return nullptr;
+    }
+    return c;
+}
+
+Connection::~Connection() {
+    if (inTransaction_) {
+        Failure ignored;
+        Rollback(&ignored);
+    }
+    ReleaseLocks();
+    sqlite3_close_v2(db_);
+}
+
+// ---------------------------------------------------------------- tables
+
+bool Connection::FindTableFile(const std::string& reference, std::string* path, std::string* why) {
+    std::string ref = NormalizeSlashes(UnquoteName(reference));
+    if (ref.empty()) {
+        *why = "no table name";
+        return false;
+    }
+    std::string full = JoinPath(directory_, ref);
+    std::string dir;
+    if (!ResolvePathNoCase(DirectoryOf(full), &dir)) {
+        *why = dir;
+        return false;
+    }
+    std::string base = BaseNameOf(full);
+    std::string found;
+    bool hasExt = base.find('.') != std::string::npos;
+    if ((hasExt && FindEntryNoCase(dir, base, &found) && IsRegularFile(JoinPath(dir, found))) ||
+        (FindEntryNoCase(dir, base + ".dbf", &found) && IsRegularFile(JoinPath(dir, found)))) {
+        *path = JoinPath(dir, found);
+        return true;
+    }
+    *why = "no file '" + base + (hasExt ? "" : ".DBF") + "' in '" + dir + "'";
+    return false;
+}
+
+std::string Connection::EngineNameFor(const std::string& path) const {
+    std::string base = BaseNameOf(path);
+    base = UpperAscii(base.substr(0, base.rfind('.')));
+    std::string name;
+    for (char c : base) name += (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ? c : '_';
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) name = "T_" + name;
+    std::string candidate = name;
+    for (int n = 2;; ++n) {
+        bool used = false;
+        for (const auto& e : entries_)
+            if (e && EqualsNoCase(e->engineName, candidate)) used = true;
+        if (!used) return candidate;
+        candidate = name + "_" + std::to_string(n);
+    }
+}
+
+Connection::Entry* Connection::OpenEntry(const std::string& reference, Failure* failure) {
+    std::string path, why;
+    if (!FindTableFile(reference, &path, &why)) {
+        *failure = MakeFailure(DBF_ERR_NO_TABLE, "The table '" + reference + "' does not exist (" + why + ").");
+        return nullptr;
+    }
+    for (auto& e : entries_) {
+        if (!e || e->path != path) continue;
+        // Still the same file?  Another program may have replaced it.
+        FileStamp now;
+        bool same = StampOfPath(path, &now) && now.device == e->table->openedStamp().device &&
+                    now.inode == e->table->openedStamp().inode;
+        if (same || e->table->WriteLocked() || journal_.Refers(e->table->file())) return e.get();
+        if (!DropEntry(e.get(), failure)) return nullptr;
+        break;
+    }
+    std::unique_ptr<Table> table = Table::Open(path, failure);
+    if (!table) return nullptr;
+    auto entry = std::make_unique<Entry>();
+    entry->table = std::move(table);
+    entry->path = path;
+    entry->engineName = EngineNameFor(path);
+    entries_.push_back(std::move(entry));
+    Entry* e = entries_.back().get();
+    std::string sql = "CREATE VIRTUAL TABLE " + QuoteIdentifier(e->engineName) + " USING qedbf(" +
+                      std::to_string(entries_.size()) + ")";
+    if (!ExecEngine(db_, sql, failure)) {
+        entries_.back().reset();
+        return nullptr;
+    }
+    return e;
+}
+
+bool Connection::DropEntry(Entry* entry, Failure* failure) {
+    if (!ExecEngine(db_, "DROP TABLE " + QuoteIdentifier(entry->engineName), failure)) return false;
+    for (auto& e : entries_) {
+        if (e.get() != entry) continue;
+        if (inTransaction_ || journal_.Refers(e->table->file())) retired_.push_back(std::move(e->table));
+        else {
+            for (size_t i = 0; i < locked_.size(); ++i)
+                if (locked_[i] == e->table.get()) locked_.erase(locked_.begin() + static_cast<long>(i));
+            e->table->UnlockWrite();
+        }
+        e.reset();
+        break;
+    }
+    return true;
+}
+
+Table* Connection::TableById(int id) {
+    if (id < 1 || static_cast<size_t>(id) > entries_.size() || !entries_[static_cast<size_t>(id) - 1]) return nullptr;
+    return entries_[static_cast<size_t>(id) - 1]->table.get();
+}
+
+bool Connection::ResolveTable(const std::string& reference, std::string* engineName, Failure* failure) {
+    Entry* e = OpenEntry(reference, failure);
+    if (!e) return false;
+    *engineName = QuoteIdentifier(e->engineName);
+    return true;
+}
+
+bool Connection::TableExists(const std::string& reference) {
+    std::string path, why;
+    return FindTableFile(reference, &path, &why);
+}
+
+bool Connection::CanCreate(const std::string& reference) {
+    std::string full = JoinPath(directory_, NormalizeSlashes(UnquoteName(reference)));
+    std::string dir;
+    return ResolvePathNoCase(DirectoryOf(full), &dir) && IsDirectory(dir);
+}
+
+bool Connection::ColumnType(const std::string& engineTable, const std::string& column, ColumnInfo* info) {
+    for (auto& e : entries_) {
+        if (!e || !EqualsNoCase(e->engineName, engineTable)) continue;
+        int i = e->table->FieldIndex(column);
+        if (i < 0) return false;
+        const Field& f = e->table->fields()[static_cast<size_t>(i)];
+        info->name = f.name;
+        switch (f.type) {
+        case 'C': info->typeName = "CHAR", info->typeCode = QE_TYPE_TEXT, info->length = f.width + 1; break;
+        case 'N': info->typeName = "NUMERIC", info->typeCode = QE_TYPE_DECIMAL, info->length = f.width; break;
+        case 'F': info->typeName = "FLOAT", info->typeCode = QE_TYPE_NUMBER, info->length = f.width; break;
+        case 'D': info->typeName = "DATE", info->typeCode = QE_TYPE_DATETIME, info->length = f.width; break;
+        case 'L': info->typeName = "LOGICAL", info->typeCode = QE_TYPE_DECIMAL, info->length = f.width; break;
+        default: info->typeName = "MEMO", info->typeCode = QE_TYPE_LONG_TEXT, info->length = f.width; break;
+        }
+        info->precision = f.type == 'N' || f.type == 'F' || f.type == 'L' ? static_cast<int>(f.width) : 0;
+        info->scale = f.decimals;
+        info->nullable = true;
+        info->remarks.clear();
+        return true;
+    }
+    return false;
+}
+
+bool Connection::Columns(const std::string& reference, std::vector<ColumnInfo>* columns, std::string* table,
+                         std::string* qualifier, Failure* failure) {
+    Entry* e = OpenEntry(reference, failure);
+    if (!e) return false;
+    columns->clear();
+    for (const Field& f : e->table->fields()) {
+        ColumnInfo info;
+        ColumnType(e->engineName, f.name, &info);
+        columns->push_back(info);
+    }
+    *table = e->table->name();
+    *qualifier = DirectoryOf(e->path);
+    return true;
+}
+
+// ---------------------------------------------------------------- DDL
+
+bool Connection::ExecuteDdl(const SqlStatement& st, Failure* failure) {
+    size_t mark = journal_.Mark();
+    bool ok = false;
+    switch (st.kind) {
+    case SqlKind::CreateTable: {
+        std::string full = JoinPath(directory_, NormalizeSlashes(st.target));
+        std::string dir;
+        if (!ResolvePathNoCase(DirectoryOf(full), &dir) || !IsDirectory(dir)) {
+            *failure = MakeFailure(DBF_ERR_NO_DIRECTORY, "The directory of table '" + st.target + "' does not exist.");
+            break;
+        }
+        std::string base = BaseNameOf(full);
+        if (base.find('.') == std::string::npos) base += HasLower(base) ? ".dbf" : ".DBF";
+        std::string existing, why;
+        if (FindTableFile(JoinPath(dir, base), &existing, &why) || !ListEntriesNoCase(dir, base).empty()) {
+            *failure = MakeFailure(DBF_ERR_TABLE_EXISTS, "The table '" + st.target + "' already exists.");
+            break;
+        }
+        std::vector<FieldSpec> specs;
+        ok = true;
+        for (const ColumnDef& c : st.columns) {
+            FieldSpec f;
+            if (!FieldFor(c, &f, failure)) {
+                ok = false;
+                break;
+            }
+            specs.push_back(f);
+        }
+        ok = ok && Table::Create(JoinPath(dir, base), specs, &journal_, failure);
+        break;
+    }
+    case SqlKind::CreateIndex: {
+        Entry* e = OpenEntry(st.target, failure);
+        if (!e || !PrepareWrite(e->table.get(), failure)) break;
+        IndexDef def;
+        def.name = st.indexName;
+        def.unique = st.unique;
+        def.columns = st.indexColumns;
+        def.descending = st.descending;
+        ok = e->table->AddIndex(def, journal_, failure);
+        break;
+    }
+    case SqlKind::DropTable: {
+        Entry* e = OpenEntry(st.target, failure);
+        if (!e || !PrepareWrite(e->table.get(), failure)) break;
+        std::string paths[] = {e->path, e->table->memoPath(), e->table->indexPath()};
+        ok = DropEntry(e, failure);
+        for (const std::string& p : paths)
+            if (ok && !p.empty() && IsRegularFile(p)) ok = journal_.DropFile(p, failure);
+        break;
+    }
+    default:
+        *failure = MakeFailure(QE_ERR_UNSUPPORTED,
+                               "dBASE tables take their keys as indexes (CREATE [UNIQUE] INDEX), not by ALTER TABLE.");
+        break;
+    }
+    if (!ok) {
+        Failure ignored;
+        journal_.RollbackTo(mark, &ignored);
+        for (Table* t : locked_) t->Invalidate();
+    }
+    if (!inTransaction_) {
+        journal_.Commit();
+        ReleaseLocks();
+        retired_.clear();
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------- writes and transactions
+
+bool Connection::PrepareWrite(Table* table, Failure* failure) {
+    if (table->WriteLocked()) return true;
+    if (!table->LockForWrite(lockTimeoutMs_, failure)) return false;
+    locked_.push_back(table);
+    return true;
+}
+
+void Connection::ReleaseLocks() {
+    for (Table* t : locked_) t->UnlockWrite();
+    locked_.clear();
+}
+
+bool Connection::FinishTableWrites(Failure* failure) {
+    for (Table* t : locked_)
+        if (!t->FinishWrites(journal_, failure)) return false;
+    return true;
+}
+
+void Connection::StatementBegin() {
+    if (statementDepth_++ == 0) statementMark_ = journal_.Mark();
+}
+
+bool Connection::StatementSync(Failure* failure) {
+    if (inTransaction_) return true;
+    return FinishTableWrites(failure);
+}
+
+void Connection::StatementCommit() {
+    if (statementDepth_ > 0) --statementDepth_;
+    if (statementDepth_ > 0 || inTransaction_) return;
+    journal_.Commit();
+    ReleaseLocks();
+}
+
+void Connection::StatementRollback() {
+    if (statementDepth_ == 0) return;
+    statementDepth_ = 0;
+    Failure ignored;
+    journal_.RollbackTo(statementMark_, &ignored);
+    for (Table* t : locked_) t->Invalidate();
+    if (!inTransaction_) {
+        journal_.Commit();
+        ReleaseLocks();
+    }
+}
+
+bool Connection::Begin(Failure* failure) {
+    if (inTransaction_) {
+        *failure = MakeFailure(QE_ERR_IN_TRANSACTION, "A transaction is already active on this connection.");
+        return false;
+    }
+    inTransaction_ = true;
+    journal_.Mark();
+    return true;
+}
+
+bool Connection::Commit(Failure* failure) {
+    if (!inTransaction_) {
+        *failure = MakeFailure(QE_ERR_NO_TRANSACTION, "No transaction is active on this connection.");
+        return false;
+    }
+    bool ok = FinishTableWrites(failure);
+    if (!ok) return false;
+    journal_.Commit();
+    ReleaseLocks();
+    retired_.clear();
+    inTransaction_ = false;
+    return true;
+}
+
+bool Connection::Rollback(Failure* failure) {
+    if (!inTransaction_) {
+        *failure = MakeFailure(QE_ERR_NO_TRANSACTION, "No transaction is active on this connection.");
+        return false;
+    }
+    bool ok = journal_.RollbackTo(0, failure);
+    for (Table* t : locked_) t->Invalidate();
+    journal_.Commit();
+    ReleaseLocks();
+    retired_.clear();
+    inTransaction_ = false;
+    return ok;
+}
+
+void Connection::NoteFailure(const Failure& failure) {
+    noted_ = failure;
+    hasNoted_ = true;
+}
+
+Failure Connection::EngineFailure(int code, const char* message) {
+    if (hasNoted_ && message && noted_.message == message) {
+        hasNoted_ = false;
+        return noted_;
+    }
+    hasNoted_ = false;
+    return DefaultEngineFailure(code, message);
+}
+
+} // namespace dbf
+
+namespace {
+
+class DbfDriver : public Driver {
+public:
+    const char* Name() const override { return "QEDBF"; }
+    std::unique_ptr<DriverConnection> Connect(const ConnectParams& params, Failure* failure) override {
+        return dbf::Connection::Open(params, failure);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Driver> MakeDbfDriver() { return std::make_unique<DbfDriver>(); }
+
+} // namespace qe

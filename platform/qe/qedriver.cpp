@@ -1,0 +1,158 @@
+// The driver registry, connect strings, the default hooks and the engine
+// helpers.  Layer: platform/qe.
+#include "platform/qe/qedriver.h"
+
+#include <sqlite3.h>
+
+#include "platform/qe/qevalue.h"
+
+namespace qe {
+
+std::unique_ptr<Driver> MakeDbfDriver();  // dbfdriver.cpp
+
+namespace {
+
+std::vector<std::unique_ptr<Driver>>& Registry() {
+    static std::vector<std::unique_ptr<Driver>> drivers = [] {
+        std::vector<std::unique_ptr<Driver>> d;
+        d.push_back(MakeDbfDriver());
+        return d;
+    }();
+    return drivers;
+}
+
+} // namespace
+
+std::string ConnectParams::Get(const std::string& key) const {
+    auto it = keys.find(UpperAscii(key));
+    return it == keys.end() ? std::string() : it->second;
+}
+
+bool ParseConnectString(const std::string& text, ConnectParams* params, Failure* failure) {
+    params->keys.clear();
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t semi = text.find(';', pos);
+        std::string item = text.substr(pos, semi == std::string::npos ? std::string::npos : semi - pos);
+        pos = semi == std::string::npos ? text.size() : semi + 1;
+        size_t b = item.find_first_not_of(" \t");
+        if (b == std::string::npos) continue;
+        size_t eq = item.find('=');
+        if (eq == std::string::npos) {
+            failure->native = QE_ERR_CONNECT_STRING;
+            failure->message = "The connect string has an entry without '=': '" + item.substr(b) + "'.";
+            return false;
+        }
+        std::string key = item.substr(b, eq - b);
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
+        params->keys[UpperAscii(key)] = item.substr(eq + 1);
+    }
+    return true;
+}
+
+DriverConnection::~DriverConnection() { sqlite3_close_v2(store_); }
+
+bool DriverConnection::ResultStore(sqlite3** db, Failure* failure) {
+    if (!store_) {
+        Dialect plain;
+        // An empty file name is a private database in a temporary file.
+        if (!OpenEngine("", plain, &store_, failure)) return false;
+        if (!ExecEngine(store_, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;", failure)) return false;
+    }
+    *db = store_;
+    return true;
+}
+Driver::~Driver() = default;
+
+bool DriverConnection::InTransaction() { return sqlite3_get_autocommit(engine()) == 0; }
+
+bool DriverConnection::Begin(Failure* failure) {
+    if (InTransaction()) {
+        failure->native = QE_ERR_IN_TRANSACTION;
+        failure->message = "A transaction is already active on this connection.";
+        return false;
+    }
+    return ExecEngine(engine(), "BEGIN", failure);
+}
+
+bool DriverConnection::Commit(Failure* failure) {
+    if (!InTransaction()) {
+        failure->native = QE_ERR_NO_TRANSACTION;
+        failure->message = "No transaction is active on this connection.";
+        return false;
+    }
+    return ExecEngine(engine(), "COMMIT", failure);
+}
+
+bool DriverConnection::Rollback(Failure* failure) {
+    if (!InTransaction()) {
+        failure->native = QE_ERR_NO_TRANSACTION;
+        failure->message = "No transaction is active on this connection.";
+        return false;
+    }
+    return ExecEngine(engine(), "ROLLBACK", failure);
+}
+
+Failure DriverConnection::EngineFailure(int code, const char* message) { return DefaultEngineFailure(code, message); }
+
+Failure DefaultEngineFailure(int code, const char* message) {
+    Failure f;
+    f.native = QE_ERR_ENGINE_BASE + (code & 0xFF);
+    f.message = message && *message ? message : sqlite3_errstr(code);
+    if (!f.message.empty() && f.message.back() != '.') f.message += ".";
+    if (!f.message.empty() && f.message[0] >= 'a' && f.message[0] <= 'z')
+        f.message[0] = static_cast<char>(f.message[0] - 'a' + 'A');
+    return f;
+}
+
+void RegisterDriver(std::unique_ptr<Driver> driver) {
+    auto& drivers = Registry();
+    for (auto& d : drivers)
+        if (EqualsNoCase(d->Name(), driver->Name())) {
+            d = std::move(driver);
+            return;
+        }
+    drivers.push_back(std::move(driver));
+}
+
+Driver* FindDriver(const std::string& name) {
+    for (auto& d : Registry())
+        if (EqualsNoCase(d->Name(), name)) return d.get();
+    return nullptr;
+}
+
+bool OpenEngine(const std::string& file, const Dialect& dialect, sqlite3** db, Failure* failure) {
+    *db = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        *failure = DefaultEngineFailure(rc, *db ? sqlite3_errmsg(*db) : nullptr);
+        sqlite3_close(*db);
+        *db = nullptr;
+        return false;
+    }
+    sqlite3_extended_result_codes(*db, 0);
+    // Large results are kept in temporary files, not in memory; the page
+    // caches stay small whatever a result holds.
+    std::string setup = "PRAGMA temp_store = FILE; PRAGMA cache_size = -4096; PRAGMA temp.cache_size = -4096;";
+    setup += dialect.caseSensitiveLike ? " PRAGMA case_sensitive_like = ON;" : " PRAGMA case_sensitive_like = OFF;";
+    if (!ExecEngine(*db, setup, failure)) {
+        sqlite3_close(*db);
+        *db = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool ExecEngine(sqlite3* db, const std::string& sql, Failure* failure) {
+    char* message = nullptr;
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        *failure = DefaultEngineFailure(rc, message ? message : sqlite3_errmsg(db));
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+} // namespace qe

@@ -1,0 +1,681 @@
+// Statements and their result sets.  Layer: platform/qe.
+//
+// Map of this file: helpers (values, dates); execution by kind; fetching;
+// reading columns; the pending row, posting and deleting; the catalog.
+#include "platform/qe/qestatement.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sqlite3.h>
+
+#include "platform/qe/qeconvert.h"
+
+namespace qe {
+
+namespace {
+
+Value ColumnValue(sqlite3_stmt* s, int i) {
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_INTEGER: return Value::MakeInteger(sqlite3_column_int64(s, i));
+    case SQLITE_FLOAT: return Value::MakeReal(sqlite3_column_double(s, i));
+    case SQLITE_TEXT: {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+        return Value::MakeText(std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(s, i))));
+    }
+    case SQLITE_BLOB: {
+        Value v;
+        v.kind = Value::Blob;
+        const char* b = static_cast<const char*>(sqlite3_column_blob(s, i));
+        v.bytes.assign(b ? b : "", static_cast<size_t>(sqlite3_column_bytes(s, i)));
+        return v;
+    }
+    default: return Value();
+    }
+}
+
+// The form in which date-time columns hold their values: 26 characters,
+// "1994-05-06 07:08:09.100000".
+const char kStoredDate[] = "yyyy-m-d h:i:s.ss";
+
+// A stored date-time written with a picture.
+bool DateTextForPicture(const std::string& stored, const char* picture, std::string* out) {
+    DateValue value{};
+    if (!ParseDate(stored.c_str(), kStoredDate, &value)) return false;
+    *out = FormatDate(value, picture);
+    return true;
+}
+
+// Text read with a picture, as the stored date-time.
+bool StoredDateFromPicture(const char* text, const char* picture, std::string* stored) {
+    DateValue value{};
+    if (!ParseDate(text, picture, &value)) return false;
+    *stored = FormatDate(value, "yyyy-mm-dd hh:ii:ss.ss") + "0000";
+    return stored->size() == 26;
+}
+
+} // namespace
+
+Statement::Statement(DriverConnection& connection, bool readOnly, unsigned serial)
+    : conn_(connection), readOnly_(readOnly), serial_(serial) {}
+
+Statement::~Statement() {
+    sqlite3_finalize(stream_);
+    sqlite3_finalize(lookup_);
+    if (!tempTable_.empty()) {
+        sqlite3* store = nullptr;
+        Failure ignored;
+        if (conn_.ResultStore(&store, &ignored)) ExecEngine(store, "DROP TABLE IF EXISTS " + tempTable_, &ignored);
+    }
+}
+
+Failure Statement::Engine(int rc) { return conn_.EngineFailure(rc, sqlite3_errmsg(conn_.engine())); }
+
+bool Statement::Prepare(const std::string& sql, sqlite3_stmt** stmt, Failure* failure) {
+    int rc = sqlite3_prepare_v2(conn_.engine(), sql.c_str(), static_cast<int>(sql.size()), stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        *failure = Engine(rc);
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void Statement::Describe(sqlite3_stmt* stmt, int first) {
+    columns_.clear();
+    for (int i = first; i < sqlite3_column_count(stmt); ++i) {
+        Column c;
+        const char* name = sqlite3_column_name(stmt, i);
+        const char* table = sqlite3_column_table_name(stmt, i);
+        const char* origin = sqlite3_column_origin_name(stmt, i);
+        c.name = name ? name : "";
+        c.originTable = table ? table : "";
+        c.originColumn = origin ? origin : "";
+        if (table && origin) c.hasInfo = conn_.ColumnType(c.originTable, c.originColumn, &c.info);
+        columns_.push_back(c);
+    }
+}
+
+void Statement::CopyRow(sqlite3_stmt* stmt, int first) {
+    row_.resize(columns_.size());
+    for (size_t i = 0; i < columns_.size(); ++i) row_[i] = ColumnValue(stmt, static_cast<int>(i) + first);
+    hasRow_ = true;
+}
+
+long Statement::Total() const {
+    switch (mode_) {
+    case Mode::Keyset: return implicitRows_ >= 0 ? implicitRows_ : static_cast<long>(keys_.size());
+    case Mode::Rows: return static_cast<long>(rows_.size());
+    case Mode::Stream: return count_ >= 0 ? count_ : streamed_;
+    default: return 0;
+    }
+}
+
+// ---------------------------------------------------------------- execution
+
+bool Statement::Execute(const std::string& sql, Failure* failure) {
+    SqlStatement st;
+    if (!RewriteSql(sql, conn_.dialect(), conn_, &st, failure)) return false;
+    switch (st.kind) {
+    case SqlKind::CreateTable:
+    case SqlKind::CreateIndex:
+    case SqlKind::DropTable:
+    case SqlKind::AlterTable: mode_ = Mode::None; return conn_.ExecuteDdl(st, failure);
+    case SqlKind::Select:
+        if (readOnly_) return ExecuteStream(st, failure);
+        if (st.singleTable) return ExecuteKeyset(st, failure);
+        return ExecuteMaterialized(st, failure);
+    default: return ExecuteChange(st, failure);
+    }
+}
+
+bool Statement::ExecuteStream(const SqlStatement& st, Failure* failure) {
+    sql_ = st.sql;
+    if (!Prepare(sql_, &stream_, failure)) return false;
+    Describe(stream_, 0);
+    mode_ = Mode::Stream;
+    return true;
+}
+
+bool Statement::ExecuteKeyset(const SqlStatement& st, Failure* failure) {
+    std::string keyed = st.sql;
+    keyed.insert(st.selectListStart, st.correlation + ".rowid, ");
+    Failure ignored;
+    // A table without rowids cannot be read back by them: copy its rows.
+    if (!Prepare(keyed, &stream_, &ignored)) return ExecuteMaterialized(st, failure);
+    Describe(stream_, 1);
+    // The keys alone, without computing the select list, where the order of
+    // the rows does not depend on it.
+    sqlite3_stmt* keys = nullptr;
+    if (!st.orderBy)
+        Prepare("SELECT " + st.correlation + ".rowid " + st.sql.substr(st.selectListEnd), &keys, &ignored);
+    sqlite3_stmt* pass = keys ? keys : stream_;
+    int rc;
+    while ((rc = sqlite3_step(pass)) == SQLITE_ROW) {
+        if (sqlite3_column_type(pass, 0) != SQLITE_INTEGER) {
+            sqlite3_finalize(keys);
+            sqlite3_finalize(stream_);
+            stream_ = nullptr;
+            keys_.clear();
+            return ExecuteMaterialized(st, failure);
+        }
+        keys_.push_back(sqlite3_column_int64(pass, 0));
+    }
+    if (rc != SQLITE_DONE) {
+        *failure = Engine(rc);
+        sqlite3_finalize(keys);
+        sqlite3_reset(stream_);
+        return false;
+    }
+    sqlite3_finalize(keys);
+    sqlite3_reset(stream_);
+    sql_ = keyed;
+    std::string list = st.sql.substr(st.selectListStart, st.selectListEnd - st.selectListStart);
+    lookupSql_ = "SELECT " + list + " FROM " + st.fromItem + " WHERE " + st.correlation + ".rowid = ?1";
+    table_ = st.table;
+    std::string base = UnquoteName(st.table);
+    for (Column& c : columns_)
+        c.updatable = c.hasInfo && EqualsNoCase(c.originTable, base) && !EqualsNoCase(c.originColumn, "rowid");
+    updatable_ = true;
+    mode_ = Mode::Keyset;
+    return true;
+}
+
+bool Statement::ExecuteMaterialized(const SqlStatement& st, Failure* failure) {
+    sqlite3_stmt* source = nullptr;
+    if (!Prepare(st.sql, &source, failure)) return false;
+    Describe(source, 0);
+    sqlite3* store = nullptr;
+    if (!conn_.ResultStore(&store, failure)) {
+        sqlite3_finalize(source);
+        return false;
+    }
+    tempTable_ = "\"r" + std::to_string(serial_) + "\"";
+    std::string create = "CREATE TABLE " + tempTable_ + "(", insert = "INSERT INTO " + tempTable_ + " VALUES (";
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        create += (i ? ", c" : "c") + std::to_string(i + 1);
+        insert += (i ? ", ?" : "?") + std::to_string(i + 1);
+    }
+    create += ")";
+    insert += ")";
+    sqlite3_stmt* ins = nullptr;
+    bool ok = ExecEngine(store, "DROP TABLE IF EXISTS " + tempTable_ + "; " + create, failure) &&
+              sqlite3_prepare_v2(store, insert.c_str(), -1, &ins, nullptr) == SQLITE_OK;
+    if (!ok && failure->message.empty()) *failure = DefaultEngineFailure(SQLITE_ERROR, sqlite3_errmsg(store));
+    long rows = 0;
+    int rc = SQLITE_DONE;
+    if (ok) ok = ExecEngine(store, "BEGIN", failure);
+    while (ok && (rc = sqlite3_step(source)) == SQLITE_ROW) {
+        for (int i = 0; i < static_cast<int>(columns_.size()); ++i)
+            sqlite3_bind_value(ins, i + 1, sqlite3_column_value(source, i));
+        int irc = sqlite3_step(ins);
+        sqlite3_reset(ins);
+        if (irc != SQLITE_DONE) {
+            *failure = DefaultEngineFailure(irc, sqlite3_errmsg(store));
+            ok = false;
+        }
+        ++rows;
+    }
+    if (ok && rc != SQLITE_DONE) {
+        *failure = Engine(rc);
+        ok = false;
+    }
+    sqlite3_finalize(ins);
+    sqlite3_finalize(source);
+    Failure ignored;
+    if (ok) ok = ExecEngine(store, "COMMIT", failure);
+    else ExecEngine(store, "ROLLBACK", &ignored);
+    if (!ok) return false;
+    implicitRows_ = rows;
+    sql_ = "SELECT rowid, * FROM " + tempTable_ + " ORDER BY rowid";
+    lookupSql_ = "SELECT * FROM " + tempTable_ + " WHERE rowid = ?1";
+    updatable_ = false;
+    mode_ = Mode::Keyset;
+    return true;
+}
+
+bool Statement::ExecuteChange(const SqlStatement& st, Failure* failure) {
+    sqlite3_stmt* stmt = nullptr;
+    if (!Prepare(st.sql, &stmt, failure)) return false;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) *failure = Engine(rc);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return false;
+    changes_ = sqlite3_changes(conn_.engine());
+    mode_ = Mode::None;
+    return true;
+}
+
+bool Statement::OpenCatalog(const std::string& table, Failure* failure) {
+    std::vector<ColumnInfo> cols;
+    std::string name, qualifier;
+    if (!conn_.Columns(table, &cols, &name, &qualifier, failure)) return false;
+    static const char* names[] = {"TABLE_QUALIFIER", "TABLE_OWNER", "TABLE_NAME", "COLUMN_NAME",
+                                  "TYPE_NAME",       "LENGTH",      "DATA_TYPE",  "PRECISION",
+                                  "RADIX",           "SCALE",       "NULLABLE",   "REMARKS"};
+    columns_.clear();
+    for (const char* n : names) {
+        Column c;
+        c.name = n;
+        columns_.push_back(c);
+    }
+    for (const ColumnInfo& c : cols) {
+        std::vector<Value> r(12);
+        r[0] = Value::MakeText(qualifier);
+        r[2] = Value::MakeText(name);
+        r[3] = Value::MakeText(c.name);
+        r[4] = Value::MakeText(c.typeName);
+        r[5] = Value::MakeInteger(c.length);
+        r[6] = Value::MakeInteger(c.typeCode);
+        r[7] = Value::MakeInteger(c.precision);
+        if (c.typeCode == QE_TYPE_DECIMAL || c.typeCode == QE_TYPE_NUMBER) r[8] = Value::MakeInteger(10);
+        r[9] = Value::MakeInteger(c.scale);
+        r[10] = Value::MakeInteger(c.nullable ? 1 : 0);
+        if (!c.remarks.empty()) r[11] = Value::MakeText(c.remarks);
+        rows_.push_back(std::move(r));
+    }
+    mode_ = Mode::Rows;
+    return true;
+}
+
+// ---------------------------------------------------------------- fetching
+
+FetchResult Statement::Fetch(long row, Failure* failure) {
+    pieceColumn_ = 0;
+    pending_ = false;
+    edits_.clear();
+    hasRow_ = false;
+    switch (mode_) {
+    case Mode::Stream: return FetchStream(row, failure);
+    case Mode::Keyset: return FetchKeyset(row, failure);
+    case Mode::Rows:
+        if (row < 1 || row > Total()) {
+            position_ = row < 1 ? 0 : Total() + 1;
+            return FetchResult::End;
+        }
+        row_ = rows_[static_cast<size_t>(row - 1)];
+        hasRow_ = true;
+        position_ = row;
+        return FetchResult::Row;
+    default: return FetchResult::End;
+    }
+}
+
+FetchResult Statement::FetchStream(long row, Failure* failure) {
+    if (row < 1) {
+        position_ = 0;
+        return FetchResult::End;
+    }
+    if (streamDone_ && row > streamed_) {
+        position_ = streamed_ + 1;
+        return FetchResult::End;
+    }
+    if (row <= streamed_) {
+        // Back: a forward-only result reads again from its start.
+        sqlite3_reset(stream_);
+        streamed_ = 0;
+        streamDone_ = false;
+    }
+    while (streamed_ < row) {
+        int rc = sqlite3_step(stream_);
+        if (rc == SQLITE_DONE) {
+            streamDone_ = true;
+            count_ = streamed_;
+            position_ = streamed_ + 1;
+            return FetchResult::End;
+        }
+        if (rc != SQLITE_ROW) {
+            *failure = Engine(rc);
+            sqlite3_reset(stream_);
+            streamed_ = 0;
+            return FetchResult::Error;
+        }
+        ++streamed_;
+    }
+    CopyRow(stream_, 0);
+    position_ = row;
+    return FetchResult::Row;
+}
+
+bool Statement::ReadKeyedRow(int64_t key, Failure* failure, bool* found) {
+    *found = false;
+    if (!lookup_) {
+        sqlite3* db = conn_.engine();
+        if (!tempTable_.empty() && !conn_.ResultStore(&db, failure)) return false;
+        if (sqlite3_prepare_v2(db, lookupSql_.c_str(), -1, &lookup_, nullptr) != SQLITE_OK) {
+            *failure = tempTable_.empty() ? Engine(sqlite3_errcode(db))
+                                          : DefaultEngineFailure(sqlite3_errcode(db), sqlite3_errmsg(db));
+            sqlite3_finalize(lookup_);
+            lookup_ = nullptr;
+            return false;
+        }
+    }
+    sqlite3_bind_int64(lookup_, 1, key);
+    int rc = sqlite3_step(lookup_);
+    if (rc == SQLITE_ROW) {
+        CopyRow(lookup_, 0);
+        *found = true;
+    } else if (rc != SQLITE_DONE) {
+        *failure = Engine(rc);
+        sqlite3_reset(lookup_);
+        return false;
+    }
+    sqlite3_reset(lookup_);
+    return true;
+}
+
+FetchResult Statement::FetchKeyset(long row, Failure* failure) {
+    long total = Total();
+    if (row < 1 || row > total) {
+        position_ = row < 1 ? 0 : total + 1;
+        return FetchResult::End;
+    }
+    long index = row - 1;
+    int64_t key = implicitRows_ >= 0 ? row : keys_[static_cast<size_t>(index)];
+    // Reading forwards: the forward pass gives the row as long as it yields
+    // the keys in the same order.
+    if (!streamBroken_ && streamIndex_ == index - 1) {
+        if (!stream_) {
+            sqlite3* db = conn_.engine();
+            Failure ignored;
+            if ((!tempTable_.empty() && !conn_.ResultStore(&db, &ignored)) ||
+                sqlite3_prepare_v2(db, sql_.c_str(), -1, &stream_, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(stream_);
+                stream_ = nullptr;
+                streamBroken_ = true;
+            }
+        }
+        if (stream_ && sqlite3_step(stream_) == SQLITE_ROW && sqlite3_column_int64(stream_, 0) == key) {
+            CopyRow(stream_, 1);
+            streamIndex_ = index;
+            position_ = row;
+            return FetchResult::Row;
+        }
+        streamBroken_ = true;
+        if (stream_) sqlite3_reset(stream_);
+    }
+    bool found = false;
+    if (!ReadKeyedRow(key, failure, &found)) return FetchResult::Error;
+    position_ = row;
+    if (!found) {
+        *failure = MakeFailure(QE_ERR_ROW_GONE, "Row " + std::to_string(row) + " was deleted by another user.");
+        return FetchResult::Error;
+    }
+    return FetchResult::Row;
+}
+
+bool Statement::RowCount(long* count, Failure* failure) {
+    if (mode_ == Mode::None) {
+        *count = changes_;
+        return true;
+    }
+    if (mode_ == Mode::Stream && count_ < 0) {
+        sqlite3_stmt* stmt = nullptr;
+        if (!Prepare("SELECT count(*) FROM (" + sql_ + ")", &stmt, failure)) return false;
+        int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) count_ = static_cast<long>(sqlite3_column_int64(stmt, 0));
+        else *failure = Engine(rc);
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_ROW) return false;
+    }
+    *count = Total();
+    return true;
+}
+
+void Statement::Suspend() {
+    if (stream_) sqlite3_reset(stream_);
+    if (lookup_) sqlite3_reset(lookup_);
+    if (mode_ == Mode::Stream) {
+        streamed_ = 0;
+        streamDone_ = false;
+    }
+    streamIndex_ = -1;
+}
+
+// ---------------------------------------------------------------- columns
+
+bool Statement::ColumnText(int column, const char* picture, const char** text, short* status, Failure* failure) {
+    if (column < 1 || column > ColumnCount()) {
+        *failure = MakeFailure(QE_ERR_BAD_COLUMN, "Column " + std::to_string(column) + " is not in the result (1 to " +
+                                               std::to_string(ColumnCount()) + ").");
+        return false;
+    }
+    if (!hasRow_) {
+        *failure = MakeFailure(QE_ERR_NO_ROW, "There is no current row.");
+        return false;
+    }
+    const Value& v = row_[static_cast<size_t>(column - 1)];
+    if (v.IsNull()) {
+        text_.clear();
+        *text = text_.c_str();
+        *status = QE_NULL;
+        pieceColumn_ = 0;
+        return true;
+    }
+    if (pieceColumn_ != column) {
+        std::string full = ValueToText(v);
+        const Column& c = columns_[static_cast<size_t>(column - 1)];
+        if (picture && *picture && c.hasInfo && c.info.typeCode == QE_TYPE_DATETIME && v.kind == Value::Text) {
+            std::string shown;
+            if (DateTextForPicture(full, picture, &shown)) full = shown;
+        }
+        if (full.size() <= kTextPiece) {
+            text_ = std::move(full);
+            *text = text_.c_str();
+            *status = QE_OK;
+            return true;
+        }
+        pieceText_ = std::move(full);
+        pieceOffset_ = 0;
+        pieceColumn_ = column;
+    }
+    size_t size = pieceText_.size();
+    size_t end = std::min(size, pieceOffset_ + kTextPiece);
+    // Never cut inside a character: back up over continuation bytes.
+    while (end < size && end > pieceOffset_ + 1 && (static_cast<unsigned char>(pieceText_[end]) & 0xC0) == 0x80) --end;
+    text_ = pieceText_.substr(pieceOffset_, end - pieceOffset_);
+    pieceOffset_ = end;
+    *status = end < size ? QE_MORE : QE_OK;
+    if (end >= size) pieceColumn_ = 0;
+    *text = text_.c_str();
+    return true;
+}
+
+// ---------------------------------------------------------------- changing rows
+
+bool Statement::Writable(int column, Failure* failure) {
+    if (readOnly_) {
+        *failure = MakeFailure(QE_ERR_READ_ONLY, "The statement was executed read-only; its rows cannot be changed.");
+        return false;
+    }
+    if (mode_ != Mode::Keyset || !updatable_) {
+        *failure = MakeFailure(QE_ERR_READ_ONLY,
+                               "The rows of this result cannot be changed: it is not the result of one table.");
+        return false;
+    }
+    if (column == 0) return true;
+    if (column < 1 || column > ColumnCount()) {
+        *failure = MakeFailure(QE_ERR_BAD_COLUMN, "Column " + std::to_string(column) + " is not in the result (1 to " +
+                                               std::to_string(ColumnCount()) + ").");
+        return false;
+    }
+    if (!columns_[static_cast<size_t>(column - 1)].updatable) {
+        *failure = MakeFailure(QE_ERR_READ_ONLY, "Column " + std::to_string(column) + " (" +
+                                              columns_[static_cast<size_t>(column - 1)].name +
+                                              ") is not a column of the table and cannot be changed.");
+        return false;
+    }
+    if (!pending_ && !hasRow_) {
+        *failure = MakeFailure(QE_ERR_NO_ROW, "There is no current or pending row.");
+        return false;
+    }
+    return true;
+}
+
+bool Statement::ToValue(int column, const char* picture, const char* text, Value* value, Failure* failure) {
+    const Column& c = columns_[static_cast<size_t>(column - 1)];
+    std::string t = text ? text : "";
+    if (c.hasInfo && c.info.typeCode == QE_TYPE_BINARY) {
+        value->kind = Value::Blob;
+        if (!HexToBytes(t.data(), t.size(), value->bytes)) {
+            *failure = MakeFailure(QE_ERR_BAD_VALUE, "The value of column " + c.name + " is not hexadecimal.");
+            return false;
+        }
+        return true;
+    }
+    if (picture && *picture && c.hasInfo && c.info.typeCode == QE_TYPE_DATETIME && !t.empty()) {
+        std::string stored;
+        if (!StoredDateFromPicture(t.c_str(), picture, &stored)) {
+            *failure =
+                MakeFailure(QE_ERR_BAD_VALUE, "'" + t + "' is not a date-time of the picture '" + picture + "'.");
+            return false;
+        }
+        t = stored;
+    }
+    *value = Value::MakeText(t);
+    return true;
+}
+
+bool Statement::SetColumn(int column, const char* picture, const char* text, Failure* failure) {
+    if (!Writable(column, failure)) return false;
+    Value v;
+    if (!ToValue(column, picture, text, &v, failure)) return false;
+    edits_.resize(columns_.size());
+    edits_[static_cast<size_t>(column - 1)] = std::move(v);
+    return true;
+}
+
+bool Statement::SetNull(int column, Failure* failure) {
+    if (!Writable(column, failure)) return false;
+    edits_.resize(columns_.size());
+    edits_[static_cast<size_t>(column - 1)] = Value();
+    return true;
+}
+
+bool Statement::NewRow(long row, Failure* failure) {
+    if (!Writable(0, failure)) return false;
+    if (row != Total() + 1) {
+        *failure =
+            MakeFailure(QE_ERR_PENDING_ROW, "A new row goes after the last row: row " + std::to_string(Total() + 1) +
+                                                ", not " + std::to_string(row) + ".");
+        return false;
+    }
+    pending_ = true;
+    edits_.assign(columns_.size(), std::nullopt);
+    return true;
+}
+
+bool Statement::Bind(sqlite3_stmt* stmt, int index, const Value& value, Failure* failure) {
+    int rc;
+    switch (value.kind) {
+    case Value::Null: rc = sqlite3_bind_null(stmt, index); break;
+    case Value::Integer: rc = sqlite3_bind_int64(stmt, index, value.integer); break;
+    case Value::Real: rc = sqlite3_bind_double(stmt, index, value.real); break;
+    case Value::Text:
+        rc = sqlite3_bind_text(stmt, index, value.bytes.data(), static_cast<int>(value.bytes.size()), SQLITE_TRANSIENT);
+        break;
+    default:
+        rc = sqlite3_bind_blob(stmt, index, value.bytes.data(), static_cast<int>(value.bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    if (rc != SQLITE_OK) *failure = Engine(rc);
+    return rc == SQLITE_OK;
+}
+
+bool Statement::PostRow(Failure* failure) {
+    if (!Writable(0, failure)) return false;
+    if (!pending_ && !hasRow_) {
+        *failure = MakeFailure(QE_ERR_NO_ROW, "There is no current or pending row.");
+        return false;
+    }
+    // The edited base columns, each once (the last value set wins).
+    std::vector<std::pair<std::string, const Value*>> sets;
+    for (size_t i = 0; i < edits_.size(); ++i) {
+        if (!edits_[i]) continue;
+        bool merged = false;
+        for (auto& s : sets)
+            if (EqualsNoCase(s.first, columns_[i].originColumn)) {
+                s.second = &*edits_[i];
+                merged = true;
+            }
+        if (!merged) sets.emplace_back(columns_[i].originColumn, &*edits_[i]);
+    }
+    if (!pending_ && sets.empty()) return true;
+    std::string sql;
+    if (pending_) {
+        if (sets.empty()) {
+            sql = "INSERT INTO " + table_ + " DEFAULT VALUES";
+        } else {
+            std::string names, marks;
+            for (size_t i = 0; i < sets.size(); ++i) {
+                names += (i ? ", " : "") + QuoteIdentifier(sets[i].first);
+                marks += (i ? ", ?" : "?") + std::to_string(i + 1);
+            }
+            sql = "INSERT INTO " + table_ + " (" + names + ") VALUES (" + marks + ")";
+        }
+    } else {
+        sql = "UPDATE " + table_ + " SET ";
+        for (size_t i = 0; i < sets.size(); ++i)
+            sql += (i ? ", " : "") + QuoteIdentifier(sets[i].first) + " = ?" + std::to_string(i + 1);
+        sql += " WHERE rowid = ?" + std::to_string(sets.size() + 1);
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (!Prepare(sql, &stmt, failure)) return false;
+    bool ok = true;
+    for (size_t i = 0; ok && i < sets.size(); ++i) ok = Bind(stmt, static_cast<int>(i) + 1, *sets[i].second, failure);
+    int64_t key = pending_ ? 0 : keys_[static_cast<size_t>(position_ - 1)];
+    if (ok && !pending_) sqlite3_bind_int64(stmt, static_cast<int>(sets.size()) + 1, key);
+    int rc = ok ? sqlite3_step(stmt) : SQLITE_OK;
+    if (ok && rc != SQLITE_DONE) {
+        *failure = Engine(rc);
+        ok = false;
+    }
+    sqlite3_finalize(stmt);
+    if (!ok) return false;
+    if (pending_) {
+        keys_.push_back(sqlite3_last_insert_rowid(conn_.engine()));
+        pending_ = false;
+        edits_.clear();
+        Failure ignored;
+        Fetch(Total(), &ignored);
+        return true;
+    }
+    if (sqlite3_changes(conn_.engine()) == 0) {
+        *failure = MakeFailure(QE_ERR_ROW_GONE, "Row " + std::to_string(position_) + " was deleted by another user.");
+        return false;
+    }
+    edits_.clear();
+    bool found = false;
+    return ReadKeyedRow(key, failure, &found);
+}
+
+bool Statement::DeleteRow(Failure* failure) {
+    if (!Writable(0, failure)) return false;
+    if (!hasRow_) {
+        *failure = MakeFailure(QE_ERR_NO_ROW, "There is no current row.");
+        return false;
+    }
+    size_t index = static_cast<size_t>(position_ - 1);
+    sqlite3_stmt* stmt = nullptr;
+    if (!Prepare("DELETE FROM " + table_ + " WHERE rowid = ?1", &stmt, failure)) return false;
+    sqlite3_bind_int64(stmt, 1, keys_[index]);
+    int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) *failure = Engine(rc);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return false;
+    if (sqlite3_changes(conn_.engine()) == 0) {
+        *failure = MakeFailure(QE_ERR_ROW_GONE, "Row " + std::to_string(position_) + " was deleted by another user.");
+        return false;
+    }
+    keys_.erase(keys_.begin() + static_cast<long>(index));
+    if (streamIndex_ >= static_cast<long>(index)) --streamIndex_;
+    // The result now stands before the row that followed the deleted one.
+    position_ -= 1;
+    hasRow_ = false;
+    edits_.clear();
+    return true;
+}
+
+} // namespace qe

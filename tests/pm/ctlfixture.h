@@ -1,0 +1,80 @@
+// Support for the tests of the standard controls: a fixture with a
+// recording owner window that the controls are made in, and input helpers.
+#pragma once
+
+#include <string>
+
+#include "platform/pm/controls.h"
+#include "platform/pm/pmclasses.h"
+#include "tests/pm/pmtest.h"
+
+namespace pmtest {
+
+// WM_CONTROL as the owner receives it from a control.
+inline MsgRow Notice(USHORT code, ULONG id = 7) {
+    return MsgRow{"owner", WM_CONTROL, sent | p1, pm::MPFromShorts(static_cast<int>(id), code), 0};
+}
+
+class ControlTest : public PmTest {
+protected:
+    void SetUp() override {
+        PmTest::SetUp();
+        owner = Make(HWND_DESKTOP, "owner", 10, 10, 600, 400, WS_VISIBLE | WS_CLIPCHILDREN);
+        Pump();
+        log.Clear();
+    }
+
+    // A control of class cls in the owner window, owned by it; y is the
+    // control's bottom edge, as the window system counts.
+    HWND Control(const char* cls, const char* text, ULONG style, LONG x, LONG y, LONG cx, LONG cy,
+                 ULONG id = 7) {
+        HWND h = pm::CreateWindow(owner, cls, text, WS_VISIBLE | style, x, y, cx, cy, owner, HWND_TOP, id);
+        Pump();
+        return h;
+    }
+
+    // A click of button 1 at a point of the window; the pointer first moves
+    // away so that no two clicks make a double click unless the test means it.
+    void Click(HWND hwnd, LONG x, LONG y) {
+        POINTL p = At(hwnd, x, y);
+        pm::InjectClick(1, p.x, p.y);
+        Pump();
+        now += 1000;
+    }
+    // Press at one point, move to another, release there.
+    void Drag(HWND hwnd, LONG x0, LONG y0, LONG x1, LONG y1) {
+        POINTL a = At(hwnd, x0, y0), b = At(hwnd, x1, y1);
+        pm::InjectMouseMove(a.x, a.y);
+        pm::InjectButton(1, TRUE, a.x, a.y);
+        pm::InjectMouseMove((a.x + b.x) / 2, (a.y + b.y) / 2);
+        pm::InjectMouseMove(b.x, b.y);
+        pm::InjectButton(1, FALSE, b.x, b.y);
+        Pump();
+        now += 1000;
+    }
+    void DoubleClick(HWND hwnd, LONG x, LONG y) {
+        POINTL p = At(hwnd, x, y);
+        pm::InjectClick(1, p.x, p.y);
+        pm::InjectClick(1, p.x, p.y);
+        Pump();
+        now += 1000;
+    }
+    // A key stroke with Shift, Ctrl and Alt (KC_* flags) held around it.
+    void Key(USHORT vk, uint32_t ch = 0, USHORT shifts = 0) {
+        const std::pair<USHORT, USHORT> keys[] = {{KC_SHIFT, VK_SHIFT}, {KC_CTRL, VK_CTRL}, {KC_ALT, VK_ALT}};
+        for (auto [flag, key] : keys)
+            if (shifts & flag) pm::InjectKey(key, 0, TRUE);
+        pm::InjectKeyStroke(vk, ch);
+        for (auto [flag, key] : keys)
+            if (shifts & flag) pm::InjectKey(key, 0, FALSE);
+        Pump();
+    }
+    void Type(const std::string& text) {
+        pm::InjectText(text);
+        Pump();
+    }
+
+    HWND owner = 0;
+};
+
+} // namespace pmtest
