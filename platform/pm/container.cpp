@@ -16,8 +16,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/pm/controls.h"
 #include "platform/pm/ctlsupport.h"
 #include "platform/pm/pmpaint.h"
+#include "platform/pm/pmpresparam.h"
 #include "platform/pm/pmwin.h"
 
 namespace pm {
@@ -30,7 +32,7 @@ struct Container {
     CNRINFO info{};
 };
 
-Container* Get(HWND hwnd) { return ctl::StateOf<Container>(hwnd); }
+Container* Get(HWND hwnd) { return ControlState<Container>(hwnd); }
 
 bool Owns(const Container* c, RECORDCORE* r) { return r && c->allocated.count(r); }
 
@@ -265,33 +267,31 @@ MRESULT Command(Container* c, ULONG msg, MPARAM mp1, MPARAM mp2) {
 MRESULT ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
         auto* c = new (std::nothrow) Container;
-        if (!c) return TRUE;
+        if (!c || AttachControlState(hwnd, c)) return TRUE;
         c->hwnd = hwnd;
         c->info.cb = sizeof(CNRINFO);
         c->info.flWindowAttr = CV_ICON;
-        SetWindowPtr(hwnd, ctl::kStateWord, c);
         return FALSE;
     }
     Container* c = Get(hwnd);
     if (!c) return DefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
     case WM_DESTROY:
-        SetWindowPtr(hwnd, ctl::kStateWord, nullptr);
         for (RECORDCORE* r : c->allocated) ::operator delete(r);
-        delete c;
+        DeleteControlState<Container>(hwnd);
         return 0;
     case WM_PAINT: {
         RECTL r;
         HPS hps = BeginPaint(hwnd, &r);
         if (hps) {
-            gpi::FillRect(hps, r, ctl::ColorOf(hwnd, PP_BACKGROUNDCOLORINDEX, CLR_WHITE));
+            gpi::FillRect(hps, r, QueryPresParamLong(hwnd, PP_BACKGROUNDCOLORINDEX, SYSCLR_WINDOW));
             EndPaint(hps);
         }
         return 0;
     }
     default:
         if (msg >= PM_BLOCK_CONTAINER && msg < PM_BLOCK_CONTAINER + 0x40) return Command(c, msg, mp1, mp2);
-        return DefWindowProc(hwnd, msg, mp1, mp2);
+        return DefControlProc(hwnd, msg, mp1, mp2);
     }
 }
 
@@ -301,7 +301,7 @@ BOOL RegisterContainerClass(HAB hab) {
     RegisterStyleNames(WC_CONTAINER, {
         {"CCS_SINGLESEL", CCS_SINGLESEL}, {"CCS_MULTIPLESEL", CCS_MULTIPLESEL}, {"CCS_READONLY", CCS_READONLY},
     });
-    return RegisterClass(hab, WC_CONTAINER, ContainerProc, 0, ctl::kControlWords);
+    return RegisterClass(hab, WC_CONTAINER, ContainerProc, 0, kControlWords);
 }
 
 } // namespace pm

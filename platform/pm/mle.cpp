@@ -20,9 +20,11 @@
 #include <vector>
 
 #include "platform/gpi/gpifont.h"
+#include "platform/pm/controls.h"
 #include "platform/pm/ctlsupport.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
+#include "platform/pm/pmpresparam.h"
 #include "platform/pm/pmwin.h"
 
 namespace pm {
@@ -68,7 +70,7 @@ struct Mle {
     double goalX = -1;               // the column Up and Down keep
 };
 
-Mle* Get(HWND hwnd) { return ctl::StateOf<Mle>(hwnd); }
+Mle* Get(HWND hwnd) { return ControlState<Mle>(hwnd); }
 
 long Length(const Mle* m) { return static_cast<long>(m->text.size()); }
 
@@ -114,7 +116,7 @@ void MeasureLine(Mle* m, HPS hps, long a, long b) {
         long e = p;
         while (e < b && m->text[e] != U'\t') ++e;
         std::vector<double> edges;
-        std::string run = ctl::ToUtf8(std::u32string_view(m->text).substr(p, e - p));
+        std::string run = EncodeUtf8(std::u32string_view(m->text).substr(p, e - p));
         if (!hps || gpi::QueryCharEdges(hps, run, &edges) != 0) edges.clear();
         double left = 0;
         for (long k = p; k < e; ++k) {
@@ -169,7 +171,7 @@ void Relayout(Mle* m) {
     m->lines.clear();
     HPS hps = GetPS(m->hwnd);
     if (hps) {
-        ctl::UseWindowFont(hps, m->hwnd);
+        SetControlFont(m->hwnd, hps);
         m->lm = ctl::QueryLineMetrics(hps);
     }
     RECTL r = TextRect(m->hwnd);
@@ -266,18 +268,18 @@ void Paint(Mle* m) {
     RECTL all;
     QueryWindowRect(hwnd, &all);
     bool enabled = IsWindowEnabled(hwnd);
-    LONG back = ctl::ColorOf(hwnd, PP_BACKGROUNDCOLORINDEX, CLR_WHITE);
-    LONG fore = enabled ? ctl::ColorOf(hwnd, PP_FOREGROUNDCOLORINDEX, CLR_BLACK)
-                        : ctl::ColorOf(hwnd, PP_DISABLEDFOREGROUNDCOLORINDEX, CLR_DARKGRAY);
-    LONG hiBack = ctl::ColorOf(hwnd, PP_HILITEBACKGROUNDCOLORINDEX, CLR_DARKBLUE);
-    LONG hiFore = ctl::ColorOf(hwnd, PP_HILITEFOREGROUNDCOLORINDEX, CLR_WHITE);
+    LONG back = QueryPresParamLong(hwnd, PP_BACKGROUNDCOLORINDEX, SYSCLR_WINDOW);
+    LONG fore = enabled ? QueryPresParamLong(hwnd, PP_FOREGROUNDCOLORINDEX, SYSCLR_WINDOWTEXT)
+                        : QueryPresParamLong(hwnd, PP_DISABLEDFOREGROUNDCOLORINDEX, SYSCLR_DISABLEDTEXT);
+    LONG hiBack = QueryPresParamLong(hwnd, PP_HILITEBACKGROUNDCOLORINDEX, SYSCLR_HILITEBACKGROUND);
+    LONG hiFore = QueryPresParamLong(hwnd, PP_HILITEFOREGROUNDCOLORINDEX, SYSCLR_HILITEFOREGROUND);
     gpi::FillRect(hps, all, back);
-    if (QueryWindowStyle(hwnd) & MLS_BORDER) ctl::DrawSunkenFrame(hps, all);
+    if (QueryWindowStyle(hwnd) & MLS_BORDER) DrawEdge(hps, all, SYSCLR_BUTTONDARK, SYSCLR_BUTTONLIGHT);
 
     RECTL r = TextRect(hwnd);
     if (r.xRight > r.xLeft && r.yTop > r.yBottom) {
         gpi::IntersectClipRect(hps, RECTL{r.xLeft, r.yBottom, r.xRight - 1, r.yTop - 1});
-        ctl::UseWindowFont(hps, hwnd);
+        SetControlFont(hwnd, hps);
         long selMin = std::min(m->anchor, m->cursor), selMax = std::max(m->anchor, m->cursor);
         bool focused = QueryFocus() == hwnd;
         long count = static_cast<long>(m->lines.size());
@@ -311,7 +313,7 @@ void Paint(Mle* m) {
                 while (e < end && m->text[e] != U'\t' && ((e >= selMin && e < selMax) == sel)) ++e;
                 gpi::SetCharColor(hps, sel ? hiFore : fore);
                 gpi::CharStringAt(hps, POINTL{static_cast<LONG>(std::lround(px(p))), baseline},
-                                  ctl::ToUtf8(std::u32string_view(m->text).substr(p, e - p)));
+                                  EncodeUtf8(std::u32string_view(m->text).substr(p, e - p)));
                 p = e;
             }
             if (focused && LineOf(m, m->cursor) == i) {
@@ -529,7 +531,7 @@ bool CrLf(const Mle* m) { return m->format != MLFIE_NOTRANS; }
 // The bytes character p takes when exported.
 std::string Exported(const Mle* m, long p) {
     if (m->text[p] == U'\n') return CrLf(m) ? "\r\n" : "\n";
-    return ctl::ToUtf8(m->text[p]);
+    return EncodeUtf8(std::u32string(1, m->text[p]));
 }
 
 MRESULT Export(Mle* m, LONG* start, LONG* count) {
@@ -553,7 +555,7 @@ MRESULT Export(Mle* m, LONG* start, LONG* count) {
 MRESULT Import(Mle* m, LONG* ipt, ULONG bytes) {
     if (!ipt || !m->xfer) return 0;
     bytes = std::min(bytes, m->xferSize);
-    std::u32string in = ctl::ToCodePoints(std::string_view(m->xfer, bytes));
+    std::u32string in = DecodeUtf8(std::string_view(m->xfer, bytes));
     if (CrLf(m)) in = ToInternal(std::move(in));
     long at = *ipt < 0 ? m->cursor : std::clamp<long>(*ipt, 0, Length(m));
     long n = Replace(m, at, at, in, Edit::Program);
@@ -561,45 +563,18 @@ MRESULT Import(Mle* m, LONG* ipt, ULONG bytes) {
     return std::max<long>(0, n);
 }
 
-MRESULT QueryParams(Mle* m, WNDPARAMS* wp) {
-    if (!wp) return FALSE;
-    std::string all = ctl::ToUtf8(m->text);
-    if (wp->fsStatus & WPM_TEXT) {
-        if (!wp->pszText) return FALSE;
-        size_t n = std::min(all.size(), static_cast<size_t>(wp->cchText));
-        while (n > 0 && n < all.size() && (static_cast<unsigned char>(all[n]) & 0xC0) == 0x80) --n;
-        std::memcpy(wp->pszText, all.data(), n);
-        wp->pszText[n] = 0;
-        wp->cchText = static_cast<ULONG>(n);
-    } else if (wp->fsStatus & WPM_CCHTEXT) {
-        wp->cchText = static_cast<ULONG>(all.size());
-    }
-    return TRUE;
-}
-
-MRESULT SetParams(Mle* m, const WNDPARAMS* wp) {
-    if (!wp) return FALSE;
-    if (wp->fsStatus & WPM_TEXT) {
-        std::string_view t;
-        if (wp->pszText) t = (wp->fsStatus & WPM_CCHTEXT) ? std::string_view(wp->pszText, wp->cchText)
-                                                          : std::string_view(wp->pszText);
-        SetText(m, ctl::ToCodePoints(t));
-    }
-    return TRUE;
-}
-
 // ---- Messages -----------------------------------------------------------------------
 
 MRESULT Create(HWND hwnd, const CREATESTRUCT* cs) {
     auto* m = new (std::nothrow) Mle;
     if (!m) return TRUE;
+    if (AttachControlState(hwnd, m)) return TRUE;
     m->hwnd = hwnd;
     ULONG style = QueryWindowStyle(hwnd);
     m->wrap = style & MLS_WORDWRAP;
     m->readOnly = style & MLS_READONLY;
     m->ignoreTab = style & MLS_IGNORETAB;
-    if (cs && cs->pszText) m->text = ToInternal(ctl::ToCodePoints(cs->pszText));
-    SetWindowPtr(hwnd, ctl::kStateWord, m);
+    if (cs && cs->pszText) m->text = ToInternal(DecodeUtf8(cs->pszText));
     Relayout(m);
     return FALSE;
 }
@@ -652,7 +627,7 @@ MRESULT Command(Mle* m, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return TRUE;
     case MLM_INSERT: {
         const char* t = PtrFromMP<const char>(mp1);
-        std::u32string ins = ToInternal(ctl::ToCodePoints(t ? t : ""));
+        std::u32string ins = ToInternal(DecodeUtf8(t ? t : ""));
         long from = std::min(m->anchor, m->cursor), to = std::max(m->anchor, m->cursor);
         return Replace(m, from, to, ins, Edit::ProgramAtCaret);
     }
@@ -716,8 +691,7 @@ MRESULT Command(Mle* m, ULONG msg, MPARAM mp1, MPARAM mp2) {
 MRESULT Handle(HWND hwnd, Mle* m, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_DESTROY:
-        SetWindowPtr(hwnd, ctl::kStateWord, nullptr);
-        delete m;
+        DeleteControlState<Mle>(hwnd);
         return 0;
     case WM_PAINT:
         Paint(m);
@@ -726,9 +700,6 @@ MRESULT Handle(HWND hwnd, Mle* m, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PRESPARAMCHANGED:
         Relayout(m);
         ShowCaret(m);
-        Invalidate(m);
-        return 0;
-    case WM_ENABLE:
         Invalidate(m);
         return 0;
     case WM_SETFOCUS:
@@ -772,11 +743,16 @@ MRESULT Handle(HWND hwnd, Mle* m, ULONG msg, MPARAM mp1, MPARAM mp2) {
         MoveCaret(m, b, true);
         return TRUE;
     }
-    case WM_QUERYWINDOWPARAMS: return QueryParams(m, PtrFromMP<WNDPARAMS>(mp1));
-    case WM_SETWINDOWPARAMS: return SetParams(m, PtrFromMP<WNDPARAMS>(mp1));
+    case WM_QUERYWINDOWPARAMS: return AnswerTextQuery(EncodeUtf8(m->text), PtrFromMP<WNDPARAMS>(mp1));
+    case WM_SETWINDOWPARAMS: {
+        const auto* wp = PtrFromMP<const WNDPARAMS>(mp1);
+        if (!wp) return FALSE;
+        if (wp->fsStatus & WPM_TEXT) SetText(m, DecodeUtf8(TextOfParams(wp)));
+        return TRUE;
+    }
     default:
         if (msg >= PM_BLOCK_MLE && msg < PM_BLOCK_MLE + 0x40) return Command(m, msg, mp1, mp2);
-        return DefWindowProc(hwnd, msg, mp1, mp2);
+        return DefControlProc(hwnd, msg, mp1, mp2);
     }
 }
 
@@ -796,7 +772,7 @@ BOOL RegisterMleClass(HAB hab) {
         {"MLS_WORDWRAP", MLS_WORDWRAP}, {"MLS_BORDER", MLS_BORDER}, {"MLS_VSCROLL", MLS_VSCROLL},
         {"MLS_HSCROLL", MLS_HSCROLL}, {"MLS_READONLY", MLS_READONLY}, {"MLS_IGNORETAB", MLS_IGNORETAB},
     });
-    return RegisterClass(hab, WC_MLE, MleProc, 0, ctl::kControlWords);
+    return RegisterClass(hab, WC_MLE, MleProc, 0, kControlWords);
 }
 
 } // namespace pm

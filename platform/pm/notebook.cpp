@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "platform/gpi/gpifont.h"
+#include "platform/pm/controls.h"
 #include "platform/pm/ctlsupport.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
+#include "platform/pm/pmpresparam.h"
 #include "platform/pm/pmwin.h"
 
 namespace pm {
@@ -51,7 +53,7 @@ struct Notebook {
     LONG minorFore = CLR_BLACK;
 };
 
-Notebook* Get(HWND hwnd) { return ctl::StateOf<Notebook>(hwnd); }
+Notebook* Get(HWND hwnd) { return ControlState<Notebook>(hwnd); }
 
 Page* Find(Notebook* nb, ULONG id) {
     for (Page& p : nb->pages)
@@ -99,7 +101,7 @@ Layout LayOut(Notebook* nb) {
     HPS hps = GetPS(hwnd);
     LONG widest = 0;
     if (hps) {
-        ctl::UseWindowFont(hps, hwnd);
+        SetControlFont(hwnd, hps);
         l.lm = ctl::QueryLineMetrics(hps);
         for (const Page& p : nb->pages) {
             if (!(p.style & BKA_MAJOR)) continue;
@@ -197,16 +199,16 @@ void Paint(Notebook* nb) {
     RECTL all;
     QueryWindowRect(hwnd, &all);
     ULONG style = QueryWindowStyle(hwnd);
-    gpi::FillRect(hps, all, ctl::ColorOf(hwnd, PP_BACKGROUNDCOLORINDEX, CLR_PALEGRAY));
+    gpi::FillRect(hps, all, QueryPresParamLong(hwnd, PP_BACKGROUNDCOLORINDEX, SYSCLR_DIALOGBACKGROUND));
 
     // Back pages, the farthest first, then the front page.
     for (LONG k = kBackPages; k >= 2; k -= 2) {
         RECTL back{l.page.xLeft + k, l.page.yBottom - k, l.page.xRight + k, l.page.yTop - k};
         gpi::FillRect(hps, back, CLR_WHITE);
-        ctl::DrawPlainFrame(hps, back, CLR_DARKGRAY);
+        DrawEdge(hps, back, SYSCLR_BUTTONDARK, SYSCLR_BUTTONDARK);
     }
     gpi::FillRect(hps, l.page, nb->pageColor);
-    ctl::DrawPlainFrame(hps, l.page, CLR_DARKGRAY);
+    DrawEdge(hps, l.page, SYSCLR_BUTTONDARK, SYSCLR_BUTTONDARK);
 
     // The binding along the left edge.
     if (style & BKS_SOLIDBIND) {
@@ -224,19 +226,18 @@ void Paint(Notebook* nb) {
     }
 
     // The major tabs; the top page's joins its page.
-    ctl::UseWindowFont(hps, hwnd);
+    SetControlFont(hwnd, hps);
     ULONG textAlign = (style & BKS_TABTEXTLEFT) ? DT_LEFT : (style & BKS_TABTEXTRIGHT) ? DT_RIGHT : DT_CENTER;
     bool focused = QueryFocus() == hwnd;
     for (const auto& [id, r] : l.tabs) {
         const Page* p = Find(nb, id);
         bool onTop = id == nb->top;
         gpi::FillRect(hps, r, onTop ? nb->pageColor : nb->majorBack);
-        ctl::DrawPlainFrame(hps, r, CLR_DARKGRAY);
+        DrawEdge(hps, r, SYSCLR_BUTTONDARK, SYSCLR_BUTTONDARK);
         if (onTop) gpi::FillRect(hps, RECTL{r.xLeft, r.yBottom + 1, r.xLeft + 1, r.yTop - 1}, nb->pageColor);
         RECTL text{r.xLeft + 4, r.yBottom + 1, r.xRight - 4, r.yTop - 1};
         gpi::DrawText(hps, p->tab, &text, nb->majorFore, nb->majorBack, textAlign | DT_VCENTER | DT_MNEMONIC);
-        if (onTop && focused) ctl::DrawFocusFrame(hps, RECTL{r.xLeft + 2, r.yBottom + 2, r.xRight - 2, r.yTop - 2},
-                                                  CLR_BLACK);
+        if (onTop && focused) DrawFocusFrame(hps, RECTL{r.xLeft + 2, r.yBottom + 2, r.xRight - 2, r.yTop - 2});
     }
 
     // The status line and the page buttons.
@@ -249,9 +250,8 @@ void Paint(Notebook* nb) {
     for (int dir : {-1, +1}) {
         const RECTL& r = dir < 0 ? l.prev : l.next;
         bool can = i >= 0 && Neighbour(nb, i, dir, 0) != 0;
-        gpi::FillRect(hps, r, CLR_PALEGRAY);
-        ctl::DrawRaisedFrame(hps, r);
-        ctl::DrawArrow(hps, r, dir < 0 ? ctl::Arrow::Left : ctl::Arrow::Right, can ? CLR_BLACK : CLR_DARKGRAY);
+        DrawButtonFace(hps, r, false);
+        DrawArrowGlyph(hps, r, dir < 0 ? 'l' : 'r', can ? SYSCLR_WINDOWTEXT : SYSCLR_DISABLEDTEXT, false);
     }
     EndPaint(hps);
 }
@@ -280,17 +280,17 @@ void Click(Notebook* nb, POINTL pt) {
 
 // The major page whose tab text marks ch as its mnemonic; 0 when none.
 ULONG MnemonicPage(const Notebook* nb, char32_t ch) {
-    std::string want = ctl::FoldCase(ctl::ToUtf8(ch));
+    std::string want = ctl::FoldCase(EncodeUtf8(std::u32string(1, ch)));
     for (const Page& p : nb->pages) {
         if (!(p.style & BKA_MAJOR)) continue;
-        std::u32string t = ctl::ToCodePoints(p.tab);
+        std::u32string t = DecodeUtf8(p.tab);
         for (size_t k = 0; k + 1 < t.size(); ++k) {
             if (t[k] != U'~') continue;
             if (t[k + 1] == U'~') {
                 ++k;
                 continue;
             }
-            if (ctl::FoldCase(ctl::ToUtf8(t[k + 1])) == want) return p.id;
+            if (ctl::FoldCase(EncodeUtf8(t.substr(k + 1, 1))) == want) return p.id;
             break;
         }
     }
@@ -494,17 +494,15 @@ MRESULT Command(Notebook* nb, ULONG msg, MPARAM mp1, MPARAM mp2) {
 MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
         auto* nb = new (std::nothrow) Notebook;
-        if (!nb) return TRUE;
+        if (!nb || AttachControlState(hwnd, nb)) return TRUE;
         nb->hwnd = hwnd;
-        SetWindowPtr(hwnd, ctl::kStateWord, nb);
         return FALSE;
     }
     Notebook* nb = Get(hwnd);
     if (!nb) return DefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
     case WM_DESTROY:
-        SetWindowPtr(hwnd, ctl::kStateWord, nullptr);
-        delete nb;
+        DeleteControlState<Notebook>(hwnd);
         return 0;
     case WM_PAINT:
         Paint(nb);
@@ -527,7 +525,7 @@ MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     default:
         if (msg >= PM_BLOCK_NOTEBOOK && msg < PM_BLOCK_NOTEBOOK + 0x40) return Command(nb, msg, mp1, mp2);
-        return DefWindowProc(hwnd, msg, mp1, mp2);
+        return DefControlProc(hwnd, msg, mp1, mp2);
     }
 }
 
@@ -540,7 +538,7 @@ BOOL RegisterNotebookClass(HAB hab) {
         {"BKS_STATUSTEXTRIGHT", BKS_STATUSTEXTRIGHT}, {"BKS_STATUSTEXTCENTER", BKS_STATUSTEXTCENTER},
         {"BKS_TABTEXTLEFT", BKS_TABTEXTLEFT}, {"BKS_TABTEXTRIGHT", BKS_TABTEXTRIGHT},
     });
-    return RegisterClass(hab, WC_NOTEBOOK, NotebookProc, CS_CLIPCHILDREN, ctl::kControlWords);
+    return RegisterClass(hab, WC_NOTEBOOK, NotebookProc, CS_CLIPCHILDREN, kControlWords);
 }
 
 } // namespace pm

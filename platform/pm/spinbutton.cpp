@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "platform/gpi/gpifont.h"
+#include "platform/pm/controls.h"
 #include "platform/pm/ctlsupport.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
+#include "platform/pm/pmpresparam.h"
 #include "platform/pm/pmwin.h"
 
 namespace pm {
@@ -43,7 +45,7 @@ struct Spin {
     unsigned repeats = 0;            // key repeats of the held Up or Down key
 };
 
-Spin* Get(HWND hwnd) { return ctl::StateOf<Spin>(hwnd); }
+Spin* Get(HWND hwnd) { return ControlState<Spin>(hwnd); }
 
 long Length(const Spin* s) { return static_cast<long>(s->text.size()); }
 
@@ -59,7 +61,7 @@ std::string ValueText(const Spin* s, int64_t v) {
 
 // The value the field's text stands for; false when it stands for none.
 bool Parse(const Spin* s, int64_t* v) {
-    std::string t = ctl::ToUtf8(s->text);
+    std::string t = EncodeUtf8(s->text);
     if (s->useList) {
         // The list value whose text matches, ignoring case; the exact one wins.
         std::string folded = ctl::FoldCase(t);
@@ -102,7 +104,7 @@ void TextChanged(Spin* s) {
 }
 
 void ShowValue(Spin* s) {
-    s->text = ctl::ToCodePoints(ValueText(s, s->value));
+    s->text = DecodeUtf8(ValueText(s, s->value));
     s->anchor = s->cursor = Length(s);
     InvalidateRect(s->hwnd, nullptr, FALSE);
 }
@@ -136,7 +138,7 @@ struct FieldLayout {
 
 FieldLayout LayOut(Spin* s, HPS hps, const RECTL& field) {
     FieldLayout f;
-    std::string t = ctl::ToUtf8(s->text);
+    std::string t = EncodeUtf8(s->text);
     gpi::QueryCharEdges(hps, t, &f.edges);
     double width = f.edges.empty() ? 0 : f.edges.back();
     LONG inner = field.xRight - field.xLeft - 2 * (kFrame + kMargin);
@@ -160,13 +162,13 @@ void Paint(Spin* s) {
     RECTL arrows;
     RECTL field = FieldRect(hwnd, &arrows);
     bool enabled = IsWindowEnabled(hwnd);
-    LONG back = ctl::ColorOf(hwnd, PP_BACKGROUNDCOLORINDEX, CLR_WHITE);
-    LONG fore = enabled ? ctl::ColorOf(hwnd, PP_FOREGROUNDCOLORINDEX, CLR_BLACK)
-                        : ctl::ColorOf(hwnd, PP_DISABLEDFOREGROUNDCOLORINDEX, CLR_DARKGRAY);
+    LONG back = QueryPresParamLong(hwnd, PP_BACKGROUNDCOLORINDEX, SYSCLR_WINDOW);
+    LONG fore = enabled ? QueryPresParamLong(hwnd, PP_FOREGROUNDCOLORINDEX, SYSCLR_WINDOWTEXT)
+                        : QueryPresParamLong(hwnd, PP_DISABLEDFOREGROUNDCOLORINDEX, SYSCLR_DISABLEDTEXT);
     gpi::FillRect(hps, field, back);
-    if (!(QueryWindowStyle(hwnd) & SPBS_NOBORDER)) ctl::DrawSunkenFrame(hps, field);
+    if (!(QueryWindowStyle(hwnd) & SPBS_NOBORDER)) DrawEdge(hps, field, SYSCLR_BUTTONDARK, SYSCLR_BUTTONLIGHT);
 
-    ctl::UseWindowFont(hps, hwnd);
+    SetControlFont(hwnd, hps);
     ctl::LineMetrics lm = ctl::QueryLineMetrics(hps);
     FieldLayout f = LayOut(s, hps, field);
     LONG baseline = field.yBottom + (field.yTop - field.yBottom - lm.ascent - lm.descent) / 2 + lm.descent;
@@ -179,16 +181,16 @@ void Paint(Spin* s) {
     long selMin = std::min(s->anchor, s->cursor), selMax = std::max(s->anchor, s->cursor);
     if (focused && selMin < selMax) {
         gpi::FillRect(hps, RECTL{xOf(selMin), baseline - lm.descent, xOf(selMax), baseline + lm.ascent},
-                      ctl::ColorOf(hwnd, PP_HILITEBACKGROUNDCOLORINDEX, CLR_DARKBLUE));
+                      QueryPresParamLong(hwnd, PP_HILITEBACKGROUNDCOLORINDEX, SYSCLR_HILITEBACKGROUND));
     }
     // Drawn in up to three runs, so that the selected part takes its colour.
     const long cuts[4] = {0, focused ? selMin : 0, focused ? selMax : 0, Length(s)};
     for (int i = 0; i < 3; ++i) {
         if (cuts[i + 1] <= cuts[i]) continue;
         bool sel = i == 1;
-        gpi::SetCharColor(hps, sel ? ctl::ColorOf(hwnd, PP_HILITEFOREGROUNDCOLORINDEX, CLR_WHITE) : fore);
+        gpi::SetCharColor(hps, sel ? QueryPresParamLong(hwnd, PP_HILITEFOREGROUNDCOLORINDEX, SYSCLR_HILITEFOREGROUND) : fore);
         gpi::CharStringAt(hps, POINTL{xOf(cuts[i]), baseline},
-                          ctl::ToUtf8(std::u32string_view(s->text).substr(cuts[i], cuts[i + 1] - cuts[i])));
+                          EncodeUtf8(std::u32string_view(s->text).substr(cuts[i], cuts[i + 1] - cuts[i])));
     }
     if (focused) {
         gpi::SetLineColor(hps, fore);
@@ -203,10 +205,9 @@ void Paint(Spin* s) {
     RECTL down{arrows.xLeft, arrows.yBottom, arrows.xRight, mid};
     for (int dir : {+1, -1}) {
         const RECTL& r = dir > 0 ? up : down;
-        gpi::FillRect(hps, r, CLR_PALEGRAY);
-        if (s->pressed == dir) ctl::DrawSunkenFrame(hps, r);
-        else ctl::DrawRaisedFrame(hps, r);
-        ctl::DrawArrow(hps, r, dir > 0 ? ctl::Arrow::Up : ctl::Arrow::Down, enabled ? CLR_BLACK : CLR_DARKGRAY);
+        DrawButtonFace(hps, r, s->pressed == dir);
+        DrawArrowGlyph(hps, r, dir > 0 ? 'u' : 'd', enabled ? SYSCLR_WINDOWTEXT : SYSCLR_DISABLEDTEXT,
+                       s->pressed == dir);
     }
     EndPaint(hps);
 }
@@ -215,7 +216,7 @@ void Paint(Spin* s) {
 long PositionAt(Spin* s, LONG x) {
     HPS hps = GetPS(s->hwnd);
     if (!hps) return Length(s);
-    ctl::UseWindowFont(hps, s->hwnd);
+    SetControlFont(s->hwnd, hps);
     FieldLayout f = LayOut(s, hps, FieldRect(s->hwnd, nullptr));
     ReleasePS(hps);
     double prev = 0;
@@ -330,7 +331,7 @@ MRESULT QueryValue(Spin* s, MPARAM out, MPARAM mp2) {
     if (size == 0) {
         if (auto* p = PtrFromMP<LONG>(out)) *p = static_cast<LONG>(valid ? v : s->value);
     } else if (char* buf = PtrFromMP<char>(out)) {
-        std::string t = valid || how == SPBQ_ALWAYSUPDATE ? ValueText(s, valid ? v : s->value) : ctl::ToUtf8(s->text);
+        std::string t = valid || how == SPBQ_ALWAYSUPDATE ? ValueText(s, valid ? v : s->value) : EncodeUtf8(s->text);
         size_t n = std::min(t.size(), static_cast<size_t>(size - 1));
         while (n > 0 && n < t.size() && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
         std::memcpy(buf, t.data(), n);
@@ -387,42 +388,22 @@ MRESULT Command(Spin* s, ULONG msg, MPARAM mp1, MPARAM mp2, bool* changed) {
 
 MRESULT Create(HWND hwnd, const CREATESTRUCT* cs) {
     auto* s = new (std::nothrow) Spin;
-    if (!s) return TRUE;
+    if (!s || AttachControlState(hwnd, s)) return TRUE;
     s->hwnd = hwnd;
-    if (cs && cs->pszText) s->text = ctl::ToCodePoints(cs->pszText);
+    if (cs && cs->pszText) s->text = DecodeUtf8(cs->pszText);
     s->anchor = s->cursor = Length(s);
-    SetWindowPtr(hwnd, ctl::kStateWord, s);
     TextChanged(s);
     return FALSE;
 }
 
-MRESULT SetParams(Spin* s, const WNDPARAMS* wp) {
-    if (!wp) return FALSE;
-    if (wp->fsStatus & WPM_TEXT) {
-        std::string_view t;
-        if (wp->pszText) t = (wp->fsStatus & WPM_CCHTEXT) ? std::string_view(wp->pszText, wp->cchText)
-                                                          : std::string_view(wp->pszText);
-        s->text = ctl::ToCodePoints(t);
-        s->anchor = s->cursor = Length(s);
-        TextChanged(s);
-    }
-    return TRUE;
-}
-
-MRESULT QueryParams(Spin* s, WNDPARAMS* wp) {
-    if (!wp) return FALSE;
-    std::string t = ctl::ToUtf8(s->text);
-    if (wp->fsStatus & WPM_TEXT) {
-        if (!wp->pszText) return FALSE;
-        size_t n = std::min(t.size(), static_cast<size_t>(wp->cchText));
-        while (n > 0 && n < t.size() && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
-        std::memcpy(wp->pszText, t.data(), n);
-        wp->pszText[n] = 0;
-        wp->cchText = static_cast<ULONG>(n);
-    } else if (wp->fsStatus & WPM_CCHTEXT) {
-        wp->cchText = static_cast<ULONG>(t.size());
-    }
-    return TRUE;
+// Takes the text of WM_SETWINDOWPARAMS; true when the field changed.
+bool SetParams(Spin* s, const WNDPARAMS* wp) {
+    if (!wp || !(wp->fsStatus & WPM_TEXT)) return false;
+    std::u32string before = s->text;
+    s->text = DecodeUtf8(TextOfParams(wp));
+    s->anchor = s->cursor = Length(s);
+    TextChanged(s);
+    return s->text != before;
 }
 
 MRESULT SpinProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -431,16 +412,10 @@ MRESULT SpinProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (!s) return DefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
     case WM_DESTROY:
-        SetWindowPtr(hwnd, ctl::kStateWord, nullptr);
-        delete s;
+        DeleteControlState<Spin>(hwnd);
         return 0;
     case WM_PAINT:
         Paint(s);
-        return 0;
-    case WM_SIZE:
-    case WM_ENABLE:
-    case WM_PRESPARAMCHANGED:
-        InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_SETFOCUS:
         if (mp2) {
@@ -489,13 +464,11 @@ MRESULT SpinProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             ctl::Notify(hwnd, SPBN_ENDSPIN);
         }
         return TRUE;
-    case WM_QUERYWINDOWPARAMS: return QueryParams(s, PtrFromMP<WNDPARAMS>(mp1));
-    case WM_SETWINDOWPARAMS: {
-        std::u32string before = s->text;
-        MRESULT r = SetParams(s, PtrFromMP<WNDPARAMS>(mp1));
-        if (s->text != before) ctl::Notify(hwnd, SPBN_CHANGE);
-        return r;
-    }
+    case WM_QUERYWINDOWPARAMS: return AnswerTextQuery(EncodeUtf8(s->text), PtrFromMP<WNDPARAMS>(mp1));
+    case WM_SETWINDOWPARAMS:
+        if (!mp1) return FALSE;
+        if (SetParams(s, PtrFromMP<const WNDPARAMS>(mp1))) ctl::Notify(hwnd, SPBN_CHANGE);
+        return TRUE;
     default:
         if (msg >= PM_BLOCK_SPINBUTTON && msg < PM_BLOCK_SPINBUTTON + 0x40) {
             bool changed = false;
@@ -503,7 +476,7 @@ MRESULT SpinProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (changed) ctl::Notify(hwnd, SPBN_CHANGE);
             return r;
         }
-        return DefWindowProc(hwnd, msg, mp1, mp2);
+        return DefControlProc(hwnd, msg, mp1, mp2);
     }
 }
 
@@ -516,7 +489,7 @@ BOOL RegisterSpinButtonClass(HAB hab) {
         {"SPBS_JUSTCENTER", SPBS_JUSTCENTER}, {"SPBS_NOBORDER", SPBS_NOBORDER},
         {"SPBS_FASTSPIN", SPBS_FASTSPIN},
     });
-    return RegisterClass(hab, WC_SPINBUTTON, SpinProc, 0, ctl::kControlWords);
+    return RegisterClass(hab, WC_SPINBUTTON, SpinProc, 0, kControlWords);
 }
 
 } // namespace pm

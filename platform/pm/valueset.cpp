@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "platform/gpi/gpifont.h"
+#include "platform/pm/controls.h"
 #include "platform/pm/ctlsupport.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
+#include "platform/pm/pmpresparam.h"
 #include "platform/pm/pmwin.h"
 
 namespace pm {
@@ -39,7 +41,7 @@ struct ValueSet {
     USHORT curRow = 1, curCol = 1;   // the keyboard cursor
 };
 
-ValueSet* Get(HWND hwnd) { return ctl::StateOf<ValueSet>(hwnd); }
+ValueSet* Get(HWND hwnd) { return ControlState<ValueSet>(hwnd); }
 
 Item* At(ValueSet* vs, USHORT row, USHORT col) {
     if (row < 1 || col < 1 || row > vs->rows || col > vs->cols) return nullptr;
@@ -104,11 +106,11 @@ void Paint(ValueSet* vs) {
     RECTL all;
     QueryWindowRect(hwnd, &all);
     ULONG style = QueryWindowStyle(hwnd);
-    LONG back = ctl::ColorOf(hwnd, PP_BACKGROUNDCOLORINDEX, CLR_PALEGRAY);
-    LONG fore = ctl::ColorOf(hwnd, PP_FOREGROUNDCOLORINDEX, CLR_BLACK);
+    LONG back = QueryPresParamLong(hwnd, PP_BACKGROUNDCOLORINDEX, SYSCLR_DIALOGBACKGROUND);
+    LONG fore = QueryPresParamLong(hwnd, PP_FOREGROUNDCOLORINDEX, SYSCLR_WINDOWTEXT);
     gpi::FillRect(hps, all, back);
-    if (style & VS_BORDER) ctl::DrawSunkenFrame(hps, all);
-    ctl::UseWindowFont(hps, hwnd);
+    if (style & VS_BORDER) DrawEdge(hps, all, SYSCLR_BUTTONDARK, SYSCLR_BUTTONLIGHT);
+    SetControlFont(hwnd, hps);
     bool focused = QueryFocus() == hwnd;
     for (USHORT r = 1; r <= vs->rows; ++r) {
         for (USHORT c = 1; c <= vs->cols; ++c) {
@@ -121,17 +123,17 @@ void Paint(ValueSet* vs) {
                 gpi::FillRect(hps, inner, it.color);
             } else if (it.attr & VIA_TEXT) {
                 RECTL t = inner;
-                gpi::DrawText(hps, it.text, &t, (it.attr & VIA_DISABLED) ? CLR_DARKGRAY : fore, back,
+                gpi::DrawText(hps, it.text, &t, (it.attr & VIA_DISABLED) ? SYSCLR_DISABLEDTEXT : fore, back,
                               DT_CENTER | DT_VCENTER);
             }
-            if (style & VS_ITEMBORDER) ctl::DrawPlainFrame(hps, inner, CLR_DARKGRAY);
+            if (style & VS_ITEMBORDER) DrawEdge(hps, inner, SYSCLR_BUTTONDARK, SYSCLR_BUTTONDARK);
             if (r == vs->selRow && c == vs->selCol) {
                 // Black and white rings, visible on any colour.
-                ctl::DrawPlainFrame(hps, rc, CLR_BLACK);
-                ctl::DrawPlainFrame(hps, RECTL{rc.xLeft + 1, rc.yBottom + 1, rc.xRight - 1, rc.yTop - 1}, CLR_WHITE);
+                DrawEdge(hps, rc, CLR_BLACK, CLR_BLACK);
+                DrawEdge(hps, RECTL{rc.xLeft + 1, rc.yBottom + 1, rc.xRight - 1, rc.yTop - 1}, CLR_WHITE, CLR_WHITE);
             }
             if (focused && r == vs->curRow && c == vs->curCol && !(r == vs->selRow && c == vs->selCol))
-                ctl::DrawFocusFrame(hps, rc, CLR_BLACK);
+                DrawFocusFrame(hps, rc);
         }
     }
     EndPaint(hps);
@@ -243,10 +245,9 @@ MRESULT Command(ValueSet* vs, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 MRESULT Create(HWND hwnd, const VSCDATA* cd) {
     auto* vs = new (std::nothrow) ValueSet;
-    if (!vs) return TRUE;
+    if (!vs || AttachControlState(hwnd, vs)) return TRUE;
     vs->hwnd = hwnd;
     vs->rows = vs->cols = 0;
-    SetWindowPtr(hwnd, ctl::kStateWord, vs);
     USHORT rows = 1, cols = 1;
     if (cd && cd->cbSize >= sizeof(VSCDATA) && cd->usRowCount >= 1 && cd->usColumnCount >= 1 &&
         cd->usRowCount <= kMaxDim && cd->usColumnCount <= kMaxDim) {
@@ -264,16 +265,10 @@ MRESULT ValueSetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (!vs) return DefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
     case WM_DESTROY:
-        SetWindowPtr(hwnd, ctl::kStateWord, nullptr);
-        delete vs;
+        DeleteControlState<ValueSet>(hwnd);
         return 0;
     case WM_PAINT:
         Paint(vs);
-        return 0;
-    case WM_SIZE:
-    case WM_ENABLE:
-    case WM_PRESPARAMCHANGED:
-        InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_SETFOCUS:
         InvalidateRect(hwnd, nullptr, FALSE);
@@ -298,7 +293,7 @@ MRESULT ValueSetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return DefWindowProc(hwnd, msg, mp1, mp2);
     default:
         if (msg >= PM_BLOCK_VALUESET && msg < PM_BLOCK_VALUESET + 0x40) return Command(vs, msg, mp1, mp2);
-        return DefWindowProc(hwnd, msg, mp1, mp2);
+        return DefControlProc(hwnd, msg, mp1, mp2);
     }
 }
 
@@ -309,7 +304,7 @@ BOOL RegisterValueSetClass(HAB hab) {
         {"VS_COLORINDEX", VS_COLORINDEX}, {"VS_TEXT", VS_TEXT},
         {"VS_BORDER", VS_BORDER}, {"VS_ITEMBORDER", VS_ITEMBORDER},
     });
-    return RegisterClass(hab, WC_VALUESET, ValueSetProc, 0, ctl::kControlWords);
+    return RegisterClass(hab, WC_VALUESET, ValueSetProc, 0, kControlWords);
 }
 
 } // namespace pm

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/pm/container.h"
-#include "tests/pm/ctltest.h"
+#include "tests/pm/pmtest.h"
 
 namespace pmtest {
 namespace {

@@ -7,19 +7,15 @@
 #include "platform/pm/ctlsupport.h"
 #include "platform/pm/mle.h"
 #include "platform/pm/pmpresparam.h"
-#include "tests/pm/ctltest.h"
+#include "tests/pm/ctlfixture.h"
 
 namespace pmtest {
 namespace {
 
 constexpr USHORT kId = 42;
 
-class MleTest : public PmTest {
+class MleTest : public ControlTest {
 protected:
-    void SetUp() override {
-        PmTest::SetUp();
-        owner = Make(HWND_DESKTOP, "owner", 0, 0, 600, 400);
-    }
     HWND MakeMle(ULONG style, LONG cx = 300, LONG cy = 120, const char* text = "") {
         HWND h = pm::CreateWindow(owner, WC_MLE, text, WS_VISIBLE | style, 10, 10, cx, cy, owner, HWND_TOP,
                                   kId);
@@ -27,7 +23,6 @@ protected:
         return h;
     }
     static long Sel(HWND h, MPARAM which) { return static_cast<long>(pm::SendMsg(h, MLM_QUERYSEL, which)); }
-    HWND owner = 0;
 };
 
 TEST_F(MleTest, TypingChangesTheTextAndTellsTheOwnerEachTime) {
@@ -41,11 +36,11 @@ TEST_F(MleTest, TypingChangesTheTextAndTellsTheOwnerEachTime) {
     Pump();
     MPARAM h = pm::MPFromHwnd(mle);
     EXPECT_TRUE(log.Is("typing into the field", {
-        {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, MLN_SETFOCUS), h},
-        {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, MLN_CHANGE), h},
-        {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, MLN_CHANGE), h},
-        {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, MLN_CHANGE), h},
-        {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, MLN_CHANGE), h},
+        {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, MLN_SETFOCUS), h},
+        {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, MLN_CHANGE), h},
+        {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, MLN_CHANGE), h},
+        {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, MLN_CHANGE), h},
+        {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, MLN_CHANGE), h},
     }));
     EXPECT_EQ("ab\nc", pm::WindowText(mle)) << "Enter makes a line feed";
     EXPECT_EQ(4, Sel(mle, MLFQS_CURSORSEL)) << "the caret follows the text";
@@ -69,14 +64,14 @@ TEST_F(MleTest, EditingKeys) {
         {"Backspace deletes before the caret", "hello", 5, 5, {{VK_BACKSPACE, 0}}, "", "hell", 4},
         {"Delete deletes after the caret", "hello", 0, 0, {{VK_DELETE, 0}}, "", "ello", 0},
         {"Shift+Home selects to the line start, typing replaces it", "one\ntwo", 7, 7,
-         {{VK_HOME, kShift}}, "X", "one\nX", 5},
-        {"Ctrl+Home goes to the start of the text", "one\ntwo", 6, 6, {{VK_HOME, kCtrl}}, "<", "<one\ntwo", 1},
-        {"Ctrl+Left moves by words", "alpha beta", 10, 10, {{VK_LEFT, kCtrl}}, "_", "alpha _beta", 7},
+         {{VK_HOME, KC_SHIFT}}, "X", "one\nX", 5},
+        {"Ctrl+Home goes to the start of the text", "one\ntwo", 6, 6, {{VK_HOME, KC_CTRL}}, "<", "<one\ntwo", 1},
+        {"Ctrl+Left moves by words", "alpha beta", 10, 10, {{VK_LEFT, KC_CTRL}}, "_", "alpha _beta", 7},
         {"Up keeps the column", "abcdef\nxy\nabcdef", 15, 15, {{VK_UP, 0}, {VK_UP, 0}}, "|",
          "abcde|f\nxy\nabcdef", 6},
         {"Down on the last line stays there", "ab\ncd", 4, 4, {{VK_DOWN, 0}}, "!", "ab\nc!d", 5},
         {"Shift+Right then Delete removes the selection", "abc", 0, 0,
-         {{VK_RIGHT, kShift}, {VK_RIGHT, kShift}, {VK_DELETE, 0}}, "", "c", 0},
+         {{VK_RIGHT, KC_SHIFT}, {VK_RIGHT, KC_SHIFT}, {VK_DELETE, 0}}, "", "c", 0},
         {"Right collapses a selection to its end", "abc", 0, 2, {{VK_RIGHT, 0}}, "*", "ab*c", 3},
         {"End goes to the end of the line", "abc\ndef", 0, 0, {{VK_END, 0}}, ".", "abc.\ndef", 4},
         {"Insert switches to overwriting", "abc", 0, 0, {{VK_INSERT, 0}}, "XY", "XYc", 2},
@@ -86,7 +81,7 @@ TEST_F(MleTest, EditingKeys) {
         HWND mle = MakeMle(0, 300, 120, c.text);
         pm::SendMsg(mle, MLM_SETSEL, c.anchor, c.cursor);
         pm::SetFocus(mle);
-        for (auto [vk, mods] : c.keys) Press(vk, mods);
+        for (auto [vk, mods] : c.keys) Key(vk, 0, mods);
         pm::InjectText(c.typed);
         Pump();
         EXPECT_EQ(c.expected, pm::WindowText(mle)) << c.name;
@@ -109,7 +104,7 @@ TEST_F(MleTest, TabAndEnterFollowTheStyle) {
     const Case cases[] = {
         {0, VK_TAB, 0, "\t", false},
         {MLS_IGNORETAB, VK_TAB, 0, "", true},
-        {0, VK_TAB, kShift, "", true},
+        {0, VK_TAB, KC_SHIFT, "", true},
         {0, VK_NEWLINE, 0, "\n", false},
         {0, VK_ENTER, 0, "\n", false},
         {MLS_READONLY, VK_NEWLINE, 0, "", true},
@@ -120,7 +115,7 @@ TEST_F(MleTest, TabAndEnterFollowTheStyle) {
         pm::SetFocus(mle);
         Pump();
         log.Only({WM_CHAR});
-        Press(c.vk, c.mods, c.vk == VK_TAB ? '\t' : c.vk == VK_ESC ? 0x1B : c.vk == VK_SPACE ? ' ' : '\r');
+        Key(c.vk, c.vk == VK_TAB ? '\t' : c.vk == VK_ESC ? 0x1B : c.vk == VK_SPACE ? ' ' : '\r', c.mods);
         Pump();
         bool ownerGot = false;
         for (const auto& e : log.entries())
@@ -139,11 +134,11 @@ TEST_F(MleTest, MouseSelectsByClickDragAndDoubleClick) {
     // drag selects up to where the button is released, a double click
     // selects the word under the pointer.
     HWND mle = MakeMle(0, 300, 120, "first line\nsecond words here");
-    ctl::LineMetrics lm = ctl::WindowLineMetrics(mle);
+    pm::ctl::LineMetrics lm = pm::ctl::WindowLineMetrics(mle);
     // The text starts two pixels inside the field; line 2 is one line lower.
     auto xOf = [&](const char* prefix) {
         HPS hps = pm::GetPS(mle);
-        ctl::UseWindowFont(hps, mle);
+        pm::SetControlFont(mle, hps);
         POINTL box[TXTBOX_COUNT];
         gpi::QueryTextBox(hps, prefix, box);
         pm::ReleasePS(hps);
@@ -182,7 +177,7 @@ TEST_F(MleTest, WordWrapBreaksAtBlanksAndFollowsTheWidth) {
     // keeps one line and scrolls sideways to the caret.
     HWND mle = MakeMle(MLS_WORDWRAP, 300, 200, "");
     HPS hps = pm::GetPS(mle);
-    ctl::UseWindowFont(hps, mle);
+    pm::SetControlFont(mle, hps);
     POINTL box[TXTBOX_COUNT];
     gpi::QueryTextBox(hps, "alpha beta", box);
     LONG fits = box[TXTBOX_CONCAT].x;
@@ -218,10 +213,10 @@ TEST_F(MleTest, CaretMovesScrollTheFieldAndTellTheOwner) {
     pm::SetFocus(mle);
     Pump();
     log.Only({WM_CONTROL});
-    Press(VK_END, kCtrl);
+    Key(VK_END, 0, KC_CTRL);
     Pump();
     EXPECT_TRUE(log.Is("the caret goes to the end", {
-        {"owner", WM_CONTROL, sent | p1, Ctl(kId, MLN_VSCROLL)},
+        {"owner", WM_CONTROL, sent | p1, pm::MPFromShorts(kId, MLN_VSCROLL)},
     }));
     long first = static_cast<long>(pm::SendMsg(mle, MLM_QUERYFIRSTCHAR));
     EXPECT_GT(first, 0) << "the field scrolled down";
@@ -230,8 +225,8 @@ TEST_F(MleTest, CaretMovesScrollTheFieldAndTellTheOwner) {
     pm::SendMsg(mle, MLM_SETFIRSTCHAR, 0);
     EXPECT_EQ(0, pm::SendMsg(mle, MLM_QUERYFIRSTCHAR));
     long lastLine = static_cast<long>(pm::SendMsg(mle, MLM_QUERYLINECOUNT)) - 1;
-    long rows = (60 - 4) / ctl::WindowLineMetrics(mle).height;
-    Press(VK_PAGEUP);
+    long rows = (60 - 4) / pm::ctl::WindowLineMetrics(mle).height;
+    Key(VK_PAGEUP);
     Pump();
     EXPECT_EQ(lastLine - (rows - 1),
               pm::SendMsg(mle, MLM_LINEFROMCHAR, pm::SendMsg(mle, MLM_QUERYSEL, MLFQS_CURSORSEL)))
@@ -252,15 +247,15 @@ TEST_F(MleTest, TheTextLimitHoldsTheUserNotTheProgram) {
     Pump();
     EXPECT_EQ("abc", pm::WindowText(mle));
     EXPECT_TRUE(log.Is("the fourth character overflows", {
-        {"owner", WM_CONTROL, sent | p1, Ctl(kId, MLN_CHANGE)},
-        {"owner", WM_CONTROL, sent | p1, Ctl(kId, MLN_CHANGE)},
-        {"owner", WM_CONTROL, sent | p1, Ctl(kId, MLN_CHANGE)},
-        {"owner", WM_CONTROL, sent | p1, Ctl(kId, MLN_OVERFLOW)},
+        {"owner", WM_CONTROL, sent | p1, pm::MPFromShorts(kId, MLN_CHANGE)},
+        {"owner", WM_CONTROL, sent | p1, pm::MPFromShorts(kId, MLN_CHANGE)},
+        {"owner", WM_CONTROL, sent | p1, pm::MPFromShorts(kId, MLN_CHANGE)},
+        {"owner", WM_CONTROL, sent | p1, pm::MPFromShorts(kId, MLN_OVERFLOW)},
     }));
     pm::SetWindowText(mle, "a stored value");
     EXPECT_EQ("a stored value", pm::WindowText(mle)) << "the program's text is not cut";
     pm::SendMsg(mle, MLM_SETSEL, -1, -1);
-    Press(VK_BACKSPACE);
+    Key(VK_BACKSPACE);
     pm::InjectText("x");
     Pump();
     EXPECT_EQ("a stored valu", pm::WindowText(mle)) << "deleting works, typing stays refused";
@@ -340,8 +335,8 @@ TEST_F(MleTest, ReadOnlyRefusesTypingButNotTheProgram) {
     EXPECT_TRUE(pm::SendMsg(mle, MLM_QUERYREADONLY));
     pm::SetFocus(mle);
     pm::InjectText("x");
-    Press(VK_BACKSPACE);
-    Press(VK_HOME);
+    Key(VK_BACKSPACE);
+    Key(VK_HOME);
     Pump();
     EXPECT_EQ("fixed", pm::WindowText(mle));
     EXPECT_EQ(0, Sel(mle, MLFQS_CURSORSEL)) << "Home still moves the caret";
@@ -383,7 +378,7 @@ TEST_F(MleTest, PaintsTextSelectionAndCaret) {
     Pump();
     POINTL in = At(mle, 150, 20);
     EXPECT_EQ(gpi::ColorRGB(CLR_YELLOW), pm::QueryDesktopPixel(in.x, in.y)) << "background";
-    ctl::LineMetrics lm = ctl::WindowLineMetrics(mle);
+    pm::ctl::LineMetrics lm = pm::ctl::WindowLineMetrics(mle);
     POINTL sel = At(mle, 3, 40 - 2 - lm.height + 1);
     EXPECT_EQ(gpi::ColorRGB(CLR_DARKBLUE), pm::QueryDesktopPixel(sel.x, sel.y)) << "the selection's background";
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/pm/notebook.h"
-#include "tests/pm/ctltest.h"
+#include "tests/pm/ctlfixture.h"
 
 namespace pmtest {
 namespace {
@@ -16,11 +16,10 @@ constexpr USHORT kId = 9;
 // below the window's top, and tabs follow each other every tab height + 2.
 constexpr LONG kCx = 400, kCy = 300, kTabCx = 80, kTabCy = 20;
 
-class NotebookTest : public PmTest {
+class NotebookTest : public ControlTest {
 protected:
     void SetUp() override {
-        PmTest::SetUp();
-        owner = Make(HWND_DESKTOP, "owner", 0, 0, 500, 400);
+        ControlTest::SetUp();
         book = pm::CreateWindow(owner, WC_NOTEBOOK, "", WS_VISIBLE | BKS_SPIRALBIND, 10, 10, kCx, kCy, owner,
                                 HWND_TOP, kId);
         pm::SendMsg(book, BKM_SETDIMENSIONS, pm::MPFromShorts(kTabCx, kTabCy), BKA_MAJORTAB);
@@ -55,7 +54,7 @@ protected:
         ULONG cur, next;
         bool operator==(const Selected&) const = default;
     };
-    HWND owner = 0, book = 0;
+    HWND book = 0;
     std::vector<Selected> selected;
     std::function<void()> onSelect;
 };
@@ -182,16 +181,16 @@ TEST_F(NotebookTest, KeysAndPageButtonsTurnPages) {
     HWND w1 = Make(book, "page1", 0, 0, 0, 0, 0, book);
     pm::SendMsg(book, BKM_SETPAGEWINDOWHWND, p1, pm::MPFromHwnd(w1));
     pm::SetFocus(book);
-    Press(VK_DOWN);
-    Press(VK_DOWN);
-    Press(VK_DOWN);   // past the last major tab: nothing
-    Press(VK_HOME);
-    Press(VK_END);
-    Press(VK_UP);
-    Press(VK_PAGEUP, kAlt);
-    Press(VK_PAGEDOWN, kAlt);
-    Press(0, kAlt, 's');
-    Press(0, kAlt, 't');
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    Key(VK_DOWN);   // past the last major tab: nothing
+    Key(VK_HOME);
+    Key(VK_END);
+    Key(VK_UP);
+    Key(VK_PAGEUP, 0, KC_ALT);
+    Key(VK_PAGEDOWN, 0, KC_ALT);
+    Key(0, 's', KC_ALT);
+    Key(0, 't', KC_ALT);
     Pump();
     EXPECT_EQ((std::vector<Selected>{{book, p1, p2}, {book, p2, p3}, {book, p3, p1}, {book, p1, p3},
                                      {book, p3, p2}, {book, p2, p1}, {book, p1, p2}, {book, p2, p3},
@@ -199,7 +198,7 @@ TEST_F(NotebookTest, KeysAndPageButtonsTurnPages) {
               selected);
     selected.clear();
     pm::SetFocus(w1);
-    Press(VK_PAGEDOWN, kAlt);
+    Key(VK_PAGEDOWN, 0, KC_ALT);
     Pump();
     EXPECT_EQ((std::vector<Selected>{{book, p1, p2}}), selected) << "Alt+PageDown inside the page window";
     selected.clear();
@@ -242,7 +241,7 @@ TEST_F(NotebookTest, AnOwnerMayDestroyTheNotebookWhenAPageIsSelected) {
     ULONG p2 = Insert("B");
     onSelect = [this] { pm::DestroyWindow(book); };
     pm::SetFocus(book);
-    Press(VK_DOWN);
+    Key(VK_DOWN);
     Pump();
     ASSERT_EQ(1u, selected.size());
     EXPECT_EQ(p2, selected[0].next);

@@ -4,19 +4,15 @@
 #include <climits>
 
 #include "platform/pm/spinbutton.h"
-#include "tests/pm/ctltest.h"
+#include "tests/pm/ctlfixture.h"
 
 namespace pmtest {
 namespace {
 
 constexpr USHORT kId = 7;
 
-class SpinTest : public PmTest {
+class SpinTest : public ControlTest {
 protected:
-    void SetUp() override {
-        PmTest::SetUp();
-        owner = Make(HWND_DESKTOP, "owner", 0, 0, 400, 300);
-    }
     HWND MakeSpin(ULONG style, LONG lower, LONG upper) {
         HWND h = pm::CreateWindow(owner, WC_SPINBUTTON, "", WS_VISIBLE | style, 20, 20, 120, 24, owner,
                                   HWND_TOP, kId);
@@ -29,7 +25,6 @@ protected:
         if (valid) *valid = r;
         return v;
     }
-    HWND owner = 0;
 };
 
 TEST_F(SpinTest, KeysAndArrowsSpinAndWrapAndTellTheOwner) {
@@ -42,16 +37,16 @@ TEST_F(SpinTest, KeysAndArrowsSpinAndWrapAndTellTheOwner) {
     Pump();
     log.Only({WM_CONTROL});
     MPARAM h = pm::MPFromHwnd(spin);
-    Press(VK_UP);
-    Press(VK_UP);
+    Key(VK_UP);
+    Key(VK_UP);
     Pump();
     EXPECT_TRUE(log.Is("two strokes of Up", {
-        {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, SPBN_UPARROW), h},
-        {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, SPBN_CHANGE), h},
-        {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, SPBN_ENDSPIN), h},
-        {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, SPBN_UPARROW), h},
-        {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, SPBN_CHANGE), h},
-        {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, SPBN_ENDSPIN), h},
+        {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, SPBN_UPARROW), h},
+        {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, SPBN_CHANGE), h},
+        {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, SPBN_ENDSPIN), h},
+        {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, SPBN_UPARROW), h},
+        {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, SPBN_CHANGE), h},
+        {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, SPBN_ENDSPIN), h},
     }));
     EXPECT_EQ("1", pm::WindowText(spin)) << "12 wraps round to 1";
 
@@ -59,9 +54,9 @@ TEST_F(SpinTest, KeysAndArrowsSpinAndWrapAndTellTheOwner) {
     pm::InjectClick(1, down.x, down.y, 1000);
     Pump();
     EXPECT_TRUE(log.Is("a click on the down arrow", {
-        {"owner", WM_CONTROL, sent | p1, Ctl(kId, SPBN_DOWNARROW)},
-        {"owner", WM_CONTROL, sent | p1, Ctl(kId, SPBN_CHANGE)},
-        {"owner", WM_CONTROL, sent | p1, Ctl(kId, SPBN_ENDSPIN)},
+        {"owner", WM_CONTROL, sent | p1, pm::MPFromShorts(kId, SPBN_DOWNARROW)},
+        {"owner", WM_CONTROL, sent | p1, pm::MPFromShorts(kId, SPBN_CHANGE)},
+        {"owner", WM_CONTROL, sent | p1, pm::MPFromShorts(kId, SPBN_ENDSPIN)},
     }));
     EXPECT_EQ(12, Value(spin)) << "1 wraps down to 12";
     POINTL up = At(spin, 120 - 3, 24 - 3);
@@ -173,8 +168,8 @@ TEST_F(SpinTest, ReadOnlyStillSpins) {
     HWND spin = MakeSpin(SPBS_READONLY, 0, 5);
     pm::SetFocus(spin);
     pm::InjectText("3");
-    Press(VK_BACKSPACE);
-    Press(VK_UP);
+    Key(VK_BACKSPACE);
+    Key(VK_UP);
     Pump();
     EXPECT_EQ("1", pm::WindowText(spin));
 }

@@ -2,7 +2,7 @@
 // keys, selection by the program and its refusals, text items, the grid's
 // size, and the notifications its owner receives.
 #include "platform/pm/valueset.h"
-#include "tests/pm/ctltest.h"
+#include "tests/pm/ctlfixture.h"
 
 namespace pmtest {
 namespace {
@@ -10,12 +10,8 @@ namespace {
 constexpr USHORT kId = 105;
 constexpr LONG kCx = 320, kCy = 24;   // sixteen cells of 20 by 24 pixels
 
-class ValueSetTest : public PmTest {
+class ValueSetTest : public ControlTest {
 protected:
-    void SetUp() override {
-        PmTest::SetUp();
-        owner = Make(HWND_DESKTOP, "owner", 0, 0, 500, 300);
-    }
     // A palette row: one row of sixteen colour-index cells holding 0 to 15.
     HWND MakePalette(bool withControlData) {
         VSCDATA cd{sizeof(VSCDATA), 1, 16};
@@ -27,7 +23,6 @@ protected:
     }
     // The centre of cell (row 1, column c) in desktop coordinates.
     POINTL Cell(HWND vs, int c) { return At(vs, (c - 1) * (kCx / 16) + kCx / 32, kCy / 2); }
-    HWND owner = 0;
 };
 
 TEST_F(ValueSetTest, PickingAColourCellByMouseAndKeys) {
@@ -47,25 +42,25 @@ TEST_F(ValueSetTest, PickingAColourCellByMouseAndKeys) {
         POINTL five = Cell(vs, 5);
         pm::InjectClick(1, five.x, five.y, 1000);
         pm::InjectClick(1, five.x, five.y, 3000);   // the same cell again, later: no double click
-        Press(VK_RIGHT);
-        Press(VK_END);
-        Press(VK_RIGHT);   // at the end: nothing
-        Press(VK_HOME);
-        Press(VK_NEWLINE);
+        Key(VK_RIGHT);
+        Key(VK_END);
+        Key(VK_RIGHT);   // at the end: nothing
+        Key(VK_HOME);
+        Key(VK_NEWLINE);
         POINTL nine = Cell(vs, 9);
         pm::InjectClick(1, nine.x, nine.y, 6000);
         pm::InjectClick(1, nine.x, nine.y, 6100);
         Pump();
         EXPECT_TRUE(log.Is(how, {
-            {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, VN_SETFOCUS), pm::MPFromHwnd(vs)},
-            {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, VN_SELECT), pm::MPFromShorts(1, 5)},
-            {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, VN_SELECT), pm::MPFromShorts(1, 5)},
-            {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, VN_SELECT), pm::MPFromShorts(1, 6)},
-            {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, VN_SELECT), pm::MPFromShorts(1, 16)},
-            {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, VN_SELECT), pm::MPFromShorts(1, 1)},
-            {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, VN_ENTER), pm::MPFromShorts(1, 1)},
-            {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, VN_SELECT), pm::MPFromShorts(1, 9)},
-            {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, VN_ENTER), pm::MPFromShorts(1, 9)},
+            {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, VN_SETFOCUS), pm::MPFromHwnd(vs)},
+            {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, VN_SELECT), pm::MPFromShorts(1, 5)},
+            {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, VN_SELECT), pm::MPFromShorts(1, 5)},
+            {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, VN_SELECT), pm::MPFromShorts(1, 6)},
+            {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, VN_SELECT), pm::MPFromShorts(1, 16)},
+            {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, VN_SELECT), pm::MPFromShorts(1, 1)},
+            {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, VN_ENTER), pm::MPFromShorts(1, 1)},
+            {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, VN_SELECT), pm::MPFromShorts(1, 9)},
+            {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, VN_ENTER), pm::MPFromShorts(1, 9)},
         }));
         MRESULT sel = pm::SendMsg(vs, VM_QUERYSELECTEDITEM);
         EXPECT_EQ(9, pm::HiUShort(sel)) << how << ": the column of the selected cell";
@@ -85,7 +80,7 @@ TEST_F(ValueSetTest, TheProgramSelectsOnlyItemsThatExist) {
     EXPECT_TRUE(pm::SendMsg(vs, VM_SELECTITEM, pm::MPFromShorts(1, 3)));
     EXPECT_TRUE(pm::SendMsg(vs, VM_SELECTITEM, pm::MPFromShorts(1, 3)));
     EXPECT_TRUE(log.Is("selected twice, reported once", {
-        {"owner", WM_CONTROL, sent | p1 | p2, Ctl(kId, VN_SELECT), pm::MPFromShorts(1, 3)},
+        {"owner", WM_CONTROL, sent | p1 | p2, pm::MPFromShorts(kId, VN_SELECT), pm::MPFromShorts(1, 3)},
     }));
     struct Case {
         const char* what;
@@ -100,7 +95,7 @@ TEST_F(ValueSetTest, TheProgramSelectsOnlyItemsThatExist) {
     pm::SendMsg(vs, VM_SETITEMATTR, pm::MPFromShorts(1, 4), pm::MPFromShorts(VIA_DISABLED, TRUE));
     EXPECT_FALSE(pm::SendMsg(vs, VM_SELECTITEM, pm::MPFromShorts(1, 4))) << "a disabled cell";
     pm::SetFocus(vs);
-    Press(VK_RIGHT);
+    Key(VK_RIGHT);
     Pump();
     EXPECT_EQ(pm::MPFromShorts(1, 5), pm::SendMsg(vs, VM_QUERYSELECTEDITEM)) << "Right skips the disabled cell";
 }
