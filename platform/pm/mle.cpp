@@ -8,9 +8,7 @@
 // made again after every change, which is cheap for the texts forms and
 // dialogs edit (a few thousand characters).
 //
-// Not handled yet: undo, the clipboard (cut, copy and paste), scroll-bar
-// children for MLS_VSCROLL and MLS_HSCROLL (the field scrolls with the caret
-// and the keys), search, and colours as RGB values.
+// Not handled yet: undo, search, and colours as RGB values.
 #include "platform/pm/mle.h"
 
 #include <algorithm>
@@ -20,18 +18,24 @@
 #include <vector>
 
 #include "platform/gpi/gpifont.h"
+#include "platform/pm/clipboard.h"
 #include "platform/pm/controls.h"
 #include "platform/pm/ctlsupport.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmpresparam.h"
+#include "platform/pm/pmqueue.h"
+#include "platform/pm/pmsys.h"
 #include "platform/pm/pmwin.h"
+#include "platform/pm/scrollbar.h"
 
 namespace pm {
 namespace {
 
 constexpr LONG kMargin = 2;      // pixels between the frame and the text
 constexpr LONG kTabColumns = 8;  // tab stops every this many average characters
+constexpr ULONG kVScrollId = 1;  // the scroll bars' ids among the field's children
+constexpr ULONG kHScrollId = 2;
 
 // One line as shown: the characters start .. start + len - 1; a wrapped line
 // includes the blank it wrapped at.
@@ -81,13 +85,28 @@ long Clamp(const Mle* m, long p) {
 
 // The rectangle the text is drawn in (window coordinates, exclusive right
 // and top).
-RECTL TextRect(HWND hwnd) {
+// The places of the scroll bars inside the frame (empty without the style).
+void BarRects(HWND hwnd, RECTL* vbar, RECTL* hbar) {
     RECTL r;
     QueryWindowRect(hwnd, &r);
+    ULONG style = QueryWindowStyle(hwnd);
+    LONG b = (style & MLS_BORDER) ? 1 : 0;
+    LONG cx = (style & MLS_VSCROLL) ? QuerySysValue(SV_CXVSCROLL) : 0;
+    LONG cy = (style & MLS_HSCROLL) ? QuerySysValue(SV_CYHSCROLL) : 0;
+    *vbar = RECTL{std::max(r.xLeft + b, r.xRight - b - cx), r.yBottom + b + cy, r.xRight - b, r.yTop - b};
+    *hbar = RECTL{r.xLeft + b, r.yBottom + b, std::max(r.xLeft + b, r.xRight - b - cx), r.yBottom + b + cy};
+    if (!cx) *vbar = RECTL{};
+    if (!cy) *hbar = RECTL{};
+}
+
+RECTL TextRect(HWND hwnd) {
+    RECTL r, vbar, hbar;
+    QueryWindowRect(hwnd, &r);
+    BarRects(hwnd, &vbar, &hbar);
     LONG inset = kMargin + ((QueryWindowStyle(hwnd) & MLS_BORDER) ? 1 : 0);
     r.xLeft += inset;
-    r.yBottom += inset;
-    r.xRight = std::max(r.xLeft, r.xRight - inset);
+    r.yBottom += inset + (hbar.yTop - hbar.yBottom);
+    r.xRight = std::max(r.xLeft, r.xRight - inset - (vbar.xRight - vbar.xLeft));
     r.yTop = std::max(r.yBottom, r.yTop - inset);
     return r;
 }
@@ -225,8 +244,78 @@ long PositionAt(const Mle* m, LONG px, LONG py) {
 
 // ---- Scrolling and painting ------------------------------------------------------
 
+// The widest line, in pixels.
+double Widest(const Mle* m) {
+    double w = 0;
+    for (const VisualLine& l : m->lines) w = std::max(w, m->x[l.start + l.len] - m->x[l.start]);
+    return w;
+}
+
+long MaxFirstLine(const Mle* m) {
+    return std::max<long>(0, static_cast<long>(m->lines.size()) - VisibleLines(m));
+}
+
+LONG MaxXOffset(const Mle* m) {
+    RECTL r = TextRect(m->hwnd);
+    return m->wrap ? 0 : std::max<LONG>(0, static_cast<LONG>(std::ceil(Widest(m))) - (r.xRight - r.xLeft) + 1);
+}
+
+int Short(long v) { return static_cast<int>(std::clamp<long>(v, 0, 32767)); }
+
+// Tells the scroll bars where the view stands.
+void UpdateBars(Mle* m) {
+    if (HWND v = WindowFromID(m->hwnd, kVScrollId)) {
+        SendMsg(v, SBM_SETSCROLLBAR, m->firstLine, MPFromShorts(0, Short(MaxFirstLine(m))));
+        SendMsg(v, SBM_SETTHUMBSIZE, MPFromShorts(Short(VisibleLines(m)), Short(static_cast<long>(m->lines.size()))));
+    }
+    if (HWND h = WindowFromID(m->hwnd, kHScrollId)) {
+        RECTL r = TextRect(m->hwnd);
+        SendMsg(h, SBM_SETSCROLLBAR, m->xOffset, MPFromShorts(0, Short(MaxXOffset(m))));
+        SendMsg(h, SBM_SETTHUMBSIZE, MPFromShorts(Short(r.xRight - r.xLeft), Short(static_cast<long>(Widest(m)))));
+    }
+}
+
+void PlaceBars(Mle* m) {
+    RECTL vbar, hbar;
+    BarRects(m->hwnd, &vbar, &hbar);
+    for (auto [id, r] : {std::pair{kVScrollId, vbar}, std::pair{kHScrollId, hbar}})
+        if (HWND bar = WindowFromID(m->hwnd, id))
+            SetWindowPos(bar, 0, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom, SWP_MOVE | SWP_SIZE);
+}
+
 void Invalidate(Mle* m) {
-    if (m->refresh) InvalidateRect(m->hwnd, nullptr, FALSE);
+    if (!m->refresh) return;
+    InvalidateRect(m->hwnd, nullptr, FALSE);
+    UpdateBars(m);
+}
+
+// The scroll bars' commands: the view moves, the caret stays.
+void Scrolled(Mle* m, ULONG msg, MPARAM mp2) {
+    bool vertical = msg == WM_VSCROLL;
+    RECTL r = TextRect(m->hwnd);
+    long line = vertical ? 1 : m->lm.aveWidth * 2;
+    long page = vertical ? std::max<long>(1, VisibleLines(m) - 1) : std::max<LONG>(1, r.xRight - r.xLeft - line);
+    long pos = vertical ? m->firstLine : m->xOffset;
+    switch (HiUShort(mp2)) {
+    case SB_LINEUP: pos -= line; break;
+    case SB_LINEDOWN: pos += line; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_SLIDERTRACK:
+    case SB_SLIDERPOSITION: pos = LoShort(mp2); break;
+    case SB_ENDSCROLL: SetFocus(m->hwnd); return;
+    default: return;
+    }
+    if (vertical) {
+        pos = std::clamp<long>(pos, 0, MaxFirstLine(m));
+        if (pos != m->firstLine) m->notifyV = true;
+        m->firstLine = pos;
+    } else {
+        pos = std::clamp<long>(pos, 0, MaxXOffset(m));
+        if (pos != m->xOffset) m->notifyH = true;
+        m->xOffset = static_cast<LONG>(pos);
+    }
+    Invalidate(m);
 }
 
 // Scrolls so that the caret shows; tells the owner when the view moved.
@@ -397,6 +486,47 @@ void SetText(Mle* m, std::u32string text) {
     Invalidate(m);
 }
 
+// ---- The clipboard ----------------------------------------------------------------
+
+bool Copy(const Mle* m) {
+    long from = std::min(m->anchor, m->cursor), to = std::max(m->anchor, m->cursor);
+    if (from == to) return false;
+    std::string text = EncodeUtf8(std::u32string_view(m->text).substr(from, to - from));
+    if (!OpenClipbrd(0)) return false;
+    bool ok = EmptyClipbrd(0) && SetClipbrdData(0, CF_TEXT, text.c_str(), static_cast<ULONG>(text.size() + 1));
+    CloseClipbrd(0);
+    return ok;
+}
+
+bool Cut(Mle* m) {
+    if (m->readOnly || !Copy(m)) return false;
+    long from = std::min(m->anchor, m->cursor), to = std::max(m->anchor, m->cursor);
+    Replace(m, from, to, U"", Edit::User);
+    return true;
+}
+
+// Pastes the clipboard's text over the selection, as much of it as the text
+// limit lets in.
+bool Paste(Mle* m) {
+    if (m->readOnly) return false;
+    std::string data;
+    if (!OpenClipbrd(0)) return false;
+    bool ok = QueryClipbrdData(0, CF_TEXT, &data);
+    CloseClipbrd(0);
+    if (!ok) return false;
+    std::u32string in = ToInternal(DecodeUtf8(data.substr(0, data.find('\0'))));
+    long from = std::min(m->anchor, m->cursor), to = std::max(m->anchor, m->cursor);
+    if (m->limit >= 0) {
+        long room = std::max<long>(0, m->limit - (Length(m) - (to - from)));
+        if (static_cast<long>(in.size()) > room) {
+            in.resize(static_cast<size_t>(room));
+            m->notifyOverflow = true;
+        }
+    }
+    if (in.empty()) return false;
+    return Replace(m, from, to, in, Edit::ProgramAtCaret) > 0;
+}
+
 // Moves the caret; extend keeps the anchor (a selection grows or shrinks).
 void MoveCaret(Mle* m, long p, bool extend, bool keepGoal = false) {
     p = std::clamp<long>(p, 0, Length(m));
@@ -484,8 +614,9 @@ bool Key(Mle* m, USHORT flags, char32_t ch, USHORT vk) {
             return true;
         }
         case VK_INSERT:
-            if (shift || ctrl) return true;   // clipboard keys: not handled yet
-            m->overwrite = !m->overwrite;
+            if (shift) Paste(m);
+            else if (ctrl) Copy(m);
+            else m->overwrite = !m->overwrite;
             return true;
         case VK_BACKSPACE:
             if (m->readOnly) return true;
@@ -495,7 +626,8 @@ bool Key(Mle* m, USHORT flags, char32_t ch, USHORT vk) {
                 Replace(m, m->cursor - 1, m->cursor, U"", Edit::User);
             return true;
         case VK_DELETE:
-            if (m->readOnly || shift) return true;   // Shift+Delete is cut: not handled yet
+            if (shift) Cut(m);
+            if (m->readOnly || shift) return true;
             if (selMin != selMax)
                 Replace(m, selMin, selMax, U"", Edit::User);
             else if (m->cursor < Length(m))
@@ -575,7 +707,15 @@ MRESULT Create(HWND hwnd, const CREATESTRUCT* cs) {
     m->readOnly = style & MLS_READONLY;
     m->ignoreTab = style & MLS_IGNORETAB;
     if (cs && cs->pszText) m->text = ToInternal(DecodeUtf8(cs->pszText));
+    // The scroll bars are children the field owns, so that their commands
+    // come back to it.
+    if (style & MLS_VSCROLL)
+        CreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT, 0, 0, 0, 0, hwnd, HWND_TOP, kVScrollId);
+    if (style & MLS_HSCROLL)
+        CreateWindow(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_HORZ, 0, 0, 0, 0, hwnd, HWND_TOP, kHScrollId);
+    PlaceBars(m);
     Relayout(m);
+    UpdateBars(m);
     return FALSE;
 }
 
@@ -676,6 +816,9 @@ MRESULT Command(Mle* m, ULONG msg, MPARAM mp1, MPARAM mp2) {
         Invalidate(m);
         return TRUE;
     }
+    case MLM_CUT: return Cut(m);
+    case MLM_COPY: return Copy(m);
+    case MLM_PASTE: return Paste(m);
     case MLM_DISABLEREFRESH:
         m->refresh = false;
         return TRUE;
@@ -698,9 +841,14 @@ MRESULT Handle(HWND hwnd, Mle* m, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     case WM_SIZE:
     case WM_PRESPARAMCHANGED:
+        PlaceBars(m);
         Relayout(m);
         ShowCaret(m);
         Invalidate(m);
+        return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        Scrolled(m, msg, mp2);
         return 0;
     case WM_SETFOCUS:
         Invalidate(m);

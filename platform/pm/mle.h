@@ -68,6 +68,13 @@ constexpr ULONG MLM_QUERYFIRSTCHAR = PM_BLOCK_MLE + 23;   // reply the first cha
 constexpr ULONG MLM_CLEAR = PM_BLOCK_MLE + 24;            // deletes the selection; reply the characters deleted
 constexpr ULONG MLM_DISABLEREFRESH = PM_BLOCK_MLE + 25;   // no painting until MLM_ENABLEREFRESH
 constexpr ULONG MLM_ENABLEREFRESH = PM_BLOCK_MLE + 26;
+// The clipboard (CF_TEXT, line feeds between lines), also by the keys
+// Shift+Delete, Ctrl+Insert and Shift+Insert.  Reply TRUE when something was
+// cut, copied or pasted.  A paste is held to the text limit like typing: what
+// does not fit is left out and MLN_OVERFLOW sent.
+constexpr ULONG MLM_CUT = PM_BLOCK_MLE + 27;
+constexpr ULONG MLM_COPY = PM_BLOCK_MLE + 28;
+constexpr ULONG MLM_PASTE = PM_BLOCK_MLE + 29;
 
 // MLM_QUERYSEL.
 constexpr MPARAM MLFQS_MINSEL = 0;

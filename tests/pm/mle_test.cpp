@@ -5,7 +5,9 @@
 
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/ctlsupport.h"
+#include "platform/pm/clipboard.h"
 #include "platform/pm/mle.h"
+#include "platform/pm/scrollbar.h"
 #include "platform/pm/pmpresparam.h"
 #include "tests/pm/ctlfixture.h"
 
@@ -381,6 +383,87 @@ TEST_F(MleTest, PaintsTextSelectionAndCaret) {
     pm::ctl::LineMetrics lm = pm::ctl::WindowLineMetrics(mle);
     POINTL sel = At(mle, 3, 40 - 2 - lm.height + 1);
     EXPECT_EQ(gpi::ColorRGB(CLR_DARKBLUE), pm::QueryDesktopPixel(sel.x, sel.y)) << "the selection's background";
+}
+
+} // namespace
+} // namespace pmtest
+
+namespace pmtest {
+namespace {
+
+TEST_F(MleTest, ClipboardKeysAndMessages) {
+    // Claim: Ctrl+Insert copies the selection, Shift+Delete cuts it and
+    // Shift+Insert pastes with its line breaks; a paste is held to the text
+    // limit like typing (the rest left out, MLN_OVERFLOW); a read-only field
+    // copies but neither cuts nor pastes.
+    HWND mle = MakeMle(0, 300, 120, "one\ntwo three");
+    pm::SetFocus(mle);
+    pm::SendMsg(mle, MLM_SETSEL, 0, 7);
+    Key(VK_INSERT, 0, KC_CTRL);
+    pm::SendMsg(mle, MLM_SETSEL, -1, -1);
+    Key(VK_INSERT, 0, KC_SHIFT);
+    EXPECT_EQ("one\ntwo threeone\ntwo", pm::WindowText(mle)) << "copied and pasted at the end";
+    pm::SendMsg(mle, MLM_SETSEL, 4, 8);
+    Key(VK_DELETE, 0, KC_SHIFT);
+    EXPECT_EQ("one\nthreeone\ntwo", pm::WindowText(mle)) << "'two ' was cut";
+    ASSERT_TRUE(pm::OpenClipbrd(hab));
+    std::string clip;
+    pm::QueryClipbrdData(hab, CF_TEXT, &clip);
+    pm::EmptyClipbrd(hab);
+    const char crlf[] = "A\r\nB";
+    pm::SetClipbrdData(hab, CF_TEXT, crlf, sizeof crlf);
+    pm::CloseClipbrd(hab);
+    EXPECT_STREQ("two ", clip.c_str());
+
+    pm::SendMsg(mle, MLM_SETSEL, 0, 0);
+    EXPECT_TRUE(pm::SendMsg(mle, MLM_PASTE));
+    EXPECT_EQ("A\nBone\nthreeone\ntwo", pm::WindowText(mle)) << "CR LF pasted as one line break";
+
+    pm::SetWindowText(mle, "xy");
+    pm::SendMsg(mle, MLM_SETTEXTLIMIT, 4);
+    pm::SendMsg(mle, MLM_SETSEL, 2, 2);
+    log.Only({WM_CONTROL});
+    pm::SendMsg(mle, MLM_PASTE);
+    EXPECT_EQ("xyA\n", pm::WindowText(mle)) << "as much as the limit lets in";
+    EXPECT_TRUE(log.Is("the paste overflowed", {
+        {"owner", WM_CONTROL, sent | p1, pm::MPFromShorts(kId, MLN_OVERFLOW)},
+        {"owner", WM_CONTROL, sent | p1, pm::MPFromShorts(kId, MLN_CHANGE)},
+    }));
+
+    pm::SendMsg(mle, MLM_SETREADONLY, TRUE);
+    pm::SendMsg(mle, MLM_SETSEL, 0, 2);
+    EXPECT_TRUE(pm::SendMsg(mle, MLM_COPY));
+    EXPECT_FALSE(pm::SendMsg(mle, MLM_CUT));
+    EXPECT_FALSE(pm::SendMsg(mle, MLM_PASTE));
+    EXPECT_EQ("xyA\n", pm::WindowText(mle)) << "a read-only field keeps its text";
+}
+
+TEST_F(MleTest, ScrollBarsMoveTheViewNotTheCaret) {
+    // Claim: with MLS_VSCROLL the field has a vertical scroll bar whose
+    // arrows move the lines shown while the caret stays; the bar shows where
+    // the view stands; after the click the field has the focus.
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += "line " + std::to_string(i) + "\n";
+    HWND mle = MakeMle(MLS_VSCROLL | MLS_BORDER, 200, 80, text.c_str());
+    HWND bar = pm::WindowFromID(mle, 1);
+    ASSERT_NE(0u, bar) << "the vertical scroll bar";
+    EXPECT_EQ(WC_SCROLLBAR, pm::QueryClassName(bar));
+    SWP swp{};
+    pm::QueryWindowPos(bar, &swp);
+    EXPECT_EQ(200 - 1, swp.x + swp.cx) << "along the right edge, inside the border";
+    pm::SendMsg(mle, MLM_SETSEL, 3, 3);
+    Pump();
+    log.Only({WM_CONTROL});
+    Click(bar, swp.cx / 2, 3);   // the down arrow
+    EXPECT_TRUE(log.Is("one line down", {
+        {"owner", WM_CONTROL, sent | p1, pm::MPFromShorts(kId, MLN_VSCROLL)},
+        {"owner", WM_CONTROL, sent | p1, pm::MPFromShorts(kId, MLN_SETFOCUS)},
+    }));
+    long first = static_cast<long>(pm::SendMsg(mle, MLM_QUERYFIRSTCHAR));
+    EXPECT_EQ(pm::SendMsg(mle, MLM_CHARFROMLINE, 1), first) << "the second line is the first shown";
+    EXPECT_EQ(3, pm::SendMsg(mle, MLM_QUERYSEL, MLFQS_CURSORSEL)) << "the caret stays";
+    EXPECT_EQ(1, pm::SendMsg(bar, SBM_QUERYPOS)) << "the bar follows the view";
+    EXPECT_EQ(mle, pm::QueryFocus()) << "the field has the focus after the click on its bar";
 }
 
 } // namespace
