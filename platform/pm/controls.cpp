@@ -221,6 +221,66 @@ unsigned char Fold(char c) {
 }
 } // namespace
 
+LONG TextWidth(HPS hps, std::string_view line, unsigned long flags) {
+    RECTL r{0, 0, 0x7FFF, 0x7FFF};
+    gpi::DrawText(hps, line, &r, CLR_BLACK, CLR_BACKGROUND, flags | DT_QUERYEXTENT);
+    return r.xRight - r.xLeft;
+}
+
+std::vector<std::string> BreakTextLines(HPS hps, const std::string& text, LONG width,
+                                        unsigned long flags) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        std::string para = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (width <= 0 || TextWidth(hps, para, flags) <= width) {
+            lines.push_back(para);
+        } else {
+            std::string line;
+            size_t i = 0;
+            while (i < para.size()) {
+                size_t wordEnd = para.find(' ', i);
+                if (wordEnd == std::string::npos) wordEnd = para.size();
+                std::string word = para.substr(i, wordEnd - i);
+                std::string tryLine = line.empty() ? word : line + " " + word;
+                if (!line.empty() && TextWidth(hps, tryLine, flags) > width) {
+                    lines.push_back(line);
+                    line = word;
+                } else {
+                    line = tryLine;
+                }
+                i = wordEnd + 1;
+            }
+            lines.push_back(line);
+        }
+        if (end == std::string::npos) break;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
+
+namespace {
+char32_t FoldLetter(char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+} // namespace
+
+char32_t MnemonicOf(std::string_view text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '~') continue;
+        if (text[i + 1] == '~') {
+            ++i;   // "~~": a tilde itself
+            continue;
+        }
+        std::u32string rest = DecodeUtf8(text.substr(i + 1, 4));
+        return rest.empty() ? 0 : FoldLetter(rest[0]);
+    }
+    return 0;
+}
+
+bool MatchesMnemonic(char32_t typed, char32_t mnemonic) {
+    return mnemonic != 0 && FoldLetter(typed) == FoldLetter(mnemonic);
+}
+
 int CompareNoCase(std::string_view a, std::string_view b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {

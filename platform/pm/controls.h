@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gpi/gpi.h"
 #include "platform/gpi/gpifont.h"
@@ -101,6 +102,23 @@ std::string TextOfParams(const WNDPARAMS* wp);
 // UTF-8 to characters (an invalid byte becomes U+FFFD) and back.
 std::u32string DecodeUtf8(std::string_view text);
 std::string EncodeUtf8(std::u32string_view chars);
+
+// Width of one line of text as gpi::DrawText draws it with flags in the
+// space's current font (DT_MNEMONIC leaves the "~" out).
+LONG TextWidth(HPS hps, std::string_view line, unsigned long flags = 0);
+
+// The lines of a text as a word-breaking static shows them: broken at line
+// ends and, when width > 0, between words so that each line fits (a word
+// wider than the line stands alone).
+std::vector<std::string> BreakTextLines(HPS hps, const std::string& text, LONG width,
+                                        unsigned long flags = 0);
+
+// The mnemonic of a text: the character after its first single "~" ("~~"
+// stands for a "~" itself), letters A to Z in lower case; 0 when none.
+char32_t MnemonicOf(std::string_view text);
+// Whether a typed character is that mnemonic, without regard to the case of
+// the letters A to Z.
+bool MatchesMnemonic(char32_t typed, char32_t mnemonic);
 
 // Comparison without regard to the case of the letters A to Z; negative,
 // 0 or positive as for strcmp.

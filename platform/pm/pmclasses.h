@@ -61,6 +61,8 @@ using StyleName = std::pair<const char*, ULONG>;
 void RegisterStyleNames(const char* className, const std::vector<StyleName>& names);
 
 // The value of a style name for a class; false when the name is unknown.
+// A name not registered as given may also be written without its prefix, in
+// any case ("default" for BS_DEFAULT, "tabstop" for WS_TABSTOP).
 bool LookupStyleName(const char* className, const char* name, ULONG* value);
 
 // Registers every standard class and their style names for the anchor block;

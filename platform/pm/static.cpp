@@ -17,48 +17,6 @@
 namespace pm {
 namespace {
 
-// Width of a text line as drawn.
-LONG TextWidth(HPS hps, const std::string& line, unsigned long flags) {
-    RECTL r{0, 0, 0x7FFF, 0x7FFF};
-    gpi::DrawText(hps, line, &r, CLR_BLACK, CLR_BACKGROUND, flags | DT_QUERYEXTENT);
-    return r.xRight - r.xLeft;
-}
-
-// The lines of a text: broken at line ends and, when width > 0, between
-// words so that each line fits (a word wider than the line stands alone).
-std::vector<std::string> BreakLines(HPS hps, const std::string& text, LONG width,
-                                    unsigned long flags) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        std::string para = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (width <= 0 || TextWidth(hps, para, flags) <= width) {
-            lines.push_back(para);
-        } else {
-            std::string line;
-            size_t i = 0;
-            while (i < para.size()) {
-                size_t wordEnd = para.find(' ', i);
-                if (wordEnd == std::string::npos) wordEnd = para.size();
-                std::string word = para.substr(i, wordEnd - i);
-                std::string tryLine = line.empty() ? word : line + " " + word;
-                if (!line.empty() && TextWidth(hps, tryLine, flags) > width) {
-                    lines.push_back(line);
-                    line = word;
-                } else {
-                    line = tryLine;
-                }
-                i = wordEnd + 1;
-            }
-            lines.push_back(line);
-        }
-        if (end == std::string::npos) break;
-        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
-    return lines;
-}
-
 // Fills the static's rectangle, leaving out the sibling windows that lie
 // over or under it: a group box or a frame surrounds other controls, which
 // paint themselves whatever their order.
@@ -91,7 +49,7 @@ void STATIC_PaintText(HWND hwnd, HPS hps, const RECTL& all, ULONG style) {
     if (style & SS_CENTER) flags |= DT_CENTER;
     else if (style & SS_RIGHT) flags |= DT_RIGHT;
     std::vector<std::string> lines =
-        BreakLines(hps, WindowText(hwnd), (style & SS_WORDBREAK) ? all.xRight : 0, flags);
+        BreakTextLines(hps, WindowText(hwnd), (style & SS_WORDBREAK) ? all.xRight : 0, flags);
     FONTMETRICS fm{};
     gpi::QueryFontMetrics(hps, &fm);
     LONG lineHeight = fm.lMaxBaselineExt > 0 ? fm.lMaxBaselineExt : 1;

@@ -2,16 +2,23 @@
 // Layer: platform/pm.
 #include "platform/pm/pmclasses.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <map>
 #include <string>
 
+#include "platform/pm/accel.h"
 #include "platform/pm/button.h"
 #include "platform/pm/combobox.h"
 #include "platform/pm/container.h"
+#include "platform/pm/dialog.h"
 #include "platform/pm/entryfield.h"
+#include "platform/pm/frame.h"
 #include "platform/pm/listbox.h"
+#include "platform/pm/menu.h"
 #include "platform/pm/mle.h"
+#include "platform/pm/msgbox.h"
 #include "platform/pm/notebook.h"
 #include "platform/pm/pmwin.h"
 #include "platform/pm/scrollbar.h"
@@ -38,10 +45,12 @@ const std::vector<StyleName> kWindowStyleNames = {
 // Each standard control's file adds its registration here.
 using RegisterFn = BOOL (*)(HAB);
 const std::vector<RegisterFn> kClassRegistrations = {
-    RegisterStaticClass,    RegisterButtonClass,  RegisterEntryFieldClass,
-    RegisterScrollBarClass, RegisterListBoxClass, RegisterComboBoxClass,
-    RegisterMleClass,       RegisterSpinButtonClass, RegisterNotebookClass,
-    RegisterValueSetClass,  RegisterContainerClass,
+    RegisterStaticClass,    RegisterButtonClass,   RegisterEntryFieldClass,
+    RegisterScrollBarClass, RegisterListBoxClass,  RegisterComboBoxClass,
+    RegisterFrameClass,     RegisterTitleBarClass, RegisterMinMaxClass,
+    RegisterMenuClass,      RegisterAccelerators,  RegisterDialogs,
+    RegisterMessageBox,     RegisterMleClass,      RegisterSpinButtonClass,
+    RegisterNotebookClass,  RegisterValueSetClass, RegisterContainerClass,
 };
 
 } // namespace
@@ -52,6 +61,7 @@ void RegisterStyleNames(const char* className, const std::vector<StyleName>& nam
 }
 
 bool LookupStyleName(const char* className, const char* name, ULONG* value) {
+    if (!name) return false;
     auto& table = StyleTable();
     for (const char* cls : {className ? className : "", ""}) {
         auto c = table.find(cls);
@@ -60,6 +70,19 @@ bool LookupStyleName(const char* className, const char* name, ULONG* value) {
         if (n == c->second.end()) continue;
         if (value) *value = n->second;
         return true;
+    }
+    // The short form: the name without its prefix, in any case ("default"
+    // for BS_DEFAULT).
+    for (const char* cls : {className ? className : "", ""}) {
+        auto c = table.find(cls);
+        if (c == table.end()) continue;
+        for (const auto& [full, v] : c->second) {
+            size_t bar = full.find('_');
+            if (bar != std::string::npos && strcasecmp(full.c_str() + bar + 1, name) == 0) {
+                if (value) *value = v;
+                return true;
+            }
+        }
     }
     return false;
 }

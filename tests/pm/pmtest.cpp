@@ -4,6 +4,10 @@
 
 #include <sstream>
 
+#include "platform/pm/dialog.h"
+#include "platform/pm/frame.h"
+#include "platform/pm/menu.h"
+
 namespace pmtest {
 
 Behaviour g_behaviour;
@@ -51,7 +55,11 @@ std::string MsgName(ULONG msg) {
         {WM_BUTTON2CLICK, "WM_BUTTON2CLICK"}, {WM_BUTTON2DBLCLK, "WM_BUTTON2DBLCLK"},
         {WM_BUTTON3DOWN, "WM_BUTTON3DOWN"}, {WM_BUTTON3UP, "WM_BUTTON3UP"},
         {WM_BUTTON3CLICK, "WM_BUTTON3CLICK"}, {WM_BUTTON3DBLCLK, "WM_BUTTON3DBLCLK"},
-        {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
+        {WM_MOUSEMOVE, "WM_MOUSEMOVE"}, {WM_SYSCOMMAND, "WM_SYSCOMMAND"}, {WM_HELP, "WM_HELP"},
+        {WM_FORMATFRAME, "WM_FORMATFRAME"}, {WM_CALCFRAMERECT, "WM_CALCFRAMERECT"},
+        {WM_QUERYFRAMECTLCOUNT, "WM_QUERYFRAMECTLCOUNT"}, {WM_UPDATEFRAME, "WM_UPDATEFRAME"},
+        {WM_INITDLG, "WM_INITDLG"}, {WM_INITMENU, "WM_INITMENU"}, {WM_MENUSELECT, "WM_MENUSELECT"},
+        {WM_MENUEND, "WM_MENUEND"}, {WM_QUERYDLGCODE, "WM_QUERYDLGCODE"},
     };
     auto it = names.find(msg);
     if (it != names.end()) return it->second;
