@@ -15,6 +15,7 @@
 #include "platform/pm/dialog.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/frame.h"
+#include "platform/pm/help.h"
 #include "platform/pm/listbox.h"
 #include "platform/pm/menu.h"
 #include "platform/pm/mle.h"
@@ -51,6 +52,7 @@ const std::vector<RegisterFn> kClassRegistrations = {
     RegisterMenuClass,      RegisterAccelerators,  RegisterDialogs,
     RegisterMessageBox,     RegisterMleClass,      RegisterSpinButtonClass,
     RegisterNotebookClass,  RegisterValueSetClass, RegisterContainerClass,
+    RegisterHelpClasses,
 };
 
 } // namespace
