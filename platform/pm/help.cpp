@@ -385,7 +385,7 @@ bool EnsureWindow(Instance* in) {
     HWND client = 0;
     HWND frame = CreateStdWindow(HWND_DESKTOP, 0,
                                  FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX | FCF_VERTSCROLL,
-                                 kClientClass, in->title.c_str(), 0, 0, 0, &client);
+                                 kClientClass, in->title.c_str(), WS_VISIBLE, 0, 0, &client);
     if (!frame || !client) return false;
     SetPresParam(frame, PP_FONTNAMESIZE, static_cast<ULONG>(std::char_traits<char>::length(kHelpFont) + 1),
                  kHelpFont);

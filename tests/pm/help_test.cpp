@@ -58,7 +58,19 @@ TEST_F(HelpTest, ExtendedHelpShowsThePanelOfTheActiveWindowType) {
     EXPECT_EQ(15u, Shown());
     EXPECT_EQ("Tabulyst Help - Database window", Title());
     HWND frame = pm::QueryHelpWindow(help);
-    EXPECT_TRUE(pm::IsWindowVisible(frame));
+    HWND client = pm::WindowFromID(frame, FID_CLIENT);
+    EXPECT_TRUE(pm::IsWindowVisible(client)) << "the help window and its text show";
+    EXPECT_EQ(client, pm::QueryFocus()) << "the help window takes the keys";
+    Pump();
+    SWP swp{};
+    pm::QueryWindowPos(client, &swp);
+    bool inked = false;   // some of the panel's text within its first lines
+    for (LONG y = swp.cy - 60; y < swp.cy - 8 && !inked; ++y)
+        for (LONG x = 8; x < swp.cx - 8 && !inked; ++x) {
+            POINTL p = At(client, x, y);
+            inked = pm::QueryDesktopPixel(p.x, p.y) == gpi::ColorRGB(CLR_BLACK);
+        }
+    EXPECT_TRUE(inked) << "the panel's text is drawn";
     EXPECT_EQ(app, pm::QueryWindow(frame, QW_OWNER)) << "owned by the active frame, so it stays above it";
     SetWindowType(46);
     EXPECT_EQ(0, pm::SendMsg(help, HM_EXT_HELP));

@@ -4,10 +4,17 @@
 // notebook, valueset, filedlg, help.  On the X11 display it runs until its X
 // window is closed; on the headless display it writes the desktop to
 // OUT.png.
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/gpi/gpi.h"
+#include "platform/pm/filedlg.h"
+#include "platform/pm/frame.h"
+#include "platform/pm/help.h"
 #include "platform/pm/mle.h"
 #include "platform/pm/notebook.h"
 #include "platform/pm/pmclasses.h"
@@ -19,6 +26,7 @@
 #include "platform/pm/pmwin.h"
 #include "platform/pm/spinbutton.h"
 #include "platform/pm/valueset.h"
+#include "resources/resources.h"
 
 namespace {
 
@@ -95,6 +103,50 @@ void ValueSet() {
     pm::SendMsg(texts, VM_SELECTITEM, pm::MPFromShorts(2, 1));
 }
 
+// The scratch directory of the file dialog's scene, removed however the
+// demonstration ends (the screenshot tool ends it with SIGTERM).
+std::string g_scratch;
+
+void RemoveScratch(int) {
+    std::error_code ec;
+    if (!g_scratch.empty()) std::filesystem::remove_all(g_scratch, ec);
+    std::_Exit(0);
+}
+
+// The file dialog over a scratch directory of application and dBASE files.
+void FileDialog() {
+    char dir[] = "/tmp/views_demo.XXXXXX";
+    if (!mkdtemp(dir)) return;
+    g_scratch = dir;
+    std::signal(SIGTERM, RemoveScratch);
+    for (const char* d : {"Archiv 1994", "Kunden", "sub"}) std::filesystem::create_directory(g_scratch + "/" + d);
+    for (const char* f : {"Orders.DBF", "kunden.dbf", "Ärger mit Lieferanten.DBF", "notes.txt", "SAMPLE.TBY"})
+        std::ofstream(g_scratch + "/" + f);
+    HWND main = pm::CreateStdWindow(HWND_DESKTOP, WS_VISIBLE, FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER,
+                                    kPanelClass, "Tabulyst", WS_VISIBLE, 0, 0, nullptr);
+    pm::SetWindowPos(main, 0, 40, 120, 900, 760, SWP_MOVE | SWP_SIZE);
+    FILEDLG fd;
+    fd.title = "Select Table to Attach";
+    fd.fullFile = g_scratch + "/*.DBF";
+    pm::FileDlg(HWND_DESKTOP, main, &fd);
+    RemoveScratch(0);
+}
+
+// The help window showing the database window's panel over the main frame.
+void Help(HAB hab) {
+    RegisterTabulystResources();
+    HWND main = pm::CreateStdWindow(HWND_DESKTOP, WS_VISIBLE, FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER,
+                                    kPanelClass, "Tabulyst", WS_VISIBLE, 0, 101, nullptr);
+    pm::SetWindowPos(main, 0, 40, 100, 800, 820, SWP_MOVE | SWP_SIZE);
+    static const HELPSUBTABLE sub[] = {2, 280, 280, 281, 281, 282, 282, 283, 283, 0};
+    static const HELPTABLE table[] = {{101, sub, 15}, {0, nullptr, 0}};
+    HELPINIT init{table, "Tabulyst Help", "TABULYST.HLP", FALSE, 283};
+    HWND help = pm::CreateHelpInstance(hab, &init);
+    pm::AssociateHelpInstance(help, main);
+    pm::SendMsg(help, HM_SET_ACTIVE_WINDOW, pm::MPFromHwnd(main), pm::MPFromHwnd(main));
+    pm::SendMsg(help, HM_EXT_HELP);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -110,8 +162,12 @@ int main(int argc, char** argv) {
         Notebook();
     } else if (scene == "valueset") {
         ValueSet();
+    } else if (scene == "filedlg") {
+        FileDialog();   // runs until the dialog is closed
+    } else if (scene == "help") {
+        Help(hab);
     } else {
-        std::fprintf(stderr, "usage: views_demo notebook|valueset [OUT.png]\n");
+        std::fprintf(stderr, "usage: views_demo notebook|valueset|filedlg|help [OUT.png]\n");
         pm::Terminate(hab);
         return 2;
     }
