@@ -21,6 +21,7 @@
 #include "platform/pm/controls.h"
 #include "platform/pm/ctlsupport.h"
 #include "platform/pm/frame.h"
+#include "platform/pm/menu.h"
 #include "platform/pm/pmerror.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
@@ -579,18 +580,28 @@ HMODULE LibraryModule(const char* name) {
     return QueryResourceModule(base.c_str());
 }
 
-// Turns F1 in a window the instance helps into WM_HELP for the instance.
-// A menu gives help on its own highlighted item (it sends WM_HELP itself).
+// Turns F1 in a window the instance helps into WM_HELP for the instance:
+// for the highlighted item while a menu is in menu mode (menu mode ends, so
+// that the help window can be used), else for the window with the focus.
 bool F1Hook(HWND hwndHelp, QMSG& q) {
     if (q.msg != WM_CHAR) return false;
     USHORT flags = CharFlags(q.mp1);
     if ((flags & (KC_KEYUP | KC_SHIFT | KC_CTRL | KC_ALT)) || !(flags & KC_VIRTUALKEY) || CharVKey(q.mp2) != VK_F1)
         return false;
-    HWND target = q.hwnd;
-    if (QueryHelpInstance(target) != hwndHelp || QueryClassName(target) == WC_MENU) return false;
+    HWND from = q.hwnd;
+    MRESULT item = QueryWindowId(from);
+    if (HWND menu = QueryMenuModeMenu()) {
+        std::vector<HWND> open = QueryOpenPulldowns();
+        from = menu;
+        item = SendMsg(open.empty() ? menu : open.back(), MM_QUERYSELITEMID);
+        if (QueryHelpInstance(menu) != hwndHelp || item <= 0) return false;
+        SendMsg(menu, MM_ENDMENUMODE);
+    } else if (QueryHelpInstance(from) != hwndHelp) {
+        return false;
+    }
     q.msg = WM_HELP;
-    q.mp1 = MPFromShorts(static_cast<int>(QueryWindowId(target)), 0);
-    q.mp2 = MPFromHwnd(target);
+    q.mp1 = MPFromShorts(static_cast<int>(item), 0);
+    q.mp2 = MPFromHwnd(from);
     q.hwnd = hwndHelp;
     return false;
 }

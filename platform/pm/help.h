@@ -8,7 +8,7 @@
 // it the HM_ messages below.  Associating the instance with a frame makes it
 // the help of that frame and of every window inside it or owned by it
 // (QueryHelpInstance), and F1 anywhere there asks for help on the item that
-// has the focus.
+// has the focus, or in menu mode on the highlighted menu item.
 //
 // The help table says, for each window the program makes active with
 // HM_SET_ACTIVE_WINDOW (by the window's id), which panel is the window's
@@ -67,8 +67,7 @@ constexpr ULONG HM_DISPLAY_HELP = PM_BLOCK_HELP + 4;
 constexpr ULONG HM_KEYS_HELP = PM_BLOCK_HELP + 5;
 constexpr ULONG HM_DISMISS_WINDOW = PM_BLOCK_HELP + 6;   // hides the help window
 // Also understood: WM_HELP, mp1 the id of an item of the active window, mp2
-// the window the request came from (the F1 key sends it; a menu sends it
-// for its highlighted item).
+// the window the request came from (F1 sends it).
 
 constexpr MPARAM HM_RESOURCEID = 0;
 

@@ -6,8 +6,10 @@
 
 #include "platform/pm/frame.h"
 #include "platform/pm/help.h"
+#include "platform/pm/menu.h"
 #include "platform/pm/resource.h"
 #include "platform/pm/scrollbar.h"
+#include "resources/resources.h"
 #include "tests/pm/ctlfixture.h"
 
 namespace pmtest {
@@ -117,6 +119,28 @@ TEST_F(HelpTest, F1GivesHelpOnTheFocusItemOrTheWindow) {
     EXPECT_EQ(0u, Shown()) << "no help instance serves that window";
     EXPECT_EQ(0u, pm::QueryHelpInstance(stranger));
     EXPECT_EQ(help, pm::QueryHelpInstance(other)) << "a window inside the frame is served";
+}
+
+TEST_F(HelpTest, F1InAMenuGivesHelpOnTheHighlightedItem) {
+    // Claim: F1 while a pull-down of the program's menu is open shows the
+    // panel of its highlighted item and ends menu mode.
+    HMODULE module = RegisterTabulystResources();
+    HWND client = 0;
+    HWND frame = pm::CreateStdWindow(HWND_DESKTOP, WS_VISIBLE, FCF_TITLEBAR | FCF_MENU | FCF_SIZEBORDER, kRec,
+                                     "Tabulyst", WS_VISIBLE, module, 101, &client);
+    ASSERT_NE(0u, frame);
+    pm::SetWindowPos(frame, 0, 60, 60, 400, 300, SWP_MOVE | SWP_SIZE);
+    pm::AssociateHelpInstance(help, frame);
+    table[0] = HELPTABLE{101, kSubTable, 6};
+    pm::CreateHelpTable(help, table);
+    pm::SendMsg(help, HM_SET_ACTIVE_WINDOW, pm::MPFromHwnd(frame), 0);
+    pm::SetActiveWindow(frame);
+    Key(0, 'h', KC_ALT);   // opens "~Help"; its first item, "Help index", is highlighted
+    ASSERT_NE(0u, pm::QueryMenuModeMenu()) << "menu mode";
+    Key(VK_DOWN);          // "Help contents"
+    Key(VK_F1);
+    EXPECT_EQ(281u, Shown()) << "the panel of the highlighted item";
+    EXPECT_EQ(0u, pm::QueryMenuModeMenu()) << "menu mode ended";
 }
 
 TEST_F(HelpTest, IndexContentsUsingHelpAndHistory) {
