@@ -188,7 +188,11 @@ void Accept(HWND dlg, State* st, const std::string& typed) {
     size_t slash = text.rfind('/');
     std::string last = slash == std::string::npos ? text : text.substr(slash + 1);
     std::string dirPart = slash == std::string::npos ? "" : text.substr(0, slash + 1);
-    if (HasWildcards(last)) {
+    std::string full = Join(st->dir, text);
+    std::error_code ec;
+    // A name with "*" or "?" is a pattern, unless a file of that very name
+    // is there (both are allowed in file names).
+    if (HasWildcards(last) && !(fs::exists(full, ec) && !IsDirectory(full))) {
         std::string dir = Join(st->dir, dirPart);
         if (!IsDirectory(dir)) {
             MessageBox(HWND_DESKTOP, dlg, ("The directory " + dir + " does not exist.").c_str(), nullptr, 0,
@@ -199,7 +203,6 @@ void Accept(HWND dlg, State* st, const std::string& typed) {
         EnterDirectory(dlg, st, dir);
         return;
     }
-    std::string full = Join(st->dir, text);
     if (IsDirectory(full)) {
         EnterDirectory(dlg, st, full);
         return;

@@ -13,7 +13,8 @@
 // characters, of any length, "/" or "\" between directories.  A pattern
 // changes the listing; a directory that exists is entered; anything else
 // is the result, whether or not such a file exists yet, and whether or not
-// its directory does (the program creates what it needs).  The result is
+// its directory does (the program creates what it needs); a name with "*"
+// or "?" is a pattern unless a file of just that name exists.  The result is
 // the path with "/" between its parts, made absolute; nothing else of it is
 // changed (no case, no extension, no blanks).
 #pragma once

@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         ControlTest::SetUp();
         for (const char* f : {"Orders.DBF", "kunden.dbf", "notes.txt", "Ärger mit Leerzeichen.DBF", "a.tby",
-                              "B.TBY", ".hidden.dbf", "sub/inner.dbf", "Zweite Ebene/tief.DBF"}) {
+                              "B.TBY", ".hidden.dbf", "what?.tby", "sub/inner.dbf", "Zweite Ebene/tief.DBF"}) {
             fs::create_directories(fs::path(dir.file(f)).parent_path());
             tbytest::WriteFileBytes(dir.file(f), "x");
         }
@@ -118,7 +118,8 @@ TEST_F(FileDlgTest, TypedNamesAreTakenAsTyped) {
     // Claim: whatever a user types that is a path comes back as that path,
     // made absolute, with "/" for either slash and nothing else changed:
     // blanks, any script, long names, no extension, names and directories
-    // that do not exist yet, "..", absolute paths elsewhere.
+    // that do not exist yet, "..", absolute paths elsewhere, and a name with
+    // a wildcard character that a file has.
     tbytest::TempDir other;
     std::string longName(200, 'n');
     struct Case {
@@ -137,6 +138,7 @@ TEST_F(FileDlgTest, TypedNamesAreTakenAsTyped) {
         {"  padded  ", dir.path() + "/  padded  "},
         {other.path() + "/elsewhere.tby", other.path() + "/elsewhere.tby"},
         {"kunden.DBF", dir.path() + "/kunden.DBF"},
+        {"what?.tby", dir.path() + "/what?.tby"},   // a file of that name is there
     };
     for (const Case& c : cases) {
         FILEDLG fd;
@@ -163,7 +165,7 @@ TEST_F(FileDlgTest, PatternsAndDirectoriesChangeTheListing) {
     fd.fullFile = dir.path() + "/*.TBY";
     BOOL ok = Run(&fd, {
         [&](HWND dlg) {
-            EXPECT_EQ((std::vector<std::string>{"a.tby", "B.TBY"}), Items(dlg, DID_FILES_LB));
+            EXPECT_EQ((std::vector<std::string>{"a.tby", "B.TBY", "what?.tby"}), Items(dlg, DID_FILES_LB));
             Type("*.TXT");
         },
         [&](HWND dlg) {
