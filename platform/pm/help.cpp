@@ -558,9 +558,24 @@ MRESULT Command(Instance* in, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
 }
 
+// Everything of an instance goes with its window, also when the window
+// system ends without DestroyHelpInstance: the F1 hook, the associations,
+// the help window and the state.
+void Release(HWND hwnd, Instance* in) {
+    RemoveInputHook(in->hook);
+    for (auto it = Associations().begin(); it != Associations().end();)
+        it = it->second == hwnd ? Associations().erase(it) : std::next(it);
+    if (IsWindow(in->frame)) DestroyWindow(in->frame);
+    DeleteControlState<Instance>(hwnd);
+}
+
 MRESULT InstanceProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     Instance* in = InstanceOf(hwnd);
-    if (!in || msg == WM_CREATE || msg == WM_DESTROY) return DefWindowProc(hwnd, msg, mp1, mp2);
+    if (in && msg == WM_DESTROY) {
+        Release(hwnd, in);
+        return 0;
+    }
+    if (!in || msg == WM_CREATE) return DefWindowProc(hwnd, msg, mp1, mp2);
     bool ours = (msg >= PM_BLOCK_HELP && msg < PM_BLOCK_HELP + 16) || msg == WM_HELP;
     if (!ours) return DefWindowProc(hwnd, msg, mp1, mp2);
     HWND active = in->active;
@@ -653,16 +668,8 @@ HWND CreateHelpInstance(HAB, const HELPINIT* init) {
 }
 
 BOOL DestroyHelpInstance(HWND hwndHelp) {
-    Instance* in = InstanceOf(hwndHelp);
-    if (!in) return Fail(PMERR_INVALID_HWND);
-    RemoveInputHook(in->hook);
-    for (auto it = Associations().begin(); it != Associations().end();)
-        it = it->second == hwndHelp ? Associations().erase(it) : std::next(it);
-    if (IsWindow(in->frame)) DestroyWindow(in->frame);
-    SetWindowPtr(hwndHelp, kControlStateWord, nullptr);
-    delete in;
-    DestroyWindow(hwndHelp);
-    return TRUE;
+    if (!InstanceOf(hwndHelp)) return Fail(PMERR_INVALID_HWND);
+    return DestroyWindow(hwndHelp);
 }
 
 BOOL AssociateHelpInstance(HWND hwndHelp, HWND hwndApp) {
@@ -680,7 +687,7 @@ HWND QueryHelpInstance(HWND hwnd) {
     HWND last = 0;
     for (HWND h = hwnd; h && h != HWND_DESKTOP && h != HWND_OBJECT && IsWindow(h); h = QueryWindow(h, QW_PARENT)) {
         auto it = Associations().find(h);
-        if (it != Associations().end() && IsWindow(it->second)) return it->second;
+        if (it != Associations().end() && InstanceOf(it->second)) return it->second;
         last = h;
     }
     // The outermost window's owner chain: an owned dialog or tool window.

@@ -83,8 +83,6 @@ long Clamp(const Mle* m, long p) {
     return p;
 }
 
-// The rectangle the text is drawn in (window coordinates, exclusive right
-// and top).
 // The places of the scroll bars inside the frame (empty without the style).
 void BarRects(HWND hwnd, RECTL* vbar, RECTL* hbar) {
     RECTL r;
@@ -99,6 +97,8 @@ void BarRects(HWND hwnd, RECTL* vbar, RECTL* hbar) {
     if (!cy) *hbar = RECTL{};
 }
 
+// The rectangle the text is drawn in (window coordinates, exclusive right
+// and top).
 RECTL TextRect(HWND hwnd) {
     RECTL r, vbar, hbar;
     QueryWindowRect(hwnd, &r);
@@ -318,7 +318,7 @@ void Scrolled(Mle* m, ULONG msg, MPARAM mp2) {
     Invalidate(m);
 }
 
-// Scrolls so that the caret shows; tells the owner when the view moved.
+// Scrolls so that the caret shows; the owner is told when the view moved.
 void ShowCaret(Mle* m) {
     long line = LineOf(m, m->cursor);
     long rows = VisibleLines(m);
