@@ -81,7 +81,8 @@ bool Parse(const Spin* s, int64_t* v) {
     }
     size_t i = 0;
     while (i < t.size() && t[i] == ' ') ++i;
-    bool neg = i < t.size() && (t[i] == '-' || t[i] == '+') && t[i++] == '-';
+    bool neg = false;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) neg = t[i++] == '-';
     size_t digits = 0;
     int64_t n = 0;
     for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, ++digits) {
@@ -114,6 +115,7 @@ void Step(Spin* s, int64_t n) {
     int64_t count = Count(s);
     if (count <= 0) return;
     int64_t base = s->useList ? 0 : s->lower;
+    n %= count;   // any number of steps, without overflow
     int64_t k = ((s->value - base + n) % count + count) % count;
     s->value = base + k;
     ShowValue(s);

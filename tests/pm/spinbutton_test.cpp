@@ -2,6 +2,7 @@
 // querying the value, lists of values, fast spin, and the notifications its
 // owner receives.
 #include <climits>
+#include <cstdint>
 
 #include "platform/pm/spinbutton.h"
 #include "tests/pm/ctlfixture.h"
@@ -68,7 +69,8 @@ TEST_F(SpinTest, KeysAndArrowsSpinAndWrapAndTellTheOwner) {
 
 TEST_F(SpinTest, LimitsAtTheEndsOfTheLongRangeWrapWithoutOverflow) {
     // Claim: the forms' range -2147483648 to 2147483647 steps and wraps at
-    // both ends without overflowing, and both ends show and read back.
+    // both ends without overflowing, also by any number of steps, and both
+    // ends show and read back.
     HWND spin = MakeSpin(SPBS_NUMERICONLY, INT_MIN, INT_MAX);
     LONG upper = 0, lower = 0;
     pm::SendMsg(spin, SPBM_QUERYLIMITS, pm::MPFromPtr(&upper), pm::MPFromPtr(&lower));
@@ -80,6 +82,9 @@ TEST_F(SpinTest, LimitsAtTheEndsOfTheLongRangeWrapWithoutOverflow) {
     EXPECT_EQ(INT_MIN, Value(spin));
     pm::SendMsg(spin, SPBM_SPINDOWN, 2);
     EXPECT_EQ("2147483646", pm::WindowText(spin));
+    pm::SendMsg(spin, SPBM_SETCURRENTVALUE, 0);
+    pm::SendMsg(spin, SPBM_SPINUP, INTPTR_MAX);   // 2^63 - 1 steps: once round the range, less one
+    EXPECT_EQ("-1", pm::WindowText(spin));
     pm::SetWindowText(spin, "2147483648");
     MRESULT valid = TRUE;
     Value(spin, &valid);
