@@ -110,6 +110,15 @@ const HelpPanel* FindHelpPanel(HMODULE module, ULONG id) {
     return Find(module, id, &ResourceModule::helpPanels, "help panel");
 }
 
+std::span<const HelpPanel> QueryHelpPanels(HMODULE module) {
+    const std::vector<const ResourceModule*>& modules = Modules();
+    if (module == NULLHANDLE || module > modules.size()) {
+        RecordError(ERR_INVALID_MODULE, "Invalid resource module handle.");
+        return {};
+    }
+    return modules[module - 1]->helpPanels;
+}
+
 const ImageResource* FindBitmap(HMODULE module, ULONG id) {
     return Find(module, id, &ResourceModule::bitmaps, "bitmap");
 }

@@ -168,6 +168,10 @@ const ImageResource* FindBitmap(HMODULE module, ULONG id);
 const ImageResource* FindPointer(HMODULE module, ULONG id);
 const DataResource* FindData(HMODULE module, ULONG id);
 
+// Every help panel of a module, sorted by id (a help library's panels); empty
+// and ERR_INVALID_MODULE for a handle that is no module.
+std::span<const HelpPanel> QueryHelpPanels(HMODULE module);
+
 // The entry of a menu tree with that id, searched depth-first through the
 // pull-downs; null (no recorded error) when there is none.
 const MenuItem* FindMenuItem(std::span<const MenuItem> items, uint16_t id);

@@ -11,15 +11,21 @@
 #include "platform/pm/accel.h"
 #include "platform/pm/button.h"
 #include "platform/pm/combobox.h"
+#include "platform/pm/container.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/frame.h"
+#include "platform/pm/help.h"
 #include "platform/pm/listbox.h"
 #include "platform/pm/menu.h"
+#include "platform/pm/mle.h"
 #include "platform/pm/msgbox.h"
+#include "platform/pm/notebook.h"
 #include "platform/pm/pmwin.h"
 #include "platform/pm/scrollbar.h"
+#include "platform/pm/spinbutton.h"
 #include "platform/pm/static.h"
+#include "platform/pm/valueset.h"
 
 namespace pm {
 namespace {
@@ -44,7 +50,9 @@ const std::vector<RegisterFn> kClassRegistrations = {
     RegisterScrollBarClass, RegisterListBoxClass,  RegisterComboBoxClass,
     RegisterFrameClass,     RegisterTitleBarClass, RegisterMinMaxClass,
     RegisterMenuClass,      RegisterAccelerators,  RegisterDialogs,
-    RegisterMessageBox,
+    RegisterMessageBox,     RegisterMleClass,      RegisterSpinButtonClass,
+    RegisterNotebookClass,  RegisterValueSetClass, RegisterContainerClass,
+    RegisterHelpClasses,
 };
 
 } // namespace
