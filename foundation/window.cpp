@@ -520,6 +520,8 @@ long TermWindowSystem() {
     if (!appBase) return 0;
     if (appBase->messageQueue) pm::DestroyMsgQueue(appBase->messageQueue);
     if (appBase->anchorBlock) pm::Terminate(appBase->anchorBlock);
+    // The accelerator tables went with the window system.
+    appBase->accelTables.clear();
     appBase->messageQueue = 0;
     appBase->anchorBlock = 0;
     pm::DiscardLastError();
