@@ -348,6 +348,13 @@ long KVWINDOW::SetPos(long x, long y, long cx, long cy) {
                                       SWP_MOVE | SWP_SIZE));
 }
 
+long KVWINDOW::PlaceAt(long x, long y, long cx, long cy) {
+    long oldX, oldY, oldCx, oldCy;
+    if (long rc = QueryPos(&oldX, &oldY, &oldCx, &oldCy)) return rc;
+    if (oldX == x && oldY == y && oldCx == cx && oldCy == cy) return 0;
+    return SetPos(x, y, cx, cy);
+}
+
 long KVWINDOW::QueryPos(long* x, long* top, long* cx, long* cy, long* active, long* minimized,
                         long* maximized) {
     long parentHeight;
