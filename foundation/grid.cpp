@@ -427,7 +427,7 @@ long KVGRID::PlaceEditor() {
     }
     // A hidden column has no place to show its editor in.
     if (!c->visible) show = false;
-    if (long rc = c->editor->SetPos(x, y, std::max(cx, 0L), std::max(cy, 0L))) return rc;
+    if (long rc = c->editor->PlaceAt(x, y, std::max(cx, 0L), std::max(cy, 0L))) return rc;
     return show ? c->editor->Show() : c->editor->Hide();
 }
 
