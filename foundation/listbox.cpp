@@ -75,7 +75,9 @@ long WindowWidth(HWND hwnd) {
 // ---- The object and its row source ----------------------------------------------------------
 
 KVLISTBOX::~KVLISTBOX() {
-    scrollBar.Destroy();
+    // The scroll bar went with the list box's window when that went first.
+    if (pm::IsWindow(scrollBar.hwnd)) scrollBar.Destroy();
+    scrollBar.hwnd = 0;
     selection.Clear();
     CloseQuery();
 }
@@ -171,13 +173,12 @@ long KVLISTBOX::SetRowSource(const char* text) {
     }
 }
 
-long KVLISTBOX::VisibleRows() {
-    long visible = WindowHeight(hwnd) / RowHeight();
-    return visible > 0 ? visible : 1;
-}
+long KVLISTBOX::VisibleRows() { return WindowHeight(hwnd) / RowHeight(); }
+
+long KVLISTBOX::PageRows() { return std::max(1L, VisibleRows()); }
 
 long KVLISTBOX::ScrollTo(long row) {
-    long last = std::max(1L, rowCount + 1 - VisibleRows());
+    long last = std::max(1L, rowCount + 1 - PageRows());
     long top = std::clamp(row, 1L, last);
     if (top == topRow) return 0;
     topRow = top;
@@ -199,7 +200,10 @@ long KVLISTBOX::SetCurrentRow(long row) {
         currentRow = row;
         Invalidate(nullptr, FALSE);
     }
+    // A window without room for a row (a combo box's closed list) shows
+    // nothing and does not scroll.
     long visible = VisibleRows();
+    if (visible < 1) return 0;
     if (row < topRow) return ScrollTo(row);
     if (topRow < row - visible + 1) return ScrollTo(row - visible + 1);
     return 0;
@@ -570,8 +574,8 @@ void KVLISTBOX::OnScroll(MPARAM mp2) {
     switch (pm::HiUShort(mp2)) {
     case SB_LINEUP: ScrollTo(topRow - 1); break;
     case SB_LINEDOWN: ScrollTo(topRow + 1); break;
-    case SB_PAGEUP: ScrollTo(topRow - VisibleRows()); break;
-    case SB_PAGEDOWN: ScrollTo(topRow + VisibleRows()); break;
+    case SB_PAGEUP: ScrollTo(topRow - PageRows()); break;
+    case SB_PAGEDOWN: ScrollTo(topRow + PageRows()); break;
     case SB_SLIDERPOSITION: ScrollTo(pm::LoShort(mp2)); break;
     default: break;
     }
@@ -616,16 +620,16 @@ MRESULT KVLISTBOX::OnChar(MPARAM mp1, MPARAM mp2) {
             if (ctrl) {
                 SetCurrentRow(1);
             } else {
-                ScrollTo(topRow - VisibleRows());
-                SetCurrentRow(currentRow - VisibleRows());
+                ScrollTo(topRow - PageRows());
+                SetCurrentRow(currentRow - PageRows());
             }
             return TRUE;
         case VK_PAGEDOWN:
             if (ctrl) {
                 SetCurrentRow(rowCount);
             } else {
-                ScrollTo(topRow + VisibleRows());
-                SetCurrentRow(currentRow + VisibleRows());
+                ScrollTo(topRow + PageRows());
+                SetCurrentRow(currentRow + PageRows());
             }
             return TRUE;
         case VK_UP:

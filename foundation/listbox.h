@@ -83,7 +83,8 @@ public:
     // rows); a change repaints and tells the owner (LN_SCROLL).
     long ScrollTo(long row);
     // Makes row (kept within 1 .. rowCount) current and the only selected
-    // row, scrolled into view.  Nothing on an empty list.
+    // row, scrolled into view when the window has room for a row.  Nothing
+    // on an empty list.
     long SetCurrentRow(long row);
     // Selects row (a single selection loses its row first) and makes it
     // current; a change repaints and tells the owner (LN_SELECT).  A row
@@ -140,8 +141,10 @@ private:
     void WidthList(KVSTRING& out);
     // Pixel widths of the first columnCount width items (0: hidden).
     void ColumnPixels(long* widths, long count);
-    // Rows that fit into the window (at least 1).
+    // Rows that fit wholly into the window, and the rows a page moves by
+    // (at least 1).
     long VisibleRows();
+    long PageRows();
     long RowHeight() const { return rowHeight > 0 ? rowHeight : 1; }
     // The index (from 0) of a column number, and whether the source has it.
     long ColumnIndex(long column) const { return column > 1 ? column - 1 : 0; }

@@ -88,6 +88,7 @@ protected:
         Pump();
     }
     void TearDown() override {
+        EXPECT_EQ(0, GetErrorCode()) << "a control left an error behind: " << GetErrorText() << GetErrorLocation();
         owner.Destroy();
         os::RestoreCalls();
         DuringPause() = nullptr;

@@ -218,6 +218,7 @@ TEST_F(ListBoxTest, FindRowComparesByModeAndWrapsRoundToTheStart) {
     EXPECT_EQ(ERROR_FREE_MESSAGE, lb->FindRow("a", 2, 0, &row));
     EXPECT_STREQ("Invalid column number.", GetErrorText());
     EXPECT_EQ(0, row) << "the row is 0 after a failure";
+    ClearError();
 }
 
 TEST_F(ListBoxTest, ClicksWithCtrlAndShiftInSingleAndMultipleSelection) {
