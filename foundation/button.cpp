@@ -358,6 +358,8 @@ void KVCHECKBOX::PaintDisc(HPS hps, long cy, long fore, long back, long border) 
     POINTL c = Pt(7, cy - 8);
     long light = pressed ? CLR_DARKGRAY : CLR_WHITE;
     long dark = pressed ? CLR_WHITE : CLR_DARKGRAY;
+    // The corners of the disc's square too: nothing else paints them.
+    gpi::FillRect(hps, RECTL{0, static_cast<int32_t>(cy - 15), 15, static_cast<int32_t>(cy)}, back);
     gpi::SetAreaColor(hps, back);
     gpi::SetLineColor(hps, back);
     gpi::Move(hps, c);
