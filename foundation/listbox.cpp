@@ -310,27 +310,14 @@ long KVLISTBOX::GetCellText(long row, long column, KVSTRING& out) {
     long index = ColumnIndex(column);
     if (row < 1 || row > rowCount) return InvalidRow();
     if (long rc = CheckColumn(index)) return rc;
-    switch (rowSourceType) {
-    case KVLB_SOURCE_QUERY: {
-        if (!query) return 0;
-        if (long rc = query->MoveTo(row)) return rc;
-        const KVSTRING* value = query->ColumnValue(index);
-        return out.Str(value ? value->Str() : "");
-    }
-    case KVLB_SOURCE_VALUES:
-        return GetListItem(rowSource.Str(), (row - 1) * columnCount + index, out);
-    case KVLB_SOURCE_FIELDS:
-        return GetListItem(fieldList.Str(), row - 1, out);
-    default:
-        return 0;
-    }
+    return ReadCell(row, index, true, out);
 }
 
-long KVLISTBOX::ReadFindCell(long row, long index, bool first, KVSTRING& out) {
+long KVLISTBOX::ReadCell(long row, long index, bool moveTo, KVSTRING& out) {
     switch (rowSourceType) {
     case KVLB_SOURCE_QUERY: {
-        if (!query) return ERR_END_OF_FILE;
-        if (long rc = first ? query->MoveTo(row) : query->MoveNext()) return rc;
+        if (!query) return out.Str("");
+        if (long rc = moveTo ? query->MoveTo(row) : query->MoveNext()) return rc;
         const KVSTRING* value = query->ColumnValue(index);
         return out.Str(value ? value->Str() : "");
     }
@@ -339,7 +326,7 @@ long KVLISTBOX::ReadFindCell(long row, long index, bool first, KVSTRING& out) {
     case KVLB_SOURCE_FIELDS:
         return GetListItem(fieldList.Str(), row - 1, out);
     default:
-        return ERR_END_OF_FILE;
+        return out.Str("");
     }
 }
 
@@ -356,7 +343,7 @@ long KVLISTBOX::FindRow(const char* text, long column, long mode, long* row) {
     } ranges[2] = {{start + 1, rowCount}, {1, start >= 1 ? std::min(start, rowCount) : 0}};
     for (const Range& range : ranges) {
         for (long r = range.from; r <= range.to; ++r) {
-            long rc = ReadFindCell(r, index, r == range.from, cell);
+            long rc = ReadCell(r, index, r == range.from, cell);
             if (rc == ERR_END_OF_FILE) {
                 // The records ended early: on to the wrap.
                 if (GetErrorCode() == ERR_END_OF_FILE) ClearError();

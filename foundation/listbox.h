@@ -149,9 +149,10 @@ private:
     // The index (from 0) of a column number, and whether the source has it.
     long ColumnIndex(long column) const { return column > 1 ? column - 1 : 0; }
     long CheckColumn(long index) const;
-    // The cell of a row for FindRow (query: the current record, moved to
-    // before); 200 at the end of the records.
-    long ReadFindCell(long row, long index, bool first, KVSTRING& out);
+    // The cell of a row, column index from 0, already checked; a query
+    // moves to the row (moveTo) or on to the next record, 200 at the end of
+    // its records.
+    long ReadCell(long row, long index, bool moveTo, KVSTRING& out);
     void Paint();
     void PaintRows(HPS hps, long width, long fore, long back);
     void UpdateScrollBar();
