@@ -75,6 +75,10 @@ public:
     KVWINDOW* creatingWindow = nullptr;   // the object whose window is being created; null otherwise
     std::map<ULONG, HACCEL> accelTables;     // loaded by AccelTable; emptied when the window system ends
     std::map<ULONG, HBITMAP> resourceBitmaps; // loaded by ResourceBitmap; freed with the object
+    // The drop-down arrow that combo boxes show on their button (bitmap
+    // resource 110); loaded and owned by the application, which frees it
+    // after the last window.  Null: the button shows its face only.
+    HBITMAP dropDownBitmap = nullptr;
 };
 
 // The application object; null while there is none.
