@@ -9,16 +9,20 @@
 #include "foundation/grid.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "foundation/appbase.h"
+#include "foundation/button.h"
+#include "foundation/combobox.h"
 #include "foundation/commands.h"
 #include "foundation/errors.h"
 #include "foundation/utility.h"
 #include "platform/pm/button.h"
+#include "platform/pm/combobox.h"
 #include "platform/pm/controls.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/pmerror.h"
@@ -214,7 +218,9 @@ KVGRIDCOL* KVGRID::FindColumn(const char* title, long* index) const {
 long KVGRID::SetColumnChoices(const char* title, const char* newChoices) {
     KVGRIDCOL* c = FindColumn(title);
     if (!c) return SetErrorText("The grid has no column '%s'.", title ? title : "");
-    return c->choices.Str(newChoices);
+    if (long rc = c->choices.Str(newChoices)) return rc;
+    if (c->editorKind != GRID_EDITOR_COMBOBOX || !c->editor || !c->editor->hwnd) return 0;
+    return static_cast<KVCOMBOBOX*>(c->editor)->SetList(c->choices.Str());
 }
 
 long KVGRID::ShowColumn(const char* title, long flag) {
@@ -240,6 +246,7 @@ KVGRIDCOL* KVGRID::ColumnOfEditor(HWND window) const {
 
 HWND KVGRID::EditorWindow(const KVGRIDCOL* column) {
     if (!column || !column->editor) return 0;
+    if (column->editorKind == GRID_EDITOR_COMBOBOX) return static_cast<KVCOMBOBOX*>(column->editor)->entry.hwnd;
     return column->editor->hwnd;
 }
 
@@ -333,10 +340,31 @@ long KVGRID::CreateEditor(KVGRIDCOL* column) {
         if (rc == 0) rc = column->editor->SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof background, &background);
         break;
     case GRID_EDITOR_CHECKBOX:
-        column->editor = new (std::nothrow) KVWINDOW;
+        // The window system's own check box, read and set through its
+        // messages; the object only binds it.
+        column->editor = new (std::nothrow) KVCHECKBOX;
         if (!column->editor) return KV_SETERROR(ERR_NO_MEMORY);
         rc = column->editor->Create(parent, WC_BUTTON, "", BS_AUTOCHECKBOX, 0, 0, 0, 0, 0, hwnd);
         break;
+    case GRID_EDITOR_COMBOBOX: {
+        auto* combo = new (std::nothrow) KVCOMBOBOX;
+        if (!combo) return KV_SETERROR(ERR_NO_MEMORY);
+        column->editor = combo;
+        combo->list.rowSourceType = KVLB_SOURCE_VALUES;
+        combo->list.columnCount = std::max(column->listColumns, 1L);
+        combo->list.boundColumn = column->boundColumn;
+        combo->listRows = 4;
+        combo->borderStyle = BORDER_NONE;
+        combo->transparent = 0;
+        // A limited column stores the chosen row's value, never a prefix
+        // typed towards it.
+        combo->limitToList = column->limitToList;
+        rc = combo->Create(parent, nullptr, "", WS_VISIBLE, 0, 0, 0, 0, 0, hwnd);
+        if (rc == 0 && column->maxLength > 0) combo->SendMsg(EM_SETTEXTLIMIT, pm::MPFromLong(column->maxLength), 0);
+        if (rc == 0) rc = combo->SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof background, &background);
+        if (rc == 0) rc = combo->SetList(column->choices.Str());
+        break;
+    }
     default:
         return SetErrorText("Column '%s' has an unknown kind of editor (%ld).", column->title.Str(),
                             column->editorKind);
@@ -428,13 +456,27 @@ long KVGRID::PlaceEditor() {
     // A hidden column has no place to show its editor in.
     if (!c->visible) show = false;
     if (long rc = c->editor->PlaceAt(x, y, std::max(cx, 0L), std::max(cy, 0L))) return rc;
+    if (c->editorKind == GRID_EDITOR_COMBOBOX) {
+        // One width, the editor's less 3 pixels in inches: the list shows
+        // the label of each choice row and hides the rest.
+        long resolution = appBase ? appBase->resolution[0] : KV_DEFAULT_RESOLUTION;
+        long hundredths = static_cast<long>(std::max(cx - 3, 0L) * 100.0 / resolution + 0.5);
+        char widths[32];
+        std::snprintf(widths, sizeof widths, "%ld.%02ld", hundredths / 100, hundredths % 100);
+        auto* combo = static_cast<KVCOMBOBOX*>(c->editor);
+        if (combo->list.columnWidths.Comp(widths) != 0) combo->list.columnWidths = widths;
+    }
     return show ? c->editor->Show() : c->editor->Hide();
 }
 
 long KVGRID::FocusEditor() {
-    KVGRIDCOL* c = CurrentColumn();
-    if (!c || !c->editor || !c->editor->hwnd) return 0;
-    return c->editor->SetFocus();
+    // A combo box's entry field takes the focus itself (the combo box would
+    // hand it on only once its posted message arrives).
+    HWND editor = EditorWindow(CurrentColumn());
+    if (!editor) return 0;
+    pm::DiscardLastError();
+    if (pm::SetFocus(editor)) return 0;
+    return KV_SETPMERROR();
 }
 
 void KVGRID::HideEditors() {
@@ -459,9 +501,11 @@ long KVGRID::SetCurrentCell(long row, long column) {
     Notify(GRIDN_CELLCHANGE, currentRow, currentColumn);
     if (row != oldRow) attrPane.Invalidate();
     LoadEditor();
+    KVGRIDCOL* c = CurrentColumn();
+    if (c && c->editorKind == GRID_EDITOR_COMBOBOX && c->editor && c->editor->hwnd)
+        c->editor->SendMsg(CBM_SHOWLIST, FALSE, 0);
     FocusEditor();
     editorChanged = 0;
-    KVGRIDCOL* c = CurrentColumn();
     if (c && !c->attributePane) lastRowsColumn = currentColumn;
     if (row != oldRow) {
         RepaintRow(oldRow);
@@ -490,8 +534,16 @@ long KVGRID::CommitEdit() {
             ShowError("'%s' can not be null.", c->title.Str());
             return KV_SETERROR(ERR_INVALID_DATA_VALUE);
         }
-    } else if (c->validator) {
-        if (long rc = c->validator(value)) return ShowKeepingError(rc, "Invalid data value");
+    } else {
+        long selected = 0;
+        if (c->editorKind == GRID_EDITOR_COMBOBOX && c->limitToList)
+            static_cast<KVCOMBOBOX*>(c->editor)->list.GetNextSelected(0, &selected);
+        if (c->editorKind == GRID_EDITOR_COMBOBOX && c->limitToList && selected == 0) {
+            ShowError("'%s' must match one of the values in the list.", c->title.Str());
+            return KV_SETERROR(ERR_INVALID_DATA_VALUE);
+        }
+        if (c->validator)
+            if (long rc = c->validator(value)) return ShowKeepingError(rc, "Invalid data value");
     }
     KVSTRING& cell = row->cells[currentColumn];
     if (cell.Comp(value.Str()) != 0) {
@@ -647,8 +699,12 @@ USHORT KeyCommand(USHORT vk, USHORT mods, bool attrPane) {
 } // namespace
 
 MRESULT KVGRID::EntryProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    // The editor's object points at the grid; a combo box's entry field
+    // points at its combo box, and that at the grid.
     KVWINDOW* object = WindowFromHandle(window);
-    auto* grid = object ? dynamic_cast<KVGRID*>(object->ownerObject) : nullptr;
+    KVWINDOW* back = object ? object->ownerObject : nullptr;
+    auto* grid = dynamic_cast<KVGRID*>(back);
+    if (!grid && back) grid = dynamic_cast<KVGRID*>(back->ownerObject);
     KVGRIDCOL* column = grid ? grid->ColumnOfEditor(window) : nullptr;
     if (!column || !column->oldEditorProc) {
         ShowError("Internal error: could not find control with window handle.");
@@ -672,7 +728,9 @@ MRESULT KVGRID::EntryProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
         bool whole = first == 0 && end == length;
         may = whole || (vk == VK_LEFT ? end == 0 : first == length);
     } else {
-        may = true;
+        // With a combo box's list dropped, the other keys move in the list.
+        may = column->editorKind != GRID_EDITOR_COMBOBOX ||
+              pm::SendMsg(column->editor->hwnd, CBM_ISLISTSHOWING, 0, 0) == 0;
     }
     USHORT command = may ? KeyCommand(vk, mods, column->attributePane != 0) : 0;
     if (command == 0) return column->oldEditorProc(window, msg, mp1, mp2);
@@ -813,7 +871,8 @@ MRESULT KVGRID::OnControl(USHORT controlId, USHORT code) {
     KVGRIDCOL* c = CurrentColumn();
     if (!c || !c->editor || loadingEditor || c->editor->id != controlId) return 0;
     bool changed = (c->editorKind == GRID_EDITOR_ENTRY && code == EN_CHANGE) ||
-                   (c->editorKind == GRID_EDITOR_CHECKBOX && code == BN_CLICKED);
+                   (c->editorKind == GRID_EDITOR_CHECKBOX && code == BN_CLICKED) ||
+                   (c->editorKind == GRID_EDITOR_COMBOBOX && code == CBN_EFCHANGE);
     if (!changed) return 0;
     ClearRowSelection();
     editorChanged = 1;

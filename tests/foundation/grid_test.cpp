@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/appbase.h"
+#include "foundation/combobox.h"
 #include "foundation/commands.h"
 #include "foundation/grid.h"
 #include "foundation/utility.h"
@@ -19,6 +20,7 @@
 #include "platform/pm/accel.h"
 #include "platform/pm/button.h"
 #include "platform/pm/clipboard.h"
+#include "platform/pm/combobox.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/frame.h"
 #include "platform/pm/pmpaint.h"
@@ -102,11 +104,15 @@ protected:
     }
 
     // The standard columns: Name (entry, not empty), Done (check box), Note
-    // (entry, may be empty, validated), Comment (attribute pane).
-    void AddColumns(KVGRID& g, bool attributes = false) {
-        ASSERT_EQ(0, g.AddColumn("Name", 20, 0, 0, nullptr, 1, 0, 0, 110, GRID_EDITOR_ENTRY, 0, 1, "the name", nullptr));
+    // (entry, may be empty, validated); with `combo` Kind (a combo box of
+    // label and value pairs, limited to them), with `attributes` Comment and
+    // Flag in the attribute pane.
+    void AddColumns(KVGRID& g, bool attributes, bool combo) {
+        ASSERT_EQ(0, g.AddColumn("Name", 20, 0, 0, nullptr, 1, 0, 0, combo ? 70 : 110, GRID_EDITOR_ENTRY, 0, 1, "the name", nullptr));
         ASSERT_EQ(0, g.AddColumn("Done", 1, 1, 0, nullptr, 1, 0, 0, 50, GRID_EDITOR_CHECKBOX, 0, 1, nullptr, nullptr));
-        ASSERT_EQ(0, g.AddColumn("Note", 40, 1, 0, nullptr, 1, 0, 0, 100, GRID_EDITOR_ENTRY, 0, 1, nullptr, NoBang));
+        ASSERT_EQ(0, g.AddColumn("Note", 40, 1, 0, nullptr, 1, 0, 0, combo ? 60 : 100, GRID_EDITOR_ENTRY, 0, 1, nullptr, NoBang));
+        if (combo)
+            ASSERT_EQ(0, g.AddColumn("Kind", 10, 1, 0, "Alpha;A;Beta;B;Gamma;G", 2, 2, 1, 80, GRID_EDITOR_COMBOBOX, 0, 1, nullptr, nullptr));
         if (attributes) {
             g.attrRows = 2;
             ASSERT_EQ(0, g.AddColumn("Comment", 40, 1, 0, nullptr, 1, 0, 0, 150, GRID_EDITOR_ENTRY, 1, 1, nullptr, nullptr));
@@ -122,15 +128,17 @@ protected:
         }
     }
     // Creates the grid window in the owner's client and paints it.
-    void Open(KVGRID& g, GridOwner& o, int rowCount = 5, bool attributes = false) {
+    void Open(KVGRID& g, GridOwner& o, int rowCount = 5, bool attributes = false, bool combo = false) {
         g.rowTypeName = "KVMACROROW";
-        AddColumns(g, attributes);
+        AddColumns(g, attributes, combo);
         ASSERT_EQ(0, g.Create(o.hwnd, nullptr, nullptr, WS_VISIBLE, 0, 0, 290, 290, 0, o.hwnd)) << GetErrorText();
         AddRows(g, rowCount);
         Pump();
         o.Take();
     }
-    void Open(int rowCount = 5, bool attributes = false) { Open(grid, owner, rowCount, attributes); }
+    void Open(int rowCount = 5, bool attributes = false, bool combo = false) {
+        Open(grid, owner, rowCount, attributes, combo);
+    }
 
     std::string Cell(long row, long column, KVGRID& g) {
         KVSTRING text;
@@ -221,12 +229,13 @@ TEST_F(GridTest, TheFirstPaintPadsTheRowsAndOpensTheFirstCell) {
 }
 
 TEST_F(GridTest, EachEditorKindEditsAndCommitsItsCell) {
-    // Claim: typing into an entry field or pressing Space on a check box
-    // tells the owner of each change (GRIDN_EDITCHANGE) and marks the grid
-    // modified; Tab commits the value into the cell (GRIDN_CELLCOMMIT) before
-    // the next cell becomes current (GRIDN_CELLCHANGE).  Typing the text the
-    // cell already had commits nothing.
-    Open();
+    // Claim: typing into an entry field or a combo box, or pressing Space on
+    // a check box, tells the owner of each change (GRIDN_EDITCHANGE) and
+    // marks the grid modified; Tab commits the value into the cell
+    // (GRIDN_CELLCOMMIT) before the next cell becomes current
+    // (GRIDN_CELLCHANGE); a combo box stores the value of the row its text
+    // chose.  Typing the text the cell already had commits nothing.
+    Open(5, false, true);
     struct Case {
         long row, column;
         USHORT vk;           // a key to press, or 0 to type `text`
@@ -240,7 +249,8 @@ TEST_F(GridTest, EachEditorKindEditsAndCommitsItsCell) {
         {0, 1, VK_SPACE, " ", "1", {"EDITCHANGE 0,1", "CELLCOMMIT 0,1", "CELLCHANGE 0,2"}},
         {0, 2, 0, "fine", "FINE",   // the validator upper-cases
          {"EDITCHANGE 0,2", "EDITCHANGE 0,2", "EDITCHANGE 0,2", "EDITCHANGE 0,2", "CELLCOMMIT 0,2",
-          "CELLCHANGE 1,0"}},
+          "CELLCHANGE 0,3"}},
+        {0, 3, 0, "be", "B", {"EDITCHANGE 0,3", "EDITCHANGE 0,3", "CELLCOMMIT 0,3", "CELLCHANGE 1,0"}},
         {1, 0, 0, "b", "b", {"EDITCHANGE 1,0", "CELLCHANGE 1,1"}},   // unchanged: no commit
     };
     for (const Case& k : cases) {
@@ -366,6 +376,48 @@ TEST_F(GridTest, KeysMoveBetweenCellsByEditorKindAndPane) {
     Key(VK_F1 + 1);
     EXPECT_EQ(2, grid.currentColumn);
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(GridTest, ComboBoxCellsKeepToTheirListAndItsKeys) {
+    // Claim: a combo-box column limited to its list refuses a value that
+    // chose no row ("must match one of the values in the list"); while its
+    // list is dropped, Up and Down move in the list and the cell stays; with
+    // the list closed they move between rows.  A cell shows the label of its
+    // stored value, or a value the list lacks as it is.
+    Open(5, false, true);
+    grid.SetCurrentCell(1, 3);
+    Type("zz");
+    Key(VK_TAB);
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ(0u, boxes.boxes[0].text.find("'Kind' must match one of the values in the list.")) << boxes.boxes[0].text;
+    EXPECT_EQ(3, grid.currentColumn);
+    EXPECT_EQ("", Cell(1, 3));
+    Key(VK_ESC);
+
+    auto* combo = static_cast<KVCOMBOBOX*>(grid.columns.At(3)->editor);
+    Key(VK_DOWN, KC_ALT);
+    ASSERT_EQ(1, pm::SendMsg(combo->hwnd, CBM_ISLISTSHOWING, 0, 0)) << "Alt+Down drops the list";
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    EXPECT_EQ(1, grid.currentRow) << "Down moved in the list";
+    EXPECT_EQ("Beta", EditorText());
+    Key(VK_NEWLINE);   // Newline always leaves the cell
+    EXPECT_EQ("B", Cell(1, 3));
+    EXPECT_EQ(2, grid.currentRow);
+    EXPECT_EQ(0, grid.currentColumn);
+    grid.SetCurrentCell(2, 3);
+    EXPECT_EQ(0, pm::SendMsg(combo->hwnd, CBM_ISLISTSHOWING, 0, 0));
+    Key(VK_UP);
+    EXPECT_EQ(1, grid.currentRow) << "with the list closed Up is the grid's";
+    EXPECT_EQ("Beta", EditorText()) << "the editor shows the stored value's label";
+
+    grid.SetCell(2, 3, "Q");
+    grid.SetCurrentCell(2, 3);
+    EXPECT_EQ("Q", EditorText()) << "a value the list lacks shows as it is";
+    EXPECT_EQ(0, grid.SetColumnChoices("kind", "Quartz;Q"));
+    grid.SetCurrentCell(1, 3);
+    grid.SetCurrentCell(2, 3);
+    EXPECT_EQ("Quartz", EditorText()) << "new choices reach the editor";
 }
 
 TEST_F(GridTest, AHiddenFirstColumnIsSkippedAndShownAgain) {
