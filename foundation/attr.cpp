@@ -15,6 +15,7 @@
 #include "foundation/utility.h"
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/accel.h"
+#include "platform/pm/combobox.h"
 #include "platform/pm/controls.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/frame.h"
@@ -74,6 +75,7 @@ KVATTRWIN::~KVATTRWIN() {
     // sheet, and a commit then must find nothing to write into values that
     // may already be gone.
     attrs.Clear();
+    combo.Destroy();
     entry.Destroy();
     Destroy();
 }
@@ -158,6 +160,23 @@ long KVATTRWIN::Create(HWND owner) {
     long white = CLR_WHITE;
     if (long rc = entry.SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof white, &white)) return rc;
 
+    // The choices: a stored value (hidden) and its text (shown) per row.
+    combo.list.rowSourceType = KVLB_SOURCE_VALUES;
+    combo.list.columnCount = 2;
+    combo.list.columnWidths = "0;12";
+    combo.list.boundColumn = 1;
+    combo.listRows = 4;
+    combo.listWidth = 0;
+    combo.transparent = 0;
+    combo.borderStyle = BORDER_NONE;
+    if (long rc = combo.CreateChild(hwnd, "", 0, 0, 0, 0, 0, 0, hwnd)) return rc;
+    // The combo box's entry keeps pointing at the combo box, which its own
+    // procedure needs; the combo box points at the sheet.
+    combo.ownerObject = this;
+    oldComboEntryProc = pm::SubclassWindow(combo.entry.hwnd, EntryProc);
+    if (!oldComboEntryProc) return KV_SETPMERROR();
+    if (long rc = combo.SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof white, &white)) return rc;
+
     HPS hps;
     if (long rc = GetPS(&hps)) return rc;
     long rc = MeasureFont(hps);
@@ -213,11 +232,26 @@ long KVATTRWIN::VisibleRows() const {
     return r.yTop / rowHeight;
 }
 
-bool KVATTRWIN::EditorOpen() const {
-    return entry.hwnd && (pm::QueryWindowStyle(entry.hwnd) & WS_VISIBLE);
+KVWINDOW& KVATTRWIN::Editor() {
+    KVATTR* a = attrs.At(currentRow);
+    return a && !a->choices.IsNull() ? static_cast<KVWINDOW&>(combo) : entry;
+}
+
+bool KVATTRWIN::EditorOpen() {
+    KVWINDOW& editor = Editor();
+    return editor.hwnd && (pm::QueryWindowStyle(editor.hwnd) & WS_VISIBLE);
+}
+
+long KVATTRWIN::EditorText(KVSTRING& out) {
+    // The combo box's text is its value: the stored value of the chosen row.
+    return &Editor() == &combo ? combo.GetText(out) : entry.GetText(out);
 }
 
 void KVATTRWIN::HideEditors() {
+    if (combo.hwnd) {
+        combo.HideList();
+        combo.Hide();
+    }
     if (entry.hwnd) entry.Hide();
 }
 
@@ -239,13 +273,25 @@ long KVATTRWIN::SelectRow(long index) {
     currentRow = std::clamp(index, 0L, count - 1);
     ScrollIntoView();
     KVATTR* a = attrs.At(currentRow);
-    const char* text = a->value ? a->value->Str() : "";
-    long rc = PlaceEditor(entry);
-    if (rc == 0 && a->textLimit > 0) entry.SendMsg(EM_SETTEXTLIMIT, a->textLimit, 0);
-    if (rc == 0) rc = entry.SetText(text);
-    if (rc == 0) entry.SendMsg(EM_SETSEL, pm::MPFromShorts(0, static_cast<int>(CharCount(text))), 0);
-    if (rc == 0) rc = entry.Show();
-    if (rc == 0) rc = entry.SetFocus();
+    bool choice = !a->choices.IsNull();
+    KVWINDOW& editor = Editor();
+    long rc;
+    if (choice) {
+        rc = entry.Hide();
+    } else {
+        combo.HideList();
+        rc = combo.Hide();
+    }
+    if (rc == 0) rc = PlaceEditor(editor);
+    if (rc == 0 && choice) {
+        combo.HideList();
+        // A limited row takes the chosen row's value, never a typed prefix.
+        combo.limitToList = a->limitToList;
+        rc = combo.SetList(a->choices.Str());
+    }
+    if (rc == 0) rc = LoadEditor();
+    if (rc == 0) rc = editor.Show();
+    if (rc == 0) rc = pm::SetFocus(choice ? combo.entry.hwnd : entry.hwnd) ? 0 : KV_SETPMERROR();
     if (rc != 0) ShowError("Error activating edit control.");
     return rc;
 }
@@ -254,9 +300,16 @@ long KVATTRWIN::LoadEditor() {
     KVATTR* a = attrs.At(currentRow);
     if (!hwnd || !a) return 0;
     const char* text = a->value ? a->value->Str() : "";
-    if (a->textLimit > 0) entry.SendMsg(EM_SETTEXTLIMIT, a->textLimit, 0);
-    long rc = entry.SetText(text);
-    if (rc == 0) entry.SendMsg(EM_SETSEL, pm::MPFromShorts(0, static_cast<int>(CharCount(text))), 0);
+    bool choice = !a->choices.IsNull();
+    KVWINDOW& field = choice ? combo.entry : entry;
+    if (a->textLimit > 0) field.SendMsg(EM_SETTEXTLIMIT, a->textLimit, 0);
+    // The combo box shows the text paired with the value and selects it.
+    long rc = choice ? combo.SetText(text) : entry.SetText(text);
+    if (rc == 0) {
+        KVSTRING shown;
+        if (field.GetText(shown) == 0)
+            field.SendMsg(EM_SETSEL, pm::MPFromShorts(0, static_cast<int>(CharCount(shown.Str()))), 0);
+    }
     return rc;
 }
 
@@ -267,7 +320,7 @@ long KVATTRWIN::Commit() {
     // row and must not be written into one.
     if (!a || !a->value || !EditorOpen()) return 0;
     KVSTRING text;
-    if (long rc = entry.GetText(text)) return rc;
+    if (long rc = EditorText(text)) return rc;
     if (text.Comp(a->value->Str()) == 0) return 0;
     const char* name = a->name.Str();
     if (text.IsNull()) {
@@ -339,8 +392,8 @@ long KVATTRWIN::Paint() {
     }
     pm::EndPaint(hps);
     if (EditorOpen()) {
-        PlaceEditor(entry);
-        entry.Invalidate();
+        PlaceEditor(Editor());
+        Editor().Invalidate();
     }
     if (HWND bar = frame ? pm::WindowFromID(frame->hwnd, FID_VERTSCROLL) : 0) {
         short last = static_cast<short>(std::clamp(count - visible, 0L, 32767L));
@@ -354,13 +407,18 @@ long KVATTRWIN::Paint() {
 // ---- Keys, commands and messages --------------------------------------------------------------------
 
 MRESULT KVATTRWIN::EntryProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    // The entry points at the sheet; the combo box's entry at its combo
+    // box, and that at the sheet.
     KVWINDOW* object = WindowFromHandle(window);
-    auto* sheet = object ? dynamic_cast<KVATTRWIN*>(object->ownerObject) : nullptr;
-    if (!sheet || !sheet->oldEntryProc) {
+    KVWINDOW* back = object ? object->ownerObject : nullptr;
+    auto* sheet = dynamic_cast<KVATTRWIN*>(back);
+    if (!sheet && back) sheet = dynamic_cast<KVATTRWIN*>(back->ownerObject);
+    bool inCombo = sheet && window == sheet->combo.entry.hwnd;
+    PFNWP old = !sheet ? nullptr : inCombo ? sheet->oldComboEntryProc : sheet->oldEntryProc;
+    if (!old) {
         ShowError("Internal error: could not find attribute window from control window handle.");
         return 1;
     }
-    PFNWP old = sheet->oldEntryProc;
     USHORT flags = pm::CharFlags(mp1);
     if (msg != WM_CHAR || (flags & KC_KEYUP) || !(flags & KC_VIRTUALKEY)) return old(window, msg, mp1, mp2);
     USHORT mods = flags & (KC_SHIFT | KC_CTRL | KC_ALT);
@@ -374,6 +432,10 @@ MRESULT KVATTRWIN::EntryProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case VK_PAGEDOWN: command = mods == 0 ? KVCMD_PAGEDOWN : mods == KC_CTRL ? KVCMD_LASTROW : 0; break;
     default: break;
     }
+    // With the combo box's list dropped, only Enter is the sheet's.
+    if (command != 0 && inCombo && pm::CharVKey(mp2) != VK_NEWLINE && pm::CharVKey(mp2) != VK_ENTER &&
+        pm::SendMsg(sheet->combo.hwnd, CBM_ISLISTSHOWING, 0, 0) != 0)
+        command = 0;
     if (command == 0) return old(window, msg, mp1, mp2);
     sheet->SendMsg(WM_COMMAND, command, pm::MPFromShorts(CMDSRC_OTHER, 0));
     return 1;
@@ -469,9 +531,14 @@ MRESULT KVATTRWIN::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT: Paint(); return 0;
     case WM_BUTTON1CLICK: OnClick(pm::PointFromMP(mp1)); return 1;
     case WM_COMMAND: OnCommand(pm::LoUShort(mp1)); return 0;
-    case WM_CONTROL:
-        if (pm::LoUShort(mp1) == entry.id && pm::HiUShort(mp1) == EN_CHANGE) ScrollIntoView();
+    case WM_CONTROL: {
+        USHORT from = pm::LoUShort(mp1), code = pm::HiUShort(mp1);
+        if ((from == entry.id && code == EN_CHANGE) || (from == combo.id && code == CBN_EFCHANGE))
+            ScrollIntoView();
+        // A row chosen in the dropped list is taken at once.
+        if (from == combo.id && code == CBN_ENTER && Commit() != 0) ShowError("Error validating attribute.");
         return 0;
+    }
     case WM_VSCROLL: {
         long v = VisibleRows();
         switch (pm::HiUShort(mp2)) {

@@ -6,7 +6,8 @@
 //
 // The designer fills the sheet with KVATTR rows (Clear, SetHelp, AddAttr),
 // each pointing at the value object that holds the attribute; the sheet
-// edits the current row's value in an entry field laid over its cell, checks
+// edits the current row's value in an entry field laid over its cell (a
+// combo box of the row's choices when it has them), checks
 // the typed text when the user leaves the row (a move to another row, a
 // click, deactivation) and writes it into the value object through its text
 // setter.  The designer learns of changes from its value objects and an
@@ -14,7 +15,8 @@
 //
 // Keys in the editor (KVATTRWIN::EntryProc): Enter and Down the next row, Up
 // the previous one, Page Up and Page Down a page, Ctrl+Page Up and
-// Ctrl+Page Down the first and last row; accelerator table 112, installed
+// Ctrl+Page Down the first and last row (in the combo box, all but Enter
+// belong to its list while that is dropped); accelerator table 112, installed
 // on the frame whenever it is activated, adds Tab, Shift+Tab and Esc
 // (restore the stored value).  Closing the frame from its system menu does
 // not close it: the owner receives WM_COMMAND 195 and decides.
@@ -26,6 +28,7 @@
 // first floating-window rectangle for the next time the sheet is made.
 #pragma once
 
+#include "foundation/combobox.h"
 #include "foundation/datatype.h"
 #include "foundation/glist.h"
 #include "foundation/window.h"
@@ -58,7 +61,7 @@ constexpr ULONG KVAM_DEACTIVATED = WM_USER + 2; // hide the editor, show a refus
 class KVATTRWIN : public KVWINDOW {
 public:
     KVATTRWIN() = default;
-    // Destroys the editors, deletes the rows, then the window and its frame.
+    // Deletes the rows, destroys the editors, then the window and its frame.
     ~KVATTRWIN() override;
 
     MRESULT WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) override;
@@ -112,11 +115,17 @@ public:
     USHORT helpId = 0;          // extended-help panel of the sheet
     KVWINDOW entry;             // the free-text editor (entry field)
     PFNWP oldEntryProc = nullptr;
+    KVCOMBOBOX combo;           // the editor of rows with choices
+    PFNWP oldComboEntryProc = nullptr;   // the combo box's own procedure of its entry field
 
 private:
     long MeasureFont(HPS hps);
     long VisibleRows() const;
-    bool EditorOpen() const;
+    // The editor of the current row (the combo box for a row with
+    // choices), and whether it is open on it.
+    KVWINDOW& Editor();
+    bool EditorOpen();
+    long EditorText(KVSTRING& out);
     // Places an editor over the current row's value cell.
     long PlaceEditor(KVWINDOW& editor);
     void HideEditors();

@@ -13,6 +13,7 @@
 #include "foundation/commands.h"
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/accel.h"
+#include "platform/pm/combobox.h"
 #include "platform/pm/controls.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/frame.h"
@@ -141,6 +142,57 @@ TEST_F(AttrTest, TypedValuesAreCheckedWhenTheRowIsLeft) {
         }
     }
     EXPECT_EQ(designer.frame->hwnd, g_validateOwner) << "the callback hears of the sheet's owner";
+}
+
+TEST_F(AttrTest, ChoiceRowsShowTheirTextAndStoreTheirValue) {
+    // Claim: a row with choices edits in a combo box that shows the text
+    // paired with the stored value; choosing another row of its list stores
+    // that row's value; a row limited to its list refuses a text that is not
+    // one of its values, and Esc brings the stored value's text back.  With
+    // the list dropped, Down moves in the list, not to the next row.
+    KVSTRING border("2"), style("1");
+    ASSERT_EQ(0, sheet.Create(designer.frame->hwnd));
+    ASSERT_EQ(0, sheet.AddAttr("Border", &border, "1;Plain;2;Raised;3;Sunken", 1, 0, 0, 0, 20, nullptr));
+    ASSERT_EQ(0, sheet.AddAttr("Style", &style, "1;Plain;2;Raised;3;Sunken", 0, 0, 0, 1, 20, nullptr));
+    ASSERT_EQ(0, sheet.AddAttr("Note", &note, nullptr, 0, 0, 0, 1, 20, nullptr));
+    struct ClearFirst {   // the rows go before their values do
+        KVATTRWIN& s;
+        ~ClearFirst() { s.Clear(); }
+    } clearFirst{sheet};
+    Activate();
+    auto shown = [&] { return pm::WindowText(sheet.combo.entry.hwnd); };
+    EXPECT_TRUE(pm::IsWindowVisible(sheet.combo.hwnd)) << "a row with choices edits in the combo box";
+    EXPECT_FALSE(EditorShown());
+    EXPECT_EQ("Raised", shown());
+
+    Key(VK_DOWN, KC_ALT);
+    ASSERT_EQ(1, pm::SendMsg(sheet.combo.hwnd, CBM_ISLISTSHOWING, 0, 0));
+    Key(VK_DOWN);
+    EXPECT_EQ(0, sheet.currentRow) << "Down moved in the dropped list";
+    EXPECT_EQ("Sunken", shown());
+    Key(VK_NEWLINE);
+    EXPECT_EQ("3", std::string(border.Str())) << "the chosen row's value is stored";
+    EXPECT_EQ(1, sheet.currentRow);
+
+    Key(VK_UP);
+    EXPECT_EQ("Sunken", shown());
+    Type("Thick");
+    Key(VK_NEWLINE);
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_NE(std::string::npos, LastBox().find("Value of Border must match an entry in the list.")) << LastBox();
+    EXPECT_EQ(0, sheet.currentRow);
+    EXPECT_EQ("3", std::string(border.Str()));
+    Key(VK_ESC);
+    EXPECT_EQ("Sunken", shown());
+
+    Key(VK_DOWN);
+    EXPECT_EQ("Plain", shown());
+    Type("Rai");   // the first row it begins, but not its whole text: kept as typed
+    Key(VK_DOWN);
+    EXPECT_EQ("Rai", std::string(style.Str())) << "an unlimited row takes any text";
+    EXPECT_EQ(2, sheet.currentRow);
+    EXPECT_TRUE(EditorShown()) << "a free-text row edits in the entry field";
+    EXPECT_FALSE(pm::IsWindowVisible(sheet.combo.hwnd));
 }
 
 TEST_F(AttrTest, AnUnchangedValueIsNeitherCheckedNorWritten) {
