@@ -260,30 +260,23 @@ MRESULT KVAPP::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     return KVWINDOW::WndProc(msg, mp1, mp2);
 }
 
+bool KVAPP::ChooseFile(long create, KVSTRING& path, const char* failure) {
+    long rc = appFiles->AskFileName(create, path);
+    if (rc == ERR_CANCELED) ClearError();
+    else if (rc) ShowError("%s", failure);
+    return rc == 0;
+}
+
 void KVAPP::NewApplication() {
     KVSTRING path;
-    long rc = appFiles->AskFileName(1, path);
-    if (rc == ERR_CANCELED) {
-        ClearError();
-        return;
-    }
-    if (rc == 0) rc = appFiles->Create(path.Str());
-    if (rc) {
-        ShowError("Error creating new database.");
-        return;
-    }
-    if (appFiles->Open(path.Str())) ShowError("Error opening database.");
+    if (!ChooseFile(1, path, "Error creating new database.")) return;
+    if (appFiles->Create(path.Str())) ShowError("Error creating new database.");
+    else if (appFiles->Open(path.Str())) ShowError("Error opening database.");
 }
 
 void KVAPP::OpenApplicationCommand() {
     KVSTRING path;
-    long rc = appFiles->AskFileName(0, path);
-    if (rc == ERR_CANCELED) {
-        ClearError();
-        return;
-    }
-    if (rc == 0) rc = appFiles->Open(path.Str());
-    if (rc) ShowError("Error opening database.");
+    if (ChooseFile(0, path, "Error opening database.") && appFiles->Open(path.Str())) ShowError("Error opening database.");
 }
 
 void KVAPP::CloseApplicationCommand(bool quit) {

@@ -244,7 +244,10 @@ private:
     KVERRORHOST* previousHost_ = nullptr;
     KVFUNCTIONREGISTRY* previousRegistry_ = nullptr;
 
-    // The command handlers of WndProc.
+    // The command handlers of WndProc.  ChooseFile runs the file dialog:
+    // true when a name was chosen; a cancel ends quietly, another failure is
+    // shown under `failure`.
+    bool ChooseFile(long create, KVSTRING& path, const char* failure);
     void NewApplication();
     void OpenApplicationCommand();
     void CloseApplicationCommand(bool quit);
