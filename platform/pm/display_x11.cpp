@@ -214,6 +214,11 @@ public:
     void SetClipboardOwner(ClipboardSource* source) override {
         source_ = source;
         XSetSelectionOwner(dpy_, clipboard_, source ? win_ : None, lastTime_);
+        // The server ignores a claim dated before the selection's last change,
+        // which a release dated by the server's own clock may have made later
+        // than the last input we saw; claim it then at the server's time.
+        if (source && XGetSelectionOwner(dpy_, clipboard_) != win_)
+            XSetSelectionOwner(dpy_, clipboard_, win_, CurrentTime);
         XFlush(dpy_);
     }
 
@@ -441,7 +446,11 @@ private:
             break;
         case SelectionRequest: AnswerSelectionRequest(ev.xselectionrequest); break;
         case SelectionClear:
-            if (ev.xselectionclear.selection == clipboard_ && source_) {
+            // A clear that was queued before the program took the selection
+            // again (emptying and refilling the clipboard) is stale: only a
+            // clear while another client owns it loses the clipboard.
+            if (ev.xselectionclear.selection == clipboard_ && source_ &&
+                XGetSelectionOwner(dpy_, clipboard_) != win_) {
                 ClipboardSource* lost = source_;
                 source_ = nullptr;
                 lost->ClipboardLost();
