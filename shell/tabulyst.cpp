@@ -58,6 +58,7 @@ KVAPP::~KVAPP() {
         if (openObjects.First() == first) openObjects.Remove(first);
     }
     activeObject = nullptr;
+    dropDownBitmap = nullptr;
     for (HBITMAP& bmp : bitmaps) {
         if (bmp) gpi::DeleteBitmap(bmp);
         bmp = nullptr;
@@ -96,6 +97,7 @@ long KVAPP::Init(const pm::DisplayOptions& display) {
         }
         if (hps) pm::ReleasePS(hps);
     }
+    dropDownBitmap = GetBitmap(110);   // the combo boxes' arrow
 
     for (int i = 0; i < WINDOW_TYPE_COUNT && !first; ++i) {
         accelTables[i] = pm::LoadAccelTable(NULLHANDLE, WINDOW_NOAPPLICATION + i);
@@ -139,8 +141,12 @@ long KVAPP::Create() {
     if ((rc = SetResolution(xDpi, yDpi))) return rc;
 
     // The frame lays the two out (AppFrameWndProc); the toolbar makes its
-    // tools as it is created.
-    if ((rc = toolbar.Create(mainFrame, nullptr, nullptr, WS_VISIBLE, 0, 0, 0, 0, 0, mainFrame, HWND_TOP))) return rc;
+    // tools as it is created.  Its panel is painted around the tools, so
+    // that a tool the program repaints at once (a designer setting a check
+    // right after its window type went in) is not painted over afterwards.
+    if ((rc = toolbar.Create(mainFrame, nullptr, nullptr, WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, 0, mainFrame,
+                             HWND_TOP)))
+        return rc;
     if ((rc = statusBar.Create(mainFrame, nullptr, nullptr, WS_VISIBLE, 0, 0, 0, 0, 0, mainFrame, HWND_TOP)))
         return rc;
     if (statusBar.SetPresParam(PP_FONTNAMESIZE, sizeof kClientFont, kClientFont)) ClearError();

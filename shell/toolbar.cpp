@@ -6,7 +6,10 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/button.h"
+#include "foundation/combobox.h"
 #include "foundation/errors.h"
+#include "foundation/listbox.h"
 #include "foundation/utility.h"
 #include "platform/pm/button.h"
 #include "platform/pm/controls.h"
@@ -139,9 +142,46 @@ long KVTOOLBAR::CreateTools() {
     return 0;
 }
 
-long KVTOOLBAR::CreateToolWindow(KVBARTOOL*) {
-    // The tool windows are the owner-drawn buttons and the combo box of the
-    // window toolkit.
+long KVTOOLBAR::CreateToolWindow(KVBARTOOL* tool) {
+    pm::PresParams params;
+    params.AddString(PP_FONTNAMESIZE, kToolFont);
+    KVWINDOW* control = nullptr;
+    const char* caption = "";
+    if (tool->type == TOOL_COMBOBOX) {
+        auto* combo = new (std::nothrow) KVCOMBOBOX;
+        if (combo) {
+            combo->list.rowSourceType = KVLB_SOURCE_VALUES;
+            combo->list.columnCount = 1;
+            combo->list.boundColumn = 1;
+            combo->listRows = 5;
+            if (combo->list.rowSource.Str(tool->text.Str())) {
+                delete combo;
+                combo = nullptr;
+            }
+        }
+        params.AddLong(PP_BACKGROUNDCOLORINDEX, CLR_WHITE);
+        control = combo;
+    } else {
+        KVBUTTON* button = tool->type == TOOL_TOGGLEBUTTON ? new (std::nothrow) KVTOGGLEBUTTON
+                                                           : new (std::nothrow) KVBUTTON;
+        if (button) button->bitmap = tool->bitmap;
+        // A button shows its caption when it has one, else its bitmap.
+        if (!tool->bitmap) caption = tool->text.Str();
+        control = button;
+    }
+    if (!control) return KV_SETERROR(ERR_NO_MEMORY);
+    if (long rc = control->Create(hwnd, nullptr, caption, 0, 0, 0, 0, 0, static_cast<unsigned long>(tool->command),
+                                  hwnd, HWND_TOP, nullptr, &params)) {
+        delete control;
+        return rc;
+    }
+    tool->control = control;
+    control->ownerObject = this;
+    tool->previousProc = pm::SubclassWindow(control->hwnd, KVBARTOOL::ToolWndProc);
+    if (!tool->previousProc) {
+        long rc = KV_SETPMERROR();
+        return rc ? rc : SetErrorText("Error subclassing toolbar tool.");
+    }
     return 0;
 }
 
