@@ -282,7 +282,8 @@ void KVAPP::NewApplication() {
 
 void KVAPP::OpenApplicationCommand() {
     KVSTRING path;
-    if (ChooseFile(0, path, "Error opening database.") && appFiles->Open(path.Str())) ShowError("Error opening database.");
+    if (!ChooseFile(0, path, "Error opening database.")) return;
+    if (appFiles->Open(path.Str())) ShowError("Error opening database.");
 }
 
 void KVAPP::CloseApplicationCommand(bool quit) {

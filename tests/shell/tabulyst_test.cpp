@@ -240,7 +240,8 @@ TEST_F(AppTest, AboutShowsTheProductCentredOnTheScreen) {
         for (HWND item : pm::EnumChildren(dlg)) {
             std::string text = pm::WindowText(item);
             if (text.rfind("Tabulyst", 0) == 0) name = text;
-            bool isIcon = pm::QueryClassName(item) == WC_STATIC && (pm::QueryWindowStyle(item) & SS_KINDMASK) == SS_ICON;
+            bool isIcon =
+                pm::QueryClassName(item) == WC_STATIC && (pm::QueryWindowStyle(item) & SS_KINDMASK) == SS_ICON;
             if (isIcon) icon = text;
         }
         ok = pm::QueryDlgItemText(dlg, DID_OK);
