@@ -6,14 +6,51 @@
 #include <cmath>
 
 #include "foundation/errors.h"
+#include "platform/gpi/gpibitmap.h"
+#include "platform/pm/pmerror.h"
+#include "platform/pm/resource.h"
 
 KVAPPBASE* appBase = nullptr;
 
 KVAPPBASE::KVAPPBASE() { appBase = this; }
 
 KVAPPBASE::~KVAPPBASE() {
+    for (auto& [bitmapId, bitmap] : resourceBitmaps) gpi::DeleteBitmap(bitmap);
     if (appBase == this) appBase = nullptr;
 }
+
+HACCEL KVAPPBASE::AccelTable(ULONG tableId) {
+    auto found = accelTables.find(tableId);
+    if (found != accelTables.end()) return found->second;
+    pm::DiscardLastError();
+    HACCEL table = pm::LoadAccelTable(NULLHANDLE, tableId);
+    if (!table) {
+        if (KV_SETPMERROR() == 0) SetErrorText("Accelerator table %lu not found.", static_cast<unsigned long>(tableId));
+        return 0;
+    }
+    accelTables[tableId] = table;
+    return table;
+}
+
+HBITMAP KVAPPBASE::ResourceBitmap(ULONG bitmapId) {
+    auto found = resourceBitmaps.find(bitmapId);
+    if (found != resourceBitmaps.end()) return found->second;
+    pm::DiscardLastError();
+    const pm::ImageResource* image = pm::FindBitmap(NULLHANDLE, bitmapId);
+    HBITMAP bitmap = nullptr;
+    if (!image) {
+        if (KV_SETPMERROR() == 0) SetErrorText("Bitmap %lu not found.", static_cast<unsigned long>(bitmapId));
+        return nullptr;
+    }
+    if (gpi::LoadPNG(image->png.data(), image->png.size(), &bitmap) != 0) {
+        if (KV_SETPMERROR() == 0) SetErrorText("Bitmap %lu cannot be read.", static_cast<unsigned long>(bitmapId));
+        return nullptr;
+    }
+    resourceBitmaps[bitmapId] = bitmap;
+    return bitmap;
+}
+
+long KVAPPBASE::SetHelpTable(HWND, const HELPSUBTABLE*, USHORT) { return 0; }
 
 long KVAPPBASE::SetResolution(long fontResX, long fontResY) {
     if (fontResX < 1 || fontResY < 1)

@@ -10,10 +10,18 @@
 // clears the pointer.
 #pragma once
 
+#include <map>
+
 #include "foundation/window.h"
+#include "platform/pm/accel.h"
+#include "platform/pm/help.h"
 #include "platform/pm/pmtypes.h"
 
 // The designers' floating windows whose last frame rectangles are kept.
+// Each rectangle holds, in the order of its fields, the frame's left and top
+// edges (top-down desktop coordinates), its width and its height: xLeft =
+// left, yBottom = top, xRight = width, yTop = height.  A height of 0 means
+// that the window has not been open yet.
 constexpr int FLOATING_ATTRIBUTES = 0;
 constexpr int FLOATING_TOOLBOX = 1;
 constexpr int FLOATING_FIELDLIST = 2;
@@ -44,6 +52,19 @@ public:
     void UnitsToPixels(unsigned long count, POINTL* points) const;
     void PixelsToUnits(unsigned long count, POINTL* points) const;
 
+    // The accelerator table of the program's resources with this id, loaded
+    // on first use and kept until the window system ends (tables belong to
+    // it); 0 with the loader's error recorded when there is none.
+    HACCEL AccelTable(ULONG tableId);
+    // The bitmap resource with this id, loaded on first use and kept (and
+    // freed) by the application object; null with the error recorded when
+    // there is none.
+    HBITMAP ResourceBitmap(ULONG bitmapId);
+    // Installs the help of a window that became active: the help sub-table
+    // and the extended-help panel of its frame.  The application's help
+    // instance does this; without one (the toolkit alone) nothing is done.
+    virtual long SetHelpTable(HWND frameWindow, const HELPSUBTABLE* subtable, USHORT helpPanel);
+
     HAB anchorBlock = 0;
     HMQ messageQueue = 0;
     char className[KV_CLASSNAME_SIZE] = {};   // "DUZERUREZUR" after start-up
@@ -52,6 +73,8 @@ public:
     long fontResolution[2] = {KV_DEFAULT_RESOLUTION, KV_DEFAULT_RESOLUTION};   // as the display reports it, for character boxes
     RECTL floatingWindowRects[FLOATING_WINDOW_COUNT] = {};   // last frame rectangles, FLOATING_* order; empty at start
     KVWINDOW* creatingWindow = nullptr;   // the object whose window is being created; null otherwise
+    std::map<ULONG, HACCEL> accelTables;     // loaded by AccelTable; emptied when the window system ends
+    std::map<ULONG, HBITMAP> resourceBitmaps; // loaded by ResourceBitmap; freed with the object
     // The drop-down arrow that combo boxes show on their button (bitmap
     // resource 110); loaded and owned by the application, which frees it
     // after the last window.  Null: the button shows its face only.

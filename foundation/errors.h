@@ -24,6 +24,8 @@ constexpr long ERR_LIST_CORRUPTED = 98;
 constexpr long ERR_NO_MEMORY = 99;
 constexpr long ERR_INVALID_DATA_TYPE = 101;
 constexpr long ERR_END_OF_FILE = 200;
+// A value refused by a check ("Invalid data value.").
+constexpr long ERR_INVALID_DATA_VALUE = 810;
 
 // What the error state needs of the application object, which lives above
 // this folder: the owner of message boxes and the built-in function being run.

@@ -8,7 +8,6 @@
 
 namespace {
 constexpr char kSeparator[] = "\xFF";
-constexpr long ERR_INVALID_DATA_VALUE = 810;
 } // namespace
 
 long AddFieldToRec(KVSTRING& rec, KVSTRING& field) {

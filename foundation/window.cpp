@@ -348,6 +348,13 @@ long KVWINDOW::SetPos(long x, long y, long cx, long cy) {
                                       SWP_MOVE | SWP_SIZE));
 }
 
+long KVWINDOW::PlaceAt(long x, long y, long cx, long cy) {
+    long oldX, oldY, oldCx, oldCy;
+    if (long rc = QueryPos(&oldX, &oldY, &oldCx, &oldCy)) return rc;
+    if (oldX == x && oldY == y && oldCx == cx && oldCy == cy) return 0;
+    return SetPos(x, y, cx, cy);
+}
+
 long KVWINDOW::QueryPos(long* x, long* top, long* cx, long* cy, long* active, long* minimized,
                         long* maximized) {
     long parentHeight;
@@ -525,6 +532,8 @@ long TermWindowSystem() {
     if (!appBase) return 0;
     if (appBase->messageQueue) pm::DestroyMsgQueue(appBase->messageQueue);
     if (appBase->anchorBlock) pm::Terminate(appBase->anchorBlock);
+    // The accelerator tables went with the window system.
+    appBase->accelTables.clear();
     appBase->messageQueue = 0;
     appBase->anchorBlock = 0;
     pm::DiscardLastError();

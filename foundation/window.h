@@ -152,6 +152,10 @@ public:
     // Resizes the window keeping its left and top edges.
     long Size(long cx, long cy);
     long SetPos(long x, long y, long cx, long cy);
+    // SetPos unless the window is there already with that size: every move
+    // repaints what the window covers, so an editor placed again on each
+    // paint of its parent must not move when it need not.
+    long PlaceAt(long x, long y, long cx, long cy);
     // Position, size and the three state flags; a null pointer is skipped.
     long QueryPos(long* x, long* top, long* cx, long* cy, long* active = nullptr,
                   long* minimized = nullptr, long* maximized = nullptr);
