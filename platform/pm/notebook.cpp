@@ -229,9 +229,14 @@ void Paint(Notebook* nb) {
     SetControlFont(hwnd, hps);
     ULONG textAlign = (style & BKS_TABTEXTLEFT) ? DT_LEFT : (style & BKS_TABTEXTRIGHT) ? DT_RIGHT : DT_CENTER;
     bool focused = QueryFocus() == hwnd;
-    for (const auto& [id, r] : l.tabs) {
+    for (const auto& [id, hit] : l.tabs) {
         const Page* p = Find(nb, id);
         bool onTop = id == nb->top;
+        // The other tabs belong to the pages behind, so they start among
+        // the back pages' edges; only the top tab reaches its page.  That
+        // tells the top tab apart even when both colours are the same.
+        RECTL r = hit;
+        if (!onTop) r.xLeft += kBackPages / 2;
         gpi::FillRect(hps, r, onTop ? nb->pageColor : nb->majorBack);
         DrawEdge(hps, r, SYSCLR_BUTTONDARK, SYSCLR_BUTTONDARK);
         if (onTop) gpi::FillRect(hps, RECTL{r.xLeft, r.yBottom + 1, r.xLeft + 1, r.yTop - 1}, nb->pageColor);
