@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -113,10 +114,12 @@ protected:
         ClearError();
         return out;
     }
-    // The names of a kind in file order.
+    // The names of a kind, sorted (free records are reused, so file order
+    // says little).
     std::vector<std::string> Names(long kind) {
         std::vector<std::string> out;
         for (const std::string& r : Records(kind)) out.push_back(r.substr(0, r.find('\xFF')));
+        std::sort(out.begin(), out.end());
         return out;
     }
     // Answers the next name dialogs: each types its name and presses OK (or
