@@ -1,0 +1,25 @@
+// tabulyst-sample DIRECTORY: makes the sample application in DIRECTORY
+// (unless it is there already) and prints the path of its SAMPLE.TBY; the
+// failure's message goes to the standard error.  scripts/run-program calls
+// it so that `make run` starts the program on the sample.  Layer: a program
+// over shell.
+#include <cstdio>
+
+#include "foundation/errors.h"
+#include "resources/resources.h"
+#include "shell/sample.h"
+
+int main(int argc, char* argv[]) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tabulyst-sample DIRECTORY\n");
+        return 2;
+    }
+    RegisterTabulystResources();
+    KVSTRING path;
+    if (CreateSampleApplication(argv[1], path) != 0) {
+        std::fprintf(stderr, "tabulyst-sample: %s\n", GetErrorText());
+        return 1;
+    }
+    std::printf("%s\n", path.Str());
+    return 0;
+}
