@@ -1,4 +1,4 @@
-# Entry points.  `make run` builds and starts the program; `make test` builds
+# Entry points.  `make run` builds and starts the program (ARGS its arguments); `make test` builds
 # with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test;
 # `make bench` builds optimised and runs the benchmarks; `make fuzz` builds the
 # parsers' fuzz targets with clang and runs each for FUZZ_SECONDS.  Each
@@ -6,6 +6,8 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 FUZZ_SECONDS ?= 60
+# Arguments for the program that `make run` starts.
+ARGS ?=
 FUZZ_TARGETS = condition criteria sql
 
 .PHONY: all deps run test bench fuzz clean
@@ -18,7 +20,7 @@ deps:
 run: deps
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DTBY_TESTS=OFF
 	cmake --build $(BUILD)/release -j $(JOBS)
-	@scripts/run-program $(BUILD)/release
+	@scripts/run-program $(BUILD)/release $(ARGS)
 
 test: deps
 	cmake -S . -B $(BUILD)/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTBY_SANITIZE=ON

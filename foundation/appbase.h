@@ -52,6 +52,10 @@ public:
     long fontResolution[2] = {KV_DEFAULT_RESOLUTION, KV_DEFAULT_RESOLUTION};   // as the display reports it, for character boxes
     RECTL floatingWindowRects[FLOATING_WINDOW_COUNT] = {};   // last frame rectangles, FLOATING_* order; empty at start
     KVWINDOW* creatingWindow = nullptr;   // the object whose window is being created; null otherwise
+    // The drop-down arrow that combo boxes show on their button (bitmap
+    // resource 110); loaded and owned by the application, which frees it
+    // after the last window.  Null: the button shows its face only.
+    HBITMAP dropDownBitmap = nullptr;
 };
 
 // The application object; null while there is none.

@@ -391,6 +391,11 @@ long KVWINDOW::Invalidate(const RECTL* rect, BOOL includeChildren) {
     return PM_STATUS(pm::InvalidateRect(hwnd, rect, includeChildren));
 }
 
+long KVWINDOW::RepaintNow() {
+    if (long rc = Invalidate(nullptr, TRUE)) return rc;
+    return PM_STATUS(pm::UpdateWindow(hwnd));
+}
+
 long KVWINDOW::GetPS(HPS* hps) {
     *hps = pm::GetPS(hwnd);
     return PM_STATUS(*hps != nullptr);

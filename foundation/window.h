@@ -168,6 +168,9 @@ public:
     // ---- Painting -------------------------------------------------------------------
     // Marks rect (window coordinates; null: the whole window) for repainting.
     long Invalidate(const RECTL* rect = nullptr, BOOL includeChildren = TRUE);
+    // Marks the whole window for repainting and paints it at once: its
+    // WM_PAINT (and its children's) has been handled when this returns.
+    long RepaintNow();
     // A presentation space on the window for drawing outside WM_PAINT, and
     // its release.
     long GetPS(HPS* hps);

@@ -4,6 +4,7 @@
 // the shift states.  Layer: platform/pm.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/pm/pmerror.h"
 #include "platform/pm/pminput.h"
@@ -355,6 +356,35 @@ BOOL SetPointer(HPOINTER pointer) {
 }
 
 HPOINTER QueryPointer() { return S().pointerShape; }
+
+namespace {
+
+// Pointers loaded from resources: handle kLoadedPointerBase + index.  The
+// pictures are the modules' constant data, which stays registered for the
+// run, so the table outlives any one start of the window system.
+constexpr HPOINTER kLoadedPointerBase = 0x10000;
+
+std::vector<const ImageResource*>& LoadedPointers() {
+    static std::vector<const ImageResource*> loaded;
+    return loaded;
+}
+
+} // namespace
+
+HPOINTER LoadPointer(HMODULE module, ULONG id) {
+    const ImageResource* image = FindPointer(module, id);
+    if (!image) return 0;
+    auto& loaded = LoadedPointers();
+    auto it = std::find(loaded.begin(), loaded.end(), image);
+    if (it == loaded.end()) it = loaded.insert(loaded.end(), image);
+    return kLoadedPointerBase + static_cast<HPOINTER>(it - loaded.begin());
+}
+
+const ImageResource* QueryPointerImage(HPOINTER pointer) {
+    const auto& loaded = LoadedPointers();
+    if (pointer < kLoadedPointerBase || pointer - kLoadedPointerBase >= loaded.size()) return nullptr;
+    return loaded[pointer - kLoadedPointerBase];
+}
 
 USHORT QueryShiftState() { return S().shift; }
 

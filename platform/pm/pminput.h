@@ -29,6 +29,7 @@
 
 #include "platform/pm/pmmsg.h"
 #include "platform/pm/pmtypes.h"
+#include "platform/pm/resource.h"
 
 // System pointers (QuerySysPointer).
 constexpr LONG SPTR_ARROW = 1;
@@ -81,6 +82,15 @@ HPOINTER QuerySysPointer(LONG id);
 // Shows a pointer shape; QueryPointer tells the one shown.
 BOOL SetPointer(HPOINTER pointer);
 HPOINTER QueryPointer();
+// A pointer from pointer resource id of module (NULLHANDLE: the program's):
+// a handle for its picture and hot spot, the same for every load of one
+// resource, valid for the run.  Such pointers serve as window icons and as
+// pictures for the program to draw; SetPointer refuses them for now (the
+// displays show system pointers only).  0 with the loader's error when the
+// resource is missing.
+HPOINTER LoadPointer(HMODULE module, ULONG id);
+// The picture of a pointer from LoadPointer; null for any other handle.
+const ImageResource* QueryPointerImage(HPOINTER pointer);
 
 // ---- Keyboard and button state -------------------------------------------------
 // KC_SHIFT, KC_CTRL and KC_ALT for the shift keys down now.

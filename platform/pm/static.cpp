@@ -3,16 +3,20 @@
 #include "platform/pm/static.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/gpi/gpi.h"
+#include "platform/gpi/gpibitmap.h"
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/controls.h"
+#include "platform/pm/pmerror.h"
 #include "platform/pm/pmclasses.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmpresparam.h"
 #include "platform/pm/pmwin.h"
+#include "platform/pm/resource.h"
 
 namespace pm {
 namespace {
@@ -110,6 +114,26 @@ void STATIC_PaintShape(HWND hwnd, HPS hps, const RECTL& all, ULONG kind) {
     gpi::Box(hps, DRO_OUTLINE, POINTL{all.xRight - 1, all.yTop - 1});
 }
 
+// The picture of the pointer resource "#id" centred on what surrounds it.
+void STATIC_PaintIcon(HWND hwnd, HPS hps, const RECTL& all) {
+    gpi::FillRect(hps, all, Surround(hwnd));
+    std::string text = WindowText(hwnd);
+    if (text.size() < 2 || text[0] != '#') return;
+    char* end = nullptr;
+    unsigned long id = std::strtoul(text.c_str() + 1, &end, 10);
+    if (*end != '\0') return;
+    const ImageResource* image = FindPointer(NULLHANDLE, id);
+    HBITMAP bmp = nullptr;
+    if (!image || gpi::LoadPNG(image->png.data(), image->png.size(), &bmp) != 0) {
+        DiscardLastError();
+        return;
+    }
+    LONG x = (all.xRight - static_cast<LONG>(image->width)) / 2;
+    LONG y = (all.yTop - static_cast<LONG>(image->height)) / 2;
+    gpi::DrawBitmap(hps, bmp, POINTL{x, y});
+    gpi::DeleteBitmap(bmp);
+}
+
 void STATIC_Paint(HWND hwnd) {
     RECTL all;
     HPS hps = BeginPaint(hwnd);
@@ -119,6 +143,7 @@ void STATIC_Paint(HWND hwnd) {
     ULONG kind = style & SS_KINDMASK;
     if (kind == SS_TEXT) STATIC_PaintText(hwnd, hps, all, style);
     else if (kind == SS_GROUPBOX) STATIC_PaintGroupBox(hwnd, hps, all, style);
+    else if (kind == SS_ICON) STATIC_PaintIcon(hwnd, hps, all);
     else STATIC_PaintShape(hwnd, hps, all, kind);
     EndPaint(hps);
 }
@@ -142,7 +167,7 @@ BOOL RegisterStaticClass(HAB hab) {
         {"SS_TEXT", SS_TEXT}, {"SS_GROUPBOX", SS_GROUPBOX}, {"SS_FGNDRECT", SS_FGNDRECT},
         {"SS_BKGNDRECT", SS_BKGNDRECT}, {"SS_HALFTONERECT", SS_HALFTONERECT},
         {"SS_FGNDFRAME", SS_FGNDFRAME}, {"SS_BKGNDFRAME", SS_BKGNDFRAME},
-        {"SS_HALFTONEFRAME", SS_HALFTONEFRAME}, {"SS_LEFT", SS_LEFT}, {"SS_CENTER", SS_CENTER},
+        {"SS_HALFTONEFRAME", SS_HALFTONEFRAME}, {"SS_ICON", SS_ICON}, {"SS_LEFT", SS_LEFT}, {"SS_CENTER", SS_CENTER},
         {"SS_RIGHT", SS_RIGHT}, {"SS_TOP", SS_TOP}, {"SS_VCENTER", SS_VCENTER},
         {"SS_BOTTOM", SS_BOTTOM}, {"SS_WORDBREAK", SS_WORDBREAK}, {"SS_NOMNEMONIC", SS_NOMNEMONIC},
     });

@@ -15,8 +15,12 @@
 // to hit testing, so a group box does not hide the controls in it) nor the
 // focus; its keys go to its owner.
 //
-// Not handled yet: icons and bitmaps (SS_ICON, SS_BITMAP and their
-// SM_SETHANDLE / SM_QUERYHANDLE), automatic sizing to the text.
+// SS_ICON shows the pointer resource that the window text names as "#id"
+// (the program's resources), centred in the window; a text that names
+// none shows nothing.
+//
+// Not handled yet: bitmaps (SS_BITMAP), SM_SETHANDLE / SM_QUERYHANDLE,
+// automatic sizing to the text.
 #pragma once
 
 #include "platform/pm/pmtypes.h"
@@ -30,6 +34,7 @@ constexpr ULONG SS_HALFTONERECT = 0x0004;  // filled with the shadow colour
 constexpr ULONG SS_FGNDFRAME = 0x0005;     // a one-pixel frame in the foreground colour
 constexpr ULONG SS_BKGNDFRAME = 0x0006;    // ... in the background colour
 constexpr ULONG SS_HALFTONEFRAME = 0x0007; // ... in the shadow colour
+constexpr ULONG SS_ICON = 0x0008;          // a pointer resource's picture ("#id")
 constexpr ULONG SS_KINDMASK = 0x000F;
 // Text alignment (SS_TEXT).
 constexpr ULONG SS_LEFT = 0x0000;

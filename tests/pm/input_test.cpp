@@ -332,5 +332,24 @@ TEST_F(PmTest, PointerMovesAndShapes) {
     (void)a;
 }
 
+TEST_F(PmTest, PointersLoadFromResources) {
+    // Claim: a pointer resource loads as a handle that gives back its picture
+    // and hot spot, one handle per resource; a missing one gives 0 and the
+    // loader's error; no other handle has a picture.
+    HPOINTER drop = pm::LoadPointer(NULLHANDLE, 98);
+    ASSERT_NE(0u, drop) << "pointer 98 is a resource";
+    EXPECT_EQ(drop, pm::LoadPointer(NULLHANDLE, 98)) << "loading it again gives the same handle";
+    EXPECT_NE(drop, pm::LoadPointer(NULLHANDLE, 99)) << "another resource, another handle";
+    const pm::ImageResource* image = pm::QueryPointerImage(drop);
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(98u, image->id);
+    EXPECT_EQ(1, image->hotspotX);
+    EXPECT_EQ(1, image->hotspotY);
+    EXPECT_EQ(0u, pm::LoadPointer(NULLHANDLE, 9999));
+    EXPECT_EQ(pm::ERR_RESOURCE_NOT_FOUND, pm::TakeLastError());
+    for (HPOINTER other : {HPOINTER(0), pm::QuerySysPointer(SPTR_ARROW), drop + 1000})
+        EXPECT_EQ(nullptr, pm::QueryPointerImage(other)) << "handle " << other << " has no picture";
+}
+
 } // namespace
 } // namespace pmtest

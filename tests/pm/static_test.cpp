@@ -3,6 +3,7 @@
 #include "platform/pm/static.h"
 
 #include "platform/pm/pmpresparam.h"
+#include "platform/pm/resource.h"
 #include "tests/pm/ctlfixture.h"
 
 namespace pmtest {
@@ -106,6 +107,28 @@ TEST_F(StaticTest, AGroupBoxLeavesItsControlsAndClicksPassThrough) {
     ULONG v = 0;
     EXPECT_TRUE(pm::LookupStyleName(WC_STATIC, "SS_GROUPBOX", &v));
     EXPECT_EQ(SS_GROUPBOX, v);
+}
+
+TEST_F(StaticTest, AnIconShowsThePointerPictureItsTextNames) {
+    // Claim: SS_ICON draws the pointer resource named "#id" centred on the
+    // dialog background; a text that names no resource leaves the background.
+    const pm::ImageResource* icon = pm::FindPointer(NULLHANDLE, 101);
+    ASSERT_NE(nullptr, icon) << "the program's icon is a resource";
+    const LONG cx = 60, cy = 50;
+    HWND s = Control(WC_STATIC, "#101", SS_ICON, 20, 20, cx, cy);
+    LONG left = (cx - static_cast<LONG>(icon->width)) / 2, bottom = (cy - static_cast<LONG>(icon->height)) / 2;
+    EXPECT_EQ(0xCCCCCCu, Pixel(s, 2, 2)) << "around the picture lies the dialog background";
+    EXPECT_TRUE(Inked(s, left, bottom, left + icon->width - 1, bottom + icon->height - 1))
+        << "the picture in the middle";
+    EXPECT_FALSE(Inked(s, 0, 0, left - 1, cy - 1)) << "nothing left of it";
+    for (const char* text : {"#9999", "101", "#10x"}) {
+        HWND none = Control(WC_STATIC, text, SS_ICON, 100, 20, cx, cy);
+        EXPECT_FALSE(Inked(none, 0, 0, cx - 1, cy - 1)) << "'" << text << "' names no picture";
+        pm::DestroyWindow(none);
+    }
+    ULONG v = 0;
+    EXPECT_TRUE(pm::LookupStyleName(WC_STATIC, "icon", &v)) << "dialog templates name it";
+    EXPECT_EQ(SS_ICON, v);
 }
 
 } // namespace
