@@ -1,7 +1,8 @@
 // The application file: creating, opening, loading and closing it, the
-// current application file and its file dialogs, and the modules of the
-// object kinds.  Layer: shell; calls foundation, platform/pm (the file
-// dialog) and platform/os (paths).  The object store is database_store.cpp,
+// current application file and its file dialogs, closing open objects, and
+// the modules of the object kinds.  Layer: shell; calls foundation,
+// platform/pm (the file dialog, the windows of the main client) and
+// platform/os (paths).  The object store is database_store.cpp,
 // names and the name dialog database_names.cpp.
 #include "shell/database.h"
 
@@ -12,8 +13,16 @@
 
 #include "foundation/errors.h"
 #include "foundation/utility.h"
+#include "foundation/window.h"
 #include "platform/os/file.h"
+#include "platform/pm/dialog.h"
+#include "platform/pm/filedlg.h"
+#include "platform/pm/pmerror.h"
+#include "platform/pm/pmmsg.h"
+#include "platform/pm/pmqueue.h"
+#include "platform/pm/pmwin.h"
 #include "shell/function.h"
+#include "shell/tabulyst.h"
 
 // ---------------------------------------------------------------------------
 // The modules of the object kinds
@@ -210,3 +219,105 @@ long KVDATABASE::Load(const char* path) {
     }
     return rc;
 }
+
+long KVDATABASE::Close(KVDATABASE* db) {
+    if (!db) return KV_SETERROR(ERR_INVALID_DATABASE);
+    if (application && application->currentDatabase == db) {
+        // Every other window of the main client closes first; the first one
+        // that refuses keeps the application open.
+        const HWND own = db->dbWindow.frame ? db->dbWindow.frame->hwnd : 0;
+        for (HWND child : pm::EnumChildren(application->hwnd)) {
+            if (child == own || !pm::IsWindow(child)) continue;
+            if (MRESULT reply = pm::SendMsg(child, WM_CLOSE, 0, 0)) return static_cast<long>(reply);
+        }
+        db->dbWindow.DestroyWindows();
+        application->currentDatabase = nullptr;
+        // The file closes whatever the menus do.
+        KVSAVEDERROR saved;
+        if (application->SetWindowType(application->MainFrame(), WINDOW_NOAPPLICATION)) saved.Restore();
+    }
+    if (long rc = db->file.Close()) return rc;
+    delete db;
+    return 0;
+}
+
+long KVDATABASE::ShowWindow() { return dbWindow.Create(this); }
+
+long KVDATABASE::CloseObject(long kind, const char* objectName) {
+    if (!application) return SetErrorText("Object not open.");
+    KVAPPOBJECT* object = nullptr;
+    if (long rc = application->FindOpenObject(kind, objectName, &object)) return rc;
+    HWND target = 0;
+    // A form object is its own form window.
+    if (object->GetType() == OBJECT_FORM)
+        if (auto* window = dynamic_cast<KVWINDOW*>(object); window && window->hwnd) target = window->hwnd;
+    if (!target)
+        if (KVWINDOW* design = object->GetDesignWindow(); design && design->hwnd) target = design->hwnd;
+    if (!target)
+        if (KVWINDOW* preview = object->GetPreviewWindow(); preview && preview->hwnd) target = preview->hwnd;
+    if (!target) return SetErrorText("Object not open.");
+    return static_cast<long>(pm::SendMsg(target, WM_CLOSE, 0, 0));
+}
+
+// ---------------------------------------------------------------------------
+// The current application file
+// ---------------------------------------------------------------------------
+
+long AskAppFileName(long create, KVSTRING& out) {
+    out.SetNull();
+    FILEDLG fd;
+    fd.fl = FDS_OPEN_DIALOG | FDS_CENTER;
+    if (create) {
+        fd.title = "Create Application";
+        char proposal[32] = {};
+        for (int i = 1; i < 1000000; ++i) {
+            std::snprintf(proposal, sizeof proposal, APPFILE_PROPOSAL, i);
+            if (!FileExists(proposal)) break;
+        }
+        fd.fullFile = proposal;
+    } else {
+        fd.title = "Open Application";
+        fd.fullFile = std::string("*") + APPFILE_EXTENSION;
+    }
+    HWND owner = application ? application->hwnd : NULLHANDLE;
+    if (!pm::FileDlg(HWND_DESKTOP, owner, &fd)) {
+        pm::DiscardLastError();
+        return SetErrorText("Error opening file dialog.");
+    }
+    if (fd.lReturn != DID_OK) return KV_SETERROR(ERR_CANCELED);
+    return out.Str(fd.fullFile.c_str());
+}
+
+long OpenApplication(const char* path) {
+    if (!application) return SetErrorText("There is no application window to open the application file in.");
+    if (long rc = CloseApplication()) return rc;
+    KVDATABASE* db = nullptr;
+    if (long rc = KVDATABASE::Open(&db, path)) return rc;
+    application->currentDatabase = db;
+    long rc = db->ShowWindow();
+    if (rc) {
+        // No application stays open without its window.
+        KVSAVEDERROR saved;
+        application->currentDatabase = nullptr;
+        db->file.Close();
+        delete db;
+        saved.Restore();
+    }
+    return rc;
+}
+
+long CloseApplication() {
+    if (!application || !application->currentDatabase) return 0;
+    return KVDATABASE::Close(application->currentDatabase);
+}
+
+long GetCurrentDatabase(KVDATABASE** out) {
+    *out = application ? application->currentDatabase : nullptr;
+    if (!*out) return KV_SETERROR(ERR_NO_DATABASE);
+    return 0;
+}
+
+long KVDATABASEFILES::AskFileName(long create, KVSTRING& out) { return AskAppFileName(create, out); }
+long KVDATABASEFILES::Create(const char* path) { return KVDATABASE::Create(path, path, ""); }
+long KVDATABASEFILES::Open(const char* path) { return OpenApplication(path); }
+long KVDATABASEFILES::Close() { return CloseApplication(); }

@@ -45,6 +45,8 @@
 #include "foundation/datatype.h"
 #include "foundation/utility.h"
 #include "platform/pm/pmtypes.h"
+#include "shell/appservices.h"
+#include "shell/dbwin.h"
 
 class KVDATABASE;
 
@@ -173,6 +175,9 @@ public:
     // the database window goes and window type 101 returns.  A failure to
     // close the record file ("Error closing file.") keeps the object.
     static long Close(KVDATABASE* db);
+    // Creates and shows the database window of this file (the current one);
+    // its activation installs window type 102.
+    long ShowWindow();
 
     // ---- Finding and walking -------------------------------------------------------
     // The record of the object of kind and name (without regard to case)
@@ -248,6 +253,11 @@ public:
     long AskObjectName(long kind, short mode, long dialogId, KVSTRING& name, long* result,
                        const char* oldName = "");
 
+    // Sends WM_CLOSE to the window of an open object: a form's own window,
+    // else the designer, else the print preview ("Object not open." when it
+    // has none); the status is the window's reply, non-zero when it refused.
+    long CloseObject(long kind, const char* name);
+
     // ---- Header -------------------------------------------------------------------------------
     KVDATAFILE file;          // the open application file
     KVNUMBER version;         // the header's version; 1
@@ -255,6 +265,7 @@ public:
     KVSTRING description;     // the application's description
     KVSTRING connectString;   // "DSN=QEDBF;" after loading
     KVSTRING directory;       // the absolute directory of the file, ending in '/'; its case as on disk
+    KVDBWIN dbWindow;         // its window exists only for the current file
 
 private:
     // One record that storing an object replaces.
@@ -300,6 +311,17 @@ long CloseApplication();
 // The current application file into *out; 305 "No database currently
 // open." when there is none.
 long GetCurrentDatabase(KVDATABASE** out);
+
+// The application-file module as the application object's commands and
+// start-up reach it: the file dialog, Create (named after the file, no
+// description), OpenApplication and CloseApplication.
+class KVDATABASEFILES : public KVAPPFILES {
+public:
+    long AskFileName(long create, KVSTRING& out) override;
+    long Create(const char* path) override;
+    long Open(const char* path) override;
+    long Close() override;
+};
 
 // 1 when path names a file that is no directory, else 0.
 long FileExists(const char* path);

@@ -417,6 +417,16 @@ long KVDATABASE::PasteObject(long kind) {
 // afresh).
 // ---------------------------------------------------------------------------
 
-void KVDATABASE::ListAdd(long, const char*) {}
+void KVDATABASE::ListAdd(long kind, const char* name) {
+    if (!dbWindow.hwnd) return;
+    KVSAVEDERROR saved;
+    dbWindow.AddObjectName(kind, name);
+    saved.Restore();
+}
 
-void KVDATABASE::ListRemove(long, const char*) {}
+void KVDATABASE::ListRemove(long kind, const char* name) {
+    if (!dbWindow.hwnd) return;
+    KVSAVEDERROR saved;
+    dbWindow.RemoveObjectName(kind, name);
+    saved.Restore();
+}

@@ -2,6 +2,7 @@
 // (the tables and their rows) and platform/os (directories).
 #include "shell/sample.h"
 
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -208,4 +209,15 @@ long CreateSampleApplication(const char* directory, KVSTRING& path) {
         saved.Restore();
     }
     return rc;
+}
+
+long SampleDirectory(KVSTRING& out) {
+    auto set = [](const char* name) -> const char* {
+        const char* value = std::getenv(name);
+        return value && *value ? value : nullptr;
+    };
+    if (const char* dir = set("TBY_SAMPLE_DIR")) return out.Str(dir);
+    if (const char* data = set("XDG_DATA_HOME")) return out.Str((std::string(data) + "/tabulyst/sample").c_str());
+    if (const char* home = set("HOME")) return out.Str((std::string(home) + "/.local/share/tabulyst/sample").c_str());
+    return SetErrorText("There is no directory for the sample application: HOME is not set.");
 }

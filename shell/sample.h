@@ -3,8 +3,9 @@
 // through the database library, and two queries over them.  Layer: shell;
 // calls foundation, platform/qe and platform/os.
 //
-// `make run` starts the program on it (scripts/run-program makes it in the
-// build tree first with the tabulyst-sample tool).  Each table definition
+// The program started without an application file opens it, made in the
+// user's data directory the first time (SampleDirectory); the
+// tabulyst-sample tool makes it anywhere.  Each table definition
 // names the directory of its file in its data source ("DSN=QEDBF;DB=dir;"),
 // as the installer's sample does.
 #pragma once
@@ -19,3 +20,7 @@ constexpr const char* SAMPLE_FILE_NAME = "SAMPLE.TBY";
 // tables are made anew (dropped first when a run before stopped half-way);
 // a SAMPLE.TBY that could not be completed is removed again.
 long CreateSampleApplication(const char* directory, KVSTRING& path);
+// The directory of the user's sample application: TBY_SAMPLE_DIR when it is
+// set, else "tabulyst/sample" under XDG_DATA_HOME, else under
+// $HOME/.local/share.  Fails with a message when none of them is set.
+long SampleDirectory(KVSTRING& out);
