@@ -95,7 +95,7 @@ long KVDBPAGEWIN::Create(KVDBWIN* owner, long pageKind, const char* tabText, con
     KVNOTEBOOK& book = owner->notebook;
     if (long rc = book.InsertPage(pageId, BKA_MAJOR | BKA_AUTOPAGESIZE, BKA_LAST)) return rc;
     if (long rc = book.SetTabText(pageId, tabText)) return rc;
-    if (long rc = CreateChild(book.hwnd, nullptr, WS_VISIBLE, 0, 0, 0, 0, static_cast<unsigned long>(kind), book.hwnd))
+    if (long rc = CreateChild(book.hwnd, nullptr, WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0, static_cast<unsigned long>(kind), book.hwnd))
         return rc;
     list.rowSourceType = KVLB_SOURCE_VALUES;
     list.columnCount = 1;
@@ -207,7 +207,7 @@ long KVDBWIN::Create(KVDATABASE* db) {
     if (!application) return SetErrorText("There is no application window for the database window.");
     database = db;
     long rc = CreateStdWindow(application->hwnd, 0, FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, nullptr,
-                              db->name.Str(), 0, 0, 0, 0, 0);
+                              db->name.Str(), WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0);
     if (rc == 0) {
         if (HPOINTER icon = application->GetPointer(DBWIN_ICON)) pm::SendMsg(frame->hwnd, WM_SETICON, icon, 0);
         rc = SetPresParam(PP_FONTNAMESIZE, sizeof kFont, kFont);
