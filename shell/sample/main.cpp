@@ -1,8 +1,9 @@
 // tabulyst-sample DIRECTORY: makes the sample application in DIRECTORY
 // (unless it is there already) and prints the path of its SAMPLE.TBY; the
-// failure's message goes to the standard error.  scripts/run-program calls
-// it so that `make run` starts the program on the sample.  Layer: a program
-// over shell.
+// failure's message goes to the standard error.  The program itself makes
+// the sample in the user's data directory; this tool makes it anywhere
+// (for a test, a demonstration, a shared directory).  Layer: a program over
+// shell.
 #include <cstdio>
 
 #include "foundation/errors.h"
