@@ -69,13 +69,13 @@ private:
     const char* name_;
 };
 
-class DbWinTest : public ::testing::Test {
+// The application as the program starts it, with the real application-file
+// module and one application file "Sales" not yet opened.
+class DbWinTest : public AppTest {
 protected:
     void SetUp() override {
-        ClearError();
-        app = new KVAPP(&data, &files);
-        ASSERT_EQ(0, app->Init(TestDisplay())) << GetErrorText();
-        ASSERT_EQ(0, app->Create()) << GetErrorText();
+        AppTest::SetUp();
+        app->appFiles = &realFiles;
         path = dir.file("SALES.TBY");
         ASSERT_EQ(0, KVDATABASE::Create(path.c_str(), "Sales", "")) << GetErrorText();
     }
@@ -84,10 +84,7 @@ protected:
         for (Closable* w : windows) w->refuse = 0;
         CloseApplication();
         for (Closable* w : windows) delete w;
-        app->Destroy();
-        TermWindowSystem();
-        delete app;
-        ClearError();
+        AppTest::TearDown();
     }
     // Stores records into the file before it is opened.
     void Store(long kind, std::vector<std::string> names) {
@@ -104,7 +101,6 @@ protected:
         ASSERT_EQ(0, OpenApplication(path.c_str())) << GetErrorText();
         Pump();
     }
-    void Pump() { app->ProcessMessages(); }
     KVDBWIN& Win() { return app->currentDatabase->dbWindow; }
     std::string Names(long kind) {
         KVSTRING out;
@@ -118,7 +114,7 @@ protected:
         return kind;
     }
     // A document window of the main client.
-    Closable* Document(const char* name, long x = 10, long y = 10) {
+    Closable* Window(const char* name, long x = 10, long y = 10) {
         auto* w = new Closable(&log, name);
         EXPECT_EQ(0, w->CreateStdWindow(app->hwnd, WS_VISIBLE, FCF_TITLEBAR | FCF_SIZEBORDER | FCF_SYSMENU | FCF_MINMAX,
                                         nullptr, name, WS_VISIBLE, x, y, 200, 150))
@@ -138,13 +134,9 @@ protected:
         pm::SendMsg(Win().hwnd, WM_COMMAND, id, pm::MPFromShorts(CMDSRC_MENU, FALSE));
     }
 
-    Log log;
-    FakeDataSources data;
-    KVDATABASEFILES files;
-    tbytest::BoxRecorder boxes;
+    KVDATABASEFILES realFiles;
     tbytest::TempDir dir;
     std::string path;
-    KVAPP* app = nullptr;
     std::vector<Closable*> windows;
 };
 
@@ -365,7 +357,7 @@ TEST_F(DbWinTest, TileAndCascadePlaceTheWindowsOfTheMainClient) {
     } cases[] = {{0, {1}}, {2, {1, 1, 1}}, {4, {2, 3}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.documents);
-        while (static_cast<int>(windows.size()) < c.documents) Document("Doc");
+        while (static_cast<int>(windows.size()) < c.documents) Window("Doc");
         KVDBWIN::Tile();
         // The windows in enumeration order, topmost first.
         std::vector<HWND> order;
@@ -424,8 +416,8 @@ TEST_F(DbWinTest, ClosingTheApplicationClosesTheOtherWindowsFirst) {
     // returns and the file is closed.  The database window's own WM_CLOSE
     // shows a refusal under "Error closing database.".
     Open();
-    Closable* below = Document("below");
-    Closable* above = Document("above");
+    Closable* below = Window("below");
+    Closable* above = Window("above");
     below->refuse = 7;
     const HWND aboveFrame = above->frame->hwnd;
     EXPECT_EQ(7, CloseApplication());
@@ -522,7 +514,7 @@ TEST_F(DbWinTest, CloseObjectSendsWmCloseToTheObjectsWindow) {
     EXPECT_NE(0, db->CloseObject(OBJECT_REPORT, "Summary"));
     EXPECT_STREQ("Object not open.", GetErrorText());
     ClearError();
-    Closable* preview = Document("preview");
+    Closable* preview = Window("preview");
     preview->refuse = 5;
     report.preview.hwnd = preview->hwnd;
     EXPECT_EQ(5, db->CloseObject(OBJECT_REPORT, "summary"));
