@@ -191,12 +191,18 @@ TEST_F(DbWinTest, ButtonsKeysAndCommandsReachTheKindsModules) {
     // selected name (or the page's kind) and shows a failure under the
     // window's own text; cancels are quiet where the window says so; Print
     // and Print preview act only on the Reports page; Alt+U opens only on
-    // the Macros page and Alt+O only elsewhere.
+    // the Macros page and Alt+O only elsewhere.  Without a module a kind's
+    // operations say that the kind is not available.
     Store(OBJECT_TABLE, {"Orders", "Customers"});
     Store(OBJECT_QUERY, {"Large orders"});
     Store(OBJECT_REPORT, {"Summary"});
     Store(OBJECT_MACRO, {"Greet"});
     Open();
+    // A kind that no module serves yet says so.
+    pm::SendMsg(Win().pages[0].hwnd, WM_COMMAND, DBPAGE_DESIGN, pm::MPFromShorts(CMDSRC_PUSHBUTTON, TRUE));
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ("Error opening table 'Customers' in design view.\n\nTables are not available in this version.",
+              boxes.boxes[0].text);
     FakeKind tables(OBJECT_TABLE, &log), queries(OBJECT_QUERY, &log), forms(OBJECT_FORM, &log),
         reports(OBJECT_REPORT, &log), macros(OBJECT_MACRO, &log);
     FakeKind* kinds[] = {nullptr, &tables, &queries, &forms, &reports, &macros};
