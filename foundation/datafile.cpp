@@ -445,7 +445,9 @@ long KVDATAFILE::Open(const char* fileName, unsigned long exclusiveOpen, unsigne
                                os::MODE_WRITE_THROUGH | os::MODE_FAIL_ON_ERROR | os::MODE_RANDOM;
     os::HFILE h = 0;
     unsigned long action = 0;
+    openAction = 0;
     long rc = os::Open(fileName, flags, mode, 0, os::ATTR_NORMAL, &h, &action);
+    openAction = rc ? 0 : action;
     if (rc) return SetErrorText(TextOf(kOpenTexts, std::size(kOpenTexts), rc, "Error opening file '%s'."),
                                 fileName ? fileName : "");
     handle = h;

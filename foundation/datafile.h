@@ -127,6 +127,7 @@ public:
     long AppendRec(long type, const void* data, unsigned long len);
 
     os::HFILE handle = 0;            // the open file, 0 when none
+    unsigned long openAction = 0;    // what the last Open did (os::ACTION_*), also when a later step failed; 0 when the file could not be opened
     unsigned long exclusive = 0;     // opened for this process alone: no locks taken
     KVDATAFILERECHDR recHdr{};       // header of the record read last
 

@@ -106,6 +106,24 @@ long SetErrorText(const char* format, ...) {
     return ERROR_FREE_MESSAGE;
 }
 
+long SetErrorCodeText(long code, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    FormatInto(g_message, format, args);
+    va_end(args);
+    g_code = code;
+    g_location[0] = '\0';
+    return code;
+}
+
+KVSAVEDERROR::KVSAVEDERROR() : code_(g_code), message_(g_message), location_(g_location) {}
+
+void KVSAVEDERROR::Restore() const {
+    g_code = code_;
+    CopyCut(g_message, sizeof g_message, message_.c_str());
+    CopyCut(g_location, sizeof g_location, location_.c_str());
+}
+
 long SetPMError(const char* file, long line) {
     std::string text;
     uint32_t code = pm::TakeLastError(&text);

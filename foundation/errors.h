@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/pm/msgbox.h"
 #include "platform/pm/pmtypes.h"
@@ -51,6 +52,11 @@ long SetError(long code, const char* file, long line);
 // Returns -9999.  The text is cut at 4096 characters.
 long SetErrorText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Records code with a printf-style message of the caller's and no location,
+// for a code that callers test (200 with "Table 'x' not found.").  Returns
+// the code.
+long SetErrorCodeText(long code, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // Records the window system's last error with its text; when there is none
 // the state is cleared and 0 returned.  Returns the code.
 long SetPMError(const char* file, long line);
@@ -73,6 +79,20 @@ const char* GetErrorLocation();
 
 // Clears the state and discards the window system's pending error.  Returns 0.
 long ClearError();
+
+// A copy of the error state, for clean-up steps that may record errors of
+// their own after a failure: Restore puts the copy back, code, message and
+// location.
+class KVSAVEDERROR {
+public:
+    KVSAVEDERROR();
+    void Restore() const;
+
+private:
+    long code_;
+    std::string message_;
+    std::string location_;
+};
 
 // Shows a message box with the style and caption (none when null), owned by
 // the main frame or the desktop; returns the id of the button pressed.

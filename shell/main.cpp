@@ -1,24 +1,41 @@
 // The entry of the main program: the one place where the layers meet.  It
 // registers the program's resources, gives the application object the
-// data-source layer and runs it on the X display.  Layer: the program; calls
-// shell, data, resources and platform/pm.
+// data-source layer and the application-file module, plugs in the
+// developer self-tests of the data layer, and runs it on the X display.
+// Layer: the program; calls shell, data, resources and platform/pm.
 //
 // The program needs a display: without DISPLAY (and without TBY_DISPLAY
 // naming one of the window system's displays, as tests and scripts do) it
 // says so and ends with status 1.
 //
-// Application files are opened by the application-file module; until the
-// program has one, the command line's file and the File menu's New and Open
-// report that application files are not available.
+// Started without an argument it opens the sample application, which it
+// makes in the user's data directory the first time (shell/sample.h); a
+// sample that cannot be made is reported on the standard error and the
+// program starts without an application file.
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
 #include "data/datasources.h"
+#include "data/db.h"
+#include "data/eval.h"
 #include "foundation/errors.h"
 #include "platform/pm/pmsys.h"
 #include "resources/resources.h"
+#include "shell/database.h"
+#include "shell/sample.h"
 #include "shell/tabulyst.h"
+
+namespace {
+
+long RunTestEvaluate() {
+    TestEvaluate();
+    return 0;
+}
+
+long RunTestDBTiming() { return TestDBTiming(); }
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     RegisterTabulystResources();
@@ -31,9 +48,26 @@ int main(int argc, char* argv[]) {
         }
         display.kind = pm::DisplayKind::X11;
     }
+    SetDeveloperTest(107, RunTestEvaluate);
+    SetDeveloperTest(108, RunTestDBTiming);
     try {
+        // Without a file named, the sample application.
+        KVSTRING sample;
+        char* sampleArgs[3] = {argc > 0 ? argv[0] : nullptr, nullptr, nullptr};
+        if (argc <= 1) {
+            KVSTRING directory;
+            if (SampleDirectory(directory) == 0 && CreateSampleApplication(directory.Str(), sample) == 0) {
+                sampleArgs[1] = const_cast<char*>(sample.Str());
+                argc = 2;
+                argv = sampleArgs;
+            } else {
+                std::fprintf(stderr, "Tabulyst could not make the sample application: %s\n", GetErrorText());
+                ClearError();
+            }
+        }
         KVDBSOURCES dataSources;
-        int status = RunTabulyst(argc, argv, &dataSources, nullptr, display);
+        KVDATABASEFILES files;
+        int status = RunTabulyst(argc, argv, &dataSources, &files, display);
         if (status != 0 && GetErrorCode() != 0) std::fprintf(stderr, "Tabulyst could not start: %s\n", GetErrorText());
         return status;
     } catch (const std::bad_alloc&) {

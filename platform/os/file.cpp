@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -325,6 +326,40 @@ long MakeParentDirectories(const std::string& path) {
         std::string dir = path.substr(0, i);
         if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) return CodeOfPathErrno(errno, dir.c_str());
     }
+    return 0;
+}
+
+bool FileExists(const char* path) {
+    struct stat st;
+    return path && *path && stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const char* path) {
+    struct stat st;
+    return path && *path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+long MakeDirectory(const char* path) {
+    if (!path || !*path) return RC_PATH_NOT_FOUND;
+    if (mkdir(path, 0777) != 0) return CodeOfPathErrno(errno, path);
+    return 0;
+}
+
+long DeleteFile(const char* path) {
+    if (!path || !*path) return RC_FILE_NOT_FOUND;
+    if (DirectoryExists(path)) return RC_ACCESS_DENIED;
+    if (unlink(path) != 0) return CodeOfPathErrno(errno, path);
+    return 0;
+}
+
+long FullDirectory(const char* directory, std::string* out) {
+    const char* dir = directory && *directory ? directory : ".";
+    char* resolved = realpath(dir, nullptr);
+    if (!resolved) return CodeOfPathErrno(errno, dir);
+    std::string full(resolved);
+    free(resolved);
+    if (!DirectoryExists(full.c_str())) return RC_PATH_NOT_FOUND;
+    *out = full;
     return 0;
 }
 

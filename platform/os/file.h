@@ -1,5 +1,5 @@
 // Files: open with share modes and write-through, read, write, seek, close,
-// byte-range locks with a time-out, and the directories files need.
+// byte-range locks with a time-out, and the paths and directories files need.
 // Layer: platform/os; calls the kernel through the table of syscalls.h.
 //
 // The services behave as the system's file API did on its original platform,
@@ -121,5 +121,23 @@ long SetFileSize(HFILE handle, unsigned long size);
 // Makes the directories of path (everything before its last '/') that are
 // missing.
 long MakeParentDirectories(const std::string& path);
+
+// ---- Paths ------------------------------------------------------------------
+// Paths are taken as given: relative ones from the current directory, and
+// no case is ever changed.
+
+// True when path names a file that is no directory (links followed).
+bool FileExists(const char* path);
+// True when path names a directory (links followed).
+bool DirectoryExists(const char* path);
+// Makes one directory; 110 when something of that name exists, 3 when its
+// parent is missing.
+long MakeDirectory(const char* path);
+// Removes a file (never a directory).
+long DeleteFile(const char* path);
+// The absolute form of an existing directory, without "." and ".." parts or
+// links and without a trailing '/' (except the root "/"), into *out.  2 or
+// 3 when it does not exist.
+long FullDirectory(const char* directory, std::string* out);
 
 } // namespace os

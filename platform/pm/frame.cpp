@@ -595,7 +595,11 @@ MRESULT DefFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         InvalidateRect(hwnd, nullptr, TRUE);
         return TRUE;
     case WM_PAINT: Paint(hwnd); return 0;
-    case WM_ACTIVATE: OnActivate(hwnd, mp1 != 0); return 0;
+    case WM_ACTIVATE:
+        OnActivate(hwnd, mp1 != 0);
+        // The client learns of it too (a document window installs its menus).
+        ToClient(hwnd, msg, mp1, mp2);
+        return 0;
     case WM_SETFOCUS:
         if (mp2) {
             HWND client = Control(hwnd, FID_CLIENT);

@@ -24,7 +24,7 @@
 //   WM_UPDATEFRAME         mp1 FCF_* of the controls that changed: the frame
 //                          lays its controls out again.  Reply TRUE.
 //
-// A frame passes WM_COMMAND, WM_CONTROL, WM_HELP, WM_VSCROLL, WM_HSCROLL and
+// A frame passes WM_ACTIVATE, WM_COMMAND, WM_CONTROL, WM_HELP, WM_VSCROLL, WM_HSCROLL and
 // the menu notifications on to its client, sends WM_CLOSE on to its client
 // (whose reply it returns: non-zero refuses), turns the system commands
 // (WM_SYSCOMMAND SC_*) into closing, minimizing, maximizing and restoring,

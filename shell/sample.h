@@ -1,0 +1,26 @@
+// The sample application: SAMPLE.TBY with table definitions over three
+// small dBASE tables (customers, products, orders) that it makes with rows
+// through the database library, and two queries over them.  Layer: shell;
+// calls foundation, platform/qe and platform/os.
+//
+// The program started without an application file opens it, made in the
+// user's data directory the first time (SampleDirectory); the
+// tabulyst-sample tool makes it anywhere.  Each table definition
+// names the directory of its file in its data source ("DSN=QEDBF;DB=dir;"),
+// as the installer's sample does.
+#pragma once
+
+#include "foundation/datatype.h"
+
+// The file name of the sample application in its directory.
+constexpr const char* SAMPLE_FILE_NAME = "SAMPLE.TBY";
+
+// Makes the sample application in directory (made when missing) unless its
+// SAMPLE.TBY is there already, and gives the path of SAMPLE.TBY.  The dBASE
+// tables are made anew (dropped first when a run before stopped half-way);
+// a SAMPLE.TBY that could not be completed is removed again.
+long CreateSampleApplication(const char* directory, KVSTRING& path);
+// The directory of the user's sample application: TBY_SAMPLE_DIR when it is
+// set, else "tabulyst/sample" under XDG_DATA_HOME, else under
+// $HOME/.local/share.  Fails with a message when none of them is set.
+long SampleDirectory(KVSTRING& out);

@@ -1,0 +1,77 @@
+// The sample application: its dBASE tables hold their rows, its file lists
+// the table definitions (pointing at the tables' directory) and the queries,
+// and a second run leaves it as it is.
+#include "shell/sample.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/errors.h"
+#include "platform/os/file.h"
+#include "platform/qe/qe.h"
+#include "shell/database.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+// The first column of every row of a select, as text.
+std::vector<std::string> Column(qe::HCONN conn, const char* sql) {
+    std::vector<std::string> out;
+    qe::HSTMT s = qe::Execute(conn, sql);
+    if (!s) return {"failed: " + qe::LastMessage()};
+    while (qe::FetchNext(s) == 0) {
+        const char* text = nullptr;
+        qe::GetColumn(s, 1, "", &text);
+        out.emplace_back(text ? text : "");
+    }
+    qe::EndStatement(s);
+    return out;
+}
+
+TEST(SampleTest, TheSampleApplicationListsItsTablesOverDbaseFiles) {
+    // Claim: the sample has three dBASE tables with rows, made through the
+    // library, a table definition for each naming its directory and
+    // physical table, and two queries; making it again changes nothing.
+    ClearError();
+    tbytest::DataSourceHome home;
+    tbytest::TempDir dir;
+    std::string where = dir.file("sample");
+    KVSTRING path;
+    ASSERT_EQ(0, CreateSampleApplication(where.c_str(), path)) << GetErrorText();
+    EXPECT_EQ(where + "/SAMPLE.TBY", path.Str());
+
+    ASSERT_EQ(0, qe::Start());
+    qe::HCONN conn = qe::Connect(("DSN=QEDBF;DB=" + where + ";").c_str());
+    ASSERT_NE(0, conn) << qe::LastMessage();
+    EXPECT_EQ((std::vector<std::string>{"Alder Books", "Cedar Office Supply"}),
+              Column(conn, "SELECT NAME FROM CUSTOMER WHERE CITY = 'Boston' ORDER BY NAME"));
+    EXPECT_EQ((std::vector<std::string>{"5"}), Column(conn, "SELECT COUNT(*) FROM PRODUCT"));
+    EXPECT_EQ((std::vector<std::string>{"1004", "1008"}), Column(conn, "SELECT ORDERID FROM ORDERS WHERE QTY > 10"));
+    qe::Disconnect(conn);
+
+    KVDATABASE* db = nullptr;
+    ASSERT_EQ(0, KVDATABASE::Open(&db, path.Str())) << GetErrorText();
+    EXPECT_STREQ("Sample", db->name.Str());
+    std::vector<std::string> tables, queries;
+    KVSTRING rec;
+    for (long rc = db->GetFirstObject(OBJECT_TABLE, rec); rc == 0; rc = db->GetNextObject(OBJECT_TABLE, rec))
+        tables.emplace_back(rec.Str());
+    for (long rc = db->GetFirstObject(OBJECT_QUERY, rec); rc == 0; rc = db->GetNextObject(OBJECT_QUERY, rec))
+        queries.emplace_back(std::string(rec.Str()).substr(0, std::string(rec.Str()).find('\xFF')));
+    ClearError();
+    ASSERT_EQ(3u, tables.size());
+    EXPECT_EQ(0u, tables[0].find("Customers\xFF" "CUSTOMER\xFF" "DSN=QEDBF;DB=" + where + ";\xFF")) << tables[0];
+    EXPECT_NE(std::string::npos, tables[0].find("\xFF" "4\xFF" "CustomerID\xFF")) << "four columns follow";
+    EXPECT_EQ((std::vector<std::string>{"Customer list", "Large orders"}), queries);
+    EXPECT_EQ(0, db->file.Close());
+    delete db;
+
+    std::string before = tbytest::ReadFileBytes(path.Str());
+    KVSTRING again;
+    EXPECT_EQ(0, CreateSampleApplication(where.c_str(), again));
+    EXPECT_EQ(before, tbytest::ReadFileBytes(path.Str()));
+}
+
+} // namespace
