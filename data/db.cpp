@@ -105,7 +105,7 @@ KVDBCONNECTION& KVDBMGR::Slot(DataSourceKind kind) {
 long KVDBMGR::GetConnectionType(const char* connectString, DataSourceKind& kind) {
     static const struct {
         const char* name;
-        DataSourceKind kind;
+        DataSourceKind kind{};
     } kNames[] = {{"QEDBM", DATASOURCE_DB2}, {"QEOR", DATASOURCE_ORACLE}, {"QEDBF", DATASOURCE_DBASE}};
     // The data source the string names decides; a directory or database
     // that happens to contain another kind's name does not.
@@ -199,7 +199,7 @@ long KVDB::Connect(const char* connectString) {
     if (attached_) Disconnect();
     if (!mgr->initialized)
         if (long rc = mgr->Init()) return rc;
-    DataSourceKind kind;
+    DataSourceKind kind{};
     if (long rc = mgr->GetConnectionType(connectString, kind)) return rc;
     KVDBCONNECTION& slot = mgr->Slot(kind);
     if (!slot.handle)
@@ -286,7 +286,7 @@ long KVDB::Position(long) { return 0; }
 long KVDB::Move(long) { return 0; }
 
 long KVDB::GetColumn(long column, KVSTRING& value) {
-    DataSourceKind kind;
+    DataSourceKind kind{};
     if (long rc = GetConnectionType(kind)) return rc;
     const char* text = nullptr;
     switch (value.Type()) {
@@ -343,7 +343,7 @@ DateParts PartsOf(const KVSTRING& value) {
 } // namespace
 
 long KVDB::SetColumn(long column, const KVSTRING& value) {
-    DataSourceKind kind;
+    DataSourceKind kind{};
     if (long rc = GetConnectionType(kind)) return rc;
     int col = static_cast<int>(column);
     short type = value.Type();
@@ -433,7 +433,7 @@ std::string QuotedText(const char* text) {
 } // namespace
 
 long KVDB::SqlValue(const KVSTRING& value, KVSTRING& out) {
-    DataSourceKind kind;
+    DataSourceKind kind{};
     if (long rc = GetConnectionType(kind)) return rc;
     if (value.IsNull()) return out.Str("NULL");
     const char* text = value.Str();
@@ -462,7 +462,7 @@ long KVDB::SqlValue(const KVSTRING& value, KVSTRING& out) {
 }
 
 long KVDB::SqlName(const char* name, KVSTRING& out) {
-    DataSourceKind kind;
+    DataSourceKind kind{};
     if (long rc = GetConnectionType(kind)) return rc;
     std::string n = name ? name : "";
     if (kind == DATASOURCE_DBASE) {
@@ -488,7 +488,7 @@ long KVDB::SqlName(const char* name, KVSTRING& out) {
 }
 
 long KVDB::ColumnDefinition(KVSTRING& out, const char* name, short type, long width, long scale, long nullable) {
-    DataSourceKind kind;
+    DataSourceKind kind{};
     if (long rc = GetConnectionType(kind)) return rc;
     if (type < DATATYPE_STRING || type > DATATYPE_BINARY) return KV_SETERROR(ERR_INVALID_DATA_TYPE);
     // One column per kind: dBASE, DB2/2, Oracle7.
