@@ -31,7 +31,11 @@
 // with a lock, waiting up to DESIGN_LOCK_TIMEOUT) until it closes
 // (UnlockObject).  Saving takes an exclusive lock on the record without
 // waiting, so it fails at once while another process has the object open in
-// a designer; so do renaming and deleting.  Reading (open, run, copy) needs
+// a designer; so do renaming and deleting.  The system's record locks never
+// stand between one process and itself, so this object also keeps the
+// records it holds such locks on and refuses the same steps for them with
+// the record file's lock violation: a designer of this process keeps its
+// object as one of another process does.  Reading (open, run, copy) needs
 // no lock.
 //
 // The kinds' modules live above this layer; KVOBJECTKIND is how they plug
@@ -40,6 +44,8 @@
 // definition).  A kind that none has plugged in is stored and listed, and
 // its commands fail with "<Kinds> are not available in this version.".
 #pragma once
+
+#include <vector>
 
 #include "foundation/datafile.h"
 #include "foundation/datatype.h"
@@ -281,8 +287,14 @@ private:
     void UnlockVictims(const VICTIM* victims, int count);
     long DropVictims(const VICTIM* victims, int count, const char* name, long ask);
     long RemoveVictims(const VICTIM* victims, int count, const char* name);
+    // The records locked through FindObject until UnlockObject.
+    bool DesignLocked(unsigned long pos) const;
+    // Takes the shared lock of a designer on the record at pos again.
+    long RelockDesign(unsigned long pos);
     void ListAdd(long kind, const char* name);
     void ListRemove(long kind, const char* name);
+
+    std::vector<unsigned long> designLocks_;   // records locked by FindObject, until UnlockObject
 };
 
 // Kind names for messages, by object type: "Table" ... "Macro" where a

@@ -2,6 +2,7 @@
 // records, storing them under the replace protocol of database.h, deleting
 // and renaming them, and moving them through the clipboard.  Layer: shell;
 // calls foundation and platform/pm.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -19,6 +20,10 @@ long SharedKind(long kind) {
     if (kind == OBJECT_QUERY) return OBJECT_TABLE;
     return 0;
 }
+
+// A record that a designer of this process holds: the record file's own
+// message for a record another process holds.
+long HeldHere() { return SetErrorText("Error writing to file.  Lock violation."); }
 
 long CheckKind(long kind) {
     if (kind >= OBJECT_TABLE && kind <= OBJECT_MACRO) return 0;
@@ -77,7 +82,12 @@ long KVDATABASE::FindObject(long kind, const char* name, KVSTRING& record, long 
         return SetErrorCodeText(ERR_END_OF_FILE, "%s '%s' not found.", KindName(kind), name ? name : "");
     if (rc) return rc;
     if (!lock) return 0;
-    return file.GetRec(record, 1, exclusive ? 1 : 0, timeout > 0 ? static_cast<unsigned long>(timeout) : 0);
+    long pos = 0;
+    if ((rc = GetObjectPos(&pos))) return rc;
+    if (DesignLocked(static_cast<unsigned long>(pos))) return HeldHere();
+    rc = file.GetRec(record, 1, exclusive ? 1 : 0, timeout > 0 ? static_cast<unsigned long>(timeout) : 0);
+    if (rc == 0) designLocks_.push_back(static_cast<unsigned long>(pos));
+    return rc;
 }
 
 long KVDATABASE::GetFirstObject(long kind, KVSTRING& record) { return file.GetFirstRec(kind, record, 0, 0, 0); }
@@ -91,7 +101,24 @@ long KVDATABASE::GetObjectPos(long* position) {
     return 0;
 }
 
-long KVDATABASE::UnlockObject(long position) { return file.UnlockRec(static_cast<unsigned long>(position)); }
+long KVDATABASE::UnlockObject(long position) {
+    const auto pos = static_cast<unsigned long>(position);
+    if (long rc = file.UnlockRec(pos)) return rc;
+    std::erase(designLocks_, pos);
+    return 0;
+}
+
+bool KVDATABASE::DesignLocked(unsigned long pos) const {
+    return std::find(designLocks_.begin(), designLocks_.end(), pos) != designLocks_.end();
+}
+
+long KVDATABASE::RelockDesign(unsigned long pos) {
+    KVSTRING current;
+    long rc = file.SetPos(pos);
+    if (rc == 0) rc = file.GetRec(current, 1, 0, 0);
+    if (rc == 0) designLocks_.push_back(pos);
+    return rc;
+}
 
 // ---------------------------------------------------------------------------
 // Storing
@@ -149,6 +176,8 @@ long KVDATABASE::StoreObject(bool update, KVNUMBER& recordNumber, long designLoc
         if (file.recHdr.type != kind)
             return SetErrorText("The record to update is not a %s.", KindWord(kind));
         if (long rc = FirstField(oldRecord, oldName)) return rc;
+        // A designer of this process has it: only that designer saves it.
+        if (!designLocked && DesignLocked(static_cast<unsigned long>(own))) return HeldHere();
     }
 
     // The objects the new name replaces: of the same kind only when the
@@ -184,7 +213,7 @@ long KVDATABASE::StoreObject(bool update, KVNUMBER& recordNumber, long designLoc
             // The designer keeps its lock on the record it still shows.
             if (designLocked) {
                 KVSAVEDERROR saved;
-                if (file.SetPos(static_cast<unsigned long>(own)) == 0) file.GetRec(current, 1, 0, 0);
+                RelockDesign(static_cast<unsigned long>(own));
                 saved.Restore();
             }
             return rc;
@@ -204,24 +233,26 @@ long KVDATABASE::StoreObject(bool update, KVNUMBER& recordNumber, long designLoc
         UnlockVictims(victims, locked);
         long back = TakeBack(update, pos, kind, oldRecord, recordNumber);
         std::string backText = back ? GetErrorText() : "";
-        if (update && designLocked) {
-            KVSTRING current;
-            if (file.SetPos(static_cast<unsigned long>(recordNumber.Int())) == 0) file.GetRec(current, 1, 0, 0);
-        }
+        if (update && designLocked) RelockDesign(static_cast<unsigned long>(recordNumber.Int()));
         saved.Restore();
         if (back) AppendErrorText(("The new record could not be taken back: " + backText).c_str());
         return rc;
     }
     rc = RemoveVictims(victims, count, newName.Str());
-    if (rc) return rc;
+    if (rc) {
+        // The designer keeps its lock on the record it saved.
+        if (update && designLocked) {
+            KVSAVEDERROR saved;
+            RelockDesign(pos);
+            saved.Restore();
+        }
+        return rc;
+    }
 
     if (update) ListRemove(kind, oldName.Str());
     ListAdd(kind, newName.Str());
-    if (update && designLocked) {
-        KVSTRING current;
-        if (long lrc = file.SetPos(pos)) return lrc;
-        if (long lrc = file.GetRec(current, 1, 0, 0)) return lrc;
-    }
+    if (update && designLocked)
+        if (long lrc = RelockDesign(pos)) return lrc;
     return file.SetPos(pos);
 }
 
@@ -253,6 +284,7 @@ long KVDATABASE::TakeBack(bool update, unsigned long pos, long kind, KVSTRING& o
 long KVDATABASE::LockVictims(const VICTIM* victims, int count, const char* name, int* locked) {
     KVSTRING record, recordName;
     for (int i = 0; i < count; ++i) {
+        if (DesignLocked(victims[i].pos)) return HeldHere();
         if (long rc = file.SetPos(victims[i].pos)) return rc;
         if (long rc = file.GetRec(record, 1, 1, 0)) return rc;
         ++*locked;

@@ -168,7 +168,7 @@ MRESULT KVDBPAGEWIN::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         else if (button == DBPAGE_OPEN)
             dbWindow->OpenObject(kind, name.Str(), false);
         else
-            dbWindow->DesignObject(kind, name.Str(), "Error opening %s '%s' in design view.");
+            dbWindow->DesignObject(kind, name.Str(), "Error opening %s '%s' in design view.", true);
         return 0;
     }
     case WM_CONTROL:
@@ -341,8 +341,8 @@ void KVDBWIN::OpenObject(long kind, const char* name, bool showCancel) {
     Report(ObjectKind(kind)->Open(database, name), showCancel, Named("Error opening %s '%s'.", kind, name));
 }
 
-void KVDBWIN::DesignObject(long kind, const char* name, const char* failure) {
-    Report(ObjectKind(kind)->Design(database, name), true, Named(failure, kind, name));
+void KVDBWIN::DesignObject(long kind, const char* name, const char* failure, bool showCancel) {
+    Report(ObjectKind(kind)->Design(database, name), showCancel, Named(failure, kind, name));
 }
 
 void KVDBWIN::PageSelected(unsigned long pageId) {
@@ -513,7 +513,7 @@ MRESULT KVDBWIN::ListWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 1;
     case 'D':
         list->GetText(name);
-        db->DesignObject(kind, name.Str(), "Error designing %s '%s'.");
+        db->DesignObject(kind, name.Str(), "Error designing %s '%s'.", false);
         return 1;
     default: break;
     }

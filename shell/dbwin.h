@@ -151,7 +151,7 @@ public:
     // Each shows its failure under the window's text and returns nothing.
     void NewObject(long kind, const char* failure, bool showCancel);
     void OpenObject(long kind, const char* name, bool showCancel);
-    void DesignObject(long kind, const char* name, const char* failure);
+    void DesignObject(long kind, const char* name, const char* failure, bool showCancel);
     void TurnTo(long kind);
 
     KVDATABASE* database = nullptr;   // the application file shown; not owned

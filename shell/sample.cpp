@@ -126,13 +126,30 @@ long LibraryFailed(const char* what) {
     return SetErrorText("Error making the sample %s.\n\n%s", what, qe::LastMessage().c_str());
 }
 
-// Makes the dBASE tables with their rows in directory.
+// Drops the first `count` sample tables in directory: the ones this run
+// made.  Results are not checked: what cannot be dropped stays behind.
+void DropTables(const std::string& directory, size_t count) {
+    if (count == 0) return;
+    std::string connect = "DSN=QEDBF;DB=" + directory + ";";
+    qe::HCONN conn = qe::Connect(connect.c_str());
+    if (!conn) return;
+    for (size_t i = 0; i < count && i < Tables().size(); ++i) {
+        qe::HSTMT s = qe::Execute(conn, ("DROP TABLE " + std::string(Tables()[i].physical)).c_str());
+        if (s) qe::EndStatement(s);
+    }
+    qe::Disconnect(conn);
+}
+
+// Makes the dBASE tables with their rows in directory.  A table of that
+// name there already is not the sample's to replace: the making stops, and
+// the tables it made go again.
 long CreateTables(const std::string& directory) {
     if (qe::Start() != 0) return LibraryFailed("tables");
     std::string connect = "DSN=QEDBF;DB=" + directory + ";";
     qe::HCONN conn = qe::Connect(connect.c_str());
     if (!conn) return LibraryFailed("tables");
     long rc = 0;
+    size_t made = 0;
     auto run = [&](const std::string& sql) {
         qe::HSTMT s = qe::Execute(conn, sql.c_str());
         if (!s) return LibraryFailed("tables");
@@ -140,9 +157,6 @@ long CreateTables(const std::string& directory) {
         return 0L;
     };
     for (const SAMPLETABLE& t : Tables()) {
-        // A table left by a run that stopped half-way goes first.
-        qe::HSTMT old = qe::Execute(conn, ("DROP TABLE " + std::string(t.physical)).c_str());
-        if (old) qe::EndStatement(old);
         std::string create = "CREATE TABLE " + std::string(t.physical) + " (";
         std::string columns;
         for (const SAMPLECOLUMN& c : t.columns) {
@@ -150,12 +164,18 @@ long CreateTables(const std::string& directory) {
             columns += c.physical;
             create += std::string(c.physical) + " " + c.ddl + (&c == &t.columns.back() ? ")" : ", ");
         }
-        if (rc == 0) rc = run(create);
+        if ((rc = run(create))) break;
+        ++made;
         for (const char* row : t.rows)
             if (rc == 0) rc = run("INSERT INTO " + std::string(t.physical) + " (" + columns + ") VALUES (" + row + ")");
         if (rc) break;
     }
     qe::Disconnect(conn);
+    if (rc) {
+        KVSAVEDERROR saved;
+        DropTables(directory, made);
+        saved.Restore();
+    }
     return rc;
 }
 
@@ -200,12 +220,20 @@ long CreateSampleApplication(const char* directory, KVSTRING& path) {
     if (FileExists(file.c_str())) return 0;
 
     if (long rc = CreateTables(dir)) return rc;
-    if (long rc = KVDATABASE::Create(file.c_str(), "Sample", "Customers, products and orders in dBASE files"))
-        return rc;
-    long rc = StoreDefinitions(file, dir);
+    long rc = KVDATABASE::Create(file.c_str(), "Sample", "Customers, products and orders in dBASE files");
+    if (rc == 0) {
+        rc = StoreDefinitions(file, dir);
+        if (rc) {
+            KVSAVEDERROR saved;
+            os::DeleteFile(file.c_str());
+            saved.Restore();
+        }
+    }
+    // Without its application file the tables are nobody's: they go again,
+    // so that the next run can make them.
     if (rc) {
         KVSAVEDERROR saved;
-        os::DeleteFile(file.c_str());
+        DropTables(dir, Tables().size());
         saved.Restore();
     }
     return rc;

@@ -16,9 +16,10 @@
 constexpr const char* SAMPLE_FILE_NAME = "SAMPLE.TBY";
 
 // Makes the sample application in directory (made when missing) unless its
-// SAMPLE.TBY is there already, and gives the path of SAMPLE.TBY.  The dBASE
-// tables are made anew (dropped first when a run before stopped half-way);
-// a SAMPLE.TBY that could not be completed is removed again.
+// SAMPLE.TBY is there already, and gives the path of SAMPLE.TBY.  A dBASE
+// table of a sample table's name in directory is never replaced: the sample
+// is then refused.  A run that fails removes what it made (SAMPLE.TBY and
+// the tables).
 long CreateSampleApplication(const char* directory, KVSTRING& path);
 // The directory of the user's sample application: TBY_SAMPLE_DIR when it is
 // set, else "tabulyst/sample" under XDG_DATA_HOME, else under

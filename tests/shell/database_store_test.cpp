@@ -298,6 +298,56 @@ TEST_F(StoreTest, ADesignLockMakesTheOtherProcessFailAtOnce) {
     EXPECT_EQ(0, dftest::Wait(child));
 }
 
+TEST_F(StoreTest, ADesignerOfThisProcessKeepsItsObject) {
+    // Claim: while a designer of this process holds the design lock, the
+    // object cannot be saved without that lock, renamed, deleted, replaced
+    // or opened in a second designer, and its lock stays; its own save keeps
+    // the lock on the record it moved to; once unlocked, all of that works.
+    const std::string original = FormRecord("Orders");
+    Insert(OBJECT_FORM, original);
+    KVSTRING rec;
+    ASSERT_EQ(0, db->FindObject(OBJECT_FORM, "Orders", rec, 1, 0, DESIGN_LOCK_TIMEOUT)) << GetErrorText();
+    long pos = 0;
+    ASSERT_EQ(0, db->GetObjectPos(&pos));
+    KVNUMBER number, other;
+    const struct {
+        const char* what;
+        std::function<long()> call;
+    } refused[] = {
+        {"save without the lock", [&] {
+             KVSTRING text((original + "changed\xFF").c_str());
+             number.Int(pos);
+             return db->UpdateObject(number, 0, OBJECT_FORM, text);
+         }},
+        {"second designer", [&] { return db->FindObject(OBJECT_FORM, "Orders", rec, 1, 0, DESIGN_LOCK_TIMEOUT); }},
+        {"rename", [&] { return db->RenameObject(OBJECT_FORM, "Orders", "Sales"); }},
+        {"delete", [&] { return db->DeleteObject(OBJECT_FORM, "Orders", 0); }},
+        {"replace", [&] {
+             KVSTRING text(FormRecord("ORDERS").c_str());
+             return db->InsertObject(other, OBJECT_FORM, text);
+         }},
+    };
+    for (const auto& r : refused) {
+        ClearError();
+        EXPECT_NE(0, r.call()) << r.what << " went through";
+        EXPECT_NE(nullptr, std::strstr(GetErrorText(), "Lock violation.")) << r.what << ": " << GetErrorText();
+        EXPECT_EQ((std::vector<std::string>{original}), Records(OBJECT_FORM)) << r.what << " changed nothing";
+    }
+    ClearError();
+
+    // The designer's own save, longer so that the record moves.
+    KVSTRING longer((original + std::string(200, 'x') + "\xFF").c_str());
+    number.Int(pos);
+    ASSERT_EQ(0, db->UpdateObject(number, 1, OBJECT_FORM, longer)) << GetErrorText();
+    EXPECT_NE(pos, number.Int()) << "the record moved";
+    EXPECT_NE(0, db->RenameObject(OBJECT_FORM, "Orders", "Sales")) << "the moved record is still the designer's";
+    ClearError();
+    EXPECT_EQ(0, db->UnlockObject(number.Int())) << GetErrorText();
+    EXPECT_EQ(0, db->RenameObject(OBJECT_FORM, "Orders", "Sales")) << GetErrorText();
+    EXPECT_EQ(0, db->DeleteObject(OBJECT_FORM, "Sales", 0)) << GetErrorText();
+    EXPECT_TRUE(Records(OBJECT_FORM).empty());
+}
+
 TEST_F(StoreTest, CutCopyAndPasteEachKind) {
     // Claim: copy puts the stored record text under the kind's format; a
     // paste stores it under the name given in the Paste dialog (a table

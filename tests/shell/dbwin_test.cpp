@@ -251,6 +251,7 @@ TEST_F(DbWinTest, ButtonsKeysAndCommandsReachTheKindsModules) {
         {"Alt+O on macros", key(OBJECT_MACRO, 'o'), 0, 0, {}, nullptr},
         {"Alt+D", key(OBJECT_REPORT, 'd'), OBJECT_REPORT, 1, {"report design Summary"},
          "Error designing report 'Summary'."},
+        {"Alt+D cancelled", key(OBJECT_REPORT, 'd'), OBJECT_REPORT, ERR_CANCELED, {"report design Summary"}, nullptr},
         {"Alt+N", key(OBJECT_QUERY, 'n'), OBJECT_QUERY, 1, {"query new"}, "Error designing new query."},
         {"New query on tables", command(OBJECT_TABLE, CMD_NEWQUERY), 0, 0, {"query new SELECT * FROM [Customers]"},
          nullptr},

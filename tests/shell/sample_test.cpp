@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,35 @@ TEST(SampleTest, TheSampleApplicationListsItsTablesOverDbaseFiles) {
     KVSTRING again;
     EXPECT_EQ(0, CreateSampleApplication(where.c_str(), again));
     EXPECT_EQ(before, tbytest::ReadFileBytes(path.Str()));
+}
+
+TEST(SampleTest, TablesOfTheUsersOwnInItsDirectoryAreNeverTouched) {
+    // Claim: when the directory holds a table of the sample's name that the
+    // sample did not make, the sample is refused with a message naming it,
+    // that table keeps its rows, and the tables made before it go again.
+    ClearError();
+    tbytest::DataSourceHome home;
+    tbytest::TempDir dir;
+    std::string where = dir.file("mine");
+    ASSERT_EQ(0, os::MakeParentDirectories(where + "/"));
+    ASSERT_EQ(0, qe::Start());
+    qe::HCONN conn = qe::Connect(("DSN=QEDBF;DB=" + where + ";").c_str());
+    ASSERT_NE(0, conn) << qe::LastMessage();
+    for (const char* sql : {"CREATE TABLE ORDERS (NOTE CHAR(20))", "INSERT INTO ORDERS (NOTE) VALUES ('keep me')"}) {
+        qe::HSTMT s = qe::Execute(conn, sql);
+        ASSERT_NE(0, s) << sql << ": " << qe::LastMessage();
+        qe::EndStatement(s);
+    }
+
+    KVSTRING path;
+    EXPECT_NE(0, CreateSampleApplication(where.c_str(), path)) << "made over the user's table";
+    EXPECT_NE(nullptr, std::strstr(GetErrorText(), "ORDERS")) << GetErrorText();
+    ClearError();
+    EXPECT_EQ((std::vector<std::string>{"keep me"}), Column(conn, "SELECT NOTE FROM ORDERS"));
+    EXPECT_EQ(0u, Column(conn, "SELECT COUNT(*) FROM CUSTOMER").front().rfind("failed", 0))
+        << "the sample's own tables went again";
+    EXPECT_FALSE(os::FileExists((where + "/SAMPLE.TBY").c_str()));
+    qe::Disconnect(conn);
 }
 
 } // namespace
