@@ -230,10 +230,11 @@ public:
     long InsertRow();
     // Deletes the selected rows (the current row when none is selected),
     // each unless the owner refuses it (GRIDN_QUERYDELETEROW), then moves to
-    // the current row's new place.  A pending edit is committed first, or
-    // dropped when its own row is among those deleted, so that it never
-    // lands in the row that moves into that place; a refused commit of a row
-    // that stays stops the deletion with its error.
+    // the current row's new place.  A pending edit is dropped when its own
+    // row is deleted, so that it never lands in the row that moves into that
+    // place, and committed into its row otherwise (a row the owner keeps
+    // included); a refused commit of an unselected row stops the deletion
+    // with its error.
     long DeleteSelectedRows();
     void ClearRowSelection();
     // Rows min(a, b) .. max(a, b) selected, all others not.

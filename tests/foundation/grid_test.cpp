@@ -480,6 +480,32 @@ TEST_F(GridTest, DeletingRowsNeverMovesAPendingEditIntoAnotherRow) {
     EXPECT_EQ("yy c e ", Names(grid, 3));
 }
 
+TEST_F(GridTest, AnEditedRowTheOwnerKeepsGetsItsEdit) {
+    // Claim: Delete Row on the row being edited, refused by the owner, leaves
+    // the row with the typed value committed into it (not silently dropped),
+    // also when rows above it are deleted and its index moves.
+    Open();
+    grid.SetCurrentCell(2, 0);
+    Type("zzz");
+    owner.keepData = {3};   // row c
+    owner.Take();
+    Key(0, KC_CTRL, '-');   // Delete Row
+    EXPECT_EQ("a b zzz* d e ", Names(grid, 5));
+    EXPECT_EQ(2, grid.currentRow);
+    EXPECT_EQ((Notes{"CELLCOMMIT 2,0"}), owner.Take({"CELLCOMMIT"}));
+
+    grid.ClearRowSelection();
+    grid.SetCurrentCell(2, 0);
+    Type("yy");
+    grid.SelectRowRange(0, 2);   // a, b and the edited row
+    owner.Take();
+    grid.DeleteSelectedRows();
+    EXPECT_EQ("yy* d e ", Names(grid, 3));
+    EXPECT_EQ(0, grid.currentRow) << "the kept row, two deleted rows above it";
+    EXPECT_EQ((Notes{"CELLCOMMIT 0,0"}), owner.Take({"CELLCOMMIT"}));
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(GridTest, InsertedRowsKeepTheCurrentRowOnItsData) {
     // Claim: Insert Row puts an empty row before the current row, which keeps
     // its data (its index grows), or before the first selected row.
