@@ -185,21 +185,45 @@ long KVGRID::AnyRowSelected() const {
     return 0;
 }
 
+bool KVGRID::RemovableEmptyRow(KVGLISTITEM* n, long index) const {
+    // A row being typed into is not empty, whatever its cells still hold.
+    return KVLIST<KVGRIDROW>::DataOf(n)->IsEmpty() && !(editorChanged && index == currentRow);
+}
+
+void KVGRID::AfterEmptyRowsRemoved(long removedAbove, bool currentRemoved) {
+    currentRow -= removedAbove;
+    if (!currentRemoved) return;
+    // The row that takes the current row's place is what the editor shows.
+    currentRow = std::clamp(currentRow, 0L, std::max(rows.Count() - 1, 0L));
+    LoadEditor();
+}
+
 long KVGRID::RemoveEmptyRows() {
-    for (KVGLISTITEM* n = rows.First(); n;) {
+    long index = 0, removedAbove = 0;
+    bool currentRemoved = false;
+    for (KVGLISTITEM* n = rows.First(); n; ++index) {
         KVGLISTITEM* next = n->next;
-        if (KVLIST<KVGRIDROW>::DataOf(n)->IsEmpty()) rows.Delete(n);
+        if (RemovableEmptyRow(n, index)) {
+            if (index < currentRow) ++removedAbove;
+            if (index == currentRow) currentRemoved = true;
+            rows.Delete(n);
+        }
         n = next;
     }
+    AfterEmptyRowsRemoved(removedAbove, currentRemoved);
     return 0;
 }
 
 long KVGRID::RemoveTrailingEmptyRows() {
-    for (KVGLISTITEM* n = rows.Last(); n && KVLIST<KVGRIDROW>::DataOf(n)->IsEmpty();) {
+    long index = rows.Count() - 1;
+    bool currentRemoved = false;
+    for (KVGLISTITEM* n = rows.Last(); n && RemovableEmptyRow(n, index); --index) {
         KVGLISTITEM* prev = n->prev;
+        if (index == currentRow) currentRemoved = true;
         rows.Delete(n);
         n = prev;
     }
+    AfterEmptyRowsRemoved(0, currentRemoved || currentRow > index);
     return 0;
 }
 

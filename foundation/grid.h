@@ -195,7 +195,9 @@ public:
     long IsRowSelected(long row) const;
     long AnyRowSelected() const;
     // Deletes every row whose cells are all empty / the empty rows from the
-    // end back to the last row with a value.  0.
+    // end back to the last row with a value.  The current row keeps to its
+    // row (when that goes, to the row taking its place); a row with an edit
+    // pending is not empty.  0.
     long RemoveEmptyRows();
     long RemoveTrailingEmptyRows();
     // Replaces the choices of the column with that title and reloads its
@@ -324,6 +326,10 @@ private:
     void RepaintRow(long row);
     long MeasureRowHeight();
     long InsertRowAt(long index);
+    // Whether RemoveEmptyRows may take the row node n at index; the current
+    // row's index after removedAbove rows above it went, or it itself.
+    bool RemovableEmptyRow(KVGLISTITEM* n, long index) const;
+    void AfterEmptyRowsRemoved(long removedAbove, bool currentRemoved);
     // Installs the accelerator table that fits the selection on the grid's
     // frame while it is the active document frame.
     void InstallAccelerators();

@@ -506,6 +506,29 @@ TEST_F(GridTest, AnEditedRowTheOwnerKeepsGetsItsEdit) {
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+TEST_F(GridTest, RemovingEmptyRowsKeepsTheCurrentRowOnItsData) {
+    // Claim: RemoveEmptyRows and RemoveTrailingEmptyRows, which an owner
+    // calls before reading the rows back, keep the current row on its data,
+    // so that what is typed next lands in the row the editor shows; a row
+    // being typed into is not empty and stays.
+    Open();
+    for (long column = 0; column < 3; ++column) grid.SetCell(1, column, "");
+    grid.SetCurrentCell(3, 0);   // row d
+    ASSERT_EQ(0, grid.RemoveEmptyRows());
+    EXPECT_EQ(2, grid.currentRow) << "one empty row above it went";
+    Type("zz");
+    Key(VK_TAB);
+    EXPECT_EQ("a c zz e ", Names(grid, 4));
+
+    grid.SetCurrentCell(4, 0);   // the first empty row at the end
+    Type("new");
+    ASSERT_EQ(0, grid.RemoveTrailingEmptyRows());
+    EXPECT_EQ(5, grid.rows.Count()) << "the empty rows after it went";
+    Key(VK_TAB);
+    EXPECT_EQ("a c zz e new ", Names(grid, 5)) << "the row being typed into stays";
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(GridTest, InsertedRowsKeepTheCurrentRowOnItsData) {
     // Claim: Insert Row puts an empty row before the current row, which keeps
     // its data (its index grows), or before the first selected row.
