@@ -205,7 +205,11 @@ MRESULT KVATTRWIN::FrameProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
     auto* sheet = dynamic_cast<KVATTRWIN*>(WindowFromHandle(window));
     PFNWP old = sheet && sheet->oldFrameProc ? sheet->oldFrameProc : pm::DefFrameProc;
     MRESULT reply = old(window, msg, mp1, mp2);
-    if (sheet && sheet->hwnd && msg == WM_ACTIVATE) pm::SendMsg(sheet->hwnd, WM_ACTIVATE, mp1, mp2);
+    if (msg != WM_ACTIVATE) return reply;
+    // The frame's procedure may have passed a close on to the sheet, whose
+    // owner may have deleted it: the sheet is looked up again.
+    sheet = dynamic_cast<KVATTRWIN*>(WindowFromHandle(window));
+    if (sheet && sheet->hwnd) pm::SendMsg(sheet->hwnd, WM_ACTIVATE, mp1, mp2);
     return reply;
 }
 

@@ -185,21 +185,45 @@ long KVGRID::AnyRowSelected() const {
     return 0;
 }
 
+bool KVGRID::RemovableEmptyRow(KVGLISTITEM* n, long index) const {
+    // A row being typed into is not empty, whatever its cells still hold.
+    return KVLIST<KVGRIDROW>::DataOf(n)->IsEmpty() && !(editorChanged && index == currentRow);
+}
+
+void KVGRID::AfterEmptyRowsRemoved(long removedAbove, bool currentRemoved) {
+    currentRow -= removedAbove;
+    if (!currentRemoved) return;
+    // The row that takes the current row's place is what the editor shows.
+    currentRow = std::clamp(currentRow, 0L, std::max(rows.Count() - 1, 0L));
+    LoadEditor();
+}
+
 long KVGRID::RemoveEmptyRows() {
-    for (KVGLISTITEM* n = rows.First(); n;) {
+    long index = 0, removedAbove = 0;
+    bool currentRemoved = false;
+    for (KVGLISTITEM* n = rows.First(); n; ++index) {
         KVGLISTITEM* next = n->next;
-        if (KVLIST<KVGRIDROW>::DataOf(n)->IsEmpty()) rows.Delete(n);
+        if (RemovableEmptyRow(n, index)) {
+            if (index < currentRow) ++removedAbove;
+            if (index == currentRow) currentRemoved = true;
+            rows.Delete(n);
+        }
         n = next;
     }
+    AfterEmptyRowsRemoved(removedAbove, currentRemoved);
     return 0;
 }
 
 long KVGRID::RemoveTrailingEmptyRows() {
-    for (KVGLISTITEM* n = rows.Last(); n && KVLIST<KVGRIDROW>::DataOf(n)->IsEmpty();) {
+    long index = rows.Count() - 1;
+    bool currentRemoved = false;
+    for (KVGLISTITEM* n = rows.Last(); n && RemovableEmptyRow(n, index); --index) {
         KVGLISTITEM* prev = n->prev;
+        if (index == currentRow) currentRemoved = true;
         rows.Delete(n);
         n = prev;
     }
+    AfterEmptyRowsRemoved(0, currentRemoved || currentRow > index);
     return 0;
 }
 
@@ -591,17 +615,23 @@ long KVGRID::InsertRow() {
 long KVGRID::DeleteSelectedRows() {
     KVGRIDROW* current = Row(currentRow);
     if (!AnyRowSelected() && current) current->selected = 1;
-    // A pending edit never outlives its row: it is dropped when the row goes
-    // (the editor reloads whatever row takes its place), and committed first
-    // when the row stays, before any index moves under it.
+    // A pending edit never outlives its row, nor lands in another: the edit
+    // of a row that stays unselected is committed first, before any index
+    // moves under it; that of a selected row waits for the owner's answer,
+    // and is dropped when the row goes (the editor reloads whatever row
+    // takes its place) or committed into it when the owner keeps it.
+    bool heldEdit = false;
     if (editorChanged) {
-        if (current && current->selected)
+        if (current && current->selected) {
+            heldEdit = true;
             editorChanged = 0;
-        else if (long rc = CommitEdit())
+        } else if (long rc = CommitEdit()) {
             return rc;
+        }
     }
     long oldCurrent = currentRow, deletedAbove = 0;
     long index = 0, original = 0;
+    bool currentKept = false;
     for (KVGLISTITEM* n = rows.First(); n; ++original) {
         KVGLISTITEM* next = n->next;
         if (KVLIST<KVGRIDROW>::DataOf(n)->selected && Notify(GRIDN_QUERYDELETEROW, index, 0) == 0) {
@@ -609,13 +639,18 @@ long KVGRID::DeleteSelectedRows() {
             if (original < oldCurrent) ++deletedAbove;
             modified = 1;
             if (rowsPane.hwnd) rowsPane.Invalidate();
+            if (attrPane.hwnd) attrPane.Invalidate();   // the current row may be another now
         } else {
+            if (original == oldCurrent) currentKept = true;
             ++index;
         }
         n = next;
     }
+    // The current row's index follows it before anything can commit.
+    currentRow = oldCurrent - deletedAbove;
+    if (heldEdit && currentKept) editorChanged = 1;
     if (long rc = FillEmptyRows()) return rc;
-    return SetCurrentCell(oldCurrent - deletedAbove, currentColumn);
+    return SetCurrentCell(currentRow, currentColumn);
 }
 
 long KVGRID::FillEmptyRows() {

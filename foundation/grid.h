@@ -195,7 +195,9 @@ public:
     long IsRowSelected(long row) const;
     long AnyRowSelected() const;
     // Deletes every row whose cells are all empty / the empty rows from the
-    // end back to the last row with a value.  0.
+    // end back to the last row with a value.  The current row keeps to its
+    // row (when that goes, to the row taking its place); a row with an edit
+    // pending is not empty.  0.
     long RemoveEmptyRows();
     long RemoveTrailingEmptyRows();
     // Replaces the choices of the column with that title and reloads its
@@ -230,10 +232,11 @@ public:
     long InsertRow();
     // Deletes the selected rows (the current row when none is selected),
     // each unless the owner refuses it (GRIDN_QUERYDELETEROW), then moves to
-    // the current row's new place.  A pending edit is committed first, or
-    // dropped when its own row is among those deleted, so that it never
-    // lands in the row that moves into that place; a refused commit of a row
-    // that stays stops the deletion with its error.
+    // the current row's new place.  A pending edit is dropped when its own
+    // row is deleted, so that it never lands in the row that moves into that
+    // place, and committed into its row otherwise (a row the owner keeps
+    // included); a refused commit of an unselected row stops the deletion
+    // with its error.
     long DeleteSelectedRows();
     void ClearRowSelection();
     // Rows min(a, b) .. max(a, b) selected, all others not.
@@ -323,6 +326,10 @@ private:
     void RepaintRow(long row);
     long MeasureRowHeight();
     long InsertRowAt(long index);
+    // Whether RemoveEmptyRows may take the row node n at index; the current
+    // row's index after removedAbove rows above it went, or it itself.
+    bool RemovableEmptyRow(KVGLISTITEM* n, long index) const;
+    void AfterEmptyRowsRemoved(long removedAbove, bool currentRemoved);
     // Installs the accelerator table that fits the selection on the grid's
     // frame while it is the active document frame.
     void InstallAccelerators();

@@ -23,14 +23,20 @@
 namespace kvtest {
 namespace {
 
-// The designer that owns the sheet: it records the commands it receives.
+// The designer that owns the sheet: it records the commands it receives
+// and, when given a sheet to discard, deletes it on command 195.
 class Designer : public KVWINDOW {
 public:
     MRESULT WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) override {
         if (msg == WM_COMMAND) commands.push_back(pm::LoUShort(mp1));
+        if (msg == WM_COMMAND && pm::LoUShort(mp1) == KVCMD_ATTRIBUTES && discard) {
+            delete discard;
+            discard = nullptr;
+        }
         return KVWINDOW::WndProc(msg, mp1, mp2);
     }
     std::vector<USHORT> commands;
+    KVATTRWIN* discard = nullptr;
 };
 
 HWND g_validateOwner = 0;
@@ -339,6 +345,21 @@ TEST_F(AttrTest, TheFrameOpensWhereItWasLastAndClosingAsksTheOwner) {
     EXPECT_EQ(60, top);
     EXPECT_EQ(200, cx);
     EXPECT_EQ(150, cy);
+}
+
+TEST_F(AttrTest, TheOwnerMayDeleteTheSheetWhenItsFrameIsClosed) {
+    // Claim: a close sent to the sheet's frame (as the window manager's close
+    // button does) reaches the owner as command 195, and an owner that
+    // deletes the sheet there leaves nothing behind that still uses it.
+    auto* doomed = new KVATTRWIN;
+    ASSERT_EQ(0, doomed->Create(designer.frame->hwnd)) << GetErrorText();
+    HWND frame = doomed->frame->hwnd;
+    designer.discard = doomed;
+    pm::PostMsg(frame, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_EQ(std::vector<USHORT>{KVCMD_ATTRIBUTES}, designer.commands);
+    EXPECT_EQ(nullptr, designer.discard) << "the owner deleted the sheet";
+    EXPECT_FALSE(pm::IsWindow(frame)) << "and its frame went with it";
 }
 
 } // namespace

@@ -480,6 +480,55 @@ TEST_F(GridTest, DeletingRowsNeverMovesAPendingEditIntoAnotherRow) {
     EXPECT_EQ("yy c e ", Names(grid, 3));
 }
 
+TEST_F(GridTest, AnEditedRowTheOwnerKeepsGetsItsEdit) {
+    // Claim: Delete Row on the row being edited, refused by the owner, leaves
+    // the row with the typed value committed into it (not silently dropped),
+    // also when rows above it are deleted and its index moves.
+    Open();
+    grid.SetCurrentCell(2, 0);
+    Type("zzz");
+    owner.keepData = {3};   // row c
+    owner.Take();
+    Key(0, KC_CTRL, '-');   // Delete Row
+    EXPECT_EQ("a b zzz* d e ", Names(grid, 5));
+    EXPECT_EQ(2, grid.currentRow);
+    EXPECT_EQ((Notes{"CELLCOMMIT 2,0"}), owner.Take({"CELLCOMMIT"}));
+
+    grid.ClearRowSelection();
+    grid.SetCurrentCell(2, 0);
+    Type("yy");
+    grid.SelectRowRange(0, 2);   // a, b and the edited row
+    owner.Take();
+    grid.DeleteSelectedRows();
+    EXPECT_EQ("yy* d e ", Names(grid, 3));
+    EXPECT_EQ(0, grid.currentRow) << "the kept row, two deleted rows above it";
+    EXPECT_EQ((Notes{"CELLCOMMIT 0,0"}), owner.Take({"CELLCOMMIT"}));
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(GridTest, RemovingEmptyRowsKeepsTheCurrentRowOnItsData) {
+    // Claim: RemoveEmptyRows and RemoveTrailingEmptyRows, which an owner
+    // calls before reading the rows back, keep the current row on its data,
+    // so that what is typed next lands in the row the editor shows; a row
+    // being typed into is not empty and stays.
+    Open();
+    for (long column = 0; column < 3; ++column) grid.SetCell(1, column, "");
+    grid.SetCurrentCell(3, 0);   // row d
+    ASSERT_EQ(0, grid.RemoveEmptyRows());
+    EXPECT_EQ(2, grid.currentRow) << "one empty row above it went";
+    Type("zz");
+    Key(VK_TAB);
+    EXPECT_EQ("a c zz e ", Names(grid, 4));
+
+    grid.SetCurrentCell(4, 0);   // the first empty row at the end
+    Type("new");
+    ASSERT_EQ(0, grid.RemoveTrailingEmptyRows());
+    EXPECT_EQ(5, grid.rows.Count()) << "the empty rows after it went";
+    Key(VK_TAB);
+    EXPECT_EQ("a c zz e new ", Names(grid, 5)) << "the row being typed into stays";
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(GridTest, InsertedRowsKeepTheCurrentRowOnItsData) {
     // Claim: Insert Row puts an empty row before the current row, which keeps
     // its data (its index grows), or before the first selected row.
