@@ -111,8 +111,9 @@ protected:
         ASSERT_EQ(0, g.AddColumn("Name", 20, 0, 0, nullptr, 1, 0, 0, combo ? 70 : 110, GRID_EDITOR_ENTRY, 0, 1, "the name", nullptr));
         ASSERT_EQ(0, g.AddColumn("Done", 1, 1, 0, nullptr, 1, 0, 0, 50, GRID_EDITOR_CHECKBOX, 0, 1, nullptr, nullptr));
         ASSERT_EQ(0, g.AddColumn("Note", 40, 1, 0, nullptr, 1, 0, 0, combo ? 60 : 100, GRID_EDITOR_ENTRY, 0, 1, nullptr, NoBang));
-        if (combo)
+        if (combo) {
             ASSERT_EQ(0, g.AddColumn("Kind", 10, 1, 0, "Alpha;A;Beta;B;Gamma;G", 2, 2, 1, 80, GRID_EDITOR_COMBOBOX, 0, 1, nullptr, nullptr));
+        }
         if (attributes) {
             g.attrRows = 2;
             ASSERT_EQ(0, g.AddColumn("Comment", 40, 1, 0, nullptr, 1, 0, 0, 150, GRID_EDITOR_ENTRY, 1, 1, nullptr, nullptr));
