@@ -325,6 +325,7 @@ long KVGRID::OnCreate() {
     placePending = 1;
     rowsPane.grid = this;
     rowsPane.topRow = 0;
+    rowsPane.EndTracking();
     attrPane.grid = this;
     if (long rc = SetPresParam(PP_FONTNAMESIZE, static_cast<ULONG>(std::strlen(kGridFont) + 1), kGridFont))
         return rc;
@@ -418,6 +419,8 @@ void KVGRID::OnDestroy() {
     }
     columns.Clear();
     rows.Clear();
+    // A drag the destruction cut short ends with it: its column is gone.
+    rowsPane.EndTracking();
 }
 
 // ---- The current cell and its editor ---------------------------------------------------------

@@ -121,6 +121,9 @@ public:
     // Paints the pane, then moves to the current cell on the first paint,
     // places the editor and installs the accelerator table.
     long Paint();
+    // Forgets a drag in progress, as the pane's window is made or destroyed
+    // (the mouse capture goes with the window).
+    void EndTracking();
 
     KVGRID* grid = nullptr;     // the owning grid
     long topRow = 0;            // first row shown below the title row

@@ -373,6 +373,13 @@ long KVGRIDROWWIN::Paint() {
     return rc;
 }
 
+void KVGRIDROWWIN::EndTracking() {
+    resizing = 0;
+    movingRows = 0;
+    selectingRows = 0;
+    resizeColumn = nullptr;
+}
+
 long KVGRIDROWWIN::RowAt(long y, long height) const {
     long h = std::max(grid->rowHeight, 1L);
     return topRow + (height - h - y) / h;

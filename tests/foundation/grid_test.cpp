@@ -507,6 +507,53 @@ TEST_F(GridTest, AnEditedRowTheOwnerKeepsGetsItsEdit) {
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+TEST_F(GridTest, AGridDestroyedMidDragStartsAfreshWhenMadeAgain) {
+    // Claim: a grid destroyed while a column boundary or rows are dragged
+    // forgets the drag: made again it has none under way, and the button's
+    // release over it resizes, selects and moves nothing.
+    struct Case {
+        const char* what;
+        bool title;    // press on the Name column's right edge, else on row 1's header
+        bool select;   // rows 1 and 2 selected first (the press starts a move)
+    } cases[] = {
+        {"resizing a column", true, false},
+        {"selecting rows", false, false},
+        {"moving rows", false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        grid.Destroy();
+        Open();
+        if (k.select) grid.SelectRowRange(1, 2);
+        Pump();
+        KVGRIDCOL* name = grid.columns.At(0);
+        POINTL p = k.title ? POINTL{static_cast<int32_t>(name->x + name->width - 1),
+                                    static_cast<int32_t>(PaneHeight(grid) - grid.rowHeight / 2)}
+                           : HeaderPoint(grid, 1);
+        POINTL from = At(grid.rowsPane.hwnd, p.x, p.y);
+        Tick();
+        pm::InjectMouseMove(from.x, from.y, now);
+        pm::InjectButton(1, TRUE, from.x, from.y, now);
+        Pump();
+        KVGRIDROWWIN& pane = grid.rowsPane;
+        ASSERT_TRUE(pane.resizing || pane.selectingRows || pane.movingRows) << "the drag started";
+
+        grid.Destroy();
+        Open();
+        EXPECT_FALSE(pane.resizing || pane.selectingRows || pane.movingRows) << "no drag under way";
+        EXPECT_EQ(nullptr, pane.resizeColumn);
+        POINTL to = At(pane.hwnd, 150, grid.rowHeight);
+        Tick();
+        pm::InjectMouseMove(to.x, to.y, now);
+        Pump();
+        pm::InjectButton(1, FALSE, to.x, to.y, now);
+        Pump();
+        EXPECT_EQ(110, grid.columns.At(0)->width) << "no column resized";
+        EXPECT_EQ("a b c d e ", Names(grid, 5)) << "no row selected or moved";
+        EXPECT_EQ(Notes{}, owner.Take({"COLUMNWIDTH", "ROWSMOVED"}));
+    }
+}
+
 TEST_F(GridTest, RemovingEmptyRowsKeepsTheCurrentRowOnItsData) {
     // Claim: RemoveEmptyRows and RemoveTrailingEmptyRows, which an owner
     // calls before reading the rows back, keep the current row on its data,
