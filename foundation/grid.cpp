@@ -844,6 +844,13 @@ MRESULT KVGRID::OnCommand(USHORT command) {
         editorChanged = 0;
         return 0;
     case KVCMD_SELECTALL: {
+        // As every row operation, Select All commits the edit first, so that
+        // a Cut or Copy after it carries what was typed; a refused value has
+        // shown its box and selects nothing.
+        if (CommitEdit() != 0) {
+            ClearError();
+            return 0;
+        }
         for (KVGLISTITEM* n = rows.First(); n; n = n->next) KVLIST<KVGRIDROW>::DataOf(n)->selected = 1;
         if (rowsPane.Invalidate() != 0) ShowError("Error selecting all rows.");
         return 0;

@@ -259,6 +259,12 @@ long KVGRID::MoveSelectedRows(long target) {
 // ---- The clipboard -------------------------------------------------------------------------------
 
 void KVGRID::CopyRows(bool cutting) {
+    // The rows carry what was typed: the edit is committed first, as for
+    // every row operation, and a refused value (its box shown) stops here.
+    if (CommitEdit() != 0) {
+        ClearError();
+        return;
+    }
     KVSTRING text;
     long columnCount = columns.Count(), rc = 0;
     for (KVGLISTITEM* n = rows.First(); n && rc == 0; n = n->next) {

@@ -5,6 +5,7 @@
 // tables it installs, and whole rows cut and pasted between two grids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -575,6 +576,61 @@ TEST_F(GridTest, RemovingEmptyRowsKeepsTheCurrentRowOnItsData) {
     Key(VK_TAB);
     EXPECT_EQ("a c zz e new ", Names(grid, 5)) << "the row being typed into stays";
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(GridTest, RowsCopiedOrCutCarryTheEditTypedBeforeTheyWereSelected) {
+    // Claim: Select All, and Copy or Cut of rows the owner selected, commit
+    // the pending edit first, so that the clipboard carries the typed text,
+    // not the cell's old one; a value refused then (its box shown) selects,
+    // copies and deletes nothing.
+    const std::string marker = "marker";   // what the clipboard held before
+    const std::string rows12 = "zzz\xFF" "1\xFF" "n\xFF" "c\xFF" "0\xFF" "n\xFF";
+    struct Case {
+        const char* what;
+        bool selectAll;      // else the owner selects rows 1 and 2
+        USHORT command;      // then sent, or 0
+        const char* typed;   // into row 1's Name; "" empties it, which is refused
+        std::string clip;    // the start of the rows on the clipboard afterwards
+        std::string names;
+        size_t boxes;
+    } cases[] = {
+        {"Select All, then Cut", true, KVCMD_CUT, "zzz", "a\xFF" "0\xFF" "n\xFF" + rows12, "  ", 0},
+        {"the owner's selection, then Copy", false, KVCMD_COPY, "zzz", rows12, "a zzz* c* d ", 0},
+        {"the owner's selection, then Cut", false, KVCMD_CUT, "zzz", rows12, "a d e ", 0},
+        {"Select All with a refused value", true, 0, "", marker, "a b c ", 1},
+        {"Cut with a refused value", false, KVCMD_CUT, "", marker, "a b* c* d ", 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        grid.Destroy();
+        Open();
+        boxes.boxes.clear();
+        KVSTRING before(marker.c_str());
+        ASSERT_EQ(0, CopyToClipboard(before, "KVMACROROW"));
+        grid.SetCurrentCell(1, 0);
+        if (*k.typed)
+            Type(k.typed);
+        else
+            Key(VK_DELETE);   // the whole text was selected
+        auto command = [this](USHORT id) {   // from the owner's menu
+            pm::SendMsg(owner.hwnd, WM_COMMAND, pm::MPFromShorts(id, 0), pm::MPFromShorts(CMDSRC_MENU, 0));
+            Pump();
+        };
+        if (k.selectAll)
+            command(KVCMD_SELECTALL);
+        else
+            grid.SelectRowRange(1, 2);
+        if (k.command) command(k.command);
+        KVSTRING clip;
+        ASSERT_EQ(0, PasteFromClipboard(clip, "KVMACROROW"));
+        EXPECT_EQ(k.clip, std::string(clip.Str()).substr(0, k.clip.size()));
+        EXPECT_EQ(k.names, Names(grid, static_cast<int>(std::count(k.names.begin(), k.names.end(), ' '))));
+        ASSERT_EQ(k.boxes, boxes.boxes.size());
+        if (k.boxes) {
+            EXPECT_EQ(0u, boxes.boxes[0].text.find("'Name' can not be null.")) << boxes.boxes[0].text;
+        }
+        EXPECT_EQ(0, GetErrorCode()) << "a refusal from a command leaves no error behind";
+    }
 }
 
 TEST_F(GridTest, InsertedRowsKeepTheCurrentRowOnItsData) {
