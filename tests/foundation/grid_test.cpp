@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -54,8 +55,12 @@ public:
             std::ostringstream note;
             note << Name(msg) << " " << mp1 << "," << mp2;
             notes.push_back(note.str());
+            if (msg == actOn) {
+                actOn = 0;
+                act();
+            }
             if (msg == GRIDN_CELLCOMMIT) return refuseCommit;
-            if (msg == GRIDN_QUERYDELETEROW) {
+            if (msg == GRIDN_QUERYDELETEROW && grid) {
                 long data = 0;
                 grid->GetRow(static_cast<long>(mp1), nullptr, 0, &data);
                 return keepData.count(data) ? 1 : 0;
@@ -78,6 +83,8 @@ public:
     std::vector<std::string> notes;
     MRESULT refuseCommit = 0;   // the reply to GRIDN_CELLCOMMIT
     std::set<long> keepData;    // rows whose data word is here are not deleted
+    ULONG actOn = 0;            // the message on whose first arrival `act` runs, before the reply
+    std::function<void()> act;
 };
 
 using Notes = std::vector<std::string>;
@@ -506,6 +513,86 @@ TEST_F(GridTest, AnEditedRowTheOwnerKeepsGetsItsEdit) {
     EXPECT_EQ(0, grid.currentRow) << "the kept row, two deleted rows above it";
     EXPECT_EQ((Notes{"CELLCOMMIT 0,0"}), owner.Take({"CELLCOMMIT"}));
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(GridTest, TheOwnerMayDestroyTheGridWhileItHearsFromIt) {
+    // Claim: an owner that destroys the grid's window, or deletes the grid,
+    // in reply to a commit (refused, so the old text would go back), a move,
+    // an edit or a question about deleting a row stops the grid there: it
+    // tells the owner nothing more and touches nothing it no longer has.
+    struct Case {
+        const char* what;
+        ULONG msg;
+        bool deleteGrid;   // else its window is destroyed
+        std::function<void(KVGRID&)> trigger;
+        const char* note;
+    };
+    auto commit = [this](KVGRID& g) {
+        g.SetCurrentCell(1, 0);
+        Type("zzz");
+        owner.refuseCommit = 1;
+        owner.Take();
+        Key(VK_TAB);
+    };
+    auto move = [this](KVGRID&) { Key(VK_DOWN); };
+    auto edit = [this](KVGRID&) { Type("z"); };
+    auto remove = [this](KVGRID& g) {
+        g.SelectRowRange(1, 2);
+        Pump();
+        Key(VK_DELETE);   // Delete Row (table 103)
+    };
+    const Case cases[] = {
+        {"commit, window destroyed", GRIDN_CELLCOMMIT, false, commit, "CELLCOMMIT 1,0"},
+        {"commit, grid deleted", GRIDN_CELLCOMMIT, true, commit, "CELLCOMMIT 1,0"},
+        {"move, window destroyed", GRIDN_CELLCHANGE, false, move, "CELLCHANGE 1,0"},
+        {"move, grid deleted", GRIDN_CELLCHANGE, true, move, "CELLCHANGE 1,0"},
+        {"edit, grid deleted", GRIDN_EDITCHANGE, true, edit, "EDITCHANGE 0,0"},
+        {"row deletion, window destroyed", GRIDN_QUERYDELETEROW, false, remove, "QUERYDELETEROW 1,0"},
+        {"row deletion, grid deleted", GRIDN_QUERYDELETEROW, true, remove, "QUERYDELETEROW 1,0"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto* g = new KVGRID;
+        owner.grid = g;
+        owner.refuseCommit = 0;
+        Open(*g, owner);
+        owner.actOn = k.msg;
+        owner.act = [&] {
+            if (!k.deleteGrid) {
+                g->Destroy();
+                return;
+            }
+            delete g;
+            g = nullptr;
+            owner.grid = nullptr;
+        };
+        k.trigger(*g);
+        EXPECT_EQ((Notes{k.note}), owner.Take()) << "the grid stopped at the message";
+        EXPECT_EQ(0u, owner.actOn) << "the owner acted";
+        if (g) {
+            EXPECT_EQ(0u, g->hwnd);
+            EXPECT_EQ(0, g->rows.Count()) << "the destroyed window took the rows with it";
+        }
+        delete g;
+        owner.grid = nullptr;
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(GridTest, RowsTheOwnerRemovesWhileAskedAboutADeletionAreFoundAgain) {
+    // Claim: an owner that removes rows while it is asked whether a row may
+    // go (here the empty rows after it) has that row deleted, and only it;
+    // the grid pads the rows again and stays on the row in its place.
+    Open();
+    ClickHeader(grid, 4);   // row e, the last with a value
+    owner.actOn = GRIDN_QUERYDELETEROW;
+    owner.act = [this] { grid.RemoveTrailingEmptyRows(); };
+    owner.Take();
+    Key(VK_DELETE);
+    EXPECT_EQ((Notes{"QUERYDELETEROW 4,0"}), owner.Take({"QUERYDELETEROW"}));
+    EXPECT_EQ("a b c d  ", Names(grid, 5));
+    EXPECT_EQ(4 + PaneHeight(grid) / grid.rowHeight, grid.rows.Count()) << "padded again";
+    EXPECT_EQ(4, grid.currentRow);
 }
 
 TEST_F(GridTest, AGridDestroyedMidDragStartsAfreshWhenMadeAgain) {
