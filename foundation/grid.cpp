@@ -84,6 +84,9 @@ KVGRID::KVGRID() {
 }
 
 KVGRID::~KVGRID() {
+    // An operation below on the stack (the owner deletes the grid in reply
+    // to it) stops without touching this object again.
+    EndWatches(true);
     // Destroyed here, so that WM_DESTROY still reaches this class.
     Destroy();
     OnDestroy();
@@ -292,6 +295,14 @@ long KVGRID::LastVisibleColumn(bool attrPaneColumns) const {
     return found;
 }
 
+void KVGRID::EndWatches(bool forget) {
+    for (Watch* w = watches; w; w = w->outer) {
+        w->alive = false;
+        if (forget) w->grid = nullptr;
+    }
+    if (forget) watches = nullptr;
+}
+
 MRESULT KVGRID::Notify(ULONG msg, long mp1, long mp2) {
     HWND owner = pm::QueryWindow(hwnd, QW_OWNER);
     pm::DiscardLastError();
@@ -325,6 +336,7 @@ long KVGRID::OnCreate() {
     placePending = 1;
     rowsPane.grid = this;
     rowsPane.topRow = 0;
+    rowsPane.EndTracking();
     attrPane.grid = this;
     if (long rc = SetPresParam(PP_FONTNAMESIZE, static_cast<ULONG>(std::strlen(kGridFont) + 1), kGridFont))
         return rc;
@@ -418,6 +430,9 @@ void KVGRID::OnDestroy() {
     }
     columns.Clear();
     rows.Clear();
+    // A drag the destruction cut short ends with it: its column is gone.
+    rowsPane.EndTracking();
+    EndWatches(false);
 }
 
 // ---- The current cell and its editor ---------------------------------------------------------
@@ -511,7 +526,8 @@ void KVGRID::HideEditors() {
 }
 
 long KVGRID::SetCurrentCell(long row, long column) {
-    if (CommitEdit() != 0) return 0;
+    Watch watch(this);
+    if (CommitEdit() != 0 || !watch.Alive()) return 0;
     long columnCount = columns.Count(), rowCount = rows.Count();
     column = std::clamp(column, 0L, std::max(columnCount - 1, 0L));
     row = std::clamp(row, 0L, std::max(rowCount - 1, 0L));
@@ -521,8 +537,10 @@ long KVGRID::SetCurrentCell(long row, long column) {
     currentRow = row;
     currentColumn = column;
     ScrollIntoView(row);
+    if (!watch.Alive()) return 0;
     PlaceEditor();
     Notify(GRIDN_CELLCHANGE, currentRow, currentColumn);
+    if (!watch.Alive()) return 0;
     if (row != oldRow) attrPane.Invalidate();
     LoadEditor();
     KVGRIDCOL* c = CurrentColumn();
@@ -569,12 +587,20 @@ long KVGRID::CommitEdit() {
         if (c->validator)
             if (long rc = c->validator(value)) return ShowKeepingError(rc, "Invalid data value");
     }
-    KVSTRING& cell = row->cells[currentColumn];
+    long column = currentColumn;
+    KVSTRING& cell = row->cells[column];
     if (cell.Comp(value.Str()) != 0) {
         KVSTRING old(cell);
         if (long rc = cell.Str(value.Str())) return rc;
-        if (Notify(GRIDN_CELLCOMMIT, currentRow, currentColumn) != 0) {
-            cell.Str(old.Str());
+        Watch watch(this);
+        MRESULT refused = Notify(GRIDN_CELLCOMMIT, currentRow, column);
+        // The value is stored; a grid gone meanwhile has nothing left to do.
+        if (!watch.Alive()) return 0;
+        if (refused != 0) {
+            // The owner may have changed the rows while it answered: the old
+            // text goes back into the committed row wherever it now is, and
+            // nowhere when the row is gone.
+            if (KVGLISTITEM* n = rows.Find(row)) KVLIST<KVGRIDROW>::DataOf(n)->cells[column].Str(old.Str());
             LoadEditor();
         }
     }
@@ -613,6 +639,7 @@ long KVGRID::InsertRow() {
 }
 
 long KVGRID::DeleteSelectedRows() {
+    Watch watch(this);
     KVGRIDROW* current = Row(currentRow);
     if (!AnyRowSelected() && current) current->selected = 1;
     // A pending edit never outlives its row, nor lands in another: the edit
@@ -628,27 +655,37 @@ long KVGRID::DeleteSelectedRows() {
         } else if (long rc = CommitEdit()) {
             return rc;
         }
+        if (!watch.Alive()) return 0;
     }
-    long oldCurrent = currentRow, deletedAbove = 0;
-    long index = 0, original = 0;
-    bool currentKept = false;
-    for (KVGLISTITEM* n = rows.First(); n; ++original) {
-        KVGLISTITEM* next = n->next;
-        if (KVLIST<KVGRIDROW>::DataOf(n)->selected && Notify(GRIDN_QUERYDELETEROW, index, 0) == 0) {
-            rows.Delete(n);
-            if (original < oldCurrent) ++deletedAbove;
-            modified = 1;
-            if (rowsPane.hwnd) rowsPane.Invalidate();
-            if (attrPane.hwnd) attrPane.Invalidate();   // the current row may be another now
-        } else {
-            if (original == oldCurrent) currentKept = true;
+    // Each row is found by its index afresh after the owner's answer, as the
+    // owner may change the rows (or destroy the grid) while it answers; the
+    // current row's index follows it as rows above it go, before anything
+    // can commit.
+    bool currentGone = false;
+    long index = 0;
+    while (KVGRIDROW* r = Row(index)) {
+        if (!r->selected) {
             ++index;
+            continue;
         }
-        n = next;
+        MRESULT keep = Notify(GRIDN_QUERYDELETEROW, index, 0);
+        if (!watch.Alive()) return 0;
+        if (keep != 0) {
+            ++index;
+            continue;
+        }
+        // Rows that moved under the question: ask about the one there now.
+        if (Row(index) != r) continue;
+        rows.Delete(rows.Item(index));
+        if (index < currentRow)
+            --currentRow;
+        else if (index == currentRow)
+            currentGone = true;   // the row after it takes its index
+        modified = 1;
+        if (rowsPane.hwnd) rowsPane.Invalidate();
+        if (attrPane.hwnd) attrPane.Invalidate();   // the current row may be another now
     }
-    // The current row's index follows it before anything can commit.
-    currentRow = oldCurrent - deletedAbove;
-    if (heldEdit && currentKept) editorChanged = 1;
+    if (heldEdit && !currentGone) editorChanged = 1;
     if (long rc = FillEmptyRows()) return rc;
     return SetCurrentCell(currentRow, currentColumn);
 }
@@ -841,6 +878,15 @@ MRESULT KVGRID::OnCommand(USHORT command) {
         editorChanged = 0;
         return 0;
     case KVCMD_SELECTALL: {
+        // As every row operation, Select All commits the edit first, so that
+        // a Cut or Copy after it carries what was typed; a refused value has
+        // shown its box and selects nothing.
+        Watch watch(this);
+        if (CommitEdit() != 0) {
+            ClearError();
+            return 0;
+        }
+        if (!watch.Alive()) return 0;
         for (KVGLISTITEM* n = rows.First(); n; n = n->next) KVLIST<KVGRIDROW>::DataOf(n)->selected = 1;
         if (rowsPane.Invalidate() != 0) ShowError("Error selecting all rows.");
         return 0;
@@ -851,6 +897,7 @@ MRESULT KVGRID::OnCommand(USHORT command) {
     default: break;
     }
     long last = rows.Count() - 1;
+    Watch watch(this);
     switch (command) {
     case KVCMD_NEXT: ClearRowSelection(); NextColumn(); break;
     case KVCMD_PREVIOUS: ClearRowSelection(); PreviousColumn(); break;
@@ -881,6 +928,7 @@ MRESULT KVGRID::OnCommand(USHORT command) {
         if (currentRow != 0) {
             long n = PageRows();
             ScrollRowsTo(rowsPane.topRow - n);
+            if (!watch.Alive()) return 0;
             SetCurrentCell(currentRow - n, currentColumn);
         }
         break;
@@ -889,6 +937,7 @@ MRESULT KVGRID::OnCommand(USHORT command) {
         if (currentRow != last) {
             long n = PageRows();
             ScrollRowsTo(rowsPane.topRow + n);
+            if (!watch.Alive()) return 0;
             SetCurrentCell(currentRow + n, currentColumn);
         }
         break;
@@ -912,7 +961,9 @@ MRESULT KVGRID::OnControl(USHORT controlId, USHORT code) {
     ClearRowSelection();
     editorChanged = 1;
     modified = 1;
+    Watch watch(this);
     ScrollIntoView(currentRow);
+    if (!watch.Alive()) return 0;
     Notify(GRIDN_EDITCHANGE, currentRow, currentColumn);
     return 0;
 }

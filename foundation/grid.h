@@ -20,6 +20,10 @@
 //   GRIDN_CELLCHANGE     0x1006  row, column               the current cell was set
 //   GRIDN_ROWSMOVED      0x1007  0, 0                      selected rows were dragged
 //
+// In reply to any of them the owner may destroy the grid's window, delete
+// the grid or change its rows: the grid then stops what it was doing, and
+// finds rows again by their index.
+//
 // The owner passes its menu and accelerator commands on to the grid
 // (WM_COMMAND, ids of foundation/commands.h): Cut, Copy, Paste, Delete,
 // Undo, Select All, Insert Row, Delete Row and the navigation commands into
@@ -121,6 +125,9 @@ public:
     // Paints the pane, then moves to the current cell on the first paint,
     // places the editor and installs the accelerator table.
     long Paint();
+    // Forgets a drag in progress, as the pane's window is made or destroyed
+    // (the mouse capture goes with the window).
+    void EndTracking();
 
     KVGRID* grid = nullptr;     // the owning grid
     long topRow = 0;            // first row shown below the title row
@@ -283,6 +290,34 @@ private:
     friend class KVGRIDATTRWIN;
 
     KVLIST<KVWINDOW> retiredEditors;   // editors of a destroyed window, deleted once their windows are gone
+
+    // Whether the grid is still there after a message to its owner, who may
+    // destroy the window or delete the grid in its reply.  An operation that
+    // goes on after telling the owner something keeps a Watch on its stack
+    // and stops when it is no longer Alive (the records KVWINDOW::Destroy
+    // keeps for a window deleted in its own WM_DESTROY work alike).  Watches
+    // nest; the grid's WM_DESTROY crosses out every one (a window made again
+    // later does not bring them back), and its destructor forgets them, so
+    // that a watch never touches a deleted grid.
+    class Watch {
+    public:
+        explicit Watch(KVGRID* watched) : grid(watched), outer(watched->watches) { watched->watches = this; }
+        ~Watch() {
+            if (grid) grid->watches = outer;
+        }
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+        bool Alive() const { return alive; }
+
+    private:
+        friend class KVGRID;
+        KVGRID* grid;       // null once the grid is deleted
+        Watch* outer;       // the watch of the operation that called this one
+        bool alive = true;  // false once the grid's window is destroyed
+    };
+    Watch* watches = nullptr;   // the innermost watch
+    // Crosses out every watch; forget: the grid is being deleted as well.
+    void EndWatches(bool forget);
 
     long OnCreate();
     long CreateEditor(KVGRIDCOL* column);

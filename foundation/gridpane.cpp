@@ -172,8 +172,12 @@ long KVGRID::ScrollRowsTo(long row) {
     RECTL below = Rect(0, 0, cx, cy - rowHeight);
     pm::ScrollWindow(rowsPane.hwnd, 0, (row - rowsPane.topRow) * rowHeight, &below);
     rowsPane.topRow = row;
+    // The paint may be the first, which moves to the current cell and so
+    // tells the owner.
+    Watch watch(this);
     pm::UpdateWindow(rowsPane.hwnd);
     pm::DiscardLastError();
+    if (!watch.Alive()) return 0;
     return PlaceEditor();
 }
 
@@ -259,6 +263,14 @@ long KVGRID::MoveSelectedRows(long target) {
 // ---- The clipboard -------------------------------------------------------------------------------
 
 void KVGRID::CopyRows(bool cutting) {
+    // The rows carry what was typed: the edit is committed first, as for
+    // every row operation, and a refused value (its box shown) stops here.
+    Watch watch(this);
+    if (CommitEdit() != 0) {
+        ClearError();
+        return;
+    }
+    if (!watch.Alive()) return;
     KVSTRING text;
     long columnCount = columns.Count(), rc = 0;
     for (KVGLISTITEM* n = rows.First(); n && rc == 0; n = n->next) {
@@ -288,10 +300,12 @@ void KVGRID::PasteRows() {
     }
     long columnCount = columns.Count();
     if (text.IsNull() || columnCount == 0) return;
+    Watch watch(this);
     if (AnyRowSelected() && DeleteSelectedRows() != 0) {
         ClearError();   // the refused edit has been shown
         return;
     }
+    if (!watch.Alive()) return;
     // Each row goes in before the current row, which moves down, so the
     // rows appear above it in their clipboard order.
     long pos = 0, length = static_cast<long>(text.Length()), rc = 0;
@@ -362,15 +376,25 @@ long KVGRIDROWWIN::Paint() {
     pm::SendMsg(g->scrollBar.hwnd, SBM_SETSCROLLBAR, topRow, pm::MPFromShorts(0, count - visible));
     pm::SendMsg(g->scrollBar.hwnd, SBM_SETTHUMBSIZE, pm::MPFromShorts(visible, count), 0);
 
-    // The first paint moves to the current cell, now that there are rows.
+    // The first paint moves to the current cell, now that there are rows;
+    // the owner may destroy the grid when it hears of it.
     if (g->placePending) {
+        KVGRID::Watch watch(g);
         g->placePending = 0;
         g->editorChanged = 0;
         g->SetCurrentCell(g->currentRow, g->currentColumn);
+        if (!watch.Alive()) return rc;
     }
     g->PlaceEditor();
     g->InstallAccelerators();
     return rc;
+}
+
+void KVGRIDROWWIN::EndTracking() {
+    resizing = 0;
+    movingRows = 0;
+    selectingRows = 0;
+    resizeColumn = nullptr;
 }
 
 long KVGRIDROWWIN::RowAt(long y, long height) const {
@@ -449,12 +473,17 @@ MRESULT KVGRIDROWWIN::OnButtonDown(POINTL pt, USHORT keys) {
     long r = RowAt(pt.y, height);
     KVGRIDROW* row = g->Row(r);
     if (!row) return TRUE;
+    // The owner hears of the commit and of the move, and may destroy the
+    // grid or change its rows meanwhile: the row is found again by its index.
+    KVGRID::Watch watch(g);
     if (keys & KC_CTRL) {
         if (g->CommitEdit() != 0) {
             ClearError();   // the refusal has been shown
             return TRUE;
         }
+        if (!watch.Alive()) return TRUE;
         g->SetCurrentCell(r, g->currentColumn);
+        if (!watch.Alive() || !(row = g->Row(r))) return TRUE;
         row->selected = row->selected ? 0 : 1;
         g->RepaintRow(r);
         return TRUE;
@@ -482,13 +511,20 @@ MRESULT KVGRIDROWWIN::OnButtonDown(POINTL pt, USHORT keys) {
         return TRUE;
     }
     g->ClearRowSelection();
-    if (g->CommitEdit() != 0 || SetCapture() != 0) {
+    if (g->CommitEdit() != 0) {
+        ClearError();
+        return TRUE;
+    }
+    if (!watch.Alive() || !(row = g->Row(r))) return TRUE;
+    if (SetCapture() != 0) {
         ClearError();
         return TRUE;
     }
     selectingRows = 1;
     row->selected = 1;
+    // A grid destroyed now ends the selecting with its window.
     g->SetCurrentCell(r, g->currentColumn);
+    if (!watch.Alive()) return TRUE;
     g->RepaintRow(r);
     return TRUE;
 }

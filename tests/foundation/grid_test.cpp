@@ -5,7 +5,9 @@
 // tables it installs, and whole rows cut and pasted between two grids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -53,8 +55,12 @@ public:
             std::ostringstream note;
             note << Name(msg) << " " << mp1 << "," << mp2;
             notes.push_back(note.str());
+            if (msg == actOn) {
+                actOn = 0;
+                act();
+            }
             if (msg == GRIDN_CELLCOMMIT) return refuseCommit;
-            if (msg == GRIDN_QUERYDELETEROW) {
+            if (msg == GRIDN_QUERYDELETEROW && grid) {
                 long data = 0;
                 grid->GetRow(static_cast<long>(mp1), nullptr, 0, &data);
                 return keepData.count(data) ? 1 : 0;
@@ -77,6 +83,8 @@ public:
     std::vector<std::string> notes;
     MRESULT refuseCommit = 0;   // the reply to GRIDN_CELLCOMMIT
     std::set<long> keepData;    // rows whose data word is here are not deleted
+    ULONG actOn = 0;            // the message on whose first arrival `act` runs, before the reply
+    std::function<void()> act;
 };
 
 using Notes = std::vector<std::string>;
@@ -507,6 +515,133 @@ TEST_F(GridTest, AnEditedRowTheOwnerKeepsGetsItsEdit) {
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+TEST_F(GridTest, TheOwnerMayDestroyTheGridWhileItHearsFromIt) {
+    // Claim: an owner that destroys the grid's window, or deletes the grid,
+    // in reply to a commit (refused, so the old text would go back), a move,
+    // an edit or a question about deleting a row stops the grid there: it
+    // tells the owner nothing more and touches nothing it no longer has.
+    struct Case {
+        const char* what;
+        ULONG msg;
+        bool deleteGrid;   // else its window is destroyed
+        std::function<void(KVGRID&)> trigger;
+        const char* note;
+    };
+    auto commit = [this](KVGRID& g) {
+        g.SetCurrentCell(1, 0);
+        Type("zzz");
+        owner.refuseCommit = 1;
+        owner.Take();
+        Key(VK_TAB);
+    };
+    auto move = [this](KVGRID&) { Key(VK_DOWN); };
+    auto edit = [this](KVGRID&) { Type("z"); };
+    auto remove = [this](KVGRID& g) {
+        g.SelectRowRange(1, 2);
+        Pump();
+        Key(VK_DELETE);   // Delete Row (table 103)
+    };
+    const Case cases[] = {
+        {"commit, window destroyed", GRIDN_CELLCOMMIT, false, commit, "CELLCOMMIT 1,0"},
+        {"commit, grid deleted", GRIDN_CELLCOMMIT, true, commit, "CELLCOMMIT 1,0"},
+        {"move, window destroyed", GRIDN_CELLCHANGE, false, move, "CELLCHANGE 1,0"},
+        {"move, grid deleted", GRIDN_CELLCHANGE, true, move, "CELLCHANGE 1,0"},
+        {"edit, grid deleted", GRIDN_EDITCHANGE, true, edit, "EDITCHANGE 0,0"},
+        {"row deletion, window destroyed", GRIDN_QUERYDELETEROW, false, remove, "QUERYDELETEROW 1,0"},
+        {"row deletion, grid deleted", GRIDN_QUERYDELETEROW, true, remove, "QUERYDELETEROW 1,0"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto* g = new KVGRID;
+        owner.grid = g;
+        owner.refuseCommit = 0;
+        Open(*g, owner);
+        owner.actOn = k.msg;
+        owner.act = [&] {
+            if (!k.deleteGrid) {
+                g->Destroy();
+                return;
+            }
+            delete g;
+            g = nullptr;
+            owner.grid = nullptr;
+        };
+        k.trigger(*g);
+        EXPECT_EQ((Notes{k.note}), owner.Take()) << "the grid stopped at the message";
+        EXPECT_EQ(0u, owner.actOn) << "the owner acted";
+        if (g) {
+            EXPECT_EQ(0u, g->hwnd);
+            EXPECT_EQ(0, g->rows.Count()) << "the destroyed window took the rows with it";
+        }
+        delete g;
+        owner.grid = nullptr;
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(GridTest, RowsTheOwnerRemovesWhileAskedAboutADeletionAreFoundAgain) {
+    // Claim: an owner that removes rows while it is asked whether a row may
+    // go (here the empty rows after it) has that row deleted, and only it;
+    // the grid pads the rows again and stays on the row in its place.
+    Open();
+    ClickHeader(grid, 4);   // row e, the last with a value
+    owner.actOn = GRIDN_QUERYDELETEROW;
+    owner.act = [this] { grid.RemoveTrailingEmptyRows(); };
+    owner.Take();
+    Key(VK_DELETE);
+    EXPECT_EQ((Notes{"QUERYDELETEROW 4,0"}), owner.Take({"QUERYDELETEROW"}));
+    EXPECT_EQ("a b c d  ", Names(grid, 5));
+    EXPECT_EQ(4 + PaneHeight(grid) / grid.rowHeight, grid.rows.Count()) << "padded again";
+    EXPECT_EQ(4, grid.currentRow);
+}
+
+TEST_F(GridTest, AGridDestroyedMidDragStartsAfreshWhenMadeAgain) {
+    // Claim: a grid destroyed while a column boundary or rows are dragged
+    // forgets the drag: made again it has none under way, and the button's
+    // release over it resizes, selects and moves nothing.
+    struct Case {
+        const char* what;
+        bool title;    // press on the Name column's right edge, else on row 1's header
+        bool select;   // rows 1 and 2 selected first (the press starts a move)
+    } cases[] = {
+        {"resizing a column", true, false},
+        {"selecting rows", false, false},
+        {"moving rows", false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        grid.Destroy();
+        Open();
+        if (k.select) grid.SelectRowRange(1, 2);
+        Pump();
+        KVGRIDCOL* name = grid.columns.At(0);
+        POINTL p = k.title ? POINTL{static_cast<int32_t>(name->x + name->width - 1),
+                                    static_cast<int32_t>(PaneHeight(grid) - grid.rowHeight / 2)}
+                           : HeaderPoint(grid, 1);
+        POINTL from = At(grid.rowsPane.hwnd, p.x, p.y);
+        Tick();
+        pm::InjectMouseMove(from.x, from.y, now);
+        pm::InjectButton(1, TRUE, from.x, from.y, now);
+        Pump();
+        KVGRIDROWWIN& pane = grid.rowsPane;
+        ASSERT_TRUE(pane.resizing || pane.selectingRows || pane.movingRows) << "the drag started";
+
+        grid.Destroy();
+        Open();
+        EXPECT_FALSE(pane.resizing || pane.selectingRows || pane.movingRows) << "no drag under way";
+        EXPECT_EQ(nullptr, pane.resizeColumn);
+        POINTL to = At(pane.hwnd, 150, grid.rowHeight);
+        Tick();
+        pm::InjectMouseMove(to.x, to.y, now);
+        Pump();
+        pm::InjectButton(1, FALSE, to.x, to.y, now);
+        Pump();
+        EXPECT_EQ(110, grid.columns.At(0)->width) << "no column resized";
+        EXPECT_EQ("a b c d e ", Names(grid, 5)) << "no row selected or moved";
+        EXPECT_EQ(Notes{}, owner.Take({"COLUMNWIDTH", "ROWSMOVED"}));
+    }
+}
+
 TEST_F(GridTest, RemovingEmptyRowsKeepsTheCurrentRowOnItsData) {
     // Claim: RemoveEmptyRows and RemoveTrailingEmptyRows, which an owner
     // calls before reading the rows back, keep the current row on its data,
@@ -528,6 +663,61 @@ TEST_F(GridTest, RemovingEmptyRowsKeepsTheCurrentRowOnItsData) {
     Key(VK_TAB);
     EXPECT_EQ("a c zz e new ", Names(grid, 5)) << "the row being typed into stays";
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(GridTest, RowsCopiedOrCutCarryTheEditTypedBeforeTheyWereSelected) {
+    // Claim: Select All, and Copy or Cut of rows the owner selected, commit
+    // the pending edit first, so that the clipboard carries the typed text,
+    // not the cell's old one; a value refused then (its box shown) selects,
+    // copies and deletes nothing.
+    const std::string marker = "marker";   // what the clipboard held before
+    const std::string rows12 = "zzz\xFF" "1\xFF" "n\xFF" "c\xFF" "0\xFF" "n\xFF";
+    struct Case {
+        const char* what;
+        bool selectAll;      // else the owner selects rows 1 and 2
+        USHORT command;      // then sent, or 0
+        const char* typed;   // into row 1's Name; "" empties it, which is refused
+        std::string clip;    // the start of the rows on the clipboard afterwards
+        std::string names;
+        size_t boxes;
+    } cases[] = {
+        {"Select All, then Cut", true, KVCMD_CUT, "zzz", "a\xFF" "0\xFF" "n\xFF" + rows12, "  ", 0},
+        {"the owner's selection, then Copy", false, KVCMD_COPY, "zzz", rows12, "a zzz* c* d ", 0},
+        {"the owner's selection, then Cut", false, KVCMD_CUT, "zzz", rows12, "a d e ", 0},
+        {"Select All with a refused value", true, 0, "", marker, "a b c ", 1},
+        {"Cut with a refused value", false, KVCMD_CUT, "", marker, "a b* c* d ", 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        grid.Destroy();
+        Open();
+        boxes.boxes.clear();
+        KVSTRING before(marker.c_str());
+        ASSERT_EQ(0, CopyToClipboard(before, "KVMACROROW"));
+        grid.SetCurrentCell(1, 0);
+        if (*k.typed)
+            Type(k.typed);
+        else
+            Key(VK_DELETE);   // the whole text was selected
+        auto command = [this](USHORT id) {   // from the owner's menu
+            pm::SendMsg(owner.hwnd, WM_COMMAND, pm::MPFromShorts(id, 0), pm::MPFromShorts(CMDSRC_MENU, 0));
+            Pump();
+        };
+        if (k.selectAll)
+            command(KVCMD_SELECTALL);
+        else
+            grid.SelectRowRange(1, 2);
+        if (k.command) command(k.command);
+        KVSTRING clip;
+        ASSERT_EQ(0, PasteFromClipboard(clip, "KVMACROROW"));
+        EXPECT_EQ(k.clip, std::string(clip.Str()).substr(0, k.clip.size()));
+        EXPECT_EQ(k.names, Names(grid, static_cast<int>(std::count(k.names.begin(), k.names.end(), ' '))));
+        ASSERT_EQ(k.boxes, boxes.boxes.size());
+        if (k.boxes) {
+            EXPECT_EQ(0u, boxes.boxes[0].text.find("'Name' can not be null.")) << boxes.boxes[0].text;
+        }
+        EXPECT_EQ(0, GetErrorCode()) << "a refusal from a command leaves no error behind";
+    }
 }
 
 TEST_F(GridTest, InsertedRowsKeepTheCurrentRowOnItsData) {
