@@ -154,7 +154,7 @@ long KVDATABASE::CreateAppFile(const char* path) {
     if (FileExists(path)) return KV_SETERROR(ERR_APPFILE_EXISTS);
     // Created only when missing: a file made by someone else in the meantime
     // is refused, never written over.
-    long rc = file.Open(path, 0, 1);
+    long rc = file.Open(path, 0, DATAFILE_CREATE_ONLY);
     if (rc && file.openAction == 0) return FileExists(path) ? KV_SETERROR(ERR_APPFILE_EXISTS) : rc;
     KVSTRING record;
     KVSTRING versionText(APPFILE_VERSION);
@@ -198,7 +198,10 @@ long KVDATABASE::Open(KVDATABASE** out, const char* path) {
 
 long KVDATABASE::Load(const char* path) {
     if (!FileExists(path)) return KV_SETERROR(ERR_APPFILE_MISSING);
-    if (long rc = file.Open(path, 0, 0)) return rc;
+    // Opened only if it is there: a file that went since the check is
+    // missing, never made anew as an empty record file.
+    if (long rc = file.Open(path, 0, DATAFILE_EXISTING_ONLY))
+        return FileExists(path) ? rc : KV_SETERROR(ERR_APPFILE_MISSING);
     KVSTRING header;
     long rc = file.GetFirstRec(OBJECT_APPLICATION, header, 0, 0, 0);
     if (rc == ERR_END_OF_FILE)

@@ -170,7 +170,8 @@ public:
     // left open.  304 for a null out.
     static long Open(KVDATABASE** out, const char* path);
     // Opens the record file for shared reading and writing (its recovery
-    // included) and reads the header: 303 when there is no such file; a file
+    // included) and reads the header: 303 when there is no such file (also
+    // one that goes between the check and the open: none is created); a file
     // that is no application file, or whose version is not 1, is refused
     // with a message saying so and closed again, unchanged.
     long Load(const char* path);
