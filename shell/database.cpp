@@ -299,11 +299,13 @@ long OpenApplication(const char* path) {
     application->currentDatabase = db;
     long rc = db->ShowWindow();
     if (rc) {
-        // No application stays open without its window.
+        // No application stays open without its window, and the window
+        // type it may have installed goes with it.
         KVSAVEDERROR saved;
         application->currentDatabase = nullptr;
         db->file.Close();
         delete db;
+        application->SetWindowType(application->MainFrame(), WINDOW_NOAPPLICATION);
         saved.Restore();
     }
     return rc;

@@ -317,7 +317,8 @@ MRESULT NameDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 long AskAppFileName(long create, KVSTRING& out);
 // Makes the file the current application file: closes the current one
 // (stopping when that is refused), opens the file and shows its database
-// window.
+// window.  When the window fails, the file is closed again and the main
+// frame has window type 101.
 long OpenApplication(const char* path);
 // Closes the current application file, if any (KVDATABASE::Close).
 long CloseApplication();
