@@ -223,16 +223,30 @@ long KVDATABASE::Load(const char* path) {
     return rc;
 }
 
+namespace {
+
+// Sends WM_CLOSE to every window of the main client but the database
+// window of db, topmost first.  With stopAtRefusal the first non-zero reply
+// ends the walk and is returned; else every window is asked and 0 returned.
+long CloseOtherWindows(KVDATABASE* db, bool stopAtRefusal) {
+    if (!application->hwnd) return 0;
+    const HWND own = db->dbWindow.frame ? db->dbWindow.frame->hwnd : 0;
+    for (HWND child : pm::EnumChildren(application->hwnd)) {
+        if (child == own || !pm::IsWindow(child)) continue;
+        MRESULT reply = pm::SendMsg(child, WM_CLOSE, 0, 0);
+        if (reply && stopAtRefusal) return static_cast<long>(reply);
+    }
+    return 0;
+}
+
+} // namespace
+
 long KVDATABASE::Close(KVDATABASE* db) {
     if (!db) return KV_SETERROR(ERR_INVALID_DATABASE);
     if (application && application->currentDatabase == db) {
         // Every other window of the main client closes first; the first one
         // that refuses keeps the application open.
-        const HWND own = db->dbWindow.frame ? db->dbWindow.frame->hwnd : 0;
-        for (HWND child : pm::EnumChildren(application->hwnd)) {
-            if (child == own || !pm::IsWindow(child)) continue;
-            if (MRESULT reply = pm::SendMsg(child, WM_CLOSE, 0, 0)) return static_cast<long>(reply);
-        }
+        if (long rc = CloseOtherWindows(db, true)) return rc;
         db->dbWindow.DestroyWindows();
         application->currentDatabase = nullptr;
         // The file closes whatever the menus do.
@@ -316,6 +330,19 @@ long CloseApplication() {
     return KVDATABASE::Close(application->currentDatabase);
 }
 
+void CloseApplicationAtExit() {
+    if (!application || !application->currentDatabase) return;
+    KVDATABASE* db = application->currentDatabase;
+    KVSAVEDERROR saved;
+    CloseOtherWindows(db, false);
+    db->dbWindow.DestroyWindows();
+    application->currentDatabase = nullptr;
+    db->file.Close();
+    delete db;
+    pm::DiscardLastError();
+    saved.Restore();
+}
+
 long GetCurrentDatabase(KVDATABASE** out) {
     *out = application ? application->currentDatabase : nullptr;
     if (!*out) return KV_SETERROR(ERR_NO_DATABASE);
@@ -326,3 +353,4 @@ long KVDATABASEFILES::AskFileName(long create, KVSTRING& out) { return AskAppFil
 long KVDATABASEFILES::Create(const char* path) { return KVDATABASE::Create(path, path, ""); }
 long KVDATABASEFILES::Open(const char* path) { return OpenApplication(path); }
 long KVDATABASEFILES::Close() { return CloseApplication(); }
+void KVDATABASEFILES::CloseAtExit() { CloseApplicationAtExit(); }

@@ -322,6 +322,11 @@ long AskAppFileName(long create, KVSTRING& out);
 long OpenApplication(const char* path);
 // Closes the current application file, if any (KVDATABASE::Close).
 long CloseApplication();
+// Closes the current application file, if any, as the program ends: every
+// other window of the main client is asked to close, but a refusal no
+// longer keeps the file open; the database window goes and the record file
+// is closed (a failure to close it is not reported) and the object deleted.
+void CloseApplicationAtExit();
 // The current application file into *out; 305 "No database currently
 // open." when there is none.
 long GetCurrentDatabase(KVDATABASE** out);
@@ -335,6 +340,7 @@ public:
     long Create(const char* path) override;
     long Open(const char* path) override;
     long Close() override;
+    void CloseAtExit() override;
 };
 
 // 1 when path names a file that is no directory, else 0.
