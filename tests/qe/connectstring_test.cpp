@@ -56,7 +56,8 @@ TEST(ConnectStringTest, AQuotedValueReadsBackAsItWas) {
         }
         ConnectParams params;
         Failure f;
-        ASSERT_TRUE(ParseConnectString("DSN=QEDBF;DB=" + written + ";UID=CLERK;", &params, &f)) << c.value << ": " << f.message;
+        ASSERT_TRUE(ParseConnectString("DSN=QEDBF;DB=" + written + ";UID=CLERK;", &params, &f))
+            << c.value << ": " << f.message;
         EXPECT_EQ(3u, params.keys.size()) << c.value << ": no key of its own";
         EXPECT_EQ(c.value, params.Get("DB")) << c.value;
         EXPECT_EQ("CLERK", params.Get("UID")) << c.value;

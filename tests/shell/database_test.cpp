@@ -181,8 +181,8 @@ TEST_F(AppFileTest, AFileThatGoesBeforeItOpensIsMissingAndNotMade) {
     // missing (303), and no empty record file takes its place.
     static std::string gonePath;
     gonePath = dir.file("GONE.TBY");
-    ASSERT_TRUE(tbytest::WriteFileBytes(gonePath, dftest::FileHeader(0) + dftest::Record(dftest::LIVE, 0, 0, 64,
-                                                                                         Fields({"1", "Gone", "", ""}))));
+    const std::string header = dftest::Record(dftest::LIVE, 0, 0, 64, Fields({"1", "Gone", "", ""}));
+    ASSERT_TRUE(tbytest::WriteFileBytes(gonePath, dftest::FileHeader(0) + header));
     KVDATABASE* db = reinterpret_cast<KVDATABASE*>(1);
     os::Calls().open = [](const char* p, int flags, mode_t mode) {
         if (gonePath == p && !(flags & O_CREAT)) os::DeleteFile(p);
@@ -191,7 +191,7 @@ TEST_F(AppFileTest, AFileThatGoesBeforeItOpensIsMissingAndNotMade) {
     EXPECT_EQ(ERR_APPFILE_MISSING, KVDATABASE::Open(&db, gonePath.c_str())) << GetErrorText();
     os::RestoreCalls();
     EXPECT_FALSE(os::FileExists(gonePath.c_str())) << "opening never creates an application file";
-    EXPECT_EQ(nullptr, db);
+    EXPECT_EQ(nullptr, db) << "nothing is left open";
 }
 
 } // namespace
