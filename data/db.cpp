@@ -38,15 +38,6 @@ std::string FirstCharacters(const char* text, long n) {
     return s.substr(0, i);
 }
 
-// A connect-string value that can hold anything: in braces when it holds ';'
-// or begins with '{', "}}" for each '}'.
-std::string ConnectValue(const std::string& value) {
-    if (value.find(';') == std::string::npos && (value.empty() || value[0] != '{')) return value;
-    std::string out = "{";
-    for (char c : value) out += c == '}' ? std::string("}}") : std::string(1, c);
-    return out + "}";
-}
-
 // Overwrites a text that held a password before it is freed.
 void Wipe(KVSTRING& text) {
     if (text.Buffer() && text.Size()) explicit_bzero(text.Buffer(), text.Size());
@@ -151,7 +142,7 @@ long KVDBMGR::BuildConnectString(DataSourceKind kind, KVSTRING& out, long askDir
     std::string text = login.dsn;
     for (long i = 0; rc == 0 && i < login.count; ++i) {
         std::string value = FirstCharacters(fields[i].Str(), LOGIN_FIELD_MAX);
-        if (!value.empty()) text += login.keys[i] + ConnectValue(value) + ";";
+        if (!value.empty()) text += login.keys[i] + qe::ConnectValue(value) + ";";
         explicit_bzero(value.data(), value.size());
     }
     for (KVSTRING& f : fields) Wipe(f);

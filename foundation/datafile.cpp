@@ -439,8 +439,9 @@ long KVDATAFILE::Open(const char* fileName, unsigned long exclusiveOpen, unsigne
     if (handle != 0) {
         if (long rc = Close()) return rc;
     }
-    const unsigned long flags = createOnly ? os::OPEN_EXISTING_FAIL | os::OPEN_NEW_CREATE
-                                           : os::OPEN_EXISTING_OPEN | os::OPEN_NEW_CREATE;
+    const unsigned long flags = createOnly == DATAFILE_EXISTING_ONLY ? os::OPEN_EXISTING_OPEN | os::OPEN_NEW_FAIL
+                                : createOnly                         ? os::OPEN_EXISTING_FAIL | os::OPEN_NEW_CREATE
+                                                                     : os::OPEN_EXISTING_OPEN | os::OPEN_NEW_CREATE;
     const unsigned long mode = os::ACCESS_READWRITE | (exclusiveOpen ? os::SHARE_DENY_READWRITE : os::SHARE_DENY_NONE) |
                                os::MODE_WRITE_THROUGH | os::MODE_FAIL_ON_ERROR | os::MODE_RANDOM;
     os::HFILE h = 0;

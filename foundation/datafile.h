@@ -61,6 +61,11 @@ constexpr uint32_t RECSTATUS_OLDCOPY = 0xA1A1A1A1;   // old copy of a record bei
 constexpr unsigned long DATAFILE_FIRSTREC = 8;
 constexpr unsigned long DATAFILE_RECOVERHEAD = 24;
 
+// What Open does about a missing or an existing file (its createOnly).
+constexpr unsigned long DATAFILE_OPEN_OR_CREATE = 0;
+constexpr unsigned long DATAFILE_CREATE_ONLY = 1;
+constexpr unsigned long DATAFILE_EXISTING_ONLY = 2;
+
 // The file header, as stored at offset 0.
 struct KVDATAFILEHDR {
     uint32_t signature;           // DATAFILE_SIGNATURE
@@ -85,11 +90,13 @@ public:
     KVDATAFILE& operator=(const KVDATAFILE&) = delete;
 
     // Opens fileName for reading and writing with write-through; exclusive:
-    // no other opener, and no locks; else every kind of sharing.  createOnly:
-    // create the file and fail when it exists; else open it, or create it
-    // when missing.  A new file gets the header {A5A5A5A5, 0}; an existing
-    // one is checked and interrupted updates are settled, under the header
-    // lock.  Any failure leaves the file closed.
+    // no other opener, and no locks; else every kind of sharing.  createOnly
+    // (DATAFILE_*): create the file and fail when it exists (1); open it and
+    // fail when it is missing (DATAFILE_EXISTING_ONLY, "File not found.");
+    // else (0) open it, or create it when missing.  A new file gets the
+    // header {A5A5A5A5, 0}; an existing one is checked and interrupted
+    // updates are settled, under the header lock.  Any failure leaves the
+    // file closed.
     long Open(const char* fileName, unsigned long exclusive, unsigned long createOnly);
     // Closes the file (and releases every lock it holds).
     long Close();

@@ -48,6 +48,11 @@ public:
     // WM_CLOSE) is the status and the file stays open.  0 when no file is
     // open.
     virtual long Close() = 0;
+    // At the end of the program: closes the current application file
+    // whatever its windows answer (each other window of the main client is
+    // still asked to close first), so that its record file and its locks
+    // go with it.  Nothing when no file is open.
+    virtual void CloseAtExit() = 0;
 };
 
 // The application-file operations of a program built without the
@@ -60,4 +65,5 @@ public:
     long Create(const char* path) override;
     long Open(const char* path) override;
     long Close() override { return 0; }
+    void CloseAtExit() override {}
 };

@@ -154,7 +154,7 @@ long KVDATABASE::CreateAppFile(const char* path) {
     if (FileExists(path)) return KV_SETERROR(ERR_APPFILE_EXISTS);
     // Created only when missing: a file made by someone else in the meantime
     // is refused, never written over.
-    long rc = file.Open(path, 0, 1);
+    long rc = file.Open(path, 0, DATAFILE_CREATE_ONLY);
     if (rc && file.openAction == 0) return FileExists(path) ? KV_SETERROR(ERR_APPFILE_EXISTS) : rc;
     KVSTRING record;
     KVSTRING versionText(APPFILE_VERSION);
@@ -198,7 +198,10 @@ long KVDATABASE::Open(KVDATABASE** out, const char* path) {
 
 long KVDATABASE::Load(const char* path) {
     if (!FileExists(path)) return KV_SETERROR(ERR_APPFILE_MISSING);
-    if (long rc = file.Open(path, 0, 0)) return rc;
+    // Opened only if it is there: a file that went since the check is
+    // missing, never made anew as an empty record file.
+    if (long rc = file.Open(path, 0, DATAFILE_EXISTING_ONLY))
+        return FileExists(path) ? rc : KV_SETERROR(ERR_APPFILE_MISSING);
     KVSTRING header;
     long rc = file.GetFirstRec(OBJECT_APPLICATION, header, 0, 0, 0);
     if (rc == ERR_END_OF_FILE)
@@ -220,16 +223,30 @@ long KVDATABASE::Load(const char* path) {
     return rc;
 }
 
+namespace {
+
+// Sends WM_CLOSE to every window of the main client but the database
+// window of db, topmost first.  With stopAtRefusal the first non-zero reply
+// ends the walk and is returned; else every window is asked and 0 returned.
+long CloseOtherWindows(KVDATABASE* db, bool stopAtRefusal) {
+    if (!application->hwnd) return 0;
+    const HWND own = db->dbWindow.frame ? db->dbWindow.frame->hwnd : 0;
+    for (HWND child : pm::EnumChildren(application->hwnd)) {
+        if (child == own || !pm::IsWindow(child)) continue;
+        MRESULT reply = pm::SendMsg(child, WM_CLOSE, 0, 0);
+        if (reply && stopAtRefusal) return static_cast<long>(reply);
+    }
+    return 0;
+}
+
+} // namespace
+
 long KVDATABASE::Close(KVDATABASE* db) {
     if (!db) return KV_SETERROR(ERR_INVALID_DATABASE);
     if (application && application->currentDatabase == db) {
         // Every other window of the main client closes first; the first one
         // that refuses keeps the application open.
-        const HWND own = db->dbWindow.frame ? db->dbWindow.frame->hwnd : 0;
-        for (HWND child : pm::EnumChildren(application->hwnd)) {
-            if (child == own || !pm::IsWindow(child)) continue;
-            if (MRESULT reply = pm::SendMsg(child, WM_CLOSE, 0, 0)) return static_cast<long>(reply);
-        }
+        if (long rc = CloseOtherWindows(db, true)) return rc;
         db->dbWindow.DestroyWindows();
         application->currentDatabase = nullptr;
         // The file closes whatever the menus do.
@@ -296,11 +313,13 @@ long OpenApplication(const char* path) {
     application->currentDatabase = db;
     long rc = db->ShowWindow();
     if (rc) {
-        // No application stays open without its window.
+        // No application stays open without its window, and the window
+        // type it may have installed goes with it.
         KVSAVEDERROR saved;
         application->currentDatabase = nullptr;
         db->file.Close();
         delete db;
+        application->SetWindowType(application->MainFrame(), WINDOW_NOAPPLICATION);
         saved.Restore();
     }
     return rc;
@@ -309,6 +328,19 @@ long OpenApplication(const char* path) {
 long CloseApplication() {
     if (!application || !application->currentDatabase) return 0;
     return KVDATABASE::Close(application->currentDatabase);
+}
+
+void CloseApplicationAtExit() {
+    if (!application || !application->currentDatabase) return;
+    KVDATABASE* db = application->currentDatabase;
+    KVSAVEDERROR saved;
+    CloseOtherWindows(db, false);
+    db->dbWindow.DestroyWindows();
+    application->currentDatabase = nullptr;
+    db->file.Close();
+    delete db;
+    pm::DiscardLastError();
+    saved.Restore();
 }
 
 long GetCurrentDatabase(KVDATABASE** out) {
@@ -321,3 +353,4 @@ long KVDATABASEFILES::AskFileName(long create, KVSTRING& out) { return AskAppFil
 long KVDATABASEFILES::Create(const char* path) { return KVDATABASE::Create(path, path, ""); }
 long KVDATABASEFILES::Open(const char* path) { return OpenApplication(path); }
 long KVDATABASEFILES::Close() { return CloseApplication(); }
+void KVDATABASEFILES::CloseAtExit() { CloseApplicationAtExit(); }

@@ -170,7 +170,8 @@ public:
     // left open.  304 for a null out.
     static long Open(KVDATABASE** out, const char* path);
     // Opens the record file for shared reading and writing (its recovery
-    // included) and reads the header: 303 when there is no such file; a file
+    // included) and reads the header: 303 when there is no such file (also
+    // one that goes between the check and the open: none is created); a file
     // that is no application file, or whose version is not 1, is refused
     // with a message saying so and closed again, unchanged.
     long Load(const char* path);
@@ -316,10 +317,16 @@ MRESULT NameDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 long AskAppFileName(long create, KVSTRING& out);
 // Makes the file the current application file: closes the current one
 // (stopping when that is refused), opens the file and shows its database
-// window.
+// window.  When the window fails, the file is closed again and the main
+// frame has window type 101.
 long OpenApplication(const char* path);
 // Closes the current application file, if any (KVDATABASE::Close).
 long CloseApplication();
+// Closes the current application file, if any, as the program ends: every
+// other window of the main client is asked to close, but a refusal no
+// longer keeps the file open; the database window goes and the record file
+// is closed (a failure to close it is not reported) and the object deleted.
+void CloseApplicationAtExit();
 // The current application file into *out; 305 "No database currently
 // open." when there is none.
 long GetCurrentDatabase(KVDATABASE** out);
@@ -333,6 +340,7 @@ public:
     long Create(const char* path) override;
     long Open(const char* path) override;
     long Close() override;
+    void CloseAtExit() override;
 };
 
 // 1 when path names a file that is no directory, else 0.

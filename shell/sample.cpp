@@ -11,6 +11,7 @@
 #include "foundation/utility.h"
 #include "platform/os/file.h"
 #include "platform/qe/qe.h"
+#include "platform/qe/qedriver.h"
 #include "platform/qe/qeerror.h"
 #include "shell/database.h"
 
@@ -89,6 +90,13 @@ const SAMPLEQUERY kQueries[] = {
      "SELECT OrderID, CustomerID, ProductID, Quantity \nFROM Orders \nWHERE Quantity > 5", "16;16;140;120;"},
 };
 
+// The connect string of the dBASE tables in directory; a directory with
+// ';' or '{' in its name goes in braces, so that it names no other
+// directory and adds no keys.
+std::string DbaseConnect(const std::string& directory) {
+    return "DSN=QEDBF;DB=" + qe::ConnectValue(directory) + ";";
+}
+
 long Add(KVSTRING& record, const std::string& text) {
     KVSTRING field(text.c_str());
     return AddFieldToRec(record, field);
@@ -130,8 +138,7 @@ long LibraryFailed(const char* what) {
 // made.  Results are not checked: what cannot be dropped stays behind.
 void DropTables(const std::string& directory, size_t count) {
     if (count == 0) return;
-    std::string connect = "DSN=QEDBF;DB=" + directory + ";";
-    qe::HCONN conn = qe::Connect(connect.c_str());
+    qe::HCONN conn = qe::Connect(DbaseConnect(directory).c_str());
     if (!conn) return;
     for (size_t i = 0; i < count && i < Tables().size(); ++i) {
         qe::HSTMT s = qe::Execute(conn, ("DROP TABLE " + std::string(Tables()[i].physical)).c_str());
@@ -145,8 +152,7 @@ void DropTables(const std::string& directory, size_t count) {
 // the tables it made go again.
 long CreateTables(const std::string& directory) {
     if (qe::Start() != 0) return LibraryFailed("tables");
-    std::string connect = "DSN=QEDBF;DB=" + directory + ";";
-    qe::HCONN conn = qe::Connect(connect.c_str());
+    qe::HCONN conn = qe::Connect(DbaseConnect(directory).c_str());
     if (!conn) return LibraryFailed("tables");
     long rc = 0;
     size_t made = 0;
@@ -183,7 +189,7 @@ long CreateTables(const std::string& directory) {
 long StoreDefinitions(const std::string& path, const std::string& directory) {
     KVDATABASE* db = nullptr;
     if (long rc = KVDATABASE::Open(&db, path.c_str())) return rc;
-    const std::string dataSource = "DSN=QEDBF;DB=" + directory + ";";
+    const std::string dataSource = DbaseConnect(directory);
     KVSTRING record;
     KVNUMBER number;
     long rc = 0;

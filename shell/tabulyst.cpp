@@ -57,6 +57,9 @@ KVAPP::~KVAPP() {
         delete object;
         if (openObjects.First() == first) openObjects.Remove(first);
     }
+    // A file still open (the object deleted without Destroy) is closed,
+    // after the objects that may use it.
+    if (currentDatabase) appFiles->CloseAtExit();
     activeObject = nullptr;
     dropDownBitmap = nullptr;
     for (HBITMAP& bmp : bitmaps) {
@@ -193,6 +196,9 @@ long KVAPP::EndHelp() {
 }
 
 long KVAPP::Destroy() {
+    // A file still open when the program ends is closed first, while its
+    // windows can still be asked to close; none of them keeps it open now.
+    if (currentDatabase) appFiles->CloseAtExit();
     if (frame) frame->Destroy();
     // The menu bar shown went with the frame; the parked ones stay.
     for (HWND& menu : menus)

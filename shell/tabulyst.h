@@ -105,8 +105,10 @@ public:
     // registry.  dataSources is required; files null gives KVNOAPPFILES.
     // Neither is owned.
     KVAPP(KVDATASOURCES* dataSources, KVAPPFILES* files = nullptr);
-    // Deletes the objects still open (each as its kind), the bitmaps, the
-    // tools; gives back the error host and the registry it replaced.
+    // Deletes the objects still open (each as its kind), closes an
+    // application file still open (KVAPPFILES::CloseAtExit), deletes the
+    // bitmaps, the tools; gives back the error host and the registry it
+    // replaced.
     ~KVAPP() override;
 
     // ---- Start-up and shutdown ------------------------------------------------
@@ -127,8 +129,9 @@ public:
     long StartHelp();
     // Releases the help instance, if any.  0.
     long EndHelp();
-    // Destroys the main frame with its client, toolbar, status bar and
-    // tools.  0.
+    // Closes an application file still open (KVAPPFILES::CloseAtExit: its
+    // windows are asked to close, none can refuse), then destroys the main
+    // frame with its client, toolbar, status bar and tools.  0.
     long Destroy();
 
     // ---- The application window ---------------------------------------------------

@@ -86,6 +86,13 @@ bool ParseConnectString(const std::string& text, ConnectParams* params, Failure*
     return true;
 }
 
+std::string ConnectValue(const std::string& value) {
+    if (value.find(';') == std::string::npos && (value.empty() || value[0] != '{')) return value;
+    std::string out = "{";
+    for (char c : value) out += c == '}' ? std::string("}}") : std::string(1, c);
+    return out + "}";
+}
+
 bool LockTimeoutOf(const ConnectParams& params, int fallback, int* ms, Failure* failure) {
     *ms = fallback;
     std::string timeout = params.Get("LOCKTIMEOUT");

@@ -82,6 +82,11 @@ struct ConnectParams {
 // never repeat the text of a value (a password may be one).
 bool ParseConnectString(const std::string& text, ConnectParams* params, Failure* failure);
 
+// A value for a connect string that ParseConnectString reads back as it is:
+// in braces when it holds ';' or begins with '{' ("}}" for each '}'), else
+// unchanged.
+std::string ConnectValue(const std::string& value);
+
 // LOCKTIMEOUT= of a connect string: how many milliseconds (0 to 600000) a
 // writer waits for another user; fallback when the key is absent.
 bool LockTimeoutOf(const ConnectParams& params, int fallback, int* ms, Failure* failure);

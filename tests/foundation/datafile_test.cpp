@@ -240,6 +240,8 @@ TEST_F(DataFileTest, BadCallsGetTheirMessages) {
         {"create an existing file", path, 0, 1, ERROR_FREE_MESSAGE, "Error opening file '" + path + "'.  Open failed."},
         {"missing directory", dir.file("no/x.tby"), 0, 0, ERROR_FREE_MESSAGE,
          "Error opening file '" + dir.file("no/x.tby") + "'.  Path not found."},
+        {"open a missing file that must exist", dir.file("gone.tby"), 0, DATAFILE_EXISTING_ONLY, ERROR_FREE_MESSAGE,
+         "Error opening file '" + dir.file("gone.tby") + "'.  File not found."},
         {"not a data file", notData, 0, 0, ERROR_FREE_MESSAGE, "Error opening file.  Not a data file."},
         {"shorter than its header", shortFile, 0, 0, ERR_END_OF_FILE, "End of file reached."},
     };
@@ -250,6 +252,7 @@ TEST_F(DataFileTest, BadCallsGetTheirMessages) {
         EXPECT_EQ(0u, f.handle) << c.what << ": the file is left closed";
         ClearError();
     }
+    EXPECT_FALSE(os::FileExists(dir.file("gone.tby").c_str())) << "a file that must exist is never created";
 
     KVDATAFILE alone;
     ASSERT_EQ(0, alone.Open(path.c_str(), 1, 0));

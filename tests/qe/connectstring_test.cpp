@@ -37,4 +37,31 @@ TEST(ConnectStringTest, BracesKeepWhatTheyHold) {
     }
 }
 
+TEST(ConnectStringTest, AQuotedValueReadsBackAsItWas) {
+    // Claim: ConnectValue makes any value one that reads back unchanged and
+    // adds no keys; a plain one stays as it is.
+    const struct {
+        const char* value;
+        const char* written;   // null: in braces
+    } cases[] = {
+        {"/data/plain", "/data/plain"}, {"", ""}, {"/d/a=b", "/d/a=b"},
+        {"/d/a;UID=SYSTEM", nullptr}, {"{x}", nullptr}, {"/d/x}y;", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string written = ConnectValue(c.value);
+        if (c.written) {
+            EXPECT_EQ(c.written, written) << c.value;
+        } else {
+            EXPECT_EQ('{', written.front()) << c.value;
+        }
+        ConnectParams params;
+        Failure f;
+        ASSERT_TRUE(ParseConnectString("DSN=QEDBF;DB=" + written + ";UID=CLERK;", &params, &f))
+            << c.value << ": " << f.message;
+        EXPECT_EQ(3u, params.keys.size()) << c.value << ": no key of its own";
+        EXPECT_EQ(c.value, params.Get("DB")) << c.value;
+        EXPECT_EQ("CLERK", params.Get("UID")) << c.value;
+    }
+}
+
 } // namespace

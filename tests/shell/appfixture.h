@@ -64,6 +64,8 @@ public:
         log_->push_back("close application file");
         return closeStatus;
     }
+    // The fake never has a file open.
+    void CloseAtExit() override {}
 
     std::string chosen = "NEW.TBY";
     long askStatus = 0, createStatus = 0, openStatus = 0, closeStatus = 0;

@@ -176,4 +176,22 @@ TEST_F(AppFileTest, OpenReadsTheHeaderAndRefusesOtherVersions) {
     EXPECT_EQ(ERR_INVALID_DATABASE, KVDATABASE::Open(nullptr, dir.file("NONE.TBY").c_str()));
 }
 
+TEST_F(AppFileTest, AFileThatGoesBeforeItOpensIsMissingAndNotMade) {
+    // Claim: a file deleted between the check for it and the open is
+    // missing (303), and no empty record file takes its place.
+    static std::string gonePath;
+    gonePath = dir.file("GONE.TBY");
+    const std::string header = dftest::Record(dftest::LIVE, 0, 0, 64, Fields({"1", "Gone", "", ""}));
+    ASSERT_TRUE(tbytest::WriteFileBytes(gonePath, dftest::FileHeader(0) + header));
+    KVDATABASE* db = reinterpret_cast<KVDATABASE*>(1);
+    os::Calls().open = [](const char* p, int flags, mode_t mode) {
+        if (gonePath == p && !(flags & O_CREAT)) os::DeleteFile(p);
+        return os::DefaultCalls().open(p, flags, mode);
+    };
+    EXPECT_EQ(ERR_APPFILE_MISSING, KVDATABASE::Open(&db, gonePath.c_str())) << GetErrorText();
+    os::RestoreCalls();
+    EXPECT_FALSE(os::FileExists(gonePath.c_str())) << "opening never creates an application file";
+    EXPECT_EQ(nullptr, db) << "nothing is left open";
+}
+
 } // namespace

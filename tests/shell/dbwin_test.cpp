@@ -510,6 +510,39 @@ TEST_F(DbWinTest, TheFileMenuCreatesOpensAndClosesApplicationFiles) {
     ClearError();
 }
 
+TEST_F(DbWinTest, ADatabaseWindowThatFailsAfterItsActivationLeavesWindowType101) {
+    // Claim: when the database window fails after its activation installed
+    // window type 102 (here its list is gone before it can take the focus),
+    // no application stays open and the main frame has window type 101
+    // again: its menu, accelerators and toolbar owned by the main frame.
+    bool broken = false;
+    pm::SetMessageSpy([&](const pm::SpyEvent& e) {
+        if (broken || e.msg != WM_ACTIVATE || !e.mp1 || !app->currentDatabase) return;
+        KVDBWIN& win = app->currentDatabase->dbWindow;
+        if (e.hwnd != win.hwnd) return;
+        broken = true;
+        // The list's window goes behind its object's back.
+        const HWND list = win.pages[0].list.hwnd;
+        pm::DestroyWindow(list);
+        win.pages[0].list.hwnd = list;
+    });
+    EXPECT_NE(0, OpenApplication(path.c_str())) << "the window could not take the focus";
+    pm::SetMessageSpy(nullptr);
+    ASSERT_TRUE(broken) << "the database window was activated";
+    ClearError();
+    EXPECT_EQ(nullptr, app->currentDatabase);
+    EXPECT_TRUE(pm::EnumChildren(app->hwnd).empty()) << "no database window is left";
+    const HWND mainFrame = app->MainFrame();
+    EXPECT_EQ(WINDOW_NOAPPLICATION, app->windowType);
+    EXPECT_EQ(mainFrame, pm::QueryWindow(app->toolbar.hwnd, QW_OWNER)) << "the toolbar serves the main frame";
+    const HWND menu = pm::WindowFromID(mainFrame, FID_MENU);
+    EXPECT_EQ(app->menus[0], menu) << "menu 101 is the main frame's";
+    EXPECT_EQ(mainFrame, pm::QueryWindow(menu, QW_OWNER)) << "the menu's commands reach the main frame";
+    // The file was closed again and opens.
+    ASSERT_EQ(0, OpenApplication(path.c_str())) << GetErrorText();
+    EXPECT_EQ(WINDOW_DATABASE, app->windowType);
+}
+
 TEST_F(DbWinTest, CloseObjectSendsWmCloseToTheObjectsWindow) {
     // Claim: CloseObject sends WM_CLOSE to the open object's designer (else
     // its preview) and returns the reply; an object without a window is

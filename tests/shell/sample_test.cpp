@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,38 @@ TEST(SampleTest, TheSampleApplicationListsItsTablesOverDbaseFiles) {
     KVSTRING again;
     EXPECT_EQ(0, CreateSampleApplication(where.c_str(), again));
     EXPECT_EQ(before, tbytest::ReadFileBytes(path.Str()));
+}
+
+TEST(SampleTest, ADirectoryWithASemicolonHoldsTheSampleItself) {
+    // Claim: a directory whose name holds ';' (and what looks like a key
+    // after it) gets the tables, and the table definitions name it, not the
+    // directory its name begins with.
+    ClearError();
+    tbytest::DataSourceHome home;
+    tbytest::TempDir dir;
+    const std::string prefix = dir.file("data");
+    const std::string where = prefix + ";UID=X";
+    ASSERT_EQ(0, os::MakeParentDirectories(prefix + "/"));
+    KVSTRING path;
+    ASSERT_EQ(0, CreateSampleApplication(where.c_str(), path)) << GetErrorText();
+    EXPECT_EQ(where + "/SAMPLE.TBY", path.Str());
+    EXPECT_TRUE(std::filesystem::is_empty(prefix)) << "nothing was made in " << prefix;
+
+    KVDATABASE* db = nullptr;
+    ASSERT_EQ(0, KVDATABASE::Open(&db, path.Str())) << GetErrorText();
+    KVSTRING rec;
+    ASSERT_EQ(0, db->GetFirstObject(OBJECT_TABLE, rec)) << GetErrorText();
+    EXPECT_EQ(0, db->file.Close());
+    delete db;
+    // Its third field is the data source.
+    const std::string record = rec.Str();
+    const size_t name = record.find('\xFF'), physical = record.find('\xFF', name + 1);
+    const std::string source = record.substr(physical + 1, record.find('\xFF', physical + 1) - physical - 1);
+    ASSERT_EQ(0, qe::Start());
+    qe::HCONN conn = qe::Connect(source.c_str());
+    ASSERT_NE(0, conn) << source << ": " << qe::LastMessage();
+    EXPECT_EQ((std::vector<std::string>{"6"}), Column(conn, "SELECT COUNT(*) FROM CUSTOMER")) << source;
+    qe::Disconnect(conn);
 }
 
 TEST(SampleTest, TablesOfTheUsersOwnInItsDirectoryAreNeverTouched) {

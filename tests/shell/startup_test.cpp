@@ -1,11 +1,14 @@
 // The main program's start and end, as RunTabulyst runs them on a headless
-// desktop: the order of the steps, the command line, the logo, and the
-// starts that fail.
+// desktop: the order of the steps, the command line, the logo, an
+// application file still open at the end, and the starts that fail.
 #include <string>
 
+#include "foundation/datafile.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/pmclasses.h"
+#include "shell/database.h"
 #include "tests/shell/appfixture.h"
+#include "tests/support/testsupport.h"
 
 namespace apptest {
 namespace {
@@ -96,6 +99,70 @@ TEST_F(StartupTest, WithoutArgumentsNoFileIsOpened) {
                    "close application file", "help gone", "main frame gone", "data sources end"}),
               log)
         << "the program ran on and ended normally";
+}
+
+// A document window of the main client that refuses to close.
+class Stubborn : public KVWINDOW {
+public:
+    explicit Stubborn(Log* log) : log_(log) {}
+    MRESULT WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) override {
+        if (msg != WM_CLOSE) return KVWINDOW::WndProc(msg, mp1, mp2);
+        log_->push_back("asked to close");
+        return 1;
+    }
+
+private:
+    Log* log_;
+};
+
+TEST_F(StartupTest, AFileStillOpenWhenTheLoopEndsIsClosed) {
+    // Claim: when the message loop ends with an application file open, the
+    // end of the program still asks its other windows to close, closes the
+    // file although one refuses (no handle or lock of it stays: it opens
+    // for this process alone) and deletes its object (no leak).
+    tbytest::TempDir dir;
+    const std::string path = dir.file("SALES.TBY");
+    ASSERT_EQ(0, KVDATABASE::Create(path.c_str(), "Sales", "")) << GetErrorText();
+    KVDATABASEFILES realFiles;
+    Stubborn window(&log);
+    bool quit = false;
+    bool wasOpen = false;
+    pm::SetIdleHook([&] {
+        if (quit || !application) return false;
+        quit = true;
+        wasOpen = application->currentDatabase != nullptr;
+        EXPECT_EQ(0, window.CreateStdWindow(application->hwnd, WS_VISIBLE, FCF_TITLEBAR | FCF_SIZEBORDER, nullptr,
+                                            "Stubborn", 0, 10, 10, 200, 150))
+            << GetErrorText();
+        return pm::PostMsg(application->hwnd, WM_QUIT, 0, 0) != 0;
+    });
+    const char* args[] = {"tabulyst", path.c_str(), nullptr};
+    EXPECT_EQ(0, RunTabulyst(2, const_cast<char**>(args), &data, &realFiles, TestDisplay()));
+    EXPECT_TRUE(wasOpen) << "the file was open when the loop ended";
+    EXPECT_EQ((Log{"data sources start", "asked to close", "data sources end"}), log);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    KVDATAFILE alone;
+    ASSERT_EQ(0, alone.Open(path.c_str(), 1, DATAFILE_EXISTING_ONLY)) << "the file was closed: " << GetErrorText();
+    EXPECT_EQ(0, alone.Close());
+}
+
+TEST_F(StartupTest, DeletingTheApplicationClosesAFileStillOpen) {
+    // Claim: an application object deleted without Destroy, after the
+    // window system ended, still closes and deletes its open file.
+    tbytest::TempDir dir;
+    const std::string path = dir.file("SALES.TBY");
+    ASSERT_EQ(0, KVDATABASE::Create(path.c_str(), "Sales", "")) << GetErrorText();
+    KVDATABASEFILES realFiles;
+    auto* app = new KVAPP(&data, &realFiles);
+    ASSERT_EQ(0, app->Init(TestDisplay())) << GetErrorText();
+    ASSERT_EQ(0, app->Create()) << GetErrorText();
+    ASSERT_EQ(0, OpenApplication(path.c_str())) << GetErrorText();
+    TermWindowSystem();
+    delete app;
+    EXPECT_EQ(nullptr, application);
+    KVDATAFILE alone;
+    ASSERT_EQ(0, alone.Open(path.c_str(), 1, DATAFILE_EXISTING_ONLY)) << "the file was closed: " << GetErrorText();
+    EXPECT_EQ(0, alone.Close());
 }
 
 TEST_F(StartupTest, FailingStartsEndBeforeTheMainWindowShows) {
