@@ -38,15 +38,20 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
+// Paints a window's invalid part in one colour.
+void PaintPlain(HWND hwnd, long color) {
+    RECTL r{};
+    HPS hps = pm::BeginPaint(hwnd, &r);
+    gpi::FillRect(hps, r, color);
+    pm::EndPaint(hps);
+}
+
 // The main client and a document's client: plain grey.
 class Grey : public KVWINDOW {
 public:
     MRESULT WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) override {
         if (msg != WM_PAINT) return KVWINDOW::WndProc(msg, mp1, mp2);
-        RECTL r{};
-        HPS hps = pm::BeginPaint(hwnd, &r);
-        gpi::FillRect(hps, r, color);
-        pm::EndPaint(hps);
+        PaintPlain(hwnd, color);
         return 0;
     }
     long color = CLR_PALEGRAY;
@@ -57,10 +62,7 @@ class App : public KVAPPBASE {
 public:
     MRESULT WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) override {
         if (msg != WM_PAINT) return KVWINDOW::WndProc(msg, mp1, mp2);
-        RECTL r{};
-        HPS hps = pm::BeginPaint(hwnd, &r);
-        gpi::FillRect(hps, r, CLR_DARKCYAN);
-        pm::EndPaint(hps);
+        PaintPlain(hwnd, CLR_DARKCYAN);
         return 0;
     }
 };
