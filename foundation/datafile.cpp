@@ -19,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <new>
-#include <string>
 
 #include "foundation/errors.h"
 #include "platform/os/oserror.h"
@@ -149,21 +148,6 @@ long ReadFailed(long code) { return FailWith(kReadTexts, code, "Error reading fr
 long WriteFailed(long code) { return FailWith(kWriteTexts, code, "Error writing to file."); }
 long Damaged() { return SetErrorText("File is damaged.  Run repair immediately."); }
 long OutOfDiskSpace() { return SetErrorText("Error writing to file.  Out of disk space."); }
-
-// The error state of a failed step, kept while the clean-up records errors
-// of its own and put back afterwards.
-struct SavedError {
-    long code = 0;
-    std::string text;
-};
-
-SavedError SaveError() { return SavedError{GetErrorCode(), GetErrorText()}; }
-
-void RestoreError(const SavedError& e) {
-    if (e.code == ERROR_FREE_MESSAGE) SetErrorText("%s", e.text.c_str());
-    else if (e.code != 0) KV_SETERROR(e.code);
-    else ClearError();
-}
 
 } // namespace
 
@@ -415,15 +399,14 @@ long KVDATAFILE::UnlockRec(unsigned long recordNumber) {
 // Ends an operation: moves to pos and, when asked, releases the header lock,
 // keeping the error of a failed step rather than one of the clean-up's.
 long KVDATAFILE::Finish(long rc, unsigned long pos, bool unlockHeader) {
-    SavedError saved;
-    if (rc) saved = SaveError();
+    KVSAVEDERROR saved;
     long cleanup = SetPos(pos);
     if (unlockHeader) {
         long urc = UnlockHeader();
         if (cleanup == 0) cleanup = urc;
     }
     if (!rc) return cleanup;
-    RestoreError(saved);
+    saved.Restore();
     return rc;
 }
 
@@ -526,9 +509,9 @@ long KVDATAFILE::GetRec(KVSTRING& rec, unsigned long lock, unsigned long exclusi
     if (rc == 0) rc = Read(rec.Buffer(), recHdr.dataLen);
     if (rc == 0) rec.Buffer()[recHdr.dataLen] = '\0';
     if (rc != 0 && locked) {
-        SavedError saved = SaveError();
+        KVSAVEDERROR saved;
         UnlockData(pos, lockedLen);
-        RestoreError(saved);
+        saved.Restore();
     }
     return Finish(rc, pos, false);
 }
@@ -687,9 +670,9 @@ long KVDATAFILE::WriteFreeRecord(long type, const void* data, unsigned long len,
     if (rc) return rc;
     rc = WriteRec(RECSTATUS_FREE, partner, type, *recLen, len, data, *pos);
     if (rc && *pos >= size) {
-        SavedError saved = SaveError();
+        KVSAVEDERROR saved;
         CutFile(*pos);
-        RestoreError(saved);
+        saved.Restore();
     }
     return rc;
 }
@@ -765,10 +748,10 @@ long KVDATAFILE::UpdateLocked(unsigned long rec, long type, const void* data, un
     }
     // Settle the pair now, so that the record is visible again at once; the
     // count comes down only when that worked, else the next Open settles it.
-    SavedError saved = SaveError();
+    KVSAVEDERROR saved;
     if (SettleAfterFailure(rec, scratch) == 0) WriteFileHeader(fh);
     *final = LiveOneOf(rec, scratch);
-    RestoreError(saved);
+    saved.Restore();
     return rc;
 }
 

@@ -58,6 +58,16 @@ long ShowKeepingError(long code, const char* text) {
     return code;
 }
 
+// A new row of count empty cells, or null when memory runs out.
+KVGRIDROW* NewRow(long count) {
+    auto* row = new (std::nothrow) KVGRIDROW(count);
+    if (row && count > 0 && !row->cells) {
+        delete row;
+        return nullptr;
+    }
+    return row;
+}
+
 } // namespace
 
 // ---- Columns and rows ------------------------------------------------------------------------
@@ -123,11 +133,8 @@ long KVGRID::AddColumn(const char* title, long maxLength, long allowEmpty, long 
 
 long KVGRID::AddRow(KVSTRING* const* values, long count, long data) {
     long columnCount = columns.Count();
-    auto* row = new (std::nothrow) KVGRIDROW(columnCount);
-    if (!row || (columnCount > 0 && !row->cells)) {
-        delete row;
-        return KV_SETERROR(ERR_NO_MEMORY);
-    }
+    auto* row = NewRow(columnCount);
+    if (!row) return KV_SETERROR(ERR_NO_MEMORY);
     for (long i = 0; i < count && i < columnCount; ++i) {
         if (!values[i]) continue;
         if (long rc = row->cells[i].Str(values[i]->Str())) {
@@ -611,12 +618,8 @@ long KVGRID::CommitEdit() {
 // ---- Inserting and deleting rows -----------------------------------------------------------
 
 long KVGRID::InsertRowAt(long index) {
-    long columnCount = columns.Count();
-    auto* row = new (std::nothrow) KVGRIDROW(columnCount);
-    if (!row || (columnCount > 0 && !row->cells)) {
-        delete row;
-        return KV_SETERROR(ERR_NO_MEMORY);
-    }
+    auto* row = NewRow(columns.Count());
+    if (!row) return KV_SETERROR(ERR_NO_MEMORY);
     // InsertBefore without a node appends.
     if (!rows.InsertBefore(rows.Item(index), row)) {
         delete row;
@@ -698,8 +701,8 @@ long KVGRID::FillEmptyRows() {
         ++trailing;
     long columnCount = columns.Count();
     for (; trailing < needed; ++trailing) {
-        auto* row = new (std::nothrow) KVGRIDROW(columnCount);
-        if (!row || (columnCount > 0 && !row->cells) || !rows.Add(row)) {
+        auto* row = NewRow(columnCount);
+        if (!row || !rows.Add(row)) {
             delete row;
             return KV_SETERROR(ERR_NO_MEMORY);
         }

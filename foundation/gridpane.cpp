@@ -569,8 +569,7 @@ MRESULT KVGRIDROWWIN::OnButtonUp() {
         InvertResizeLine();
         KVGRIDCOL* c = resizeColumn;
         resizeColumn = nullptr;
-        long index = 0;
-        for (KVGLISTITEM* n = g->columns.First(); n && KVLIST<KVGRIDCOL>::DataOf(n) != c; n = n->next) ++index;
+        long index = g->columns.Index(g->columns.Find(c));
         c->width = trackPos - c->x;
         g->LayoutColumns();
         g->PlaceEditor();

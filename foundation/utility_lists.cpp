@@ -51,15 +51,16 @@ bool BeginsNoCase(std::string_view text, std::string_view prefix) {
 template <typename Match>
 long FindInColumn(const char* list, long columns, long column, long* row, Match match) {
     if (columns < 1 || column < 0 || column >= columns) return 0;
-    long rows = (CountListItems(list) + columns - 1) / columns;
     ListItems items(list);
     std::string_view cell;
-    for (long index = 0; items.Next(&cell); ++index) {
+    long index = 0;
+    for (; items.Next(&cell); ++index) {
         if (index % columns != column || !match(cell)) continue;
         *row = index / columns;
         return 1;
     }
-    *row = rows;
+    // Not found: the row count, from the items walked.
+    *row = (index + columns - 1) / columns;
     return 0;
 }
 
