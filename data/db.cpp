@@ -411,16 +411,6 @@ bool IsHexText(const char* s) {
     return n % 2 == 0;
 }
 
-// A text between single quotes, each quote doubled once.
-std::string QuotedText(const char* text) {
-    std::string out = "'";
-    for (const char* p = text; *p; ++p) {
-        out += *p;
-        if (*p == '\'') out += '\'';
-    }
-    return out + "'";
-}
-
 } // namespace
 
 long KVDB::SqlValue(const KVSTRING& value, KVSTRING& out) {
@@ -448,7 +438,7 @@ long KVDB::SqlValue(const KVSTRING& value, KVSTRING& out) {
         return out.Str(("'" + std::string(text) + "'").c_str());
     default:
         // Texts, and any value of another class, as quoted text.
-        return out.Str(QuotedText(text).c_str());
+        return out.Str(qe::QuoteLiteral(text).c_str());
     }
 }
 
