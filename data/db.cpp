@@ -331,6 +331,16 @@ DateParts PartsOf(const KVSTRING& value) {
     return p;
 }
 
+// The 26 characters "yyyy-mm-dd hh:mm:ss.ffffff" of a date: the text of a
+// dBASE table's CHAR(26) date column and of every date literal.
+std::string FullDateText(const KVSTRING& value) {
+    DateParts p = PartsOf(value);
+    char text[96];
+    std::snprintf(text, sizeof text, "%04ld-%02ld-%02ld %02ld:%02ld:%02ld.%02ld0000", p.year, p.month, p.day, p.hours,
+                  p.minutes, p.seconds, p.hundredths);
+    return text;
+}
+
 } // namespace
 
 long KVDB::SetColumn(long column, const KVSTRING& value) {
@@ -345,14 +355,11 @@ long KVDB::SetColumn(long column, const KVSTRING& value) {
     } else if (type != DATATYPE_DATE) {
         status = qe::SetColumn(statement, col, "", value.Str());
     } else {
-        DateParts p = PartsOf(value);
-        char text[96];
         if (kind == DATASOURCE_DBASE) {
-            // Always 26 characters: the CHAR(26) column dBASE tables use.
-            std::snprintf(text, sizeof text, "%04ld-%02ld-%02ld %02ld:%02ld:%02ld.%02ld0000", p.year, p.month, p.day,
-                          p.hours, p.minutes, p.seconds, p.hundredths);
-            status = qe::SetColumn(statement, col, "", text);
+            status = qe::SetColumn(statement, col, "", FullDateText(value).c_str());
         } else {
+            DateParts p = PartsOf(value);
+            char text[96];
             std::snprintf(text, sizeof text, "%04ld-%ld-%ld %ld:%ld:%ld.%02ld", p.year, p.month, p.day, p.hours,
                           p.minutes, p.seconds, p.hundredths);
             status = qe::SetColumn(statement, col, kServerDatePicture, text);
@@ -411,16 +418,6 @@ bool IsHexText(const char* s) {
     return n % 2 == 0;
 }
 
-// A text between single quotes, each quote doubled once.
-std::string QuotedText(const char* text) {
-    std::string out = "'";
-    for (const char* p = text; *p; ++p) {
-        out += *p;
-        if (*p == '\'') out += '\'';
-    }
-    return out + "'";
-}
-
 } // namespace
 
 long KVDB::SqlValue(const KVSTRING& value, KVSTRING& out) {
@@ -435,20 +432,15 @@ long KVDB::SqlValue(const KVSTRING& value, KVSTRING& out) {
         if (!IsDecimalText(text)) return SetErrorText("Invalid number.");
         return out.Str(text);
     case DATATYPE_DATE: {
-        DateParts p = PartsOf(value);
-        char literal[96];
-        std::snprintf(literal, sizeof literal,
-                      kind == DATASOURCE_DBASE ? "'%04ld-%02ld-%02ld %02ld:%02ld:%02ld.%02ld0000'"
-                                               : "[dt'%04ld-%02ld-%02ld %02ld:%02ld:%02ld.%02ld0000']",
-                      p.year, p.month, p.day, p.hours, p.minutes, p.seconds, p.hundredths);
-        return out.Str(literal);
+        std::string date = FullDateText(value);
+        return out.Str((kind == DATASOURCE_DBASE ? "'" + date + "'" : "[dt'" + date + "']").c_str());
     }
     case DATATYPE_BINARY:
         if (!IsHexText(text)) return SetErrorText("Binary value is not hexadecimal.");
         return out.Str(("'" + std::string(text) + "'").c_str());
     default:
         // Texts, and any value of another class, as quoted text.
-        return out.Str(QuotedText(text).c_str());
+        return out.Str(qe::QuoteLiteral(text).c_str());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "foundation/errors.h"
+#include "foundation/utility.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/listbox.h"
@@ -28,14 +29,6 @@ const HelpText kHelp[] = {
                    "password.  The tables you create belong to the user name."},
     {DLG_DBASELOGIN, "Type the directory that holds the dBASE files (.DBF).  Its spelling is kept as typed."},
 };
-
-// Shows a dialog centred on the screen.
-void CentreOnScreen(HWND dlg) {
-    SWP swp{};
-    pm::QueryWindowPos(dlg, &swp);
-    pm::SetWindowPos(dlg, 0, (pm::QuerySysValue(SV_CXSCREEN) - swp.cx) / 2,
-                     (pm::QuerySysValue(SV_CYSCREEN) - swp.cy) / 2, 0, 0, SWP_MOVE);
-}
 
 struct Choice {
     const char* const* items;

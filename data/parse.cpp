@@ -170,17 +170,13 @@ long KVPARSER::InList(SYNTAXTREE* node) {
 long KVPARSER::ItemList(SYNTAXTREE* node, long (KVPARSER::*item)(SYNTAXOWNER&)) {
     KVLISTBUILDER items;
     std::string_view comma;
-    KVSCANTOKEN t;
-    for (;;) {
+    do {
         SYNTAXOWNER one;
         if (long rc = (this->*item)(one)) return rc;
         if (long rc = items.Add(one, comma)) return rc;
-        t = Peek();
-        if (IsSymbol(t, ")")) break;
-        if (!IsSymbol(t, ",")) return PARSE_FAIL_AHEAD(t, ERR_RIGHT_PAREN_EXPECTED);
-        Take(t);
-        comma = Text(t);
-    }
+    } while (TakeComma(comma));
+    KVSCANTOKEN t = Peek();
+    if (!IsSymbol(t, ")")) return PARSE_FAIL_AHEAD(t, ERR_RIGHT_PAREN_EXPECTED);
     Take(t);
     CountParens(items.list.get());
     return AttachRight(items.list, node);

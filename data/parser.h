@@ -83,6 +83,15 @@ private:
     // The binary operator that starts at pos, if any; a token the scanner
     // refuses is no operator.
     bool PeekOperator(OPERATOR& op) const;
+    // Takes a "," when one comes next, comma getting its text; false, and
+    // nothing taken, otherwise.
+    bool TakeComma(std::string_view& comma) {
+        KVSCANTOKEN t = Peek();
+        if (!IsSymbol(t, ",")) return false;
+        Take(t);
+        comma = Text(t);
+        return true;
+    }
 
     // Failures: each records the error, sets pos and returns the code.
     long Fail(long code, long at, const char* file, long line);

@@ -58,15 +58,11 @@ long KVPARSER::Select(SYNTAXOWNER& chain, bool intoAllowed) {
     if (IsWord(t, "FROM")) return PARSE_FAIL_AHEAD(t, ERR_COLUMN_NAME_EXPECTED);
     KVLISTBUILDER items;
     std::string_view comma;
-    for (;;) {
+    do {
         SYNTAXOWNER item;
         if (long rc = SelectItem(item)) return rc;
         if (long rc = items.Add(item, comma)) return rc;
-        t = Peek();
-        if (!IsSymbol(t, ",")) break;
-        Take(t);
-        comma = Text(t);
-    }
+    } while (TakeComma(comma));
     if (long rc = AttachRight(items.list, listParent)) return rc;
 
     if (intoAllowed && IsWord(Peek(), "INTO")) {
@@ -198,12 +194,8 @@ long KVPARSER::TableList(SYNTAXOWNER& clause) {
         SYNTAXOWNER entry;
         if (long rc = TableEntry(entry)) return rc;
         if (long rc = entries.Add(entry, comma)) return rc;
+        if (TakeComma(comma)) continue;
         KVSCANTOKEN t = Peek();
-        if (IsSymbol(t, ",")) {
-            Take(t);
-            comma = Text(t);
-            continue;
-        }
         if (IsEnd(t) || IsAnyWord(t, kTableListEnd)) break;
         return PARSE_FAIL_AHEAD(t, ERR_CLAUSE_EXPECTED);
     }
@@ -305,7 +297,7 @@ long KVPARSER::ExpressionList(SYNTAXOWNER& chain, bool sortItems) {
     if (long rc = NewNode(clause, keyword)) return rc;
     KVLISTBUILDER items;
     std::string_view comma;
-    for (;;) {
+    do {
         SYNTAXOWNER item;
         if (long rc = Condition(item)) return rc;
         KVSCANTOKEN t = Peek();
@@ -313,13 +305,9 @@ long KVPARSER::ExpressionList(SYNTAXOWNER& chain, bool sortItems) {
             SYNTAXOWNER direction;
             if (long rc = TakeNode(direction, t)) return rc;
             if (long rc = PutAbove(direction, item)) return rc;
-            t = Peek();
         }
         if (long rc = items.Add(item, comma)) return rc;
-        if (!IsSymbol(t, ",")) break;
-        Take(t);
-        comma = Text(t);
-    }
+    } while (TakeComma(comma));
     if (long rc = AttachRight(items.list, clause.get())) return rc;
     return PutAbove(clause, chain);
 }
@@ -386,7 +374,7 @@ long KVPARSER::Update(SYNTAXOWNER& out) {
     if (long rc = TakeNode(set, t)) return rc;
     KVLISTBUILDER assignments;
     std::string_view comma;
-    for (;;) {
+    do {
         SYNTAXOWNER column, value, assignment;
         if (long rc = ColumnRef(column)) return rc;
         t = Peek();
@@ -396,11 +384,7 @@ long KVPARSER::Update(SYNTAXOWNER& out) {
         if (long rc = AttachLeft(column, assignment.get())) return rc;
         if (long rc = AttachRight(value, assignment.get())) return rc;
         if (long rc = assignments.Add(assignment, comma)) return rc;
-        t = Peek();
-        if (!IsSymbol(t, ",")) break;
-        Take(t);
-        comma = Text(t);
-    }
+    } while (TakeComma(comma));
     if (long rc = AttachRight(assignments.list, set.get())) return rc;
     if (long rc = PutAbove(set, chain)) return rc;
     if (IsWord(Peek(), "WHERE")) {

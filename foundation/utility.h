@@ -241,6 +241,10 @@ long PasteFromClipboard(KVSTRING& out, const char* formatName);
 // system's error.
 long QueryDlgItemText(HWND dialog, ULONG id, KVSTRING& out);
 
+// Moves a window (a dialog, as a rule) to the middle of the screen; flags
+// (SWP_SHOW, SWP_ACTIVATE ...) go with the move.
+void CentreOnScreen(HWND window, ULONG flags = 0);
+
 // Resource id of the input dialog and of its items.
 constexpr ULONG DLG_USERINPUT = 102;
 constexpr ULONG DID_USERINPUT_PROMPT = 101;

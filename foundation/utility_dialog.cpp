@@ -48,6 +48,14 @@ long QueryDlgItemText(HWND dialog, ULONG id, KVSTRING& out) {
     return QueryWindowText(pm::WindowFromID(dialog, id), out, false);
 }
 
+void CentreOnScreen(HWND window, ULONG flags) {
+    SWP swp{};
+    pm::QueryWindowPos(window, &swp);
+    LONG x = (pm::QuerySysValue(SV_CXSCREEN) - swp.cx) / 2;
+    LONG y = (pm::QuerySysValue(SV_CYSCREEN) - swp.cy) / 2;
+    pm::SetWindowPos(window, HWND_TOP, x, y, 0, 0, SWP_MOVE | flags);
+}
+
 long GetUserInput(const char* title, const char* prompt, KVSTRING& value, short* valueType,
                   long maxLength) {
     if (maxLength < 0) maxLength = 0;
@@ -60,11 +68,7 @@ long GetUserInput(const char* title, const char* prompt, KVSTRING& value, short*
         pm::DiscardLastError();
         return SetErrorText("Error loading user input dialog.");
     }
-    SWP swp{};
-    pm::QueryWindowPos(dlg, &swp);
-    LONG x = (pm::QuerySysValue(SV_CXSCREEN) - swp.cx) / 2;
-    LONG y = (pm::QuerySysValue(SV_CYSCREEN) - swp.cy) / 2;
-    pm::SetWindowPos(dlg, HWND_TOP, x, y, 0, 0, SWP_MOVE);
+    CentreOnScreen(dlg);
     pm::SetWindowText(dlg, title ? title : "");
     pm::SetDlgItemText(dlg, DID_USERINPUT_PROMPT, shown.c_str());
     pm::SendDlgItemMsg(dlg, DID_USERINPUT_VALUE, EM_SETTEXTLIMIT, maxLength);

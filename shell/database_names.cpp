@@ -162,10 +162,7 @@ MRESULT NameDlgProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_INITDLG: {
         auto* p = pm::PtrFromMP<NAMEDLGPARAMS>(mp2);
         pm::SetWindowPtr(dlg, QWL_USER, p);
-        SWP swp{};
-        pm::QueryWindowPos(dlg, &swp);
-        pm::SetWindowPos(dlg, 0, (pm::QuerySysValue(SV_CXSCREEN) - swp.cx) / 2,
-                         (pm::QuerySysValue(SV_CYSCREEN) - swp.cy) / 2, 0, 0, SWP_MOVE);
+        CentreOnScreen(dlg);
         pm::SetWindowText(dlg, ModeTitle(p->mode));
         std::string prompt = std::string(KindName(p->kind)) + " name";
         pm::SetDlgItemText(dlg, DID_OBJECTNAME_PROMPT, prompt.c_str());

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "foundation/errors.h"
+#include "foundation/utility.h"
 #include "foundation/window.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/pmerror.h"
@@ -24,14 +25,6 @@ namespace {
 
 // The start-up logo; 0 when it could not be loaded or is gone.
 HWND logoWindow = 0;
-
-void CentreOnScreen(HWND dialog, ULONG flags) {
-    SWP s{};
-    pm::QueryWindowPos(dialog, &s);
-    LONG x = (pm::QuerySysValue(SV_CXSCREEN) - s.cx) / 2;
-    LONG y = (pm::QuerySysValue(SV_CYSCREEN) - s.cy) / 2;
-    pm::SetWindowPos(dialog, HWND_TOP, x, y, 0, 0, SWP_MOVE | flags);
-}
 
 // Ends a start that failed after the window system was started.
 int FailedStart(KVAPP* app) {
@@ -60,7 +53,7 @@ void RemoveLogo() {
 }
 
 MRESULT AboutDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_INITDLG) CentreOnScreen(hwnd, 0);
+    if (msg == WM_INITDLG) CentreOnScreen(hwnd);
     return pm::DefDialogProc(hwnd, msg, mp1, mp2);
 }
 

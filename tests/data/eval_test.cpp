@@ -79,20 +79,10 @@ struct ValueCase {
     long type;
 };
 
-class EvalTest : public ::testing::Test {
+// The registry's fixture: the built-in entries in a registry of the test's
+// own, and every message box recorded.
+class EvalTest : public tbytest::FunctionTest {
 protected:
-    void SetUp() override {
-        ClearError();
-        previousRegistry_ = SetFunctionRegistry(&registry_);
-        previousHost_ = SetErrorHost(&host_);
-        ASSERT_EQ(0, RegisterBuiltinFunctions()) << GetErrorText();
-    }
-    void TearDown() override {
-        SetErrorHost(previousHost_);
-        SetFunctionRegistry(previousRegistry_);
-        ClearError();
-    }
-
     Outcome Eval(const char* text, long typesOnly = 0) {
         KVSTRING value("stale");
         long type = 99;
@@ -112,13 +102,6 @@ protected:
     }
 
     Resolver resolver;
-    tbytest::BoxRecorder recorder;
-
-private:
-    KVFUNCTIONREGISTRY registry_;
-    KVFUNCTIONERRORHOST host_;
-    KVFUNCTIONREGISTRY* previousRegistry_ = nullptr;
-    KVERRORHOST* previousHost_ = nullptr;
 };
 
 // Literals, keywords and names, and arithmetic on numbers in exact decimals.

@@ -19,6 +19,7 @@
 #include "platform/pm/pmsys.h"
 #include "platform/pm/pmwin.h"
 #include "tests/support/boxrecorder.h"
+#include "tests/support/headless.h"
 
 namespace kvtest {
 
@@ -70,11 +71,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ClearError();
-        pm::DisplayOptions options;
-        options.kind = pm::DisplayKind::Headless;
-        options.width = 640;
-        options.height = 480;
-        ASSERT_EQ(0, InitWindowSystem(options)) << GetErrorText();
+        ASSERT_EQ(0, InitWindowSystem(tbytest::HeadlessDisplay())) << GetErrorText();
         pm::ProcessPending(app.anchorBlock);   // the desktop's first paint
     }
     void TearDown() override {

@@ -19,6 +19,7 @@
 #include "platform/pm/pmwin.h"
 #include "shell/tabulyst.h"
 #include "tests/support/boxrecorder.h"
+#include "tests/support/headless.h"
 
 namespace apptest {
 
@@ -128,15 +129,6 @@ private:
     KVAPPOBJECT* shows_;
 };
 
-// The display every test of this folder starts on.
-inline pm::DisplayOptions TestDisplay() {
-    pm::DisplayOptions options;
-    options.kind = pm::DisplayKind::Headless;
-    options.width = 640;
-    options.height = 480;
-    return options;
-}
-
 // The application started as the program starts it, without the logo and
 // the message loop: Init, Create (window type 101) and the help.
 class AppTest : public ::testing::Test {
@@ -144,7 +136,7 @@ protected:
     void SetUp() override {
         ClearError();
         app = new KVAPP(&data, &files);
-        ASSERT_EQ(0, app->Init(TestDisplay())) << GetErrorText();
+        ASSERT_EQ(0, app->Init(tbytest::HeadlessDisplay())) << GetErrorText();
         ASSERT_EQ(0, app->Create()) << GetErrorText();
         ASSERT_EQ(0, app->StartHelp());
         ASSERT_TRUE(boxes.boxes.empty()) << "start-up showed: " << boxes.boxes.front().text;

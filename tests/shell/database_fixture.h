@@ -23,6 +23,7 @@
 #include "platform/pm/pmwin.h"
 #include "shell/database.h"
 #include "tests/support/boxrecorder.h"
+#include "tests/support/headless.h"
 #include "tests/support/testsupport.h"
 
 namespace dbtest {
@@ -75,11 +76,7 @@ class DatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ClearError();
-        pm::DisplayOptions options;
-        options.kind = pm::DisplayKind::Headless;
-        options.width = 640;
-        options.height = 480;
-        ASSERT_EQ(0, InitWindowSystem(options)) << GetErrorText();
+        ASSERT_EQ(0, InitWindowSystem(tbytest::HeadlessDisplay())) << GetErrorText();
         path = dir.file("APP.TBY");
         ASSERT_EQ(0, KVDATABASE::Create(path.c_str(), "Sales", "")) << GetErrorText();
         ASSERT_EQ(0, KVDATABASE::Open(&db, path.c_str())) << GetErrorText();

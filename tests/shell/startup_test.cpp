@@ -57,7 +57,7 @@ protected:
         args.push_back(nullptr);
         Spy();
         return RunTabulyst(static_cast<int>(args.size() - 1), const_cast<char**>(args.data()), &data, &files,
-                           TestDisplay());
+                           tbytest::HeadlessDisplay());
     }
 
     Log log;
@@ -137,7 +137,7 @@ TEST_F(StartupTest, AFileStillOpenWhenTheLoopEndsIsClosed) {
         return pm::PostMsg(application->hwnd, WM_QUIT, 0, 0) != 0;
     });
     const char* args[] = {"tabulyst", path.c_str(), nullptr};
-    EXPECT_EQ(0, RunTabulyst(2, const_cast<char**>(args), &data, &realFiles, TestDisplay()));
+    EXPECT_EQ(0, RunTabulyst(2, const_cast<char**>(args), &data, &realFiles, tbytest::HeadlessDisplay()));
     EXPECT_TRUE(wasOpen) << "the file was open when the loop ended";
     EXPECT_EQ((Log{"data sources start", "asked to close", "data sources end"}), log);
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
@@ -154,7 +154,7 @@ TEST_F(StartupTest, DeletingTheApplicationClosesAFileStillOpen) {
     ASSERT_EQ(0, KVDATABASE::Create(path.c_str(), "Sales", "")) << GetErrorText();
     KVDATABASEFILES realFiles;
     auto* app = new KVAPP(&data, &realFiles);
-    ASSERT_EQ(0, app->Init(TestDisplay())) << GetErrorText();
+    ASSERT_EQ(0, app->Init(tbytest::HeadlessDisplay())) << GetErrorText();
     ASSERT_EQ(0, app->Create()) << GetErrorText();
     ASSERT_EQ(0, OpenApplication(path.c_str())) << GetErrorText();
     TermWindowSystem();
