@@ -18,6 +18,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/os/file.h"
 #include "platform/gpi/psimpl.h"
 #include "platform/gpi/spoolimpl.h"
 
@@ -70,21 +71,6 @@ cairo_status_t WriteToFd(void* closure, const unsigned char* data, unsigned int 
     return CAIRO_STATUS_SUCCESS;
 }
 
-// mkdir -p.
-bool MakeDirectories(const std::string& dir) {
-    std::string path;
-    size_t i = 0;
-    while (i <= dir.size()) {
-        size_t slash = dir.find('/', i);
-        if (slash == std::string::npos) slash = dir.size();
-        path = dir.substr(0, slash);
-        if (!path.empty() && mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
-        i = slash + 1;
-    }
-    struct stat st;
-    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // A file name from a document name: no directories, no control characters,
 // no leading dot, at most 100 bytes of whole characters.
 std::string SafeFileName(const std::string& doc) {
@@ -127,7 +113,8 @@ long OpenOutput(HDC dc) {
         std::string dir;
         if (dc->pdfDirectory) {
             dir = dc->directory;
-            if (!MakeDirectories(dir))
+            // The directory itself too: everything before the added slash.
+            if (os::MakeParentDirectories(dir + "/") != 0 || !os::DirectoryExists(dir.c_str()))
                 return RecordError(GPIERR_FILE, "The directory '" + dir + "' cannot be made: " +
                                                     std::strerror(errno) + ".");
         } else {

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "platform/os/file.h"
 #include "platform/qe/qepath.h"
 
 namespace qe {
@@ -87,7 +88,7 @@ std::unique_ptr<Connection> Connection::Open(const ConnectParams& params, Failur
     std::string db = params.Get("DB");
     std::string dir = JoinPath(CurrentDirectory(), db.empty() ? std::string(".") : db);
     std::string resolved;
-    if (!ResolvePathNoCase(dir, &resolved) || !IsDirectory(resolved)) {
+    if (!ResolvePathNoCase(dir, &resolved) || !os::DirectoryExists(resolved.c_str())) {
         *failure = MakeFailure(DBF_ERR_NO_DIRECTORY, "The directory '" + (db.empty() ? dir : db) + "' does not exist.");
         return nullptr;
     }
@@ -222,7 +223,7 @@ bool Connection::TableExists(const std::string& reference) {
 bool Connection::CanCreate(const std::string& reference) {
     std::string full = JoinPath(directory_, NormalizeSlashes(UnquoteName(reference)));
     std::string dir;
-    return ResolvePathNoCase(DirectoryOf(full), &dir) && IsDirectory(dir);
+    return ResolvePathNoCase(DirectoryOf(full), &dir) && os::DirectoryExists(dir.c_str());
 }
 
 bool Connection::ColumnType(const std::string& engineTable, const std::string& column, ColumnInfo* info) {
@@ -273,7 +274,7 @@ bool Connection::ExecuteDdl(const SqlStatement& st, Failure* failure) {
     case SqlKind::CreateTable: {
         std::string full = JoinPath(directory_, NormalizeSlashes(st.target));
         std::string dir;
-        if (!ResolvePathNoCase(DirectoryOf(full), &dir) || !IsDirectory(dir)) {
+        if (!ResolvePathNoCase(DirectoryOf(full), &dir) || !os::DirectoryExists(dir.c_str())) {
             *failure = MakeFailure(DBF_ERR_NO_DIRECTORY, "The directory of table '" + st.target + "' does not exist.");
             break;
         }

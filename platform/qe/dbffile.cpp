@@ -14,10 +14,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <unistd.h>
 
+#include "platform/os/clock.h"
 #include "platform/qe/qepath.h"
 
 namespace qe::dbf {
@@ -58,12 +58,10 @@ std::string SiblingPath(const std::string& path, const char* upperExt, bool* exi
 
 // The date of the last change in a table header: year - 1900, month, day.
 void PutToday(unsigned char* p) {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    p[0] = static_cast<unsigned char>(std::min(tm.tm_year, 255));
-    p[1] = static_cast<unsigned char>(tm.tm_mon + 1);
-    p[2] = static_cast<unsigned char>(tm.tm_mday);
+    os::DateTime now = os::Now();
+    p[0] = static_cast<unsigned char>(std::min(now.year - 1900, 255L));
+    p[1] = static_cast<unsigned char>(now.month);
+    p[2] = static_cast<unsigned char>(now.day);
 }
 
 bool IsDigits(const char* p, size_t n) {

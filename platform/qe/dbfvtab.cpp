@@ -269,25 +269,6 @@ int DbfRowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid) {
     return SQLITE_OK;
 }
 
-Value FromEngine(sqlite3_value* v) {
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return Value::MakeInteger(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return Value::MakeReal(sqlite3_value_double(v));
-    case SQLITE_TEXT: {
-        const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        return Value::MakeText(std::string(t ? t : "", static_cast<size_t>(sqlite3_value_bytes(v))));
-    }
-    case SQLITE_BLOB: {
-        Value x;
-        x.kind = Value::Blob;
-        const char* b = static_cast<const char*>(sqlite3_value_blob(v));
-        x.bytes.assign(b ? b : "", static_cast<size_t>(sqlite3_value_bytes(v)));
-        return x;
-    }
-    default: return Value();
-    }
-}
-
 // Deletes (argc 1), inserts (argv[0] NULL) or updates a record.
 int DbfUpdate(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* rowid) {
     DbfVtab* v = reinterpret_cast<DbfVtab*>(vtab);
@@ -311,7 +292,7 @@ int DbfUpdate(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*
     bool insert = sqlite3_value_type(argv[0]) == SQLITE_NULL;
     for (size_t i = 0; i < n; ++i) {
         if (!insert && sqlite3_value_nochange(argv[2 + i])) continue;
-        values[i] = FromEngine(argv[2 + i]);
+        values[i] = EngineValue(argv[2 + i]);
         pointers[i] = &values[i];
     }
     if (insert) {

@@ -162,6 +162,25 @@ Failure DefaultEngineFailure(int code, const char* message) {
     return f;
 }
 
+Value EngineValue(sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: return Value::MakeInteger(sqlite3_value_int64(value));
+    case SQLITE_FLOAT: return Value::MakeReal(sqlite3_value_double(value));
+    case SQLITE_TEXT: {
+        const char* t = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return Value::MakeText(std::string(t ? t : "", static_cast<size_t>(sqlite3_value_bytes(value))));
+    }
+    case SQLITE_BLOB: {
+        Value x;
+        x.kind = Value::Blob;
+        const char* b = static_cast<const char*>(sqlite3_value_blob(value));
+        x.bytes.assign(b ? b : "", static_cast<size_t>(sqlite3_value_bytes(value)));
+        return x;
+    }
+    default: return Value();
+    }
+}
+
 void RegisterDriver(std::unique_ptr<Driver> driver) {
     auto& drivers = Registry();
     for (auto& d : drivers)

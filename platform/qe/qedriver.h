@@ -44,8 +44,10 @@
 
 #include "platform/qe/qeerror.h"
 #include "platform/qe/qesql.h"
+#include "platform/qe/qevalue.h"
 
 struct sqlite3;
+struct sqlite3_value;
 
 namespace qe {
 
@@ -143,5 +145,8 @@ bool OpenEngine(const std::string& file, const Dialect& dialect, sqlite3** db, F
 bool ExecEngine(sqlite3* db, const std::string& sql, Failure* failure);
 // The default failure of an engine error.
 Failure DefaultEngineFailure(int code, const char* message);
+// An engine value (an argument, or a column of a row through
+// sqlite3_column_value) as the library's Value.
+Value EngineValue(sqlite3_value* value);
 
 } // namespace qe

@@ -35,7 +35,7 @@ bool FindEntryNoCase(const std::string& directory, const std::string& name, std:
 // Entries of a directory that match name without regard to case.
 std::vector<std::string> ListEntriesNoCase(const std::string& directory, const std::string& name);
 
-bool IsDirectory(const std::string& path);
+// True when path names a regular file (links followed).
 bool IsRegularFile(const std::string& path);
 
 } // namespace qe

@@ -14,25 +14,6 @@ namespace qe {
 
 namespace {
 
-Value ColumnValue(sqlite3_stmt* s, int i) {
-    switch (sqlite3_column_type(s, i)) {
-    case SQLITE_INTEGER: return Value::MakeInteger(sqlite3_column_int64(s, i));
-    case SQLITE_FLOAT: return Value::MakeReal(sqlite3_column_double(s, i));
-    case SQLITE_TEXT: {
-        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-        return Value::MakeText(std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(s, i))));
-    }
-    case SQLITE_BLOB: {
-        Value v;
-        v.kind = Value::Blob;
-        const char* b = static_cast<const char*>(sqlite3_column_blob(s, i));
-        v.bytes.assign(b ? b : "", static_cast<size_t>(sqlite3_column_bytes(s, i)));
-        return v;
-    }
-    default: return Value();
-    }
-}
-
 // The form in which date-time columns hold their values: 26 characters,
 // "1994-05-06 07:08:09.100000".
 const char kStoredDate[] = "yyyy-m-d h:i:s.ss";
@@ -101,7 +82,7 @@ void Statement::Describe(sqlite3_stmt* stmt, int first) {
 
 void Statement::CopyRow(sqlite3_stmt* stmt, int first) {
     row_.resize(columns_.size());
-    for (size_t i = 0; i < columns_.size(); ++i) row_[i] = ColumnValue(stmt, static_cast<int>(i) + first);
+    for (size_t i = 0; i < columns_.size(); ++i) row_[i] = EngineValue(sqlite3_column_value(stmt, static_cast<int>(i) + first));
     hasRow_ = true;
 }
 

@@ -333,14 +333,14 @@ std::unique_ptr<Connection> Connection::Open(const Server& server, const Connect
     std::string dir;
     if (OdbcIniValue(server.Name(), "Directory", &dir) && !dir.empty()) {
         dir = JoinPath(DirectoryOf(OdbcIniPath()), NormalizeSlashes(dir));
-        if (!IsDirectory(dir)) {
+        if (!os::DirectoryExists(dir.c_str())) {
             *failure = server.Error(Err::NoDatabase, database, "the directory '" + dir + "' does not exist");
             return nullptr;
         }
     } else {
         // A fresh machine: the default directory, private to the user.
         dir = DefaultDataDirectory(server.DataDirectory());
-        if (!IsDirectory(dir) &&
+        if (!os::DirectoryExists(dir.c_str()) &&
             (os::MakeParentDirectories(dir) != 0 || (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST))) {
             *failure = server.Error(Err::NoDatabase, database, "the directory '" + dir + "' cannot be made");
             return nullptr;
