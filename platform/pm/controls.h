@@ -93,6 +93,10 @@ void DrawArrowGlyph(HPS hps, const RECTL& r, char direction, long color, bool pr
 void DrawFocusFrame(HPS hps, const RECTL& r);
 
 // ---- Text ----------------------------------------------------------------------
+// Copies as much of text as fits into buf of room bytes (room > 0) with a
+// terminating NUL, cut to whole UTF-8 characters; the bytes copied.
+size_t CopyTextCut(std::string_view text, char* buf, size_t room);
+
 // Answers WM_QUERYWINDOWPARAMS from a control's own copy of its text, as the
 // default window procedure answers from the window's.
 MRESULT AnswerTextQuery(const std::string& text, WNDPARAMS* wp);

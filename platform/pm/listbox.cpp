@@ -6,7 +6,6 @@
 #include "platform/pm/listbox.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -233,11 +232,7 @@ void LISTBOX_DeleteAll(HWND hwnd, ListBox* lb) {
 MRESULT LISTBOX_QueryItemText(const ListBox& lb, LONG i, LONG size, char* buf) {
     if (!lb.Valid(i) || !buf || size <= 0) return 0;
     const std::string& t = lb.items[static_cast<size_t>(i)].text;
-    size_t n = std::min<size_t>(t.size(), static_cast<size_t>(size - 1));
-    while (n > 0 && n < t.size() && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
-    std::memcpy(buf, t.data(), n);
-    buf[n] = 0;
-    return static_cast<MRESULT>(n);
+    return static_cast<MRESULT>(CopyTextCut(t, buf, static_cast<size_t>(size)));
 }
 
 bool Matches(const std::string& item, const std::string& text, USHORT options) {

@@ -380,12 +380,7 @@ MRESULT QueryText(Notebook* nb, ULONG id, BOOKTEXT* bt, bool tab) {
     Page* p = Find(nb, id);
     if (!p) return BOOKERR_INVALID_PARAMETERS;
     const std::string& t = tab ? p->tab : p->status;
-    if (bt && bt->pString && bt->textLen > 0) {
-        size_t n = std::min(t.size(), static_cast<size_t>(bt->textLen - 1));
-        while (n > 0 && n < t.size() && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
-        t.copy(bt->pString, n);
-        bt->pString[n] = 0;
-    }
+    if (bt && bt->pString && bt->textLen > 0) CopyTextCut(t, bt->pString, static_cast<size_t>(bt->textLen));
     return static_cast<MRESULT>(t.size());
 }
 

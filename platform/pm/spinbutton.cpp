@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -334,10 +333,7 @@ MRESULT QueryValue(Spin* s, MPARAM out, MPARAM mp2) {
         if (auto* p = PtrFromMP<LONG>(out)) *p = static_cast<LONG>(valid ? v : s->value);
     } else if (char* buf = PtrFromMP<char>(out)) {
         std::string t = valid || how == SPBQ_ALWAYSUPDATE ? ValueText(s, valid ? v : s->value) : EncodeUtf8(s->text);
-        size_t n = std::min(t.size(), static_cast<size_t>(size - 1));
-        while (n > 0 && n < t.size() && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
-        std::memcpy(buf, t.data(), n);
-        buf[n] = 0;
+        CopyTextCut(t, buf, size);
     }
     return valid;
 }
