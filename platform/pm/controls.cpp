@@ -40,6 +40,8 @@ MRESULT DefControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return reply;
 }
 
+MRESULT NotifyOwner(HWND hwnd, USHORT code) { return SendControlToOwner(hwnd, code, MPFromHwnd(hwnd)); }
+
 bool ParsePresFont(std::string_view text, PresFont* font) {
     size_t dot = text.find('.');
     if (dot == 0 || dot == std::string_view::npos || dot + 1 >= text.size()) return false;

@@ -52,6 +52,11 @@ template <typename T> void DeleteControlState(HWND hwnd);
 // presentation parameter or the size changed.
 MRESULT DefControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
+// Sends WM_CONTROL (the control's id, code) with the control's handle as the
+// second parameter to its owner, as the standard controls report; the
+// owner's reply.
+MRESULT NotifyOwner(HWND hwnd, USHORT code);
+
 
 // ---- Fonts -------------------------------------------------------------------
 // A font presentation parameter taken apart: "8.Helv" is 8 points of the face

@@ -51,9 +51,6 @@ ULONG Style(HWND hwnd) { return QueryWindowStyle(hwnd); }
 bool Multiple(HWND hwnd) { return (Style(hwnd) & LS_MULTIPLESEL) != 0; }
 bool Extended(HWND hwnd) { return !Multiple(hwnd) && (Style(hwnd) & LS_EXTENDEDSEL) != 0; }
 
-// The one way the list box tells its owner something.
-void LISTBOX_Notify(HWND hwnd, USHORT code) { SendControlToOwner(hwnd, code, MPFromHwnd(hwnd)); }
-
 // ---- State and layout ------------------------------------------------------------------
 
 // Where the items are drawn: inside the border, left of the scroll bar.
@@ -142,8 +139,8 @@ bool SelectOnlyRange(ListBox* lb, LONG a, LONG b) {
 void LISTBOX_Finish(HWND hwnd, ListBox* lb, bool selectionChanged) {
     bool scrolled = LISTBOX_ShowCursor(hwnd, lb);
     InvalidateRect(hwnd, nullptr, FALSE);
-    if (scrolled) LISTBOX_Notify(hwnd, LN_SCROLL);
-    if (selectionChanged && IsWindow(hwnd)) LISTBOX_Notify(hwnd, LN_SELECT);
+    if (scrolled) NotifyOwner(hwnd, LN_SCROLL);
+    if (selectionChanged && IsWindow(hwnd)) NotifyOwner(hwnd, LN_SELECT);
 }
 
 // Moves the cursor as a key does: the selection follows it, from the anchor
@@ -169,7 +166,7 @@ MRESULT LISTBOX_SelectItem(HWND hwnd, ListBox* lb, LONG i, bool on) {
         if (on) return FALSE;
         for (LONG k = 0; k < lb->Count(); ++k) changed |= SetSelected(lb, k, false);
         InvalidateRect(hwnd, nullptr, FALSE);
-        if (changed) LISTBOX_Notify(hwnd, LN_SELECT);
+        if (changed) NotifyOwner(hwnd, LN_SELECT);
         return TRUE;
     }
     if (!lb->Valid(i)) return FALSE;
@@ -282,7 +279,7 @@ void LISTBOX_Press(HWND hwnd, POINTL pt, USHORT flags, bool doubleClick) {
     lb->cursor = i;
     if (!Multiple(hwnd) && !(flags & KC_CTRL)) lb->dragging = SetCapture(hwnd) != FALSE;
     LISTBOX_Finish(hwnd, lb, changed);
-    if (doubleClick && IsWindow(hwnd)) LISTBOX_Notify(hwnd, LN_ENTER);
+    if (doubleClick && IsWindow(hwnd)) NotifyOwner(hwnd, LN_ENTER);
 }
 
 // The selection follows the pointer; beyond the top or bottom the list
@@ -369,7 +366,7 @@ MRESULT LISTBOX_Char(HWND hwnd, ListBox* lb, MPARAM mp1, MPARAM mp2) {
         return TRUE;
     case VK_NEWLINE:
     case VK_ENTER:
-        LISTBOX_Notify(hwnd, LN_ENTER);
+        NotifyOwner(hwnd, LN_ENTER);
         return TRUE;
     default:
         break;
@@ -390,7 +387,7 @@ void LISTBOX_Scroll(HWND hwnd, ListBox* lb, MPARAM mp2) {
     case SB_SLIDERPOSITION: top = LoShort(mp2); break;
     default: return;
     }
-    if (LISTBOX_SetTop(hwnd, lb, top)) LISTBOX_Notify(hwnd, LN_SCROLL);
+    if (LISTBOX_SetTop(hwnd, lb, top)) NotifyOwner(hwnd, LN_SCROLL);
 }
 
 // ---- Painting ----------------------------------------------------------------------------------
@@ -461,7 +458,7 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SETFOCUS:
         if (!mp2) LISTBOX_EndDrag(hwnd, lb);
         InvalidateRect(hwnd, nullptr, FALSE);
-        LISTBOX_Notify(hwnd, mp2 ? LN_SETFOCUS : LN_KILLFOCUS);
+        NotifyOwner(hwnd, mp2 ? LN_SETFOCUS : LN_KILLFOCUS);
         return 0;
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK:
@@ -509,7 +506,7 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case LM_SEARCHSTRING:
         return Search(*lb, mp2 ? PtrFromMP<const char>(mp2) : "", LoUShort(mp1), HiShort(mp1));
     case LM_SETTOPINDEX:
-        if (LISTBOX_SetTop(hwnd, lb, index)) LISTBOX_Notify(hwnd, LN_SCROLL);
+        if (LISTBOX_SetTop(hwnd, lb, index)) NotifyOwner(hwnd, LN_SCROLL);
         return TRUE;
     case LM_QUERYTOPINDEX:
         return lb->Count() ? lb->top : LIT_NONE;
