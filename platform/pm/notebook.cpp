@@ -288,16 +288,8 @@ ULONG MnemonicPage(const Notebook* nb, char32_t ch) {
     std::string want = ctl::FoldCase(EncodeUtf8(std::u32string(1, ch)));
     for (const Page& p : nb->pages) {
         if (!(p.style & BKA_MAJOR)) continue;
-        std::u32string t = DecodeUtf8(p.tab);
-        for (size_t k = 0; k + 1 < t.size(); ++k) {
-            if (t[k] != U'~') continue;
-            if (t[k + 1] == U'~') {
-                ++k;
-                continue;
-            }
-            if (ctl::FoldCase(EncodeUtf8(t.substr(k + 1, 1))) == want) return p.id;
-            break;
-        }
+        char32_t m = MnemonicOf(p.tab);
+        if (m && ctl::FoldCase(EncodeUtf8(std::u32string(1, m))) == want) return p.id;
     }
     return 0;
 }
