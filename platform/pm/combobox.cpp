@@ -42,9 +42,6 @@ bool Drops(HWND hwnd) { return Kind(hwnd) != CBS_SIMPLE; }
 // The combo box whose part hwnd is.
 HWND ComboOf(HWND part) { return QueryWindow(part, QW_OWNER); }
 
-// The one way the combo box tells its owner something.
-void COMBO_Notify(HWND hwnd, USHORT code) { SendControlToOwner(hwnd, code, MPFromHwnd(hwnd)); }
-
 // ---- Layout -------------------------------------------------------------------------------------
 
 LONG ButtonWidth(HWND hwnd) { return Drops(hwnd) ? QuerySysValue(SV_CXVSCROLL) : 0; }
@@ -125,7 +122,7 @@ bool COMBO_ShowList(HWND hwnd, Combo* cb, bool show) {
     MRESULT selected = SendMsg(cb->list, LM_QUERYSELECTION, LIT_FIRST);
     if (selected != LIT_NONE) SendMsg(cb->list, LM_SETTOPINDEX, selected);
     InvalidateRect(hwnd, nullptr, FALSE);
-    COMBO_Notify(hwnd, CBN_SHOWLIST);
+    NotifyOwner(hwnd, CBN_SHOWLIST);
     return true;
 }
 
@@ -145,7 +142,7 @@ void COMBO_ListSelected(HWND hwnd, Combo* cb) {
             SendMsg(cb->entry, EM_SETSEL, MPFromShorts(0, 0x7FFF));
         }
     }
-    COMBO_Notify(hwnd, CBN_LBSELECT);
+    NotifyOwner(hwnd, CBN_LBSELECT);
 }
 
 // The entry's text changed: the item with that whole text is selected.
@@ -159,7 +156,7 @@ void COMBO_EntryChanged(HWND hwnd, Combo* cb) {
         if (!(cb = ControlState<Combo>(hwnd))) return;
         cb->syncing = false;
     }
-    COMBO_Notify(hwnd, CBN_EFCHANGE);
+    NotifyOwner(hwnd, CBN_EFCHANGE);
 }
 
 void COMBO_Control(HWND hwnd, Combo* cb, MPARAM mp1) {
@@ -167,7 +164,7 @@ void COMBO_Control(HWND hwnd, Combo* cb, MPARAM mp1) {
     if (id == CBID_EDIT) {
         switch (code) {
         case EN_CHANGE: COMBO_EntryChanged(hwnd, cb); break;
-        case EN_SCROLL: COMBO_Notify(hwnd, CBN_EFSCROLL); break;
+        case EN_SCROLL: NotifyOwner(hwnd, CBN_EFSCROLL); break;
         case EN_KILLFOCUS: {
             HWND now = QueryFocus();
             if (now != cb->entry && now != cb->list && now != hwnd) COMBO_ShowList(hwnd, cb, false);
@@ -178,10 +175,10 @@ void COMBO_Control(HWND hwnd, Combo* cb, MPARAM mp1) {
     } else if (id == CBID_LIST) {
         switch (code) {
         case LN_SELECT: COMBO_ListSelected(hwnd, cb); break;
-        case LN_SCROLL: COMBO_Notify(hwnd, CBN_LBSCROLL); break;
+        case LN_SCROLL: NotifyOwner(hwnd, CBN_LBSCROLL); break;
         case LN_ENTER:
             COMBO_ShowList(hwnd, cb, false);
-            COMBO_Notify(hwnd, CBN_ENTER);
+            NotifyOwner(hwnd, CBN_ENTER);
             break;
         default: break;
         }
@@ -208,7 +205,7 @@ MRESULT COMBO_Char(HWND hwnd, Combo* cb, MPARAM mp1, MPARAM mp2) {
     }
     if ((vk == VK_NEWLINE || vk == VK_ENTER) && down) {
         bool wasShowing = COMBO_ShowList(hwnd, cb, false);
-        COMBO_Notify(hwnd, CBN_ENTER);
+        NotifyOwner(hwnd, CBN_ENTER);
         if (wasShowing || !IsWindow(hwnd)) return TRUE;
     }
     return DefWindowProc(hwnd, WM_CHAR, mp1, mp2);
@@ -251,7 +248,7 @@ MRESULT ComboListProc(HWND list, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_BUTTON1UP && (cb = ControlState<Combo>(hwnd)) && cb->showing) {
         COMBO_ShowList(hwnd, cb, false);
         if (QueryFocus() != cb->entry) SetFocus(cb->entry);
-        if (IsWindow(hwnd)) COMBO_Notify(hwnd, CBN_ENTER);
+        if (IsWindow(hwnd)) NotifyOwner(hwnd, CBN_ENTER);
     }
     return reply;
 }

@@ -40,6 +40,8 @@ MRESULT DefControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return reply;
 }
 
+MRESULT NotifyOwner(HWND hwnd, USHORT code) { return SendControlToOwner(hwnd, code, MPFromHwnd(hwnd)); }
+
 bool ParsePresFont(std::string_view text, PresFont* font) {
     size_t dot = text.find('.');
     if (dot == 0 || dot == std::string_view::npos || dot + 1 >= text.size()) return false;
@@ -142,15 +144,19 @@ void DrawFocusFrame(HPS hps, const RECTL& r) {
     gpi::SetMix(hps, FM_DEFAULT);
 }
 
+size_t CopyTextCut(std::string_view text, char* buf, size_t room) {
+    size_t n = std::min(text.size(), room - 1);
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(buf, text.data(), n);
+    buf[n] = 0;
+    return n;
+}
+
 MRESULT AnswerTextQuery(const std::string& text, WNDPARAMS* wp) {
     if (!wp) return FALSE;
     if (wp->fsStatus & WPM_TEXT) {
         if (!wp->pszText) return FALSE;
-        size_t n = std::min<size_t>(text.size(), wp->cchText);
-        while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-        std::memcpy(wp->pszText, text.data(), n);
-        wp->pszText[n] = 0;
-        wp->cchText = static_cast<ULONG>(n);
+        wp->cchText = static_cast<ULONG>(CopyTextCut(text, wp->pszText, size_t{wp->cchText} + 1));
     } else if (wp->fsStatus & WPM_CCHTEXT) {
         wp->cchText = static_cast<ULONG>(text.size());
     }

@@ -52,6 +52,11 @@ template <typename T> void DeleteControlState(HWND hwnd);
 // presentation parameter or the size changed.
 MRESULT DefControlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
+// Sends WM_CONTROL (the control's id, code) with the control's handle as the
+// second parameter to its owner, as the standard controls report; the
+// owner's reply.
+MRESULT NotifyOwner(HWND hwnd, USHORT code);
+
 
 // ---- Fonts -------------------------------------------------------------------
 // A font presentation parameter taken apart: "8.Helv" is 8 points of the face
@@ -93,6 +98,10 @@ void DrawArrowGlyph(HPS hps, const RECTL& r, char direction, long color, bool pr
 void DrawFocusFrame(HPS hps, const RECTL& r);
 
 // ---- Text ----------------------------------------------------------------------
+// Copies as much of text as fits into buf of room bytes (room > 0) with a
+// terminating NUL, cut to whole UTF-8 characters; the bytes copied.
+size_t CopyTextCut(std::string_view text, char* buf, size_t room);
+
 // Answers WM_QUERYWINDOWPARAMS from a control's own copy of its text, as the
 // default window procedure answers from the window's.
 MRESULT AnswerTextQuery(const std::string& text, WNDPARAMS* wp);

@@ -1,5 +1,5 @@
-// Helpers of the multi-line entry, spin button, notebook, value set,
-// container, file dialog and help (ctlsupport.h).  Layer: platform/pm;
+// Helpers of the multi-line entry, spin button, notebook, container, file
+// dialog and help (ctlsupport.h).  Layer: platform/pm;
 // calls platform/gpi and glib.
 #include "platform/pm/ctlsupport.h"
 
@@ -9,7 +9,6 @@
 
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/controls.h"
-#include "platform/pm/pmwin.h"
 
 namespace pm::ctl {
 namespace {
@@ -45,7 +44,5 @@ std::string FoldCase(std::string_view s) {
     g_free(folded);
     return out;
 }
-
-MRESULT Notify(HWND hwnd, USHORT code) { return SendControlToOwner(hwnd, code, MPFromHwnd(hwnd)); }
 
 } // namespace pm::ctl

@@ -1,8 +1,7 @@
-// Helpers of the multi-line entry, spin button, notebook, value set,
-// container, file dialog and help beyond what every standard control shares
-// (controls.h): line metrics of a font, case folding for every script, and
-// the owner notification they all send.  Layer: platform/pm (internal to
-// the controls); calls platform/gpi and glib.
+// Helpers of the multi-line entry, spin button, notebook, container, file
+// dialog and help beyond what every standard control shares (controls.h):
+// line metrics of a font and case folding for every script.
+// Layer: platform/pm (internal to the controls); calls platform/gpi and glib.
 #pragma once
 
 #include <string>
@@ -28,10 +27,5 @@ LineMetrics WindowLineMetrics(HWND hwnd);
 // The text folded for comparisons that ignore case (in every script, not
 // only A to Z); invalid bytes fold only their ASCII letters.
 std::string FoldCase(std::string_view utf8);
-
-// Sends WM_CONTROL (the control's id, code) with the control's handle as the
-// second parameter to its owner, as these controls report; the owner's
-// reply.
-MRESULT Notify(HWND hwnd, USHORT code);
 
 } // namespace pm::ctl

@@ -1,9 +1,8 @@
 // The default window procedure, and the desktop window's procedure.
 // Layer: platform/pm; calls platform/gpi (the desktop's background).
-#include <algorithm>
-#include <cstring>
 
 #include "platform/gpi/gpi.h"
+#include "platform/pm/controls.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmqueue.h"
@@ -14,35 +13,9 @@ namespace pm {
 namespace detail {
 namespace {
 
-// Bytes of text that fit into n bytes without cutting a UTF-8 character.
-size_t FitUtf8(const std::string& text, size_t n) {
-    if (n >= text.size()) return text.size();
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    return n;
-}
-
 MRESULT SetParams(Window* w, WNDPARAMS* wp) {
     if (!wp) return FALSE;
-    if (wp->fsStatus & WPM_TEXT) {
-        if (wp->pszText && (wp->fsStatus & WPM_CCHTEXT))
-            w->text.assign(wp->pszText, wp->cchText);
-        else
-            w->text = wp->pszText ? wp->pszText : "";
-    }
-    return TRUE;
-}
-
-MRESULT QueryParams(Window* w, WNDPARAMS* wp) {
-    if (!wp) return FALSE;
-    if (wp->fsStatus & WPM_TEXT) {
-        if (!wp->pszText) return FALSE;
-        size_t n = FitUtf8(w->text, wp->cchText);
-        std::memcpy(wp->pszText, w->text.data(), n);
-        wp->pszText[n] = 0;
-        wp->cchText = static_cast<ULONG>(n);
-    } else if (wp->fsStatus & WPM_CCHTEXT) {
-        wp->cchText = static_cast<ULONG>(w->text.size());
-    }
+    if (wp->fsStatus & WPM_TEXT) w->text = TextOfParams(wp);
     return TRUE;
 }
 
@@ -100,7 +73,7 @@ MRESULT DefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SETWINDOWPARAMS:
         return SetParams(w, PtrFromMP<WNDPARAMS>(mp1));
     case WM_QUERYWINDOWPARAMS:
-        return QueryParams(w, PtrFromMP<WNDPARAMS>(mp1));
+        return AnswerTextQuery(w->text, PtrFromMP<WNDPARAMS>(mp1));
     default:
         return 0;
     }

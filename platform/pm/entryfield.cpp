@@ -40,9 +40,6 @@ struct Entry {
 size_t SelMin(const Entry& e) { return std::min(e.anchor, e.caret); }
 size_t SelMax(const Entry& e) { return std::max(e.anchor, e.caret); }
 
-// The one way the field tells its owner something.
-void ENTRY_Notify(HWND hwnd, USHORT code) { SendControlToOwner(hwnd, code, MPFromHwnd(hwnd)); }
-
 // ---- State and layout ----------------------------------------------------------------
 
 // Where the text goes: inside the border and margin with ES_MARGIN.
@@ -121,8 +118,8 @@ bool ENTRY_ScrollToCaret(HWND hwnd, Entry* e) {
 void ENTRY_Update(HWND hwnd, Entry* e, bool textChanged) {
     bool scrolled = ENTRY_ScrollToCaret(hwnd, e);
     InvalidateRect(hwnd, nullptr, FALSE);
-    if (scrolled) ENTRY_Notify(hwnd, EN_SCROLL);
-    if (textChanged && IsWindow(hwnd)) ENTRY_Notify(hwnd, EN_CHANGE);
+    if (scrolled) NotifyOwner(hwnd, EN_SCROLL);
+    if (textChanged && IsWindow(hwnd)) NotifyOwner(hwnd, EN_CHANGE);
 }
 
 // The character boundary nearest to x (window coordinates).
@@ -176,7 +173,7 @@ void ENTRY_Type(HWND hwnd, Entry* e, char32_t ch) {
     if (!e->insert && e->anchor == e->caret && e->caret < e->text.size()) {
         e->anchor = e->caret + 1;   // overwrite the character under the caret
     } else if (e->text.size() - (SelMax(*e) - SelMin(*e)) + 1 > e->limit) {
-        ENTRY_Notify(hwnd, EN_OVERFLOW);
+        NotifyOwner(hwnd, EN_OVERFLOW);
         return;
     }
     ENTRY_Replace(hwnd, e, std::u32string(1, ch));
@@ -249,7 +246,7 @@ MRESULT ENTRY_Paste(HWND hwnd, Entry* e) {
     bool overflow = line.size() > room;
     if (overflow) line.resize(room);
     if (!line.empty()) ENTRY_Replace(hwnd, e, line);
-    if (overflow && IsWindow(hwnd)) ENTRY_Notify(hwnd, EN_OVERFLOW);
+    if (overflow && IsWindow(hwnd)) NotifyOwner(hwnd, EN_OVERFLOW);
     return line.empty() ? FALSE : TRUE;
 }
 
@@ -435,7 +432,7 @@ MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SETFOCUS:
         if (!mp2) ENTRY_EndDrag(hwnd, e);
         InvalidateRect(hwnd, nullptr, FALSE);
-        ENTRY_Notify(hwnd, mp2 ? EN_SETFOCUS : EN_KILLFOCUS);
+        NotifyOwner(hwnd, mp2 ? EN_SETFOCUS : EN_KILLFOCUS);
         return 0;
     case WM_SETWINDOWPARAMS: {
         const auto* wp = PtrFromMP<WNDPARAMS>(mp1);
@@ -479,7 +476,7 @@ MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (first == e->first) return TRUE;
         e->first = first;
         InvalidateRect(hwnd, nullptr, FALSE);
-        ENTRY_Notify(hwnd, EN_SCROLL);
+        NotifyOwner(hwnd, EN_SCROLL);
         return TRUE;
     }
     case EM_QUERYREADONLY:

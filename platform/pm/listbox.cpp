@@ -6,7 +6,6 @@
 #include "platform/pm/listbox.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,9 +50,6 @@ struct ListBox {
 ULONG Style(HWND hwnd) { return QueryWindowStyle(hwnd); }
 bool Multiple(HWND hwnd) { return (Style(hwnd) & LS_MULTIPLESEL) != 0; }
 bool Extended(HWND hwnd) { return !Multiple(hwnd) && (Style(hwnd) & LS_EXTENDEDSEL) != 0; }
-
-// The one way the list box tells its owner something.
-void LISTBOX_Notify(HWND hwnd, USHORT code) { SendControlToOwner(hwnd, code, MPFromHwnd(hwnd)); }
 
 // ---- State and layout ------------------------------------------------------------------
 
@@ -143,8 +139,8 @@ bool SelectOnlyRange(ListBox* lb, LONG a, LONG b) {
 void LISTBOX_Finish(HWND hwnd, ListBox* lb, bool selectionChanged) {
     bool scrolled = LISTBOX_ShowCursor(hwnd, lb);
     InvalidateRect(hwnd, nullptr, FALSE);
-    if (scrolled) LISTBOX_Notify(hwnd, LN_SCROLL);
-    if (selectionChanged && IsWindow(hwnd)) LISTBOX_Notify(hwnd, LN_SELECT);
+    if (scrolled) NotifyOwner(hwnd, LN_SCROLL);
+    if (selectionChanged && IsWindow(hwnd)) NotifyOwner(hwnd, LN_SELECT);
 }
 
 // Moves the cursor as a key does: the selection follows it, from the anchor
@@ -170,7 +166,7 @@ MRESULT LISTBOX_SelectItem(HWND hwnd, ListBox* lb, LONG i, bool on) {
         if (on) return FALSE;
         for (LONG k = 0; k < lb->Count(); ++k) changed |= SetSelected(lb, k, false);
         InvalidateRect(hwnd, nullptr, FALSE);
-        if (changed) LISTBOX_Notify(hwnd, LN_SELECT);
+        if (changed) NotifyOwner(hwnd, LN_SELECT);
         return TRUE;
     }
     if (!lb->Valid(i)) return FALSE;
@@ -233,11 +229,7 @@ void LISTBOX_DeleteAll(HWND hwnd, ListBox* lb) {
 MRESULT LISTBOX_QueryItemText(const ListBox& lb, LONG i, LONG size, char* buf) {
     if (!lb.Valid(i) || !buf || size <= 0) return 0;
     const std::string& t = lb.items[static_cast<size_t>(i)].text;
-    size_t n = std::min<size_t>(t.size(), static_cast<size_t>(size - 1));
-    while (n > 0 && n < t.size() && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
-    std::memcpy(buf, t.data(), n);
-    buf[n] = 0;
-    return static_cast<MRESULT>(n);
+    return static_cast<MRESULT>(CopyTextCut(t, buf, static_cast<size_t>(size)));
 }
 
 bool Matches(const std::string& item, const std::string& text, USHORT options) {
@@ -287,7 +279,7 @@ void LISTBOX_Press(HWND hwnd, POINTL pt, USHORT flags, bool doubleClick) {
     lb->cursor = i;
     if (!Multiple(hwnd) && !(flags & KC_CTRL)) lb->dragging = SetCapture(hwnd) != FALSE;
     LISTBOX_Finish(hwnd, lb, changed);
-    if (doubleClick && IsWindow(hwnd)) LISTBOX_Notify(hwnd, LN_ENTER);
+    if (doubleClick && IsWindow(hwnd)) NotifyOwner(hwnd, LN_ENTER);
 }
 
 // The selection follows the pointer; beyond the top or bottom the list
@@ -374,7 +366,7 @@ MRESULT LISTBOX_Char(HWND hwnd, ListBox* lb, MPARAM mp1, MPARAM mp2) {
         return TRUE;
     case VK_NEWLINE:
     case VK_ENTER:
-        LISTBOX_Notify(hwnd, LN_ENTER);
+        NotifyOwner(hwnd, LN_ENTER);
         return TRUE;
     default:
         break;
@@ -395,7 +387,7 @@ void LISTBOX_Scroll(HWND hwnd, ListBox* lb, MPARAM mp2) {
     case SB_SLIDERPOSITION: top = LoShort(mp2); break;
     default: return;
     }
-    if (LISTBOX_SetTop(hwnd, lb, top)) LISTBOX_Notify(hwnd, LN_SCROLL);
+    if (LISTBOX_SetTop(hwnd, lb, top)) NotifyOwner(hwnd, LN_SCROLL);
 }
 
 // ---- Painting ----------------------------------------------------------------------------------
@@ -466,7 +458,7 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SETFOCUS:
         if (!mp2) LISTBOX_EndDrag(hwnd, lb);
         InvalidateRect(hwnd, nullptr, FALSE);
-        LISTBOX_Notify(hwnd, mp2 ? LN_SETFOCUS : LN_KILLFOCUS);
+        NotifyOwner(hwnd, mp2 ? LN_SETFOCUS : LN_KILLFOCUS);
         return 0;
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK:
@@ -514,7 +506,7 @@ MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case LM_SEARCHSTRING:
         return Search(*lb, mp2 ? PtrFromMP<const char>(mp2) : "", LoUShort(mp1), HiShort(mp1));
     case LM_SETTOPINDEX:
-        if (LISTBOX_SetTop(hwnd, lb, index)) LISTBOX_Notify(hwnd, LN_SCROLL);
+        if (LISTBOX_SetTop(hwnd, lb, index)) NotifyOwner(hwnd, LN_SCROLL);
         return TRUE;
     case LM_QUERYTOPINDEX:
         return lb->Count() ? lb->top : LIT_NONE;

@@ -9,7 +9,6 @@
 #include "platform/pm/menu.h"
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_map>
 
 #include "platform/gpi/gpi.h"
@@ -740,11 +739,7 @@ MRESULT QueryItemText(HWND menu, MPARAM mp1, char* buf) {
     const std::string& text = ItemAt(f)->text;
     size_t room = HiUShort(mp1);
     if (!buf || room == 0) return 0;
-    size_t n = std::min(text.size(), room - 1);
-    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    std::memcpy(buf, text.data(), n);
-    buf[n] = '\0';
-    return static_cast<MRESULT>(n);
+    return static_cast<MRESULT>(CopyTextCut(text, buf, room));
 }
 
 MRESULT StartMenuModeMsg(HWND menu, bool openFirst, uint32_t mnemonic) {

@@ -344,10 +344,10 @@ void SendNotifications(HWND hwnd) {
     if (!m) return;
     bool overflow = m->notifyOverflow, change = m->notifyChange, v = m->notifyV, h = m->notifyH;
     m->notifyOverflow = m->notifyChange = m->notifyV = m->notifyH = false;
-    if (overflow) ctl::Notify(hwnd, MLN_OVERFLOW);
-    if (change) ctl::Notify(hwnd, MLN_CHANGE);
-    if (v) ctl::Notify(hwnd, MLN_VSCROLL);
-    if (h) ctl::Notify(hwnd, MLN_HSCROLL);
+    if (overflow) NotifyOwner(hwnd, MLN_OVERFLOW);
+    if (change) NotifyOwner(hwnd, MLN_CHANGE);
+    if (v) NotifyOwner(hwnd, MLN_VSCROLL);
+    if (h) NotifyOwner(hwnd, MLN_HSCROLL);
 }
 
 void Paint(Mle* m) {
@@ -852,7 +852,7 @@ MRESULT Handle(HWND hwnd, Mle* m, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     case WM_SETFOCUS:
         Invalidate(m);
-        ctl::Notify(hwnd, mp2 ? MLN_SETFOCUS : MLN_KILLFOCUS);
+        NotifyOwner(hwnd, mp2 ? MLN_SETFOCUS : MLN_KILLFOCUS);
         return 0;
     case WM_CHAR: {
         USHORT flags = CharFlags(mp1);

@@ -288,16 +288,8 @@ ULONG MnemonicPage(const Notebook* nb, char32_t ch) {
     std::string want = ctl::FoldCase(EncodeUtf8(std::u32string(1, ch)));
     for (const Page& p : nb->pages) {
         if (!(p.style & BKA_MAJOR)) continue;
-        std::u32string t = DecodeUtf8(p.tab);
-        for (size_t k = 0; k + 1 < t.size(); ++k) {
-            if (t[k] != U'~') continue;
-            if (t[k + 1] == U'~') {
-                ++k;
-                continue;
-            }
-            if (ctl::FoldCase(EncodeUtf8(t.substr(k + 1, 1))) == want) return p.id;
-            break;
-        }
+        char32_t m = MnemonicOf(p.tab);
+        if (m && ctl::FoldCase(EncodeUtf8(std::u32string(1, m))) == want) return p.id;
     }
     return 0;
 }
@@ -380,12 +372,7 @@ MRESULT QueryText(Notebook* nb, ULONG id, BOOKTEXT* bt, bool tab) {
     Page* p = Find(nb, id);
     if (!p) return BOOKERR_INVALID_PARAMETERS;
     const std::string& t = tab ? p->tab : p->status;
-    if (bt && bt->pString && bt->textLen > 0) {
-        size_t n = std::min(t.size(), static_cast<size_t>(bt->textLen - 1));
-        while (n > 0 && n < t.size() && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
-        t.copy(bt->pString, n);
-        bt->pString[n] = 0;
-    }
+    if (bt && bt->pString && bt->textLen > 0) CopyTextCut(t, bt->pString, static_cast<size_t>(bt->textLen));
     return static_cast<MRESULT>(t.size());
 }
 

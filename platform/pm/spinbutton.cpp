@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -334,10 +333,7 @@ MRESULT QueryValue(Spin* s, MPARAM out, MPARAM mp2) {
         if (auto* p = PtrFromMP<LONG>(out)) *p = static_cast<LONG>(valid ? v : s->value);
     } else if (char* buf = PtrFromMP<char>(out)) {
         std::string t = valid || how == SPBQ_ALWAYSUPDATE ? ValueText(s, valid ? v : s->value) : EncodeUtf8(s->text);
-        size_t n = std::min(t.size(), static_cast<size_t>(size - 1));
-        while (n > 0 && n < t.size() && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
-        std::memcpy(buf, t.data(), n);
-        buf[n] = 0;
+        CopyTextCut(t, buf, size);
     }
     return valid;
 }
@@ -425,15 +421,15 @@ MRESULT SpinProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             s->cursor = Length(s);
         }
         InvalidateRect(hwnd, nullptr, FALSE);
-        ctl::Notify(hwnd, mp2 ? SPBN_SETFOCUS : SPBN_KILLFOCUS);
+        NotifyOwner(hwnd, mp2 ? SPBN_SETFOCUS : SPBN_KILLFOCUS);
         return 0;
     case WM_CHAR: {
         KeyResult r = Key(s, CharFlags(mp1), CharCode(mp2), CharVKey(mp2));
         if (!r.handled) return DefWindowProc(hwnd, msg, mp1, mp2);
         // Everything is done before the owner hears of it.
-        if (r.spun) ctl::Notify(hwnd, r.spun > 0 ? SPBN_UPARROW : SPBN_DOWNARROW);
-        if (r.changed) ctl::Notify(hwnd, SPBN_CHANGE);
-        if (r.endSpin) ctl::Notify(hwnd, SPBN_ENDSPIN);
+        if (r.spun) NotifyOwner(hwnd, r.spun > 0 ? SPBN_UPARROW : SPBN_DOWNARROW);
+        if (r.changed) NotifyOwner(hwnd, SPBN_CHANGE);
+        if (r.endSpin) NotifyOwner(hwnd, SPBN_ENDSPIN);
         return TRUE;
     }
     case WM_BUTTON1DOWN:
@@ -454,8 +450,8 @@ MRESULT SpinProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         std::u32string before = s->text;
         Step(s, dir);
         bool changed = s->text != before;
-        ctl::Notify(hwnd, dir > 0 ? SPBN_UPARROW : SPBN_DOWNARROW);
-        if (changed) ctl::Notify(hwnd, SPBN_CHANGE);
+        NotifyOwner(hwnd, dir > 0 ? SPBN_UPARROW : SPBN_DOWNARROW);
+        if (changed) NotifyOwner(hwnd, SPBN_CHANGE);
         return TRUE;
     }
     case WM_BUTTON1UP:
@@ -463,19 +459,19 @@ MRESULT SpinProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             s->pressed = 0;
             SetCapture(0);
             InvalidateRect(hwnd, nullptr, FALSE);
-            ctl::Notify(hwnd, SPBN_ENDSPIN);
+            NotifyOwner(hwnd, SPBN_ENDSPIN);
         }
         return TRUE;
     case WM_QUERYWINDOWPARAMS: return AnswerTextQuery(EncodeUtf8(s->text), PtrFromMP<WNDPARAMS>(mp1));
     case WM_SETWINDOWPARAMS:
         if (!mp1) return FALSE;
-        if (SetParams(s, PtrFromMP<const WNDPARAMS>(mp1))) ctl::Notify(hwnd, SPBN_CHANGE);
+        if (SetParams(s, PtrFromMP<const WNDPARAMS>(mp1))) NotifyOwner(hwnd, SPBN_CHANGE);
         return TRUE;
     default:
         if (msg >= PM_BLOCK_SPINBUTTON && msg < PM_BLOCK_SPINBUTTON + 0x40) {
             bool changed = false;
             MRESULT r = Command(s, msg, mp1, mp2, &changed);
-            if (changed) ctl::Notify(hwnd, SPBN_CHANGE);
+            if (changed) NotifyOwner(hwnd, SPBN_CHANGE);
             return r;
         }
         return DefControlProc(hwnd, msg, mp1, mp2);

@@ -15,7 +15,6 @@
 
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/controls.h"
-#include "platform/pm/ctlsupport.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmpresparam.h"
@@ -272,7 +271,7 @@ MRESULT ValueSetProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     case WM_SETFOCUS:
         InvalidateRect(hwnd, nullptr, FALSE);
-        ctl::Notify(hwnd, mp2 ? VN_SETFOCUS : VN_KILLFOCUS);
+        NotifyOwner(hwnd, mp2 ? VN_SETFOCUS : VN_KILLFOCUS);
         return 0;
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK: {

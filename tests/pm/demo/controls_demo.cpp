@@ -21,6 +21,7 @@
 #include "platform/pm/pmwin.h"
 #include "platform/pm/scrollbar.h"
 #include "platform/pm/static.h"
+#include "tests/pm/demo/demorun.h"
 
 namespace {
 
@@ -147,12 +148,8 @@ void ComboBoxes() {
 
 int main(int argc, char** argv) {
     std::string family = argc > 1 ? argv[1] : "static";
-    HAB hab = pm::Initialize();
-    if (!hab) {
-        std::fprintf(stderr, "controls_demo: the display cannot be opened\n");
-        return 1;
-    }
-    pm::CreateMsgQueue(hab, 100);
+    HAB hab = demo::Start("controls_demo");
+    if (!hab) return 1;
     pm::RegisterClass(hab, "panel", PanelProc, CS_CLIPCHILDREN, 0);
     g_height = 260;
     pm::PresParams pp;
@@ -171,13 +168,5 @@ int main(int argc, char** argv) {
         pm::Terminate(hab);
         return 2;
     }
-    if (pm::QueryDisplayKind() == pm::DisplayKind::Headless) {
-        pm::ProcessPending(hab);
-        bool ok = argc > 2 && pm::SaveDesktopPng(argv[2]);
-        pm::Terminate(hab);
-        return ok ? 0 : 1;
-    }
-    pm::RunMessageLoop(hab);
-    pm::Terminate(hab);
-    return 0;
+    return demo::ShowAndEnd(hab, argc > 2 ? argv[2] : nullptr);
 }

@@ -2,8 +2,6 @@
 // painted in plain colours, nested and overlapping.  Used for screenshots;
 // it runs until its X window is closed.  With the headless display it writes
 // the desktop to the PNG file named by its first argument instead.
-#include <cstdio>
-
 #include "platform/gpi/gpi.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
@@ -11,6 +9,7 @@
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmsys.h"
 #include "platform/pm/pmwin.h"
+#include "tests/pm/demo/demorun.h"
 
 namespace {
 
@@ -42,12 +41,8 @@ HWND Make(HWND parent, LONG x, LONG y, LONG cx, LONG cy, long back, long strip =
 } // namespace
 
 int main(int argc, char** argv) {
-    HAB hab = pm::Initialize();
-    if (!hab) {
-        std::fprintf(stderr, "pm_demo: the display cannot be opened\n");
-        return 1;
-    }
-    pm::CreateMsgQueue(hab, 100);
+    HAB hab = demo::Start("pm_demo");
+    if (!hab) return 1;
     pm::RegisterClass(hab, "demo", DemoProc, CS_FRAME, 0);
     LONG w = pm::QuerySysValue(SV_CXSCREEN), h = pm::QuerySysValue(SV_CYSCREEN);
     HWND main = Make(HWND_DESKTOP, w / 20, h / 20, w * 7 / 10, h * 9 / 10, CLR_WHITE, CLR_DARKBLUE);
@@ -57,13 +52,5 @@ int main(int argc, char** argv) {
     Make(main, 300, 120, 400, 260, CLR_PALEGRAY, CLR_DARKGREEN);
     Make(HWND_DESKTOP, w * 78 / 100, h / 2, 240, 300, CLR_PINK, CLR_DARKRED);
     pm::SetActiveWindow(doc);
-    if (pm::QueryDisplayKind() == pm::DisplayKind::Headless) {
-        pm::ProcessPending(hab);
-        bool ok = argc > 1 && pm::SaveDesktopPng(argv[1]);
-        pm::Terminate(hab);
-        return ok ? 0 : 1;
-    }
-    pm::RunMessageLoop(hab);
-    pm::Terminate(hab);
-    return 0;
+    return demo::ShowAndEnd(hab, argc > 1 ? argv[1] : nullptr);
 }

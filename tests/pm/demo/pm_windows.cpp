@@ -33,6 +33,7 @@
 #include "platform/pm/pmwin.h"
 #include "platform/pm/scrollbar.h"
 #include "resources/resources.h"
+#include "tests/pm/demo/demorun.h"
 
 // fontconfig keeps its caches where LeakSanitizer cannot see them (as the
 // test executables' main says).
@@ -94,12 +95,8 @@ int main(int argc, char** argv) {
     std::string scene = argc > 1 ? argv[1] : "windows";
     const char* out = argc > 2 ? argv[2] : nullptr;
     RegisterTabulystResources();
-    HAB hab = pm::Initialize();
-    if (!hab) {
-        std::fprintf(stderr, "pm_windows: the display cannot be opened\n");
-        return 1;
-    }
-    pm::CreateMsgQueue(hab, 100);
+    HAB hab = demo::Start("pm_windows");
+    if (!hab) return 1;
     pm::RegisterClass(hab, "paper", PaperProc, 0, 0);
     LONG w = pm::QuerySysValue(SV_CXSCREEN), h = pm::QuerySysValue(SV_CYSCREEN);
 
@@ -176,12 +173,5 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    if (Headless()) {
-        bool ok = out && pm::SaveDesktopPng(out);
-        pm::Terminate(hab);
-        return ok ? 0 : 1;
-    }
-    pm::RunMessageLoop(hab);
-    pm::Terminate(hab);
-    return 0;
+    return demo::ShowAndEnd(hab, out);
 }

@@ -27,6 +27,7 @@
 #include "platform/pm/spinbutton.h"
 #include "platform/pm/valueset.h"
 #include "resources/resources.h"
+#include "tests/pm/demo/demorun.h"
 
 namespace {
 
@@ -151,12 +152,8 @@ void Help(HAB hab) {
 
 int main(int argc, char** argv) {
     std::string scene = argc > 1 ? argv[1] : "";
-    HAB hab = pm::Initialize();
-    if (!hab) {
-        std::fprintf(stderr, "views_demo: the display cannot be opened\n");
-        return 1;
-    }
-    pm::CreateMsgQueue(hab, 100);
+    HAB hab = demo::Start("views_demo");
+    if (!hab) return 1;
     pm::RegisterClass(hab, kPanelClass, PanelProc, 0, 2);
     if (scene == "notebook") {
         Notebook();
@@ -171,13 +168,5 @@ int main(int argc, char** argv) {
         pm::Terminate(hab);
         return 2;
     }
-    if (pm::QueryDisplayKind() == pm::DisplayKind::Headless) {
-        pm::ProcessPending(hab);
-        bool ok = argc > 2 && pm::SaveDesktopPng(argv[2]);
-        pm::Terminate(hab);
-        return ok ? 0 : 1;
-    }
-    pm::RunMessageLoop(hab);
-    pm::Terminate(hab);
-    return 0;
+    return demo::ShowAndEnd(hab, argc > 2 ? argv[2] : nullptr);
 }
