@@ -180,6 +180,10 @@ void KVBUTTON::Paint() {
     long back = Color(hwnd, PP_BACKGROUNDCOLORINDEX, CLR_PALEGRAY);
     RECTL face;
     SetRect(&face, 0, 0, cx - 1, cy - 1);
+    // The face's outline leaves its four corner pixels out; nothing else
+    // paints them, so they would keep whatever the screen held before.
+    for (POINTL p : {Pt(0, 0), Pt(cx - 1, 0), Pt(0, cy - 1), Pt(cx - 1, cy - 1)})
+        gpi::FillRect(hps, RECTL{p.x, p.y, p.x + 1, p.y + 1}, back);
     if (pressed)
         DrawPressedButtonFace(hps, &face, back);
     else

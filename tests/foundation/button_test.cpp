@@ -8,6 +8,7 @@
 
 #include "platform/gpi/gpibitmap.h"
 #include "platform/pm/button.h"
+#include "platform/pm/pmpaint.h"
 #include "tests/foundation/ctltest.h"
 
 namespace kvtest {
@@ -183,6 +184,22 @@ TEST_F(ButtonTest, FocusMarksComeAndGoWithoutATrace) {
             Pump();
             EXPECT_EQ(plain, Pixels(b->hwnd)) << "the mark goes without a trace";
         }
+    }
+}
+
+TEST_F(ButtonTest, APaintCoversTheFacesCorners) {
+    // Claim: the corner pixels that the face's outline leaves out are
+    // painted in the background colour too, so they never keep what the
+    // screen showed there before (a toolbar's tools over the desktop).
+    for (Kind kind : {Kind::Push, Kind::Toggle}) {
+        auto b = Button(kind);
+        HPS hps = pm::GetPS(b->hwnd);
+        gpi::FillRect(hps, RECTL{0, 0, 80, 24}, CLR_RED);
+        pm::ReleasePS(hps);
+        b->RepaintNow();
+        for (POINTL p : {POINTL{0, 0}, POINTL{79, 0}, POINTL{0, 23}, POINTL{79, 23}})
+            EXPECT_EQ(gpi::ColorRGB(CLR_PALEGRAY), Pixel(b->hwnd, p.x, p.y))
+                << "corner " << p.x << "," << p.y;
     }
 }
 
