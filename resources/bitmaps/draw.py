@@ -41,7 +41,9 @@ PALETTE = {
 
 
 class Canvas:
-    """A picture of colour letters; '.' is transparent."""
+    """A picture of colour letters; '.' is transparent.  set, sprite and
+    draw leave the pixels under a '.' as they are; fill and shape with '.'
+    erase, as erase does."""
 
     def __init__(self, w, h):
         self.w, self.h = w, h
@@ -51,6 +53,17 @@ class Canvas:
         if 0 <= x < self.w and 0 <= y < self.h and c != '.':
             self.px[y][x] = c
 
+    def erase(self, x, y):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            self.px[y][x] = '.'
+
+    def paint(self, x, y, c):
+        """set, except that '.' erases."""
+        if c == '.':
+            self.erase(x, y)
+        else:
+            self.set(x, y, c)
+
     def get(self, x, y):
         if 0 <= x < self.w and 0 <= y < self.h:
             return self.px[y][x]
@@ -59,7 +72,7 @@ class Canvas:
     def fill(self, x0, y0, x1, y1, c):
         for y in range(y0, y1 + 1):
             for x in range(x0, x1 + 1):
-                self.set(x, y, c)
+                self.paint(x, y, c)
 
     def rect(self, x0, y0, x1, y1, c):
         for x in range(x0, x1 + 1):
@@ -96,7 +109,7 @@ class Canvas:
                         if (x + dx, y + dy) not in mask:
                             self.set(x + dx, y + dy, outline)
         for (x, y) in mask:
-            self.set(x, y, c)
+            self.paint(x, y, c)
         return mask
 
     def sprite(self, rows, x0=0, y0=0):
@@ -191,7 +204,7 @@ def page(c, x0, y0, x1, y1, fold=3):
     c.rect(x0, y0, x1, y1, 'k')
     for i in range(fold + 1):
         for x in range(x1 - fold + i + 1, x1 + 1):
-            c.set(x, y0 + i, '.')
+            c.erase(x, y0 + i)
     for i in range(fold + 1):
         c.set(x1 - fold + i, y0 + i, 'k')
     c.line(x1 - fold, y0, x1 - fold, y0 + fold, 'k')
