@@ -185,6 +185,8 @@ long CreateTables(const std::string& directory) {
     return rc;
 }
 
+SAMPLEOBJECTMAKER g_objectMaker = nullptr;
+
 // Stores the definitions in the new application file at path.
 long StoreDefinitions(const std::string& path, const std::string& directory) {
     KVDATABASE* db = nullptr;
@@ -201,6 +203,7 @@ long StoreDefinitions(const std::string& path, const std::string& directory) {
         if (rc == 0) rc = QueryRecord(q, record);
         if (rc == 0) rc = db->InsertObject(number, OBJECT_QUERY, record);
     }
+    if (rc == 0 && g_objectMaker) rc = g_objectMaker(db);
     KVSAVEDERROR saved;
     long closed = db->file.Close();
     delete db;
@@ -244,6 +247,8 @@ long CreateSampleApplication(const char* directory, KVSTRING& path) {
     }
     return rc;
 }
+
+void SetSampleObjectMaker(SAMPLEOBJECTMAKER maker) { g_objectMaker = maker; }
 
 long SampleDirectory(KVSTRING& out) {
     auto set = [](const char* name) -> const char* {

@@ -1,0 +1,8 @@
+// The check box.  Layer: forms; calls foundation.
+//
+// Not handled yet: its run-time window (Create answers that it is not
+// available), its own value display and design drawing; they come with the
+// form window.
+#include "forms/ctl.h"
+
+long KVFORMCHECKBOX::Create() { return ControlWindowsMissing(this); }

@@ -1,0 +1,8 @@
+// The text box: one line of text bound to a column or an expression.  Layer: forms; calls foundation.
+//
+// Not handled yet: its run-time window (Create answers that it is not
+// available), its own value display and design drawing; they come with the
+// form window.
+#include "forms/ctl.h"
+
+long KVFORMENTRY::Create() { return ControlWindowsMissing(this); }

@@ -1,0 +1,8 @@
+// The subform or subreport: the container of another form.  Layer: forms; calls foundation.
+//
+// Not handled yet: its run-time window (Create answers that it is not
+// available), its own value display and design drawing; they come with the
+// form window.
+#include "forms/ctl.h"
+
+long KVFORMSUBFORM::Create() { return ControlWindowsMissing(this); }
