@@ -134,8 +134,8 @@ public:
     // One control record (kind code and 65 fields) appended to record.
     long WriteControl(KVSTRING& record, KVFORMCTL* control);
     // Reads the control record at pos (advanced past it) into a new control
-    // appended to section: 803 for a kind code that is no kind, a free
-    // message for a name that is too long or holds control characters.
+    // appended to section: 803 for a kind code that is no kind, 810 for a
+    // name that is too long or holds control characters.
     // Fields missing at the end of the text read empty.
     long ReadControl(KVSTRING& record, long& pos, KVFORMSECTION* section, KVFORMCTL** out);
     // Stores the definition in the application file: a new record while

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -63,6 +64,17 @@ bool NameFits(const KVSTRING& name, unsigned long max) {
         if ((*p & 0xC0) != 0x80) ++chars;
     }
     return chars <= max;
+}
+
+// A kind code as stored: one to four digits and nothing else.
+bool ReadCode(const KVSTRING& text, long* code) {
+    const char* p = text.Str();
+    const size_t n = std::strlen(p);
+    if (n == 0 || n > 4) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(p[i]))) return false;
+    *code = std::atol(p);
+    return true;
 }
 
 } // namespace
@@ -186,8 +198,9 @@ long KVFORM::ReadControl(KVSTRING& record, long& pos, KVFORMSECTION* section, KV
     for (KVSTRING* f : fields)
         if (rc == 0) rc = GetFieldFromRec(record, pos, *f);
     if (rc == 0 && !NameFits(control->name, CONTROL_NAME_MAX))
-        rc = SetErrorText("The name of a control is longer than %lu characters or holds control characters.",
-                          CONTROL_NAME_MAX);
+        rc = SetErrorCodeText(ERR_INVALID_DATA_VALUE,
+                              "The name of a control is longer than %lu characters or holds control characters.",
+                              CONTROL_NAME_MAX);
     // The control joins the section as it was stored: its name is the
     // record's (the designer's paste makes it unique itself).
     if (rc == 0) rc = section->AppendControl(control);
@@ -230,10 +243,10 @@ long KVFORM::ReadDefinition(const KVSTRING& stored) {
         ++sectionNumber;
         // The kind first: no section of a kind that does not belong here.
         long kindPos = pos;
-        KVNUMBER kind;
+        KVSTRING kind;
         if (long rc = GetFieldFromRec(record, kindPos, kind)) return rc;
-        const long k = kind.Int();
-        if (kind.IsNull() || k < SECTION_HEADER || k > SECTION_FOOTER || kind.Comp(std::to_string(k).c_str()) != 0)
+        long k = 0;
+        if (!ReadCode(kind, &k) || k < SECTION_HEADER || k > SECTION_FOOTER)
             return Damaged(this, ERR_INVALID_SECTION_TYPE, "section %ld has the unknown kind '%.20s'", sectionNumber,
                            kind.Str());
         if (k < lastKind)
@@ -271,9 +284,10 @@ long KVFORM::ReadDefinition(const KVSTRING& stored) {
         const long count = n ? std::atol(digits) : 0;
         for (long c = 0; c < count; ++c) {
             long peek = pos;
-            KVNUMBER controlKind;
+            KVSTRING controlKind;
             if (long rc = GetFieldFromRec(record, peek, controlKind)) return rc;
-            if (!IsControlKind(controlKind.Int()) || controlKind.Comp(std::to_string(controlKind.Int()).c_str()) != 0)
+            long code = 0;
+            if (!ReadCode(controlKind, &code) || !IsControlKind(code))
                 return Damaged(this, ERR_INVALID_CONTROL_TYPE, "control %ld of section %ld has the unknown kind '%.20s'",
                                c + 1, sectionNumber, controlKind.Str());
             KVFORMCTL* control = nullptr;
