@@ -62,13 +62,17 @@ long KVFORM::New(KVFORM** out, const char* name, long isReport, KVDATABASE* db) 
     if (rc == 0 && isReport) rc = form->print.SetDefaults();
     if (rc == 0 && application) rc = application->AddOpenObject(form);
     if (rc) {
-        KVSAVEDERROR saved;
-        delete form;
-        saved.Restore();
+        DiscardForm(form);
         return rc;
     }
     *out = form;
     return 0;
+}
+
+void DiscardForm(KVFORM* form) {
+    KVSAVEDERROR saved;
+    delete form;
+    saved.Restore();
 }
 
 KVFORM::~KVFORM() {
@@ -135,7 +139,7 @@ long LoadFormObject(KVDATABASE* db, long kind, const char* name, KVFORM** out) {
     KVFORM* form = nullptr;
     if (long rc = KVFORM::Load(&form, kind == OBJECT_REPORT, record, db)) return rc;
     if (long rc = form->recordNumber.Int(pos)) {
-        delete form;
+        DiscardForm(form);
         return rc;
     }
     *out = form;

@@ -279,6 +279,10 @@ private:
     friend class KVFORMSECTION;
 };
 
+// Deletes a form or report that no window took, keeping the error state
+// as it was (a failure being reported stays the one shown).
+void DiscardForm(KVFORM* form);
+
 // The stored form (kind 3) or report (4) of that name, loaded with its
 // record number; the database's "not found" when there is none.
 long LoadFormObject(KVDATABASE* db, long kind, const char* name, KVFORM** out);

@@ -318,9 +318,7 @@ long KVFORM::Load(KVFORM** out, long isReport, const KVSTRING& record, KVDATABAS
         rc = form->print.SetDefaults();
     }
     if (rc) {
-        KVSAVEDERROR saved;
-        delete form;
-        saved.Restore();
+        DiscardForm(form);
         return rc;
     }
     *out = form;

@@ -25,9 +25,7 @@ long LabelledEntry(KVFORMSECTION* s, KVFORMCTL*& c, const char* label, const cha
 
 long StoreAndDelete(KVFORM* form, long rc) {
     if (rc == 0) rc = form->Save();
-    KVSAVEDERROR saved;
-    delete form;
-    if (rc) saved.Restore();
+    DiscardForm(form);
     return rc;
 }
 

@@ -26,7 +26,7 @@ public:
         if (long rc = KVFORM::New(&form, "", kind == OBJECT_REPORT, db)) return rc;
         long rc = form->source.Str(recordSource);
         if (rc == 0) rc = form->Design();
-        if (rc) Discard(form);
+        if (rc) DiscardForm(form);
         return rc;
     }
 
@@ -37,7 +37,7 @@ public:
         long rc = views ? 0 : ViewsMissing(kind);
         if (rc == 0) rc = form->LoadSubforms();
         if (rc == 0) rc = kind == OBJECT_REPORT ? views->Preview(form) : views->Display(form);
-        if (rc) Discard(form);
+        if (rc) DiscardForm(form);
         return rc;
     }
 
@@ -45,7 +45,7 @@ public:
         KVFORM* form = nullptr;
         if (long rc = LoadFormObject(db, kind, name, &form)) return rc;
         long rc = form->Design();
-        if (rc) Discard(form);
+        if (rc) DiscardForm(form);
         return rc;
     }
 
@@ -55,23 +55,15 @@ public:
         if (long rc = LoadFormObject(db, kind, name, &form)) return rc;
         long rc = views ? form->LoadSubforms() : ViewsMissing(kind);
         if (rc == 0) rc = views->Print(form, ask);
-        Discard(form);
+        DiscardForm(form);
         return rc;
     }
 
     long PreparePaste(KVDATABASE* db, KVSTRING& record) override {
         KVFORM* form = nullptr;
         if (long rc = KVFORM::Load(&form, kind == OBJECT_REPORT, record, db)) return rc;
-        Discard(form);
+        DiscardForm(form);
         return 0;
-    }
-
-private:
-    // Deletes an object that no window took, keeping the error state.
-    static void Discard(KVFORM* form) {
-        KVSAVEDERROR saved;
-        delete form;
-        saved.Restore();
     }
 };
 
