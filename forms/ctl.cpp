@@ -5,11 +5,14 @@
 #include "forms/ctl.h"
 
 #include <new>
+#include <string>
 
 #include "foundation/appbase.h"
 #include "foundation/errors.h"
 #include "forms/form.h"
 #include "forms/section.h"
+#include "platform/pm/pmpresparam.h"
+#include "platform/pm/pmwin.h"
 
 bool IsControlKind(long code) {
     for (long k : CONTROL_KINDS)
@@ -106,31 +109,53 @@ void KVFORMCTL::RecordFields(KVSTRING* f[CONTROL_FIELD_COUNT]) {
     for (int i = 0; i < CONTROL_FIELD_COUNT; ++i) f[i] = all[i];
 }
 
-long KVFORMCTL::GetPixelRect(RECTL* rect) const {
-    const long rx = appBase ? appBase->resolution[0] : KV_DEFAULT_RESOLUTION;
-    const long ry = appBase ? appBase->resolution[1] : KV_DEFAULT_RESOLUTION;
+long UnitsToPx(long u, bool vertical) {
+    const long r = appBase ? appBase->resolution[vertical ? 1 : 0] : KV_DEFAULT_RESOLUTION;
     // The integer part of u * r / 100 + 0.5, in integers: (u * r + 50) / 100
     // for u * r of 0 and above, and the same truncation toward zero below.
-    auto px = [](long u, long r) -> long {
-        const long long scaled = static_cast<long long>(u) * r;
-        return static_cast<long>(scaled >= 0 ? (scaled + 50) / 100 : -((-scaled - 50) / 100));
-    };
+    const long long scaled = static_cast<long long>(u) * r;
+    return static_cast<long>(scaled >= 0 ? (scaled + 50) / 100 : -((-scaled - 50) / 100));
+}
+
+long KVFORMCTL::GetPixelRect(RECTL* rect) const {
     const long sectionHeight = section ? section->height.Int() : 0;
-    rect->xLeft = px(left.Int(), rx);
-    rect->xRight = rect->xLeft + px(width.Int() - 1, rx);
-    rect->yTop = px(sectionHeight - 1, ry) - px(top.Int(), ry);
-    rect->yBottom = rect->yTop - px(height.Int() - 1, ry);
+    rect->xLeft = UnitsToPx(left.Int(), false);
+    rect->xRight = rect->xLeft + UnitsToPx(width.Int() - 1, false);
+    rect->yTop = UnitsToPx(sectionHeight - 1, true) - UnitsToPx(top.Int(), true);
+    rect->yBottom = rect->yTop - UnitsToPx(height.Int() - 1, true);
     return 0;
+}
+
+bool IsCurrentControl(const KVFORMCTL* c) {
+    const KVFORM* form = c->section ? c->section->form : nullptr;
+    return form && form->activeSection && form->activeSection->currentControl == c;
+}
+
+long CreateControlWindow(KVFORMCTL* c, KVWINDOW* window, const char* className, const char* text, ULONG style) {
+    KVFORMSECTION* s = c->section;
+    if (!s || !s->hwnd) return SetErrorText("The section of control '%s' has no window.", c->name.Str());
+    const long x = UnitsToPx(c->left.Int(), false), y = UnitsToPx(c->top.Int(), true);
+    const long cx = UnitsToPx(c->width.Int(), false), cy = UnitsToPx(c->height.Int(), true);
+    long rc = window->Create(s->hwnd, className, text, style | WS_VISIBLE, x, y, cx, cy, 0, s->hwnd);
+    if (rc == 0) rc = c->ApplyPresParams();
+    return rc;
 }
 
 long KVFORMCTL::DrawDesign(HPS) { return 0; }
 
 long KVFORMCTL::ShowValue() {
+    // A member of an option group shows its group.
+    if (section)
+        if (KVFORMCTL* group = section->OptionGroupOf(this)) return group->ShowValue();
     KVWINDOW* window = FormWindow();
     if (!window || !window->hwnd) return 0;
     KVSTRING text;
+    // The current, editable control shows the plain edit form; every other
+    // the display form through its Format.
+    const bool editing = !readOnly && IsCurrentControl(this);
     if (value)
-        if (long rc = value->ToEditString(text, format.Str())) return rc;
+        if (long rc = editing || format.IsNull() ? value->ToEditString(text) : value->ToEditString(text, format.Str()))
+            return rc;
     return window->SetText(text.Str());
 }
 
@@ -144,9 +169,19 @@ long KVFORMCTL::GetText(KVSTRING& out) {
     return window->GetText(out);
 }
 
-long KVFORMCTL::ApplyPresParams() { return 0; }
-
-long ControlWindowsMissing(const KVFORMCTL* control) {
-    return SetErrorText("The window of the %s control '%s' is not available in this version.",
-                        ControlKindTitle(control->Type(), false), control->name.Str());
+long KVFORMCTL::ApplyPresParams() {
+    KVWINDOW* window = FormWindow();
+    if (!window || !window->hwnd) return 0;
+    const ULONG fore = static_cast<ULONG>(foreColor.Int());
+    const ULONG back = static_cast<ULONG>(backColor.Int());
+    const ULONG border = static_cast<ULONG>(borderColor.Int());
+    long rc = window->SetPresParam(PP_FOREGROUNDCOLORINDEX, sizeof fore, &fore);
+    if (rc == 0 && backStyle.Int() == 0) rc = window->SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof back, &back);
+    if (rc == 0) rc = window->SetPresParam(PP_BORDERCOLORINDEX, sizeof border, &border);
+    char face[32];
+    FontFaceName(fontName.IsNull() ? "Helvetica" : fontName.Str(), fontWeight.Int(), italic.Int(), face);
+    const std::string font = std::to_string(fontSize.IsNull() ? 9 : fontSize.Int()) + "." + face;
+    if (rc == 0) rc = window->SetPresParam(PP_FONTNAMESIZE, static_cast<ULONG>(font.size() + 1), font.c_str());
+    return rc;
 }
+

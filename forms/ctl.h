@@ -240,7 +240,6 @@ KV_FORM_CONTROL_KIND(KVFORMRADIOBUTTON, CTL_RADIOBUTTON, KVRADIOBUTTON, KVCHECKB
 KV_FORM_CONTROL_KIND(KVFORMLISTBOX, CTL_LISTBOX, KVLISTBOX, KVCOMBOBOX);
 KV_FORM_CONTROL_KIND(KVFORMCOMBOBOX, CTL_COMBOBOX, KVCOMBOBOX, KVCOMBOBOX);
 KV_FORM_CONTROL_KIND(KVFORMSPINBUTTON, CTL_SPINBUTTON, KVWINDOW, KVWINDOW);
-KV_FORM_CONTROL_KIND(KVFORMGROUPBOX, CTL_GROUPBOX, KVWINDOW, KVWINDOW);
 KV_FORM_CONTROL_KIND(KVFORMSUBFORM, CTL_SUBFORM, KVSUBFORMWIN, KVWINDOW);
 KV_FORM_CONTROL_KIND(KVFORMBITMAP, CTL_BITMAP, KVBITMAPWIN, KVWINDOW);
 KV_FORM_CONTROL_KIND(KVFORMLINE, CTL_LINE, KVWINDOW, KVWINDOW);
@@ -248,6 +247,29 @@ KV_FORM_CONTROL_KIND(KVFORMBOX, CTL_BOX, KVWINDOW, KVWINDOW);
 
 #undef KV_FORM_CONTROL_KIND
 
-// What a kind's Create answers while the form window is not built in: a
-// free message saying so.
-long ControlWindowsMissing(const KVFORMCTL* control);
+// The group box holds its option group's value: the Option value of its
+// checked member (ctl_groupbox.cpp).
+class KVFORMGROUPBOX : public KVFORMCTL {
+public:
+    long Type() const override { return CTL_GROUPBOX; }
+    long Create() override;
+    KVWINDOW* FormWindow() override { return &formWindow; }
+    KVWINDOW* GridWindow() override { return &gridWindow; }
+    long ShowValue() override;
+    long GetText(KVSTRING& out) override;
+    KVWINDOW formWindow;
+    KVWINDOW gridWindow;
+};
+
+// Hundredths of an inch in pixels by the application's resolution, x
+// (vertical false) or y: the integer part of units * r / 100 + 0.5.
+long UnitsToPx(long units, bool vertical);
+
+// Makes a control's form-view window object `window` in its section's
+// window at the control's place (top-down), owned by the section window,
+// visible, with the control's presentation parameters: of className (null:
+// the program's class, for the toolkit's own controls).
+long CreateControlWindow(KVFORMCTL* control, KVWINDOW* window, const char* className, const char* text, ULONG style);
+// True when the control is the current control of its form's active
+// section.
+bool IsCurrentControl(const KVFORMCTL* control);

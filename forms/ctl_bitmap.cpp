@@ -1,8 +1,5 @@
-// The bitmap.  Layer: forms; calls foundation.
-//
-// Not handled yet: its run-time window (Create answers that it is not
-// available), its own value display and design drawing; they come with the
-// form window.
+// The bitmap: a picture held as hexadecimal text.  Layer: forms; calls foundation and platform/pm.
 #include "forms/ctl.h"
+#include "platform/pm/pmclasses.h"
 
-long KVFORMBITMAP::Create() { return ControlWindowsMissing(this); }
+long KVFORMBITMAP::Create() { return CreateControlWindow(this, &formWindow, nullptr, "", 0); }

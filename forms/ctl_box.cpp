@@ -1,8 +1,5 @@
-// The box.  Layer: forms; calls foundation.
-//
-// Not handled yet: its run-time window (Create answers that it is not
-// available), its own value display and design drawing; they come with the
-// form window.
+// The box: drawn by its section, no window of its own.  Layer: forms; calls foundation and platform/pm.
 #include "forms/ctl.h"
+#include "platform/pm/pmclasses.h"
 
-long KVFORMBOX::Create() { return ControlWindowsMissing(this); }
+long KVFORMBOX::Create() { return 0; }

@@ -1,8 +1,5 @@
-// The push button.  Layer: forms; calls foundation.
-//
-// Not handled yet: its run-time window (Create answers that it is not
-// available), its own value display and design drawing; they come with the
-// form window.
+// The command button: its Caption on its face; a push runs On push.  Layer: forms; calls foundation and platform/pm.
 #include "forms/ctl.h"
+#include "platform/pm/pmclasses.h"
 
-long KVFORMBUTTON::Create() { return ControlWindowsMissing(this); }
+long KVFORMBUTTON::Create() { return CreateControlWindow(this, &formWindow, nullptr, caption.Str(), 0); }

@@ -1,8 +1,5 @@
-// The check box.  Layer: forms; calls foundation.
-//
-// Not handled yet: its run-time window (Create answers that it is not
-// available), its own value display and design drawing; they come with the
-// form window.
+// The check box: checked while its value is a non-zero number.  Layer: forms; calls foundation and platform/pm.
 #include "forms/ctl.h"
+#include "platform/pm/pmclasses.h"
 
-long KVFORMCHECKBOX::Create() { return ControlWindowsMissing(this); }
+long KVFORMCHECKBOX::Create() { return CreateControlWindow(this, &formWindow, nullptr, "", 0); }

@@ -1,8 +1,20 @@
-// The combo box over a row source.  Layer: forms; calls foundation.
+// The combo box: an entry with a drop-down list over a row source.  Layer: forms; calls foundation and platform/pm.
 //
-// Not handled yet: its run-time window (Create answers that it is not
-// available), its own value display and design drawing; they come with the
-// form window.
+// Not handled yet: the On double click event.
 #include "forms/ctl.h"
+#include "platform/pm/pmclasses.h"
 
-long KVFORMCOMBOBOX::Create() { return ControlWindowsMissing(this); }
+long KVFORMCOMBOBOX::Create() {
+    formWindow.list.rowSourceType = rowSourceType.Int();
+    formWindow.list.columnCount = columnCount.Int();
+    formWindow.list.boundColumn = boundColumn.Int();
+    formWindow.listRows = listRows.Int();
+    formWindow.listWidth = UnitsToPx(listWidth.Int(), false);
+    formWindow.limitToList = limitToList.Int();
+    formWindow.transparent = backStyle.Int();
+    formWindow.borderStyle = 0;   // the section draws the border
+    long rc = formWindow.list.columnWidths.Copy(columnWidths);
+    if (rc == 0) rc = CreateControlWindow(this, &formWindow, nullptr, "", 0);
+    if (rc == 0 && !rowSource.IsNull()) rc = formWindow.SetList(rowSource.Str());
+    return rc;
+}

@@ -1,8 +1,18 @@
-// The list box over a row source.  Layer: forms; calls foundation.
+// The list box over a row source: a table, query or SQL text, a value list or a field list.  Layer: forms; calls foundation and platform/pm.
 //
-// Not handled yet: its run-time window (Create answers that it is not
-// available), its own value display and design drawing; they come with the
-// form window.
+// Not handled yet: the On double click event.
 #include "forms/ctl.h"
+#include "platform/pm/pmclasses.h"
 
-long KVFORMLISTBOX::Create() { return ControlWindowsMissing(this); }
+long KVFORMLISTBOX::Create() {
+    formWindow.rowSourceType = rowSourceType.Int();
+    formWindow.columnCount = columnCount.Int();
+    formWindow.boundColumn = boundColumn.Int();
+    formWindow.transparent = backStyle.Int();
+    formWindow.borderStyle = 0;   // the section draws the border
+    long rc = formWindow.columnWidths.Copy(columnWidths);
+    if (rc == 0) rc = formWindow.reservedText.Copy(reserved7);
+    if (rc == 0) rc = CreateControlWindow(this, &formWindow, nullptr, "", 0);
+    if (rc == 0 && !rowSource.IsNull()) rc = formWindow.SetRowSource(rowSource.Str());
+    return rc;
+}

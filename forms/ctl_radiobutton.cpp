@@ -1,8 +1,5 @@
-// The radio button.  Layer: forms; calls foundation.
-//
-// Not handled yet: its run-time window (Create answers that it is not
-// available), its own value display and design drawing; they come with the
-// form window.
+// The radio button: checked while its value is a non-zero number, or while its option group holds its Option value.  Layer: forms; calls foundation and platform/pm.
 #include "forms/ctl.h"
+#include "platform/pm/pmclasses.h"
 
-long KVFORMRADIOBUTTON::Create() { return ControlWindowsMissing(this); }
+long KVFORMRADIOBUTTON::Create() { return CreateControlWindow(this, &formWindow, nullptr, "", 0); }

@@ -1,8 +1,9 @@
-// The spin button.  Layer: forms; calls foundation.
-//
-// Not handled yet: its run-time window (Create answers that it is not
-// available), its own value display and design drawing; they come with the
-// form window.
+// The spin button: a number typed or stepped.  Layer: forms; calls foundation and platform/pm.
 #include "forms/ctl.h"
+#include "platform/pm/pmclasses.h"
 
-long KVFORMSPINBUTTON::Create() { return ControlWindowsMissing(this); }
+#include "platform/pm/spinbutton.h"
+
+long KVFORMSPINBUTTON::Create() {
+    return CreateControlWindow(this, &formWindow, WC_SPINBUTTON, "", SPBS_MASTER | SPBS_NUMERICONLY);
+}

@@ -1,8 +1,13 @@
-// The static text: a label.  Layer: forms; calls foundation.
+// The static text: a label, its Caption the text.  Layer: forms; calls foundation and platform/pm.
 //
-// Not handled yet: its run-time window (Create answers that it is not
-// available), its own value display and design drawing; they come with the
-// form window.
+// Not handled yet: mnemonics that move the focus (Alt+key).
 #include "forms/ctl.h"
+#include "platform/pm/pmclasses.h"
 
-long KVFORMSTATIC::Create() { return ControlWindowsMissing(this); }
+#include "forms/section.h"
+#include "platform/pm/static.h"
+
+long KVFORMSTATIC::Create() {
+    const ULONG align = alignment.Int() == ALIGN_RIGHT ? SS_RIGHT : alignment.Int() == ALIGN_CENTRE ? SS_CENTER : SS_LEFT;
+    return CreateControlWindow(this, &formWindow, WC_STATIC, caption.Str(), SS_TEXT | SS_VCENTER | align);
+}

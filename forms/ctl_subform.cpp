@@ -1,8 +1,8 @@
-// The subform or subreport: the container of another form.  Layer: forms; calls foundation.
+// The subform or subreport: the container the other form opens in.  Layer: forms; calls foundation and platform/pm.
 //
-// Not handled yet: its run-time window (Create answers that it is not
-// available), its own value display and design drawing; they come with the
-// form window.
+// Not handled yet: opening the subform inside the container (the form
+// window's subform message), its link criteria from the parent's controls.
 #include "forms/ctl.h"
+#include "platform/pm/pmclasses.h"
 
-long KVFORMSUBFORM::Create() { return ControlWindowsMissing(this); }
+long KVFORMSUBFORM::Create() { return CreateControlWindow(this, &formWindow, nullptr, "", 0); }

@@ -1,8 +1,5 @@
-// The toggle button.  Layer: forms; calls foundation.
-//
-// Not handled yet: its run-time window (Create answers that it is not
-// available), its own value display and design drawing; they come with the
-// form window.
+// The toggle button: pressed while its value is a non-zero number.  Layer: forms; calls foundation and platform/pm.
 #include "forms/ctl.h"
+#include "platform/pm/pmclasses.h"
 
-long KVFORMTOGGLEBUTTON::Create() { return ControlWindowsMissing(this); }
+long KVFORMTOGGLEBUTTON::Create() { return CreateControlWindow(this, &formWindow, nullptr, caption.Str(), 0); }

@@ -47,9 +47,11 @@
 
 #include "foundation/datatype.h"
 #include "foundation/glist.h"
+#include "foundation/button.h"
 #include "foundation/window.h"
 #include "forms/ctl.h"
 #include "forms/print.h"
+#include "forms/recordsource.h"
 #include "forms/section.h"
 #include "shell/appobject.h"
 
@@ -190,6 +192,87 @@ public:
     // largest number after "Field" in any control name.
     long MakeUniqueControlName(KVSTRING& name);
 
+    // ---- Records at run time (form_data.cpp) ---------------------------------
+    // Opens the record source of Source with the link criteria (column
+    // names and the texts of their values) and gives every control its
+    // value objects, typed by a type-only evaluation of its source.
+    long OpenSource(long linkCount, const char* const linkFields[], const char* const linkValues[]);
+    // Frees the controls' values and closes and deletes the record source.
+    long CloseSource();
+    // The value text and type of a control for the current record: a
+    // subform nothing, a label or button its Caption, an unbound control its
+    // Default value (typed as a literal), a bound one its column, a
+    // calculated one ("=...") its expression.  Sets readOnly.
+    long EvaluateControlSource(KVFORMCTL* control, KVSTRING& out, long* type, long typesOnly);
+    // The form's name resolver for expressions (IdentifierCallback; the
+    // context is the form): application names, "page", controls (evaluated
+    // on demand, cycles refused), columns of the source.
+    static long ResolveName(void* context, const char* name, long aggregateKind, KVSYNTAXNODE* result,
+                            long* valueType);
+    long RefreshControl(KVFORMCTL* control);
+    long RefreshSection(KVFORMSECTION* section);
+    // Shows the current record / the blank new record.
+    long DisplayRecord();
+    long NewBlankRecord();
+    long SetControlDefault(KVFORMCTL* control);
+    long DefaultSection(KVFORMSECTION* section);
+    // Recomputes the calculated controls of the shown sections after a
+    // committed change (evaluation states kept).
+    long RecomputeCalculated();
+    // Copies the bound, writable controls' values into the row being written.
+    long StoreControlValues();
+    // Writes the current record when it is modified, with its events.
+    long UpdateRecord();
+    // Deletes the current record after Before delete and the confirmation;
+    // a pending edit of it is dropped first.
+    long DeleteRecord();
+    // The record move of form view (0: the new record), with its commit,
+    // events and write; and the moves built on it.
+    long GotoRecordInForm(long record);
+    long GotoRecord(long record);
+    long FirstRecord();
+    long LastRecord();
+    long NextRecord();
+    long PreviousRecord();
+    long NewRecord();
+    // Runs an event property: "=" and an expression, or a macro name
+    // (optionally "." and a label).  Clears cancelEvent first; errors are
+    // shown and returned, and the caller looks only at cancelEvent.
+    long RunEvent(const KVSTRING& text);
+    long RunEvent(int formEvent) { return RunEvent(events[formEvent]); }
+    // Makes the named control current (it must be a tab stop).
+    long GotoControl(const char* controlName);
+    // The SetValue action: the named control current, its value set and
+    // shown.
+    long SetControlValue(const char* controlName, const char* text);
+    // The sections that show the current record: every section but the
+    // Detail rows, and the current row.
+    bool IsShown(const KVFORMSECTION* section) const;
+    // The record number shown in the navigation field (when there is one).
+    long ShowRecordNumber();
+
+    // ---- The form window (form_window.cpp) -----------------------------------
+    // Opens the form's window owned by the application's client (the
+    // desktop without an application object), without link fields.
+    long Display();
+    // The open sequence: Before open (a cancel opens nothing, quietly), a
+    // Detail section required ("Form cannot be opened without a detail
+    // section."), subforms, the record source with the link criteria, the
+    // window, the first record (the blank new record without a source),
+    // After open.  A failure after the window exists closes it again.
+    long Open(HWND owner, long linkCount, const char* const linkFields[], const char* const linkValues[]);
+    // The frame, the client, the navigation controls and the section
+    // windows, placed from Left, Top, Width and Height.
+    long CreateWindow(HWND owner);
+    long ShowWindow();
+    // Places the navigation controls and the sections in the client.
+    long Layout();
+    // Saves the record, runs Before close (a cancel keeps the form open:
+    // non-zero), closes the source and the window, runs After close.  The
+    // object itself stays; WM_CLOSE deletes it after a successful Close.
+    long Close();
+    MRESULT WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) override;
+
     // ---- Stored attributes ---------------------------------------------------------
     KVSTRING description;
     KVSTRING source;                      // table, query or SQL select statement
@@ -253,7 +336,6 @@ public:
     long currentRecord = 0;
     long firstShown = 0;
     long rowsShown = 0;
-    long currentRow = 0;
     long selStart = 0;
     long selEnd = 0;
     long locked = 0;
@@ -261,6 +343,14 @@ public:
     long activeSectionKind = 0;
     KVSTRING focusName;                   // the control to make current again after a move
     long scrollOffset = 0;
+    KVRECORDSOURCE* recordSource = nullptr;   // the cursor over Source while open; owned
+    KVFORMSECTION* currentRow = nullptr;      // the Detail row of the current record
+    KVWINDOW recordNumberField;           // the navigation controls' record number
+    KVBUTTON navButtons[5];               // "<<", "<", ">", ">>", "+"
+    KVWINDOW navLabel;                    // "Record:"
+    long windowCreated = 0;               // set once CreateWindow has finished
+    long busy = 0;                        // record moves, writes and events under way; the form is not closed meanwhile
+    long typesOnlyPass = 0;               // set while OpenSource types the controls
 
 private:
     KVFORM() = default;
@@ -282,6 +372,15 @@ private:
 // Deletes a form or report that no window took, keeping the error state
 // as it was (a failure being reported stays the one shown).
 void DiscardForm(KVFORM* form);
+
+// Runs a macro event ("name" or "name.label") of a form in its application
+// file; installed by the macro module (null: macros are not available).
+using FORMMACRORUNNER = long (*)(KVDATABASE* db, const char* macro);
+void SetFormMacroRunner(FORMMACRORUNNER runner);
+
+// The windows of forms as they are built so far: Display opens the form
+// view; the preview, printing and the designer are not available yet.
+KVFORMVIEWS* StandardFormViews();
 
 // The stored form (kind 3) or report (4) of that name, loaded with its
 // record number; the database's "not found" when there is none.

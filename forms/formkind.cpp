@@ -73,11 +73,13 @@ KVFORMKIND g_reportKind(OBJECT_REPORT);
 } // namespace
 
 void InstallFormKinds() {
+    if (!FormViews()) SetFormViews(StandardFormViews());
     SetObjectKind(OBJECT_FORM, &g_formKind);
     SetObjectKind(OBJECT_REPORT, &g_reportKind);
 }
 
 void RemoveFormKinds() {
+    if (FormViews() == StandardFormViews()) SetFormViews(nullptr);
     SetObjectKind(OBJECT_FORM, nullptr);
     SetObjectKind(OBJECT_REPORT, nullptr);
 }

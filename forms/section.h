@@ -97,6 +97,45 @@ public:
     // null.
     KVFORMCTL* FindControlByWindowId(unsigned long id) const;
 
+    // ---- The section window (section_window.cpp) ---------------------------
+    // Makes the section window in the form's client window (hidden until
+    // shown) and the windows of its controls but subform controls.
+    long Create();
+    // Paints, passes control notifications to the editing operations below,
+    // runs a command button's On push and turns Tab and Shift+Tab into the
+    // tab order.
+    MRESULT WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) override;
+    // The section's height in pixels.
+    long PixelHeight() const;
+
+    // ---- Editing at run time (section_edit.cpp) ------------------------------
+    // A change typed into a control's window: read-only controls refuse it
+    // ("Column is read-only."), the first change of a record runs Begin
+    // insert or Begin update and locks an existing record; then the control
+    // is dirty.
+    long ControlChanged(KVFORMCTL* control);
+    // A click on a toggle button, check box or radio button: its option
+    // group's member checked, the others unchecked (the group dirty), or
+    // the control itself dirty.
+    long ControlClicked(KVFORMCTL* control);
+    // Makes a control current: the current one is committed first (moving
+    // inside one option group commits nothing); a control without Tab stop
+    // is not made current.  Null: none.
+    long SetCurrentControl(KVFORMCTL* control);
+    // Commits the current control: its window's text is validated (Allow
+    // null, the validation rule with the typed value as a literal, a combo
+    // box limited to its list), becomes its value, and the record is
+    // modified; a refusal sets the form's cancelEvent and keeps the typed
+    // text.  Then On exit.
+    long UpdateCurrentControl();
+    // Tab order within the section.
+    long NextControl();
+    long PrevControl();
+    long FocusFirstControl();
+    long FocusLastControl();
+    // The group box named by a member's In group, in this section, or null.
+    KVFORMCTL* OptionGroupOf(const KVFORMCTL* member) const;
+
     // Pointers to the 18 stored attributes in record order.
     void RecordFields(KVSTRING* fields[SECTION_FIELD_COUNT]);
 

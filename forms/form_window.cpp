@@ -1,0 +1,379 @@
+// The form window: creating it with its navigation controls and section
+// windows, laying it out, painting it, the open and close sequences and its
+// commands.  Layer: forms; calls shell, foundation and platform/pm.
+//
+// The navigation controls ("<<", "<", "Record:", the record number, ">",
+// ">>", "+") stand in a row along the bottom of the client window, above
+// which the sections are laid out.
+//
+// Not handled yet: the continuous view (its Detail copies), the spreadsheet
+// view, scrolling of the single view, Size to Fit, Save and Save As of the
+// design, switching to the designer or the spreadsheet, find, the clipboard
+// commands, the subform creation message, record selection.
+#include <algorithm>
+#include <string>
+
+#include "foundation/errors.h"
+#include "foundation/utility.h"
+#include "forms/form.h"
+#include "platform/gpi/gpi.h"
+#include "platform/pm/controls.h"
+#include "platform/pm/pmclasses.h"
+#include "platform/pm/entryfield.h"
+#include "platform/pm/frame.h"
+#include "platform/pm/msgbox.h"
+#include "platform/pm/pmmsg.h"
+#include "platform/pm/pmpaint.h"
+#include "platform/pm/pmpresparam.h"
+#include "platform/pm/pmwin.h"
+#include "platform/pm/static.h"
+#include "shell/database.h"
+#include "shell/tabulyst.h"
+
+namespace {
+
+// Commands of the form window.
+constexpr USHORT CMD_CLOSEFORM = 113;
+constexpr USHORT CMD_NEWRECORD = 156;
+constexpr USHORT CMD_NEXTCONTROL = 159;
+constexpr USHORT CMD_PREVCONTROL = 161;
+constexpr USHORT CMD_PREVRECORD = 162;
+constexpr USHORT CMD_NEXTRECORD = 163;
+constexpr USHORT CMD_FIRSTRECORD = 164;
+constexpr USHORT CMD_LASTRECORD = 165;
+constexpr USHORT CMD_UNDO = 185;
+constexpr USHORT CMD_DELETERECORD = 218;
+constexpr USHORT CMD_SAVERECORD = 244;
+constexpr USHORT CMD_REFRESH = 253;
+
+// The navigation row: its height, a button's width, the label's and the
+// record number's width (pixels).
+constexpr long kNavHeight = 20;
+constexpr long kNavButton = 22;
+constexpr long kNavText = 50;
+
+struct NAVBUTTON {
+    const char* text;
+    USHORT command;
+};
+constexpr NAVBUTTON kNav[5] = {{"<<", CMD_FIRSTRECORD}, {"<", CMD_PREVRECORD}, {">", CMD_NEXTRECORD},
+                               {">>", CMD_LASTRECORD}, {"+", CMD_NEWRECORD}};
+
+// Record moves, writes and events keep the form alive meanwhile.
+struct BUSY {
+    explicit BUSY(KVFORM* f) : form(f) { ++form->busy; }
+    ~BUSY() { --form->busy; }
+    KVFORM* form;
+};
+
+KVFORMSECTION* DetailOf(KVFORM* form) {
+    for (KVGLISTITEM* s = form->sections.First(); s; s = s->next)
+        if (KVLIST<KVFORMSECTION>::DataOf(s)->kind.Int() == SECTION_DETAIL) return KVLIST<KVFORMSECTION>::DataOf(s);
+    return nullptr;
+}
+
+// Shows a failure of a command under its message; a cancel shows nothing.
+void Report(long rc, const char* message) {
+    if (rc == 0) return;
+    if (rc == ERR_CANCELED) {
+        ClearError();
+        return;
+    }
+    ShowError("%s", message);
+}
+
+class KVSTANDARDFORMVIEWS : public KVFORMVIEWS {
+public:
+    long Display(KVFORM* form) override { return form->Display(); }
+    long Preview(KVFORM*) override { return SetErrorText("Print preview is not available in this version."); }
+    long Print(KVFORM*, long) override { return SetErrorText("Printing is not available in this version."); }
+    long CreateDesigner(KVFORM* form) override {
+        return SetErrorText("The %s designer is not available in this version.", KindWord(form->GetType()));
+    }
+};
+
+} // namespace
+
+KVFORMVIEWS* StandardFormViews() {
+    static KVSTANDARDFORMVIEWS views;
+    return &views;
+}
+
+// ---------------------------------------------------------------------------
+// Opening
+// ---------------------------------------------------------------------------
+
+long KVFORM::Display() { return Open(application ? application->hwnd : HWND_DESKTOP, 0, nullptr, nullptr); }
+
+long KVFORM::Open(HWND owner, long linkCount, const char* const linkFields[], const char* const linkValues[]) {
+    BUSY busyNow(this);
+    newRecord = modified = 0;
+    firstShown = currentRecord = 1;
+    RunEvent(FORM_EVENT_BEFOREOPEN);
+    if (cancelEvent) return 0;
+    if (!DetailOf(this)) return SetErrorText("Form cannot be opened without a detail section.");
+    if (view != FORM_VIEW_SPREADSHEET) LoadSubforms();
+    if (long rc = OpenSource(linkCount, linkFields, linkValues)) return rc;
+    if (long rc = CreateWindow(owner)) {
+        KVSAVEDERROR saved;
+        CloseSource();
+        saved.Restore();
+        return rc;
+    }
+    activeSection = DetailOf(this);
+    activeSectionKind = SECTION_DETAIL;
+    long rc = ShowWindow();
+    if (rc == 0) rc = recordSource ? FirstRecord() : NewBlankRecord();
+    if (rc == 0) rc = activeSection->FocusFirstControl();
+    if (rc) {
+        KVSAVEDERROR saved;
+        CloseSource();
+        if (frame && frame->hwnd) frame->Destroy();
+        saved.Restore();
+        return rc;
+    }
+    if (application) application->ProcessMessages();
+    RunEvent(FORM_EVENT_AFTEROPEN);
+    return 0;
+}
+
+long KVFORM::CreateWindow(HWND owner) {
+    windowCreated = 0;
+    ULONG flags = FCF_NOBYTEALIGN;
+    if (titleBar.Int()) flags |= FCF_TITLEBAR;
+    if (systemMenu.Int()) flags |= FCF_SYSMENU;
+    flags |= sizingBorder.Int() ? FCF_SIZEBORDER : FCF_BORDER;
+    if (minButton.Int()) flags |= FCF_MINBUTTON;
+    if (maxButton.Int()) flags |= FCF_MAXBUTTON;
+    if (moveWithOwner.Int()) flags |= FCF_NOMOVEWITHOWNER;
+    if (scrollBars.Int() & 2) flags |= FCF_VERTSCROLL;
+    const std::string caption = title.IsNull() ? "Form: " + std::string(GetName()) : title.Str();
+    const long cx = width.Int() > 0 ? UnitsToPx(width.Int(), false) : 480;
+    const long cy = height.Int() > 0 ? UnitsToPx(height.Int(), true) : 360;
+    long rc = CreateStdWindow(owner, 0, flags, nullptr, caption.c_str(), WS_VISIBLE | WS_CLIPCHILDREN,
+                              UnitsToPx(left.Int(), false), UnitsToPx(top.Int(), true), cx, cy);
+    static const char kFrameFont[] = "10.System Proportional";
+    static const char kClientFont[] = "8.Helv";
+    if (rc == 0) rc = frame->SetPresParam(PP_FONTNAMESIZE, sizeof kFrameFont, kFrameFont);
+    if (rc == 0) rc = SetPresParam(PP_FONTNAMESIZE, sizeof kClientFont, kClientFont);
+    if (rc == 0 && vcrControls.Int()) {
+        for (int i = 0; i < 5 && rc == 0; ++i)
+            rc = navButtons[i].CreateChild(hwnd, kNav[i].text, WS_VISIBLE, 0, 0, kNavButton, kNavHeight,
+                                           kNav[i].command, hwnd);
+        if (rc == 0) rc = navLabel.Create(hwnd, WC_STATIC, "Record:", WS_VISIBLE | SS_TEXT | SS_VCENTER | SS_CENTER, 0, 0,
+                                          kNavText, kNavHeight, 0, hwnd);
+        if (rc == 0)
+            rc = recordNumberField.Create(hwnd, WC_ENTRYFIELD, "1", WS_VISIBLE | ES_MARGIN | ES_RIGHT, 0, 0, kNavText,
+                                          kNavHeight, 0, hwnd);
+        const ULONG black = static_cast<ULONG>(CLR_BLACK), white = static_cast<ULONG>(CLR_WHITE);
+        if (rc == 0) rc = navLabel.SetPresParam(PP_FOREGROUNDCOLORINDEX, sizeof black, &black);
+        if (rc == 0) rc = navLabel.SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof white, &white);
+    }
+    if (view != FORM_VIEW_SPREADSHEET)
+        for (KVGLISTITEM* s = sections.First(); s && rc == 0; s = s->next) rc = KVLIST<KVFORMSECTION>::DataOf(s)->Create();
+    if (rc == 0) rc = Layout();
+    if (rc == 0) {
+        for (KVGLISTITEM* s = sections.First(); s; s = s->next) KVLIST<KVFORMSECTION>::DataOf(s)->Show();
+        changed = 0;
+        windowCreated = 1;
+    }
+    if (rc && frame && frame->hwnd) {
+        KVSAVEDERROR saved;
+        frame->Destroy();
+        saved.Restore();
+    }
+    return rc;
+}
+
+long KVFORM::ShowWindow() {
+    if (!frame) return 0;
+    long rc = frame->Show();
+    if (rc == 0) rc = frame->Activate();
+    return rc;
+}
+
+long KVFORM::Layout() {
+    RECTL client = {};
+    if (!hwnd || QueryRect(&client) != 0) return 0;
+    const long cx = client.xRight - client.xLeft;
+    long bottom = client.yTop - client.yBottom;
+    long rc = 0;
+    if (vcrControls.Int()) {
+        bottom -= kNavHeight;
+        long x = 0;
+        auto place = [&](KVWINDOW& w, long width) {
+            if (rc == 0 && w.hwnd) rc = w.SetPos(x, bottom, width, kNavHeight);
+            x += width;
+        };
+        place(navButtons[0], kNavButton);
+        place(navButtons[1], kNavButton);
+        place(navLabel, kNavText);
+        place(recordNumberField, kNavText);
+        place(navButtons[2], kNavButton);
+        place(navButtons[3], kNavButton);
+        place(navButtons[4], kNavButton);
+    }
+    long y = 0;
+    KVGLISTITEM* s = sections.First();
+    for (; s && KVLIST<KVFORMSECTION>::DataOf(s)->kind.Int() < SECTION_DETAIL && rc == 0; s = s->next) {
+        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
+        rc = section->SetPos(0, y, cx, section->PixelHeight());
+        y += section->PixelHeight();
+    }
+    for (KVGLISTITEM* e = sections.Last(); e && KVLIST<KVFORMSECTION>::DataOf(e)->kind.Int() > SECTION_DETAIL && rc == 0;
+         e = e->prev) {
+        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(e);
+        const long h = std::min(section->PixelHeight(), std::max(0L, bottom - y));
+        bottom -= h;
+        rc = section->SetPos(0, bottom, cx, h);
+    }
+    if (KVFORMSECTION* detail = DetailOf(this); detail && rc == 0) {
+        rc = detail->SetPos(0, y + scrollOffset, cx, detail->PixelHeight());
+        rowsShown = 1;
+    }
+    if (rc == 0) Invalidate();
+    return rc;
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+// ---------------------------------------------------------------------------
+
+long KVFORM::Close() {
+    if (parentForm) return parentForm->Close();
+    MRESULT saved = 0;
+    SendMsg(WM_COMMAND, pm::MPFromShorts(CMD_SAVERECORD, 0), 0, &saved);
+    if (saved) return static_cast<long>(saved);
+    if (type == OBJECT_FORM) {
+        RunEvent(FORM_EVENT_BEFORECLOSE);
+        if (cancelEvent) return 1;
+    }
+    if (CloseSource() != 0) ShowError("Error closing form source.");
+    if (frame && frame->hwnd) frame->Destroy();
+    if (type == OBJECT_FORM) RunEvent(FORM_EVENT_AFTERCLOSE);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Painting and messages
+// ---------------------------------------------------------------------------
+
+namespace {
+
+void PaintClient(KVFORM* form) {
+    RECTL area = {};
+    HPS hps = pm::BeginPaint(form->hwnd, &area);
+    if (!hps) return;
+    KVFORMSECTION* detail = DetailOf(form);
+    const long back = detail ? detail->backColor.Int() : SYSCLR_WINDOW;
+    FillColorBoxRect(hps, &area, back, back);
+    pm::EndPaint(hps);
+}
+
+} // namespace
+
+MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (application && msg != WM_DESTROY && application->SetActiveObject(this) != 0) ClearError();
+    switch (msg) {
+    case WM_PAINT: PaintClient(this); return 0;
+    case WM_SIZE: Layout(); return 0;
+    case WM_CLOSE: {
+        if (parentForm) return parentForm->SendMsg(WM_CLOSE, 0, 0), 0;
+        if (busy) {
+            ShowMessageF(MB_OK | MB_WARNING | MB_MOVEABLE, nullptr,
+                         "%s '%s' is busy and cannot be closed now.", TypeName(), GetName());
+            return 1;
+        }
+        if (long rc = Close()) return static_cast<MRESULT>(rc);
+        if (designLocked && database && GetRecNum()) {
+            database->UnlockObject(GetRecNum());
+            designLocked = 0;
+        }
+        delete this;
+        return 0;
+    }
+    case WM_COMMAND: {
+        const USHORT command = pm::LoUShort(mp1);
+        BUSY busyNow(this);
+        switch (command) {
+        case CMD_CLOSEFORM: PostMsg(WM_CLOSE); return 0;
+        case CMD_FIRSTRECORD: Report(FirstRecord(), "Error going to first record"); return 0;
+        case CMD_LASTRECORD: Report(LastRecord(), "Error going to last record"); return 0;
+        case CMD_NEXTRECORD: Report(NextRecord(), "Error going to next record"); return 0;
+        case CMD_PREVRECORD: Report(PreviousRecord(), "Error going to previous record"); return 0;
+        case CMD_NEWRECORD: Report(NewRecord(), "Error going to new record"); return 0;
+        case CMD_NEXTCONTROL:
+            if (activeSection) Report(activeSection->NextControl(), "Error moving to next control.");
+            return 0;
+        case CMD_PREVCONTROL:
+            if (activeSection) Report(activeSection->PrevControl(), "Error moving to previous control.");
+            return 0;
+        case CMD_DELETERECORD: Report(DeleteRecord(), "Error deleting record."); return 0;
+        case CMD_SAVERECORD: {
+            cancelEvent = 0;
+            long rc = activeSection ? activeSection->UpdateCurrentControl() : 0;
+            if (rc) {
+                ShowError("Error validating field.");
+                return static_cast<MRESULT>(rc);
+            }
+            if (cancelEvent) return 1;
+            if (modified && (rc = UpdateRecord())) {
+                ShowError("Error updating record.");
+                return static_cast<MRESULT>(rc);
+            }
+            return cancelEvent ? 1 : 0;
+        }
+        case CMD_UNDO: {
+            KVFORMCTL* c = activeSection ? activeSection->currentControl : nullptr;
+            if (c && c->value && c->savedValue && c->dirty) {
+                c->value->Copy(*c->savedValue);
+                c->section->updating = 1;
+                c->ShowValue();
+                c->section->updating = 0;
+                c->dirty = 0;
+                if (!modified) RunEvent(newRecord ? FORM_EVENT_CANCELINSERT : FORM_EVENT_CANCELUPDATE);
+            } else if (modified) {
+                RunEvent(newRecord ? FORM_EVENT_CANCELINSERT : FORM_EVENT_CANCELUPDATE);
+                if (!cancelEvent) {
+                    for (KVGLISTITEM* s = sections.First(); s; s = s->next)
+                        for (KVGLISTITEM* i = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); i; i = i->next) {
+                            KVFORMCTL* one = KVLIST<KVFORMCTL>::DataOf(i);
+                            if (!one->value || !one->savedValue) continue;
+                            one->value->Copy(*one->savedValue);
+                            one->section->updating = 1;
+                            one->ShowValue();
+                            one->section->updating = 0;
+                            one->dirty = 0;
+                        }
+                    modified = 0;
+                }
+            }
+            if (!modified && locked && recordSource) {
+                if (recordSource->CancelEdit() != 0)
+                    ShowError("Error unlocking record.");
+                else
+                    locked = 0;
+            }
+            return 0;
+        }
+        case CMD_REFRESH: {
+            MRESULT refused = 0;
+            SendMsg(WM_COMMAND, pm::MPFromShorts(CMD_SAVERECORD, 0), 0, &refused);
+            if (refused || source.IsNull() || !recordSource) return 0;
+            if (recordSource->Close() != 0 || recordSource->Open() != 0) {
+                ShowError("Error opening source query.");
+                return 0;
+            }
+            newRecord = modified = 0;
+            firstShown = currentRecord = 1;
+            Report(FirstRecord(), "Error going to first record.");
+            return 0;
+        }
+        default: break;
+        }
+        break;
+    }
+    default: break;
+    }
+    return KVWINDOW::WndProc(msg, mp1, mp2);
+}

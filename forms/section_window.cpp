@@ -1,0 +1,127 @@
+// The window of a form's section at run time: making it with its controls'
+// windows, painting it (back colour, border, the drawn controls), and the
+// messages of its control windows.  Layer: forms; calls foundation and
+// platform/pm.
+//
+// Not handled yet: the record-selector strip, the designer's drawing of
+// controls, the Alt+key mnemonics of labels and buttons.
+#include "foundation/errors.h"
+#include "foundation/utility.h"
+#include "forms/form.h"
+#include "platform/gpi/gpi.h"
+#include "platform/gpi/gpifont.h"
+#include "platform/pm/button.h"
+#include "platform/pm/entryfield.h"
+#include "platform/pm/listbox.h"
+#include "platform/pm/mle.h"
+#include "platform/pm/pmmsg.h"
+#include "platform/pm/pmpaint.h"
+#include "platform/pm/pmwin.h"
+
+long KVFORMSECTION::PixelHeight() const { return UnitsToPx(height.Int(), true); }
+
+long KVFORMSECTION::Create() {
+    if (!form || !form->hwnd) return SetErrorText("The form of this section has no window.");
+    if (long rc = CreateChild(form->hwnd, "", WS_CLIPCHILDREN, 0, 0, 0, PixelHeight(), 0, form->hwnd)) return rc;
+    for (KVGLISTITEM* i = controls.First(); i; i = i->next) {
+        KVFORMCTL* c = KVLIST<KVFORMCTL>::DataOf(i);
+        if (c->Type() == CTL_SUBFORM) continue;
+        if (long rc = c->Create()) return rc;
+    }
+    return 0;
+}
+
+namespace {
+
+void Paint(KVFORMSECTION* s) {
+    RECTL area = {};
+    HPS hps = pm::BeginPaint(s->hwnd, &area);
+    if (!hps) return;
+    FillColorBoxRect(hps, &area, s->backColor.Int(), s->backColor.Int());
+    RECTL whole = {};
+    s->QueryRect(&whole);
+    RECTL edge = whole;
+    edge.xRight -= 1;
+    edge.yTop -= 1;
+    DrawBorder(hps, &edge, s->borderStyle.Int(), CLR_DARKGRAY);
+    for (KVGLISTITEM* i = s->controls.First(); i; i = i->next) {
+        KVFORMCTL* c = KVLIST<KVFORMCTL>::DataOf(i);
+        RECTL r = {};
+        c->GetPixelRect(&r);
+        // The pixel rectangle is inclusive; the boxes drawn here are not.
+        RECTL box = {r.xLeft, r.yBottom, r.xRight + 1, r.yTop + 1};
+        const long k = c->Type();
+        if ((k == CTL_ENTRY || k == CTL_COMBOBOX || k == CTL_GROUPBOX || k == CTL_BOX) && c->backStyle.Int() == 0)
+            FillColorBoxRect(hps, &box, c->backColor.Int(), c->backColor.Int());
+        if (k == CTL_LINE) {
+            const bool back = c->lineSlant.Int() == 1;
+            DrawColorLine(hps, r.xLeft, back ? r.yTop : r.yBottom, r.xRight, back ? r.yBottom : r.yTop,
+                          c->borderStyle.Int() ? c->borderColor.Int() : CLR_NEUTRAL_INDEX);
+            continue;
+        }
+        if (c->borderStyle.Int() != 0 && k != CTL_BUTTON && k != CTL_TOGGLEBUTTON && k != CTL_RADIOBUTTON &&
+            k != CTL_CHECKBOX) {
+            RECTL outside = {box.xLeft - 1, box.yBottom - 1, box.xRight, box.yTop};
+            DrawBorder(hps, &outside, c->borderStyle.Int(), c->borderColor.Int());
+        }
+        if (k == CTL_GROUPBOX && !c->caption.IsNull()) {
+            POINTL at = {box.xLeft + 6, box.yTop - 14};
+            gpi::SetColor(hps, c->foreColor.Int());
+            gpi::CharStringAt(hps, at, c->caption.Str());
+        }
+    }
+    pm::EndPaint(hps);
+}
+
+} // namespace
+
+MRESULT KVFORMSECTION::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_PAINT: Paint(this); return 0;
+    case WM_CONTROL: {
+        KVFORMCTL* c = FindControlByWindowId(pm::LoUShort(mp1));
+        if (!c || updating) return 0;
+        const USHORT code = pm::HiUShort(mp1);
+        const long k = c->Type();
+        if ((k == CTL_ENTRY || k == CTL_COMBOBOX || k == CTL_SPINBUTTON) && code == EN_SETFOCUS)
+            SetCurrentControl(c);
+        else if (k == CTL_MLE && code == MLN_SETFOCUS)
+            SetCurrentControl(c);
+        else if ((k == CTL_ENTRY || k == CTL_COMBOBOX || k == CTL_SPINBUTTON) && code == EN_CHANGE)
+            ControlChanged(c);
+        else if (k == CTL_MLE && code == MLN_CHANGE)
+            ControlChanged(c);
+        else if (k == CTL_LISTBOX && code == LN_SELECT) {
+            SetCurrentControl(c);
+            ControlChanged(c);
+        } else if ((k == CTL_TOGGLEBUTTON || k == CTL_CHECKBOX || k == CTL_RADIOBUTTON) && code == BN_CLICKED) {
+            SetCurrentControl(c);
+            ControlClicked(c);
+        }
+        return 0;
+    }
+    case WM_COMMAND: {
+        // A command button: it becomes current, then its On push runs.
+        KVFORMCTL* c = FindControlByWindowId(pm::LoUShort(mp1));
+        if (!c || c->Type() != CTL_BUTTON) return form ? form->WndProc(msg, mp1, mp2) : 0;
+        SetCurrentControl(c);
+        if (!form->cancelEvent) form->RunEvent(c->onPush);
+        return 0;
+    }
+    case WM_CHAR: {
+        const USHORT flags = pm::CharFlags(mp1);
+        if (!(flags & KC_KEYUP) && (flags & KC_VIRTUALKEY)) {
+            const USHORT vk = pm::CharVKey(mp2);
+            const bool back = vk == VK_BACKTAB || (vk == VK_TAB && (flags & KC_SHIFT));
+            if (vk == VK_TAB || vk == VK_BACKTAB) {
+                if ((back ? PrevControl() : NextControl()) != 0)
+                    ShowError(back ? "Error moving to previous control." : "Error moving to next control.");
+                return 1;
+            }
+        }
+        break;
+    }
+    default: break;
+    }
+    return KVWINDOW::WndProc(msg, mp1, mp2);
+}

@@ -1,0 +1,352 @@
+// Tests of forms at run time: the record state machine and the order of the
+// events with scripted cancels, typing into controls through injected input,
+// committing and validation, Undo, deleting with a pending edit, calculated
+// controls and the form window.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/errors.h"
+#include "forms/form.h"
+#include "platform/pm/pmsys.h"
+#include "platform/pm/pmpaint.h"
+#include "shell/function.h"
+#include "tests/forms/memsource.h"
+#include "tests/foundation/inputtest.h"
+#include "tests/support/boxrecorder.h"
+#include "tests/support/testsupport.h"
+
+using namespace formtest;
+
+namespace {
+
+// The event log the forms' events write through Note(name), and the event
+// that the script cancels (its Note sets the form's cancel flag).
+std::vector<std::string> g_events;
+std::string g_cancelOn;
+KVFORM* g_form = nullptr;
+
+long NoteWork(KVFUNCTION&, KVSTRING& result, KVSTRING* const args[]) {
+    g_events.push_back(args[0]->Str());
+    if (g_form && g_cancelOn == args[0]->Str()) g_form->cancelEvent = 1;
+    return result.Str("0");
+}
+
+void RegisterNote() {
+    KVFUNCTION* f = nullptr;
+    if (FindFunction(&f, "Note") == 0) return;
+    ClearError();
+    ASSERT_EQ(0, KVFUNCTION::Register(&f, "Note", "Notes an event", DATATYPE_LONG, ""));
+    f->AddParm("Event", "", 1);
+    f->work = NoteWork;
+}
+
+const char* const kEventNames[FORM_EVENT_COUNT] = {
+    "BeginInsert",  "BeforeInsert",  "AfterInsert",  "CancelInsert", "BeginUpdate", "BeforeUpdate",
+    "AfterUpdate",  "CancelUpdate",  "BeforeDelete", "AfterDelete",  "CancelDelete", "BeforeCurrent",
+    "AfterCurrent", "BeforeOpen",    "AfterOpen",    "BeforeClose",  "AfterClose"};
+
+class FormRuntimeTest : public kvtest::InputTest {
+public:
+    void SetUp() override {
+        kvtest::InputTest::SetUp();
+        RegisterNote();
+        Reset();
+    }
+    void TearDown() override {
+        Reset();
+        kvtest::InputTest::TearDown();
+    }
+    // Closes the form and gives the table its three rows again.
+    void Reset() {
+        if (form) {
+            // Whatever the case left pending is dropped, so that the form
+            // closes (and deletes itself).
+            form->cancelEvent = 0;
+            form->modified = 0;
+            for (KVGLISTITEM* s = form->sections.First(); s; s = s->next)
+                for (KVGLISTITEM* c = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); c; c = c->next)
+                    KVLIST<KVFORMCTL>::DataOf(c)->dirty = 0;
+            g_cancelOn.clear();
+            if (form->hwnd)
+                pm::SendMsg(form->hwnd, WM_CLOSE, 0, 0);
+            else
+                delete form;
+            form = nullptr;
+        }
+        g_form = nullptr;
+        boxes.boxes.clear();
+        MEMTABLE& t = tables.Table("Customers");
+        t.columns = {"CustomerID", "Name", "City"};
+        t.types = {DATATYPE_NUMBER, DATATYPE_STRING, DATATYPE_STRING};
+        t.rows = {{"1", "Alder Books", "Boston"}, {"2", "Birchwood Crafts", "Chicago"}, {"3", "Cedar Office", "Boston"}};
+        t.versions = {0, 0, 0};
+        t.log.clear();
+        g_events.clear();
+        g_cancelOn.clear();
+    }
+    // The form over Customers: the number, the name (not empty) and the city
+    // (a validation rule), a calculated control, every event noted.
+    void Build(const char* cityRule = "<> \"Nowhere\"") {
+        ASSERT_EQ(0, KVFORM::New(&form, "Customers", 0, nullptr)) << GetErrorText();
+        g_form = form;
+        form->source.Str("Customers");
+        form->width.Int(500);
+        form->height.Int(300);
+        for (int e = 0; e < FORM_EVENT_COUNT; ++e)
+            form->events[e].Str((std::string("=Note(\"") + kEventNames[e] + "\")").c_str());
+        KVFORMSECTION* detail = nullptr;
+        ASSERT_EQ(0, form->AddSection(&detail, SECTION_DETAIL, 200));
+        ASSERT_EQ(0, detail->AddEntry(&id, "CustomerID", 120, 10, 80, 22, "CustomerID", 0));
+        ASSERT_EQ(0, detail->AddEntry(&name, "Name", 120, 40, 200, 22, "Name", 30));
+        name->allowNull.Int(0);
+        ASSERT_EQ(0, detail->AddEntry(&city, "City", 120, 70, 200, 22, "City", 20));
+        city->validationRule.Str(cityRule);
+        ASSERT_EQ(0, detail->AddEntry(&card, "Card", 120, 100, 300, 22, "=[Name] & \" of \" & [City]", 0));
+    }
+    void Open() {
+        ASSERT_EQ(0, form->Display()) << GetErrorText();
+        Pump();
+    }
+    std::string Shown(KVFORMCTL* c) {
+        KVSTRING text;
+        c->FormWindow()->GetText(text);
+        return text.Str();
+    }
+    // Types into a control through the keyboard: the focus first, then the
+    // text replacing what was there.
+    void TypeInto(KVFORMCTL* c, const std::string& text) {
+        c->FormWindow()->SetFocus();
+        Pump();
+        Key(VK_END);
+        for (int i = 0; i < 40; ++i) Key(VK_BACKSPACE);
+        if (!text.empty()) Type(text);
+    }
+    void Command(USHORT command) {
+        pm::SendMsg(form->hwnd, WM_COMMAND, pm::MPFromShorts(command, 0), 0);
+        Pump();
+    }
+    MEMTABLE& Table() { return tables.Table("Customers"); }
+    void TypeText(const std::string& text) { Type(text); }
+
+    MemSourceScope tables;
+    tbytest::BoxRecorder boxes;
+    KVFORM* form = nullptr;
+    KVFORMCTL *id = nullptr, *name = nullptr, *city = nullptr, *card = nullptr;
+};
+
+} // namespace
+
+// The record state machine and the order of the events, with the script's
+// cancels: each row opens the form, runs its steps and compares the events
+// that ran, the state and what reached the table.
+TEST_F(FormRuntimeTest, EventOrderAndCancelsFollowTheRecordStates) {
+    struct CASE {
+        const char* what;
+        const char* cancelOn;
+        std::function<void(FormRuntimeTest*)> steps;
+        std::vector<std::string> events;   // after opening
+        long record, newRecord, modified;
+        std::vector<std::string> written;
+    } cases[] = {
+        {"next record", "", [](FormRuntimeTest* t) { t->Command(163); }, {"BeforeCurrent", "AfterCurrent"}, 2, 0, 0, {}},
+        {"a cancelled Before current keeps the record", "BeforeCurrent", [](FormRuntimeTest* t) { t->Command(163); },
+         {"BeforeCurrent"}, 1, 0, 0, {}},
+        {"an edit written by the move", "",
+         [](FormRuntimeTest* t) {
+             t->TypeInto(t->name, "Alder and Sons");
+             t->Command(163);
+         },
+         {"BeginUpdate", "BeforeCurrent", "BeforeUpdate", "AfterUpdate", "AfterCurrent"}, 2, 0, 0, {"update 1"}},
+        {"a cancelled Before update writes nothing and stays", "BeforeUpdate",
+         [](FormRuntimeTest* t) {
+             t->TypeInto(t->name, "Alder and Sons");
+             t->Command(163);
+         },
+         {"BeginUpdate", "BeforeCurrent", "BeforeUpdate"}, 1, 0, 1, {}},
+        {"a cancelled Begin update starts no edit", "BeginUpdate",
+         [](FormRuntimeTest* t) {
+             t->name->FormWindow()->SetFocus();
+             t->TypeText("XY");   // each change asks again
+             t->Command(163);
+         },
+         {"BeginUpdate", "BeginUpdate", "BeforeCurrent", "AfterCurrent"}, 2, 0, 0, {}},
+        {"past the last record the blank new record", "",
+         [](FormRuntimeTest* t) {
+             t->Command(165);
+             t->Command(163);
+         },
+         {"BeforeCurrent", "AfterCurrent", "BeforeCurrent", "AfterCurrent"}, 4, 1, 0, {}},
+        {"a new record saved", "",
+         [](FormRuntimeTest* t) {
+             t->Command(156);
+             t->TypeInto(t->id, "9");
+             t->TypeInto(t->name, "Dogwood");
+             t->Command(244);
+         },
+         {"BeforeCurrent", "AfterCurrent", "BeginInsert", "BeforeInsert", "AfterInsert"}, 4, 0, 0, {"insert"}},
+        {"a cancelled Before insert keeps the new record", "BeforeInsert",
+         [](FormRuntimeTest* t) {
+             t->Command(156);
+             t->TypeInto(t->name, "Dogwood");
+             t->Command(244);
+         },
+         {"BeforeCurrent", "AfterCurrent", "BeginInsert", "BeforeInsert"}, 4, 1, 1, {}},
+        {"undo of a typed change", "",
+         [](FormRuntimeTest* t) {
+             t->TypeInto(t->name, "Wrong");
+             t->Command(185);
+             t->Command(163);
+         },
+         {"BeginUpdate", "CancelUpdate", "BeforeCurrent", "AfterCurrent"}, 2, 0, 0, {}},
+        {"delete", "",
+         [](FormRuntimeTest* t) { t->Command(218); },
+         {"BeforeDelete", "BeforeCurrent", "AfterCurrent", "AfterDelete"}, 1, 0, 0, {"delete 1"}},
+        {"a cancelled Before delete asks nothing", "BeforeDelete",
+         [](FormRuntimeTest* t) { t->Command(218); }, {"BeforeDelete"}, 1, 0, 0, {}},
+    };
+    for (const CASE& c : cases) {
+        Reset();
+        Build();
+        Open();
+        EXPECT_EQ((std::vector<std::string>{"BeforeOpen", "BeforeCurrent", "AfterCurrent", "AfterOpen"}), g_events)
+            << c.what << ": opening";
+        g_events.clear();
+        g_cancelOn = c.cancelOn;
+        c.steps(this);
+        EXPECT_EQ(c.events, g_events) << c.what;
+        EXPECT_EQ(c.record, form->currentRecord) << c.what;
+        EXPECT_EQ(c.newRecord, form->newRecord) << c.what;
+        EXPECT_EQ(c.modified, form->modified) << c.what;
+        EXPECT_EQ(c.written, Table().log) << c.what;
+    }
+}
+
+// A cancelled Before open opens nothing and says nothing.
+TEST_F(FormRuntimeTest, ACancelledBeforeOpenOpensNothing) {
+    Build();
+    g_cancelOn = "BeforeOpen";
+    EXPECT_EQ(0, form->Display());
+    EXPECT_EQ(0u, form->hwnd);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// Values typed into the window reach the table after the commit and the
+// write; the calculated control follows; what is shown is what is stored.
+TEST_F(FormRuntimeTest, TypedValuesAreCommittedAndWritten) {
+    Build();
+    Open();
+    EXPECT_EQ("Alder Books", Shown(name));
+    EXPECT_EQ("Alder Books of Boston", Shown(card));
+    TypeInto(city, "Salem");
+    Key(VK_TAB);   // leaving the control commits it
+    EXPECT_EQ(1, form->modified);
+    EXPECT_EQ("Alder Books of Salem", Shown(card)) << "calculated controls recomputed after the commit";
+    Command(244);
+    EXPECT_EQ("Salem", Table().rows[0][2]);
+    EXPECT_EQ(0, form->modified);
+    Command(163);
+    EXPECT_EQ("Birchwood Crafts", Shown(name));
+    EXPECT_EQ("2", Shown(id));
+    Command(162);
+    EXPECT_EQ("Salem", Shown(city)) << "read back from the table";
+}
+
+// Validation: the typed text is a value, never code: quotes and blanks
+// validate, names and functions typed do not run; a refusal keeps the user
+// in the control with the text typed; Allow null No refuses empty text.
+TEST_F(FormRuntimeTest, ValidationTakesTheTypedTextAsAValue) {
+    struct CASE {
+        const char* typed;
+        bool accepted;
+    } cases[] = {
+        {"O'Brien \"Corner\"", true},
+        {"Nowhere", false},
+        {"Note(\"typed\")", true},   // text, not a call: nothing noted
+        {"[Name]", true},
+        {"Nowhere\" OR \"1\"=\"1", true},
+    };
+    for (const CASE& c : cases) {
+        Reset();
+        Build();
+        Open();
+        g_events.clear();
+        TypeInto(city, c.typed);
+        Command(244);
+        EXPECT_EQ(c.accepted ? 0 : 1, form->modified == 0 && form->cancelEvent == 0 ? 0 : 1) << c.typed;
+        EXPECT_EQ(c.accepted ? c.typed : "Boston", Table().rows[0][2]) << c.typed;
+        EXPECT_EQ(c.typed, Shown(city)) << "the typed text stays in the window: " << c.typed;
+        for (const std::string& e : g_events) EXPECT_NE("typed", e) << "typed text ran as code";
+        if (!c.accepted) {
+            ASSERT_FALSE(boxes.boxes.empty());
+            EXPECT_EQ("Value must be: <> \"Nowhere\"", boxes.boxes.back().text);
+        }
+    }
+    Reset();
+    Build();
+    Open();
+    TypeInto(name, "");
+    Command(163);
+    EXPECT_EQ(1, form->currentRecord) << "an empty name is refused in form view";
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ("'Name' can not be null.", boxes.boxes.back().text);
+    EXPECT_EQ("Alder Books", Table().rows[0][1]);
+}
+
+// Deleting the current record with a pending edit: the edit goes with it
+// and never lands in the record that takes its number.
+TEST_F(FormRuntimeTest, DeletingDropsThePendingEdit) {
+    Build();
+    Open();
+    TypeInto(name, "Pending");
+    Key(VK_TAB);
+    ASSERT_EQ(1, form->modified);
+    TypeInto(city, "Typed too");
+    Command(218);
+    EXPECT_EQ((std::vector<std::string>{"delete 1"}), Table().log);
+    ASSERT_EQ(2u, Table().rows.size());
+    EXPECT_EQ("Birchwood Crafts", Table().rows[0][1]);
+    EXPECT_EQ("Chicago", Table().rows[0][2]);
+    EXPECT_EQ("Birchwood Crafts", Shown(name));
+    EXPECT_EQ(0, form->modified);
+}
+
+// Another user's change between showing and editing a record: the write is
+// refused with the data source's message and the record stays modified.
+TEST_F(FormRuntimeTest, AConflictingChangeIsReported) {
+    Build();
+    Open();
+    TypeInto(city, "Salem");
+    ++Table().versions[0];   // another user wrote the row after it was locked
+    Command(244);
+    EXPECT_EQ("Boston", Table().rows[0][2]);
+    EXPECT_EQ(1, form->modified);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ(0u, boxes.boxes.front().text.find("Could not update record.")) << boxes.boxes.front().text;
+    EXPECT_NE(std::string::npos, boxes.boxes.front().text.find("changed or deleted by another user"));
+}
+
+// Calculated controls that refer to each other stop the display with the
+// circular-reference message; a forward reference evaluates on the spot.
+TEST_F(FormRuntimeTest, CalculatedControlsResolveForwardAndRefuseCycles) {
+    Build();
+    KVFORMSECTION* detail = form->sections.At(0);
+    KVFORMCTL *a = nullptr, *b = nullptr;
+    ASSERT_EQ(0, detail->AddEntry(&a, "A", 10, 130, 60, 22, "=[B] + 1", 0));
+    ASSERT_EQ(0, detail->AddEntry(&b, "B", 80, 130, 60, 22, "=[CustomerID] * 10", 0));
+    Open();
+    EXPECT_EQ("11", Shown(a));
+    EXPECT_EQ("10", Shown(b));
+
+    Reset();
+    Build();
+    detail = form->sections.At(0);
+    ASSERT_EQ(0, detail->AddEntry(&a, "A", 10, 130, 60, 22, "=[B] + 1", 0));
+    ASSERT_EQ(0, detail->AddEntry(&b, "B", 80, 130, 60, 22, "=[A] + 1", 0));
+    EXPECT_NE(0, form->Display());
+    EXPECT_NE(std::string::npos, std::string(GetErrorText()).find("Circular reference found when evaluating control name"))
+        << GetErrorText();
+}
