@@ -176,7 +176,10 @@ long KVFORMCTL::ApplyPresParams() {
     const ULONG back = static_cast<ULONG>(backColor.Int());
     const ULONG border = static_cast<ULONG>(borderColor.Int());
     long rc = window->SetPresParam(PP_FOREGROUNDCOLORINDEX, sizeof fore, &fore);
-    if (rc == 0 && backStyle.Int() == 0) rc = window->SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof back, &back);
+    // A clear control shows its section through it: the section's colour.
+    const ULONG under = section ? static_cast<ULONG>(section->backColor.Int()) : back;
+    if (rc == 0)
+        rc = window->SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof back, backStyle.Int() == 0 ? &back : &under);
     if (rc == 0) rc = window->SetPresParam(PP_BORDERCOLORINDEX, sizeof border, &border);
     char face[32];
     FontFaceName(fontName.IsNull() ? "Helvetica" : fontName.Str(), fontWeight.Int(), italic.Int(), face);

@@ -1,6 +1,7 @@
 // The combo box: an entry with a drop-down list over a row source.  Layer: forms; calls foundation and platform/pm.
 //
 // Not handled yet: the On double click event.
+#include "foundation/errors.h"
 #include "forms/ctl.h"
 #include "platform/pm/pmclasses.h"
 
@@ -15,6 +16,7 @@ long KVFORMCOMBOBOX::Create() {
     formWindow.borderStyle = 0;   // the section draws the border
     long rc = formWindow.list.columnWidths.Copy(columnWidths);
     if (rc == 0) rc = CreateControlWindow(this, &formWindow, nullptr, "", 0);
-    if (rc == 0 && !rowSource.IsNull()) rc = formWindow.SetList(rowSource.Str());
+    if (rc == 0 && !rowSource.IsNull() && formWindow.SetList(rowSource.Str()) != 0)
+        ShowError("Error setting the rows of combo box '%s'.", name.Str());
     return rc;
 }

@@ -1,6 +1,7 @@
 // The list box over a row source: a table, query or SQL text, a value list or a field list.  Layer: forms; calls foundation and platform/pm.
 //
 // Not handled yet: the On double click event.
+#include "foundation/errors.h"
 #include "forms/ctl.h"
 #include "platform/pm/pmclasses.h"
 
@@ -13,6 +14,9 @@ long KVFORMLISTBOX::Create() {
     long rc = formWindow.columnWidths.Copy(columnWidths);
     if (rc == 0) rc = formWindow.reservedText.Copy(reserved7);
     if (rc == 0) rc = CreateControlWindow(this, &formWindow, nullptr, "", 0);
-    if (rc == 0 && !rowSource.IsNull()) rc = formWindow.SetRowSource(rowSource.Str());
+    // A list whose rows cannot be had stays empty: the form still opens,
+    // and the user is told why the list is empty.
+    if (rc == 0 && !rowSource.IsNull() && formWindow.SetRowSource(rowSource.Str()) != 0)
+        ShowError("Error setting the rows of list box '%s'.", name.Str());
     return rc;
 }

@@ -57,7 +57,7 @@ long CustomersForm(KVDATABASE* db) {
     if (rc == 0) rc = form->description.Str("Customers with their orders");
     if (rc == 0) rc = form->title.Str("Customers");
     if (rc == 0) rc = form->width.Int(560);
-    if (rc == 0) rc = form->height.Int(520);
+    if (rc == 0) rc = form->height.Int(560);
     if (rc == 0) rc = form->sectionWidth.Int(540);
     if (rc == 0) rc = form->AddHeaderFooter(&header, 40, &footer, 34);
     if (rc == 0) rc = form->AddSection(&detail, SECTION_DETAIL, 420);
@@ -65,7 +65,7 @@ long CustomersForm(KVDATABASE* db) {
     if (rc == 0) rc = header->AddStatic(&c, "Title", 20, 8, 300, 26, "Customers");
     if (rc == 0) rc = c->fontSize.Int(14);
 
-    if (rc == 0) rc = LabelledEntry(detail, c, "Customer number:", "CustomerID", 10, 80, 0);
+    if (rc == 0) rc = LabelledEntry(detail, c, "Number:", "CustomerID", 10, 80, 0);
     if (rc == 0) rc = LabelledEntry(detail, c, "Name:", "Name", 40, 240, 30);
     if (rc == 0) rc = LabelledEntry(detail, c, "Phone:", "Phone", 70, 140, 14);
     if (rc == 0) rc = c->statusBarText.Str("The customer's telephone number");
@@ -91,24 +91,26 @@ long CustomersForm(KVDATABASE* db) {
     long y = 30;
     int value = 1;
     for (const char* kind : {"Shop", "Trade", "Private"}) {
-        if (rc == 0) rc = detail->AddRadioButton(&c, kind, 400, y, 120, 20);
-        if (rc == 0) rc = c->caption.Str(kind);
+        if (rc == 0) rc = detail->AddRadioButton(&c, kind, 400, y, 18, 18);
         if (rc == 0) rc = c->inGroup.Str("Kind");
         if (rc == 0) rc = c->optionValue.Int(value++);
+        if (rc == 0) rc = detail->AddStatic(&c, (std::string(kind) + " label").c_str(), 422, y, 100, 18, kind);
+        if (rc == 0) rc = c->fontWeight.Int(5);
         y += 22;
     }
-    if (rc == 0) rc = detail->AddCheckBox(&c, "Active", 390, 110, 140, 20);
-    if (rc == 0) rc = c->caption.Str("Active customer");
+    if (rc == 0) rc = detail->AddCheckBox(&c, "Active", 390, 110, 18, 18);
     if (rc == 0) rc = c->defaultValue.Str("1");
+    if (rc == 0) rc = detail->AddStatic(&c, "Active label", 412, 110, 120, 18, "Active customer");
+    if (rc == 0) rc = c->fontWeight.Int(5);
     if (rc == 0) rc = detail->AddToggleButton(&c, "Preferred", 390, 136, 140, 24, "Preferred", "");
     if (rc == 0) rc = detail->AddSpinButton(&c, "Discount", 390, 170, 70, 22);
     if (rc == 0) rc = c->defaultValue.Str("0");
     if (rc == 0) rc = c->statusBarText.Str("Discount in percent");
     if (rc == 0) rc = detail->AddListBox(&c, "Products", 20, 190, 200, 70);
-    if (rc == 0) rc = c->rowSourceType.Int(0);
-    if (rc == 0) rc = c->rowSource.Str("Products");
+    if (rc == 0) rc = c->rowSourceType.Int(1);
+    if (rc == 0) rc = c->rowSource.Str("101;Ledger book;102;Fountain pen;103;Desk lamp;104;Filing box;105;Ink, blue");
     if (rc == 0) rc = c->columnCount.Int(2);
-    if (rc == 0) rc = c->columnWidths.Str("40;160");
+    if (rc == 0) rc = c->columnWidths.Str("0.4;1.6");
     if (rc == 0) rc = c->boundColumn.Int(1);
     if (rc == 0) rc = detail->AddBitmap(&c, "Logo", 240, 190, 70, 70);
     if (rc == 0) rc = detail->AddBox(&c, "Frame", 330, 190, 200, 70);
