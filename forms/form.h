@@ -44,6 +44,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "foundation/datatype.h"
 #include "foundation/glist.h"
@@ -272,6 +273,16 @@ public:
     // object itself stays; WM_CLOSE deletes it after a successful Close.
     long Close();
     MRESULT WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) override;
+    // Opens the subform of a subform control in its container window, its
+    // records linked to this form's controls.
+    long CreateSubformWindow(KVFORMCTL* control);
+    // The link fields of a subform: the pairs of its control's Subform link
+    // fields and Form link fields (';'-separated), each Form link field read
+    // as this form's control value (or column) now.
+    long LinkValues(KVFORMCTL* control, std::vector<std::string>* fields, std::vector<std::string>* values);
+    // Saves the record, then opens the record source again (a subform with
+    // its parent's present link values) on its first record.
+    long Requery();
 
     // ---- Stored attributes ---------------------------------------------------------
     KVSTRING description;

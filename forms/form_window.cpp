@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <string>
 
+#include "data/token.h"
 #include "foundation/errors.h"
 #include "foundation/utility.h"
 #include "forms/form.h"
@@ -45,6 +46,8 @@ constexpr USHORT CMD_UNDO = 185;
 constexpr USHORT CMD_DELETERECORD = 218;
 constexpr USHORT CMD_SAVERECORD = 244;
 constexpr USHORT CMD_REFRESH = 253;
+// Posted by Open: the subform windows are made once the form shows.
+constexpr ULONG WM_CREATESUBFORMS = WM_USER + 10;
 
 // The navigation row: its height, a button's width, the label's and the
 // record number's width (pixels).
@@ -124,7 +127,8 @@ long KVFORM::Open(HWND owner, long linkCount, const char* const linkFields[], co
     activeSectionKind = SECTION_DETAIL;
     long rc = ShowWindow();
     if (rc == 0) rc = recordSource ? FirstRecord() : NewBlankRecord();
-    if (rc == 0) rc = activeSection->FocusFirstControl();
+    // A subform leaves the focus where its top-level form put it.
+    if (rc == 0 && !parentForm) rc = activeSection->FocusFirstControl();
     if (rc) {
         KVSAVEDERROR saved;
         CloseSource();
@@ -133,8 +137,94 @@ long KVFORM::Open(HWND owner, long linkCount, const char* const linkFields[], co
         return rc;
     }
     if (application) application->ProcessMessages();
+    if (view != FORM_VIEW_SPREADSHEET) PostMsg(WM_CREATESUBFORMS);
     RunEvent(FORM_EVENT_AFTEROPEN);
     return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Subforms
+// ---------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> SplitList(const KVSTRING& text) {
+    std::vector<std::string> out;
+    std::string all = text.Str();
+    size_t start = 0;
+    while (start <= all.size() && !all.empty()) {
+        size_t end = all.find(';', start);
+        if (end == std::string::npos) end = all.size();
+        std::string item = all.substr(start, end - start);
+        while (!item.empty() && item.front() == ' ') item.erase(0, 1);
+        while (!item.empty() && item.back() == ' ') item.pop_back();
+        out.push_back(item);
+        start = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+long KVFORM::LinkValues(KVFORMCTL* control, std::vector<std::string>* fields, std::vector<std::string>* values) {
+    const std::vector<std::string> theirs = SplitList(control->subformLinkFields);
+    const std::vector<std::string> ours = SplitList(control->formLinkFields);
+    for (size_t i = 0; i < theirs.size() && i < ours.size(); ++i) {
+        // The parent's value now (the query layer's "Forms:[...]:[...]"
+        // reference resolved here, so that the subform's criterion holds a
+        // value and never text to be parsed).
+        KVSYNTAXNODE node;
+        long type = 0;
+        if (long rc = ResolveName(this, ours[i].c_str(), 0, &node, &type)) return rc;
+        fields->push_back(theirs[i]);
+        values->push_back(node.text.Str());
+    }
+    return 0;
+}
+
+long KVFORM::CreateSubformWindow(KVFORMCTL* control) {
+    KVFORM* sub = control->subform;
+    if (long rc = control->Create()) return rc;
+    if (!sub) return 0;
+    for (KVNUMBER* part : {&sub->titleBar, &sub->systemMenu, &sub->sizingBorder, &sub->minButton, &sub->maxButton})
+        part->Int(0);
+    sub->left.Int(0);
+    sub->top.Int(0);
+    sub->width.Copy(control->width);
+    sub->height.Copy(control->height);
+    std::vector<std::string> fields, values;
+    if (long rc = LinkValues(control, &fields, &values)) return rc;
+    std::vector<const char*> f, v;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        f.push_back(fields[i].c_str());
+        v.push_back(values[i].c_str());
+    }
+    return sub->Open(control->FormWindow()->hwnd, static_cast<long>(f.size()), f.data(), v.data());
+}
+
+long KVFORM::Requery() {
+    MRESULT refused = 0;
+    SendMsg(WM_COMMAND, pm::MPFromShorts(CMD_SAVERECORD, 0), 0, &refused);
+    if (refused || source.IsNull() || !recordSource) return 0;
+    std::vector<std::string> fields, values;
+    if (parentForm) {
+        for (KVGLISTITEM* s = parentForm->sections.First(); s; s = s->next)
+            for (KVGLISTITEM* c = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); c; c = c->next)
+                if (KVLIST<KVFORMCTL>::DataOf(c)->subform == this)
+                    if (long rc = parentForm->LinkValues(KVLIST<KVFORMCTL>::DataOf(c), &fields, &values)) return rc;
+    }
+    std::vector<const char*> f, v;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        f.push_back(fields[i].c_str());
+        v.push_back(values[i].c_str());
+    }
+    KVSTRING focus(focusName);
+    CloseSource();
+    if (long rc = OpenSource(static_cast<long>(f.size()), f.data(), v.data())) return rc;
+    newRecord = modified = 0;
+    firstShown = currentRecord = 1;
+    if (activeSection) activeSection->currentControl = nullptr;
+    return FirstRecord();
 }
 
 long KVFORM::CreateWindow(HWND owner) {
@@ -277,6 +367,17 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_PAINT: PaintClient(this); return 0;
     case WM_SIZE: Layout(); return 0;
+    case WM_CREATESUBFORMS:
+        for (KVGLISTITEM* s = sections.First(); s; s = s->next)
+            for (KVGLISTITEM* i = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); i; i = i->next) {
+                KVFORMCTL* c = KVLIST<KVFORMCTL>::DataOf(i);
+                if (c->Type() != CTL_SUBFORM) continue;
+                if (CreateSubformWindow(c) != 0) {
+                    ShowError("Error creating subform window '%s'.", c->name.Str());
+                    return 0;
+                }
+            }
+        return 0;
     case WM_CLOSE: {
         if (parentForm) return parentForm->SendMsg(WM_CLOSE, 0, 0), 0;
         if (busy) {
@@ -310,6 +411,14 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             return 0;
         case CMD_DELETERECORD: Report(DeleteRecord(), "Error deleting record."); return 0;
         case CMD_SAVERECORD: {
+            // The subforms' records first.
+            for (KVGLISTITEM* s = sections.First(); s; s = s->next)
+                for (KVGLISTITEM* i = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); i; i = i->next) {
+                    KVFORM* sub = KVLIST<KVFORMCTL>::DataOf(i)->subform;
+                    MRESULT refused = 0;
+                    if (sub && sub->hwnd) sub->SendMsg(WM_COMMAND, pm::MPFromShorts(CMD_SAVERECORD, 0), 0, &refused);
+                    if (refused) return refused;
+                }
             cancelEvent = 0;
             long rc = activeSection ? activeSection->UpdateCurrentControl() : 0;
             if (rc) {
@@ -356,19 +465,7 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             }
             return 0;
         }
-        case CMD_REFRESH: {
-            MRESULT refused = 0;
-            SendMsg(WM_COMMAND, pm::MPFromShorts(CMD_SAVERECORD, 0), 0, &refused);
-            if (refused || source.IsNull() || !recordSource) return 0;
-            if (recordSource->Close() != 0 || recordSource->Open() != 0) {
-                ShowError("Error opening source query.");
-                return 0;
-            }
-            newRecord = modified = 0;
-            firstShown = currentRecord = 1;
-            Report(FirstRecord(), "Error going to first record.");
-            return 0;
-        }
+        case CMD_REFRESH: Report(Requery(), "Error opening source query."); return 0;
         default: break;
         }
         break;

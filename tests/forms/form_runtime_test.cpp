@@ -350,3 +350,52 @@ TEST_F(FormRuntimeTest, CalculatedControlsResolveForwardAndRefuseCycles) {
     EXPECT_NE(std::string::npos, std::string(GetErrorText()).find("Circular reference found when evaluating control name"))
         << GetErrorText();
 }
+
+// A subform linked by the customer number shows the orders of the master's
+// record and follows the master from record to record.
+TEST_F(FormRuntimeTest, ALinkedSubformFollowsItsMaster) {
+    MEMTABLE& orders = tables.Table("Orders");
+    orders.columns = {"OrderID", "CustomerID", "Quantity"};
+    orders.types = {DATATYPE_NUMBER, DATATYPE_NUMBER, DATATYPE_NUMBER};
+    orders.rows = {{"1001", "1", "10"}, {"1002", "1", "2"}, {"1003", "2", "1"}, {"1004", "3", "25"}};
+    orders.versions = {0, 0, 0, 0};
+    Build();
+    KVFORMCTL* holder = nullptr;
+    ASSERT_EQ(0, form->sections.At(0)->AddSubform(&holder, "Orders", 10, 130, 400, 60));
+    holder->source.Str("Customer orders");
+    holder->subformLinkFields.Str("CustomerID");
+    holder->formLinkFields.Str("CustomerID");
+    KVFORM* sub = nullptr;
+    ASSERT_EQ(0, KVFORM::New(&sub, "Customer orders", 0, nullptr));
+    sub->source.Str("Orders");
+    sub->parentForm = form;
+    holder->subform = sub;
+    KVFORMSECTION* lines = nullptr;
+    KVFORMCTL *order = nullptr, *quantity = nullptr;
+    ASSERT_EQ(0, sub->AddSection(&lines, SECTION_DETAIL, 30));
+    ASSERT_EQ(0, lines->AddEntry(&order, "OrderID", 10, 4, 80, 22, "OrderID", 0));
+    ASSERT_EQ(0, lines->AddEntry(&quantity, "Quantity", 100, 4, 80, 22, "Quantity", 0));
+    Open();
+    ASSERT_NE(0u, sub->hwnd) << "the subform opened in its container";
+    struct STEP {
+        USHORT command;     // of the master; 0 on the subform: next record
+        long master;
+        const char* firstOrder;
+        long orderCount;
+    } steps[] = {{0, 1, "1001", 2}, {163, 2, "1003", 1}, {163, 3, "1004", 1}, {164, 1, "1001", 2}};
+    for (const STEP& s : steps) {
+        if (s.command) Command(s.command);
+        Pump();
+        EXPECT_EQ(s.master, form->currentRecord);
+        EXPECT_EQ(s.firstOrder, Shown(order)) << "master record " << s.master;
+        long count = 0;
+        ASSERT_NE(nullptr, sub->recordSource);
+        sub->recordSource->GetRecordCount(&count);
+        EXPECT_EQ(s.orderCount, count) << "orders of customer " << s.master;
+    }
+    // Moving inside the subform keeps to the master's orders.
+    pm::SendMsg(sub->hwnd, WM_COMMAND, pm::MPFromShorts(163, 0), 0);
+    Pump();
+    EXPECT_EQ("1002", Shown(order));
+    EXPECT_EQ("2", Shown(quantity));
+}
