@@ -43,6 +43,7 @@
 // announces is damaged.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -156,7 +157,7 @@ public:
     // ms), then opens the designer (KVFORMVIEWS::CreateDesigner); the lock
     // is given back when that fails.
     long Design() override;
-    KVWINDOW* GetDesignWindow() override { return &designer; }
+    KVWINDOW* GetDesignWindow() override { return designWindow ? designWindow.get() : &designer; }
     KVWINDOW* GetPreviewWindow() override { return &preview; }
     KVAPPOBJECT* GetOwnerObject() override { return owner; }
     // The value of a control of this form (its current value, null before
@@ -332,6 +333,9 @@ public:
     // made by the modules behind KVFORMVIEWS.
     KVWINDOW designer;
     KVWINDOW preview;
+    // The designer's window object while the form is in design
+    // (forms/formdesigner.h); owned.
+    std::unique_ptr<KVWINDOW> designWindow;
     // Find settings.
     KVSTRING findText;
     long findMatch = 1;                   // 0 whole field, 1 start of field, 2 any part

@@ -9,6 +9,7 @@
 // so that no damaged clipboard text lands in the application file.
 #include "foundation/errors.h"
 #include "forms/form.h"
+#include "forms/formdesigner.h"
 #include "shell/database.h"
 
 namespace {
@@ -73,13 +74,14 @@ KVFORMKIND g_reportKind(OBJECT_REPORT);
 } // namespace
 
 void InstallFormKinds() {
-    if (!FormViews()) SetFormViews(StandardFormViews());
+    if (!FormViews()) SetFormViews(DesignerFormViews(StandardFormViews()));
     SetObjectKind(OBJECT_FORM, &g_formKind);
     SetObjectKind(OBJECT_REPORT, &g_reportKind);
 }
 
 void RemoveFormKinds() {
-    if (FormViews() == StandardFormViews()) SetFormViews(nullptr);
+    if (FormViews() == StandardFormViews() || FormViews() == DesignerFormViews(StandardFormViews()))
+        SetFormViews(nullptr);
     SetObjectKind(OBJECT_FORM, nullptr);
     SetObjectKind(OBJECT_REPORT, nullptr);
 }
