@@ -103,6 +103,19 @@ const char* SectionLabel(long kind) {
     }
 }
 
+// The group field of a group header, or of the header a group footer pairs
+// with (the i-th footer from the bottom with the i-th header from the top).
+const char* GroupFieldOf(KVFORMSECTION* s) {
+    if (s->kind.Int() != SECTION_GROUPFOOTER || !s->groupField.IsNull()) return s->groupField.Str();
+    long index = 0;
+    for (KVGLISTITEM* i = s->form->sections.Last(); i && KVLIST<KVFORMSECTION>::DataOf(i) != s; i = i->prev)
+        if (KVLIST<KVFORMSECTION>::DataOf(i)->kind.Int() == SECTION_GROUPFOOTER) ++index;
+    for (KVGLISTITEM* i = s->form->sections.First(); i; i = i->next)
+        if (KVLIST<KVFORMSECTION>::DataOf(i)->kind.Int() == SECTION_GROUPHEADER && index-- == 0)
+            return KVLIST<KVFORMSECTION>::DataOf(i)->groupField.Str();
+    return "";
+}
+
 } // namespace
 
 void SetDesignToolWindows(KVDESIGNTOOLWINDOWS* tools) { g_tools = tools; }
@@ -195,7 +208,7 @@ MRESULT KVFORMDESIGNHEADER::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             const long kind = s->section->kind.Int();
             std::string label = SectionLabel(kind);
             if (kind == SECTION_GROUPHEADER) label = std::string(s->section->groupField.Str()) + " Header";
-            if (kind == SECTION_GROUPFOOTER) label = std::string(s->section->groupField.Str()) + " Footer";
+            if (kind == SECTION_GROUPFOOTER) label = std::string(GroupFieldOf(s->section)) + " Footer";
             gpi::SetColor(hps, CLR_BLACK);
             gpi::CharStringAt(hps, POINTL{25, static_cast<int32_t>(std::max(2L, static_cast<long>(r.yTop) - 12))}, label);
         }
@@ -317,6 +330,13 @@ long KVFORMDESIGNER::Create() {
         headerHeight = ResY() / 5;
         extentX = extentY = 32000;
     }
+    // A Section width that would cut controls off (older definitions leave
+    // it empty) is shown as wide as they need.
+    for (KVGLISTITEM* i = form->sections.First(); i; i = i->next)
+        for (KVGLISTITEM* j = KVLIST<KVFORMSECTION>::DataOf(i)->controls.First(); j; j = j->next) {
+            KVFORMCTL* c = KVLIST<KVFORMCTL>::DataOf(j);
+            form->sectionWidth.Int(std::max(form->sectionWidth.Int(), c->left.Int() + c->width.Int()));
+        }
     for (KVGLISTITEM* i = form->sections.First(); i && rc == 0; i = i->next)
         rc = CreateSectionWindows(KVLIST<KVFORMSECTION>::DataOf(i));
     if (rc == 0) rc = hRuler.CreateChild(hwnd, "", WS_VISIBLE, 0, 0, 0, 0, 0, hwnd);

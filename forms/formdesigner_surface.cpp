@@ -104,10 +104,18 @@ void DrawControl(HPS hps, KVFORMCTL* c, const RECTL& r) {
         RECTL edge = {r.xLeft, r.yBottom, r.xRight, r.yTop};
         DrawBorder(hps, &edge, border ? border : 1, border ? c->borderColor.Int() : CLR_DARKGRAY);
     }
+    if (k == CTL_CHECKBOX || k == CTL_RADIOBUTTON) {
+        const long side = std::min<long>(12, std::min(r.xRight - r.xLeft, r.yTop - r.yBottom));
+        RECTL mark = {r.xLeft, static_cast<int32_t>(r.yTop - side), static_cast<int32_t>(r.xLeft + side), r.yTop};
+        FillColorBoxRect(hps, &mark, CLR_WHITE, CLR_WHITE);
+        DrawBorder(hps, &mark, k == CTL_RADIOBUTTON ? 3 : 1, CLR_BLACK);
+        return;
+    }
     std::string text;
     if (k == CTL_STATIC || k == CTL_BUTTON || k == CTL_TOGGLEBUTTON || k == CTL_GROUPBOX) text = c->caption.Str();
     else if (k != CTL_BOX && k != CTL_LINE) text = c->source.IsNull() ? "Unbound" : c->source.Str();
-    if (k == CTL_CHECKBOX || k == CTL_RADIOBUTTON) text.clear();
+    // A mnemonic's marker is not shown.
+    text.erase(std::remove(text.begin(), text.end(), '~'), text.end());
     if (text.empty()) return;
     gpi::IntersectClipRect(hps, box);
     gpi::SetColor(hps, k == CTL_STATIC || k == CTL_GROUPBOX ? c->foreColor.Int() : CLR_BLACK);
