@@ -716,6 +716,12 @@ MRESULT KVFORMDESIGNER::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         else if (!g_tools) HideToolWindows();
         return 0;
     case WM_COMMAND: return Command(pm::LoUShort(mp1));
+    case WM_ATTRIBUTECHANGED:
+        Changed();
+        if (mp1 == ATTR_SOURCE) SetSource(form->source.Str());
+        if (mp1 == ATTR_LAYOUT) Layout();
+        if (mp1 == ATTR_REDRAW) Invalidate();
+        return 0;
     case WM_PAINT: {
         RECTL area = {};
         HPS hps = pm::BeginPaint(hwnd, &area);

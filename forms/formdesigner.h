@@ -26,6 +26,13 @@ class KVFORMDESIGNSECTION;
 
 // The clipboard format of copied controls.
 constexpr const char* DESIGN_CLIPBOARD_FORMAT = "KVFORMCTL";
+// Posted to the designer after an attribute sheet stored a value: mp1 says
+// what the change needs (ATTR_CHANGED ...).
+constexpr ULONG WM_ATTRIBUTECHANGED = WM_USER + 2;
+constexpr long ATTR_CHANGED = 1;   // the design is changed
+constexpr long ATTR_REDRAW = 2;    // and every surface repainted
+constexpr long ATTR_SOURCE = 3;    // and the record source opened anew
+constexpr long ATTR_LAYOUT = 4;    // and the sections laid out again
 // The pointer tool (no control kind).
 constexpr long DESIGN_TOOL_POINTER = 0;
 

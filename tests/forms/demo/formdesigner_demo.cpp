@@ -9,7 +9,7 @@
 
 #include "foundation/appbase.h"
 #include "foundation/errors.h"
-#include "forms/formdesigner.h"
+#include "forms/formdesigner_tools.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmsys.h"
 #include "platform/pm/pmwin.h"
@@ -39,6 +39,13 @@ int main(int argc, char* argv[]) {
     }
     app.CreateChild(HWND_DESKTOP, "main", WS_VISIBLE, 0, 0, 800, 600);
     SetFormViews(DesignerFormViews(nullptr));
+    InstallDesignToolWindows();
+    app.floatingWindowRects[FLOATING_FIELDLIST] = RECTL{600, 220, 720, 400};
+    // The sample's columns, as the query layer would give them.
+    SetDesignColumns([](KVDATABASE*, const char*, std::vector<std::string>* names) -> long {
+        *names = {"CustomerID", "Name", "City", "Phone"};
+        return 0;
+    });
     const bool report = argc > 1 && std::string(argv[1]) == "report";
     KVDATABASE* db = nullptr;
     KVFORM* form = nullptr;
@@ -47,8 +54,11 @@ int main(int argc, char* argv[]) {
         rc = LoadFormObject(db, report ? OBJECT_REPORT : OBJECT_FORM, report ? "Orders by customer" : "Customers", &form);
     }
     if (rc == 0) {
-        form->width.Int(760);
-        form->height.Int(560);
+        form->width.Int(report ? 760 : 470);
+        form->height.Int(report ? 560 : 430);
+        form->left.Int(report ? 0 : 70);
+        form->fieldListShown.Int(report ? 0 : 1);
+        form->attributesShown.Int(1);
         rc = form->Design();
     }
     if (rc == 0) {
@@ -58,6 +68,9 @@ int main(int argc, char* argv[]) {
             if (s->section->kind.Int() == SECTION_DETAIL && s->section->controls.First()) {
                 KVLIST<KVFORMCTL>::DataOf(s->section->controls.First())->selected = 1;
                 s->Invalidate();
+                // The section of a report, the control of a form in the sheet.
+                if (report) s->Select();
+                else if (DesignToolWindows()) DesignToolWindows()->ShowAttributes(d);
             }
     }
     if (rc) std::fprintf(stderr, "formdesigner_demo: %s\n", GetErrorText());
@@ -74,6 +87,7 @@ int main(int argc, char* argv[]) {
         d->Close();
     }
     SetFormViews(nullptr);
+    RemoveDesignToolWindows();
     TermWindowSystem();
     if (db) {
         db->file.Close();
