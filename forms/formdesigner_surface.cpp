@@ -328,7 +328,10 @@ long KVFORMDESIGNSECTION::CreateWithTool(POINTL p) {
     SelectControl(c);
     designer->SizeControlToFit(this, c);
     rc = GrowToFit(c->left.Int() + c->width.Int() - 1, c->top.Int() + c->height.Int() - 1);
-    if (!designer->toolLock) designer->tool = DESIGN_TOOL_POINTER;
+    if (!designer->toolLock) {
+        designer->tool = DESIGN_TOOL_POINTER;
+        if (KVDESIGNTOOLWINDOWS* t = DesignToolWindows()) t->PointerTool(designer);
+    }
     return rc;
 }
 

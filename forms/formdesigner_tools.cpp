@@ -17,6 +17,7 @@
 #include "platform/pm/pmmsg.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmqueue.h"
+#include "platform/pm/pmsys.h"
 #include "platform/pm/pmwin.h"
 #include "platform/pm/resource.h"
 #include "shell/database.h"
@@ -338,6 +339,9 @@ public:
         t->fieldList.hwnd = 0;
         Show(d);
     }
+    void PointerTool(KVFORMDESIGNER* d) override {
+        if (KVDESIGNTOOLSET* t = Of(d, false)) t->toolbox.SelectTool(TOOL_POINTER);
+    }
     void Destroy(KVFORMDESIGNER* d) override { sets.erase(d); }
 
     std::map<KVFORMDESIGNER*, std::unique_ptr<KVDESIGNTOOLSET>> sets;
@@ -499,7 +503,12 @@ long KVTOOLBOX::AddTool(long id, long x, long y, long width, long height, const 
 long KVTOOLBOX::Create(KVFORMDESIGNER* d) {
     designer = d;
     RECTL& remembered = appBase ? appBase->floatingWindowRects[FLOATING_TOOLBOX] : designer->trackRect;
-    if (remembered.yTop == 0) remembered = RECTL{4, 40, 66, 290};
+    if (remembered.yTop == 0) {
+        // Just large enough for its tools, at the main window's left edge.
+        const long cx = 2 * pm::QuerySysValue(SV_CXDLGFRAME) + 54;
+        const long cy = 2 * pm::QuerySysValue(SV_CYDLGFRAME) + pm::QuerySysValue(SV_CYTITLEBAR) + 243;
+        remembered = RECTL{0, 40, static_cast<int32_t>(cx), static_cast<int32_t>(40 + cy)};
+    }
     HWND parent = appBase && appBase->hwnd ? appBase->hwnd : HWND_DESKTOP;
     long rc = CreateStdWindow(parent, 0, FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER | FCF_NOMOVEWITHOWNER, nullptr, "",
                               WS_VISIBLE, remembered.xLeft, remembered.yBottom, remembered.xRight - remembered.xLeft,
