@@ -14,8 +14,8 @@
 long BuiltinActionNotAvailable(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
 long BuiltinShowWarnings(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
 
-// Texts (function_text.cpp).  Texts are byte strings; positions and counts
-// are bytes.
+// Texts (function_text.cpp).  Texts are UTF-8; positions and counts are
+// characters.
 long BuiltinChr(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
 long BuiltinRTrim(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
 long BuiltinLTrim(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
