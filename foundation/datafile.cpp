@@ -874,6 +874,14 @@ long KVDATAFILE::WriteFreeRecord(long type, const void* data, unsigned long len,
 
 long KVDATAFILE::InsertRec(long type, const void* data, unsigned long len) { return AddRecord(type, data, len, false); }
 
+long KVDATAFILE::CheckRecords(const std::function<long(unsigned long pos, const KVDATAFILERECHDR& hdr)>& visit) {
+    long rc = VisitRecords(
+        DATAFILE_FIRSTREC,
+        [&](unsigned long at, const KVDATAFILERECHDR& h, bool*) { return h.status == RECSTATUS_LIVE ? visit(at, h) : 0L; },
+        nullptr);
+    return Finish(rc, DATAFILE_FIRSTREC, false);
+}
+
 long KVDATAFILE::AppendRec(long type, const void* data, unsigned long len) { return AddRecord(type, data, len, true); }
 
 long KVDATAFILE::DeleteRec() {

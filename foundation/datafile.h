@@ -140,6 +140,13 @@ public:
     long UnlockRec(unsigned long recordNumber);
     // As InsertRec, but always at the end with recLen = len + 24.
     long AppendRec(long type, const void* data, unsigned long len);
+    // Walks every record from the first to the end of the file and checks
+    // the stored form on the way: statuses, lengths, and what lies at the
+    // end ("File is damaged.  Run repair immediately." for anything that
+    // only damage leaves).  visit is called with the number and header of
+    // each live record and may stop the walk with a status of its own.
+    // Nothing is written; the position is left at the first record.
+    long CheckRecords(const std::function<long(unsigned long pos, const KVDATAFILERECHDR& hdr)>& visit);
 
     os::HFILE handle = 0;            // the open file, 0 when none
     unsigned long openAction = 0;    // what the last Open did (os::ACTION_*), also when a later step failed; 0 when the file could not be opened

@@ -74,6 +74,12 @@ constexpr const char* APPFILE_PROPOSAL = "DB%d.TBY";
 constexpr long OBJECT_NAME_MAX = 64;
 // How long a designer waits for the shared lock on its object's record (ms).
 constexpr unsigned long DESIGN_LOCK_TIMEOUT = 1000;
+// A record that replaces other objects of its name is written with its
+// kind plus this as its type until they are gone, and only then given its
+// kind: a process that dies in between leaves a record that the next Load
+// settles (the replaced objects go, the new record stays), never two
+// objects of one name.
+constexpr long OBJECT_PENDING = 100;
 
 // The clipboard formats of whole objects, indexed by object type; the
 // record text exactly as stored.  Type 0 is never copied.
@@ -281,7 +287,11 @@ private:
         unsigned long pos;
     };
     long StoreObject(bool update, KVNUMBER& recordNumber, long designLocked, long kind, KVSTRING& record,
-                     bool replace);
+                     bool replace, const char* storedName = nullptr);
+    long TakeForUpdate(unsigned long own, bool holding, long kind, const char* expected, KVSTRING& current);
+    long KeepDesignLock(unsigned long own, unsigned long pos, long kind, const char* name);
+    long CheckAndSettle(const char* path);
+    long SettlePending(unsigned long pos, long kind);
     long FindNamed(long kind, const char* name, long skip, VICTIM* found, int room, int* count);
     long TakeBack(bool update, unsigned long pos, long kind, KVSTRING& oldRecord, KVNUMBER& recordNumber);
     long LockVictims(const VICTIM* victims, int count, const char* name, int* locked);
