@@ -229,17 +229,45 @@ long KVDATABASE::StoreObject(bool update, KVNUMBER& recordNumber, long designLoc
     if (long rc = FirstField(record, newName)) return rc;
     if (long rc = CheckStoredName(kind, newName)) return rc;
 
-    // The record being rewritten, taken exclusively, and its name before.
+    // The record being rewritten and its name before, as it stands now.
     const long own = update ? (recordNumber.IsNull() ? 0 : recordNumber.Int()) : -1;
     const unsigned long ownPos = static_cast<unsigned long>(own);
     const bool holding = update && designLocked && DesignLocked(ownPos);
     KVSTRING oldRecord, oldName;
     if (update) {
+        if (long rc = file.SetPos(ownPos)) return rc;
+        if (long rc = file.GetRec(oldRecord, 0, 0, 0)) return rc;
+        if (file.recHdr.type != kind)
+            return SetErrorText("The record to update is not a %s.", KindWord(kind));
+        if (long rc = FirstField(oldRecord, oldName)) return rc;
         // A designer of this process has it: only that designer saves it.
         if (!designLocked && DesignLocked(ownPos)) return HeldHere();
-        if (long rc = TakeForUpdate(ownPos, holding, kind, storedName ? storedName : newName.Str(), oldRecord))
-            return rc;
-        if (long rc = FirstField(oldRecord, oldName)) return rc;
+    }
+
+    // The objects the new name replaces: of the same kind only when the
+    // name changes, and of the shared name space always.  They are looked
+    // for before any record is held exclusively, as the walk may wait for
+    // another process's save.
+    VICTIM victims[kMaxVictims];
+    int count = 0;
+    if (!update || oldName.IComp(newName.Str()) != 0)
+        if (long rc = FindNamed(kind, newName.Str(), own, victims, kMaxVictims, &count)) return rc;
+    if (long shared = SharedKind(kind))
+        if (long rc = FindNamed(shared, newName.Str(), -1, victims, kMaxVictims, &count)) return rc;
+    if (count == kMaxVictims) return SetErrorText("Too many objects are named '%s'.", newName.Str());
+    if (count > 0 && !replace)
+        return SetErrorText("%s '%s' already exists.", KindName(victims[0].kind), newName.Str());
+
+    // Then the record is taken exclusively, and must still be the object
+    // and hold the name it had a moment ago.
+    long rc = 0;
+    if (update) {
+        KVSTRING current, currentName;
+        if ((rc = TakeForUpdate(ownPos, holding, kind, storedName ? storedName : newName.Str(), current))) return rc;
+        rc = FirstField(current, currentName);
+        if (rc == 0 && currentName.IComp(oldName.Str()) != 0)
+            rc = SetErrorText("%s '%s' was changed by another user.", KindName(kind), oldName.Str());
+        if (rc == 0) rc = oldRecord.Copy(current);
     }
     // Gives the exclusive lock on the record being rewritten back (to the
     // designer's shared lock when it holds one) on a failure from here on.
@@ -254,18 +282,6 @@ long KVDATABASE::StoreObject(bool update, KVNUMBER& recordNumber, long designLoc
         }
         saved.Restore();
     };
-
-    // The objects the new name replaces: of the same kind only when the
-    // name changes, and of the shared name space always.
-    VICTIM victims[kMaxVictims];
-    int count = 0;
-    long rc = 0;
-    if (!update || oldName.IComp(newName.Str()) != 0) rc = FindNamed(kind, newName.Str(), own, victims, kMaxVictims, &count);
-    if (rc == 0)
-        if (long shared = SharedKind(kind)) rc = FindNamed(shared, newName.Str(), -1, victims, kMaxVictims, &count);
-    if (rc == 0 && count == kMaxVictims) rc = SetErrorText("Too many objects are named '%s'.", newName.Str());
-    if (rc == 0 && count > 0 && !replace)
-        rc = SetErrorText("%s '%s' already exists.", KindName(victims[0].kind), newName.Str());
     if (rc) {
         release();
         return rc;
