@@ -47,6 +47,9 @@
 // first byte (with the read or write message of a lock violation, as a read
 // or write of that byte would fail), so an object is open in the designer of
 // one process at a time.  Checking for such a lock never writes to the file.
+// A plain read of bytes that another process holds exclusively (it is saving
+// that record) waits for them up to the header lock's time-out, except while
+// this handle holds the header lock: the saver may be waiting for it.
 #pragma once
 
 #include <cstdint>

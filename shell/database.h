@@ -179,7 +179,11 @@ public:
     // included) and reads the header: 303 when there is no such file (also
     // one that goes between the check and the open: none is created); a file
     // that is no application file, or whose version is not 1, is refused
-    // with a message saying so and closed again, unchanged.
+    // with a message saying so and closed again, unchanged.  Every record is
+    // checked: a damaged one, or a live record of a type that no object has,
+    // gives "File is damaged.  Run repair immediately." and the file is
+    // closed unchanged; a record left pending by a store that was cut short
+    // is settled (the objects it replaces go, and it becomes the object).
     long Load(const char* path);
     // Closes an application file and deletes its object.  For the current
     // one, every other window of the main client is asked to close first
@@ -219,6 +223,13 @@ public:
     // the new name are replaced as by InsertObject (of the same kind only
     // when the name changed).  While another process holds a lock on the
     // record the save fails at once with the record file's lock error.
+    // Under its exclusive lock the record must still be the object: of the
+    // kind and, unless this handle holds its design lock, named as the new
+    // record ("<Kind> '<name>' was changed by another user." otherwise, as
+    // for a record number another process's changes made out of date).  A
+    // design lock is raised to exclusive and back in place, never let go; a
+    // save whose record moved and whose lock cannot be had at the new number
+    // reports that it was saved.
     long UpdateObject(KVNUMBER& recordNumber, long designLocked, long kind, KVSTRING& record);
     // Deletes an object record, after the kind's module has removed what
     // lies outside the file (DropData with ask).  When that fails, the user
