@@ -27,6 +27,9 @@
 // state set on failure.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "data/db.h"
 #include "foundation/datatype.h"
 #include "foundation/glist.h"
@@ -194,7 +197,13 @@ public:
     // Conversion" question decides (No: 96).  Any other failure (disk,
     // connection) stops the copy and is the result.
     long ConvertData();
-    // Unique physical names (see the algorithms in table.cpp).
+    // The statements that create the physical table, for the kind of the
+    // connected statement db: "CREATE TABLE t (...)" and one per key (an
+    // index, or for primary keys of DB2/2 and Oracle7 and unique keys of
+    // Oracle7 an ALTER TABLE, which never carries DESC).  Every physical name
+    // must be made already (CreateInDatabase does it).
+    long BuildDDL(KVDB& db, KVSTRING& create, std::vector<std::string>& keyStatements) const;
+    // Unique physical names (see the algorithms in table_sql.cpp).
     long MakeTableName();
     long MakeColumnName(KVCOLUMN* column);
     long MakeKeyName(KVKEY* key);
@@ -245,6 +254,14 @@ long DropTable(KVDATABASE* database, const char* name, long ask);
 // after the same question when ask is set.  A record without a physical
 // name has nothing to drop.
 long DropTableOfRecord(const KVSTRING& record, long ask);
+
+// Runs "DROP TABLE" for the physical table on a data source.
+long DropPhysicalTable(const char* dataSource, const char* physicalName);
+// The data source of a table record normalised to its kind's "DSN=...;"
+// into normalised; for dBASE a DB= directory (its case kept) is put in
+// front of a physical name that is not a path from the root already.
+long NormaliseDataSource(const char* dataSource, KVSTRING& physicalName, KVSTRING& normalised,
+                         DataSourceKind& kind);
 
 // Checks a physical table name of the kind before it reaches SQL: for
 // DB2/2 and Oracle7 OWNER.NAME (or NAME) of plain SQL names; for dBASE a
