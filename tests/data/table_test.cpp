@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/table.h"
+#include "shell/sample.h"
 #include "tests/data/tablefixture.h"
 
 namespace {
@@ -233,6 +234,54 @@ TEST_F(TableTest, DesignTakesTheSharedLockAndGivesItBackWhenOpeningFails) {
     db->UnlockObject(t->GetRecNum());
     other->file.Close();
     delete other;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TableTest, SampleShipmentsHoldEveryColumnType) {
+    // Claim: the sample application's Shipments table reads as a definition
+    // with a column of each type, whose physical table gives each value back
+    // in its own type.
+    tbytest::TempDir where;
+    KVSTRING path;
+    ASSERT_EQ(0, CreateSampleApplication(where.path().c_str(), path)) << GetErrorText();
+    KVDATABASE* sample = nullptr;
+    ASSERT_EQ(0, KVDATABASE::Open(&sample, path.Str())) << GetErrorText();
+    KVTABLE* t = nullptr;
+    ASSERT_EQ(0, LoadTable(sample, "Shipments", &t)) << GetErrorText();
+    Keep(t);
+    EXPECT_EQ(where.path() + "/SHIPMENT", t->physicalName.Str());
+    std::vector<short> types;
+    for (KVGLISTITEM* i = t->columns.First(); i; i = i->next) types.push_back(KVLIST<KVCOLUMN>::DataOf(i)->type.Int());
+    EXPECT_EQ((std::vector<short>{2, 2, 1, 2, 3, 1, 4}), types);
+    EXPECT_TRUE(t->FindColumn("Notes")->IsMemo());
+
+    KVDB q;
+    ASSERT_EQ(0, q.Connect(t->dataSource.Str()));
+    ASSERT_EQ(0, q.Open(("SELECT CARRIER, WEIGHT, SHIPPED, NOTES, LABEL FROM " + std::string(t->physicalName.Str()) +
+                         " WHERE SHIPID = 1").c_str(), 1)) << GetErrorText();
+    ASSERT_EQ(0, q.GetNext()) << GetErrorText();
+    KVSTRING carrier, notes;
+    KVNUMBER weight;
+    KVDATE shipped;
+    KVBINARY label;
+    q.GetColumn(1, carrier);
+    q.GetColumn(2, weight);
+    q.GetColumn(3, shipped);
+    q.GetColumn(4, notes);
+    q.GetColumn(5, label);
+    q.Close();
+    q.Disconnect();
+    EXPECT_STREQ("Swift Freight", carrier.Str());
+    EXPECT_STREQ("4.25", weight.Str());
+    EXPECT_EQ(1994, shipped.Year());
+    EXPECT_EQ(9, shipped.Hour());
+    EXPECT_STREQ("Leave at the back door", notes.Str());
+    EXPECT_STREQ("0A1B2C3D", label.Str());
+    sample->file.Close();
+    delete sample;
 }
 
 } // namespace
