@@ -828,7 +828,7 @@ long KVDATAFILE::PlaceAtEnd(unsigned long end, unsigned long len, unsigned long*
 // Writes the record whole as free, then makes it live with a header write:
 // a write torn or failed on the way leaves a free record, or a torn piece at
 // the end that is cut away (now, or by the next insert or recovery).
-long KVDATAFILE::AddRecord(long type, const void* data, unsigned long len, bool atEnd) {
+long KVDATAFILE::AddRecord(long type, const void* data, unsigned long len, bool atEnd, bool lock) {
     if (len != 0 && !data) return KV_SETERROR(ERR_NULL_PARAMETER);
     unsigned long before = 0;
     if (long rc = GetPos(&before)) return rc;
@@ -837,7 +837,19 @@ long KVDATAFILE::AddRecord(long type, const void* data, unsigned long len, bool 
     long rc = WriteFreeRecord(type, data, len, 0, atEnd, &pos, &recLen);
     KVDATAFILERECHDR h{RECSTATUS_LIVE, 0, static_cast<int32_t>(type), static_cast<uint32_t>(recLen),
                        static_cast<uint32_t>(len)};
+    // Locked while it is still free, so that no other process can hold it
+    // from the moment it is live.
+    bool locked = false;
+    if (rc == 0 && lock) {
+        rc = LockData(pos, recLen, 0, 1);
+        locked = rc == 0 && !exclusive;
+    }
     if (rc == 0) rc = WriteRecHeader(pos, &h);
+    if (rc && locked) {
+        KVSAVEDERROR saved;
+        UnlockData(pos, recLen);
+        saved.Restore();
+    }
     if (rc == 0) recHdr = h;
     if (rc) freeLearned_ = false;
     return Finish(rc, rc == 0 ? pos : before, true);
@@ -872,7 +884,13 @@ long KVDATAFILE::WriteFreeRecord(long type, const void* data, unsigned long len,
     return rc;
 }
 
-long KVDATAFILE::InsertRec(long type, const void* data, unsigned long len) { return AddRecord(type, data, len, false); }
+long KVDATAFILE::InsertRec(long type, const void* data, unsigned long len) {
+    return AddRecord(type, data, len, false, false);
+}
+
+long KVDATAFILE::InsertLockedRec(long type, const void* data, unsigned long len) {
+    return AddRecord(type, data, len, false, true);
+}
 
 long KVDATAFILE::CheckRecords(const std::function<long(unsigned long pos, const KVDATAFILERECHDR& hdr)>& visit) {
     long rc = VisitRecords(
@@ -882,7 +900,9 @@ long KVDATAFILE::CheckRecords(const std::function<long(unsigned long pos, const 
     return Finish(rc, DATAFILE_FIRSTREC, false);
 }
 
-long KVDATAFILE::AppendRec(long type, const void* data, unsigned long len) { return AddRecord(type, data, len, true); }
+long KVDATAFILE::AppendRec(long type, const void* data, unsigned long len) {
+    return AddRecord(type, data, len, true, false);
+}
 
 long KVDATAFILE::DeleteRec() {
     unsigned long pos = 0, size = 0;

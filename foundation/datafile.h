@@ -141,6 +141,10 @@ public:
     long DeleteRec();
     // Releases the lock GetRec took on the record at recordNumber.
     long UnlockRec(unsigned long recordNumber);
+    // As InsertRec, and the new record is locked exclusively (until
+    // UnlockRec) before it becomes live, so that no other process ever
+    // holds it first.
+    long InsertLockedRec(long type, const void* data, unsigned long len);
     // As InsertRec, but always at the end with recLen = len + 24.
     long AppendRec(long type, const void* data, unsigned long len);
     // Walks every record from the first to the end of the file and checks
@@ -200,7 +204,7 @@ private:
     long StillFree(unsigned long pos, unsigned long recLen, bool* free);
     void NoteFree(unsigned long pos, unsigned long recLen);
     void NoteTaken(unsigned long pos);
-    long AddRecord(long type, const void* data, unsigned long len, bool atEnd);
+    long AddRecord(long type, const void* data, unsigned long len, bool atEnd, bool lock);
     long WriteFreeRecord(long type, const void* data, unsigned long len, unsigned long partner, bool atEnd,
                          unsigned long* pos, unsigned long* recLen);
     long UpdateLocked(unsigned long rec, long type, const void* data, unsigned long len, unsigned long* final);

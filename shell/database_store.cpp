@@ -209,13 +209,18 @@ long KVDATABASE::KeepDesignLock(unsigned long own, unsigned long pos, long kind,
         if (rc == 0) rc = file.GetRec(current, 1, 0, 0);
         return rc;
     }
-    std::erase(designLocks_, own);
-    file.UnlockRec(own);
+    // The new number first, then the old one goes.
     long rc = file.SetPos(pos);
     if (rc == 0) rc = file.GetRec(current, 1, 0, DESIGN_LOCK_TIMEOUT);
+    std::erase(designLocks_, own);
+    {
+        KVSAVEDERROR saved;
+        file.UnlockRec(own);
+        saved.Restore();
+    }
     if (rc == 0) {
         designLocks_.push_back(pos);
-        return 0;
+        return file.SetPos(pos);
     }
     std::string why = GetErrorText();
     return SetErrorText("%s '%s' was saved, but its designer could not lock it again.  %s", KindName(kind), name,
@@ -300,14 +305,22 @@ long KVDATABASE::StoreObject(bool update, KVNUMBER& recordNumber, long designLoc
             return rc;
         }
     } else {
-        if ((rc = file.InsertRec(type, record.Str(), record.Length()))) return rc;
+        if ((rc = count > 0 ? file.InsertLockedRec(type, record.Str(), record.Length())
+                            : file.InsertRec(type, record.Str(), record.Length())))
+            return rc;
         if ((rc = file.GetPos(&pos))) return rc;
     }
     if ((rc = recordNumber.Int(static_cast<long>(pos)))) return rc;
-    KVSTRING current;
-    if (count > 0 && (!update || pos != ownPos)) {
+    if (count > 0 && update && pos != ownPos) {
+        // A pending record that moved: held again at its new number.  One
+        // that another process took meanwhile is that process's to settle.
+        KVSTRING current;
         rc = file.SetPos(pos);
         if (rc == 0) rc = file.GetRec(current, 1, 1, 0);
+        if (rc) {
+            release();
+            return rc;
+        }
     }
 
     // Then the others, each of them or none.
@@ -319,6 +332,7 @@ long KVDATABASE::StoreObject(bool update, KVNUMBER& recordNumber, long designLoc
         UnlockVictims(victims, locked);
         long back = TakeBack(update, pos, kind, oldRecord, recordNumber);
         std::string backText = back ? GetErrorText() : "";
+        if (!update && count > 0) file.UnlockRec(pos);
         if (update && pos != ownPos) file.UnlockRec(ownPos);
         if (holding) {
             std::erase(designLocks_, ownPos);

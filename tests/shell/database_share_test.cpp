@@ -83,13 +83,15 @@ TEST_F(ShareTest, AnOutOfDateRecordNumberNeverWritesOverAnotherObject) {
 dftest::Channel* g_channel = nullptr;
 unsigned long g_record = 0;
 int LockWatch(int fd, int command, struct flock* fl) {
-    if (g_channel && command == F_OFD_SETLK && fl->l_type == F_UNLCK &&
-        static_cast<unsigned long>(fl->l_start) == g_record) {
+    const bool unlock = command == F_OFD_SETLK && fl->l_type == F_UNLCK &&
+                        static_cast<unsigned long>(fl->l_start) == g_record;
+    const int rc = os::DefaultCalls().lock(fd, command, fl);
+    if (g_channel && unlock) {
         g_channel->TellChild('G');
         g_channel->FromChild();
         g_channel = nullptr;
     }
-    return os::DefaultCalls().lock(fd, command, fl);
+    return rc;
 }
 
 TEST_F(ShareTest, ASaveKeepsItsDesignersLock) {
@@ -209,16 +211,17 @@ TEST_F(ShareTest, LookupsAndOtherSavesWaitForASave) {
         if (KVDATABASE::Open(&other, path.c_str())) return 1;
         const long pos = PosOf(other, OBJECT_MACRO, "Startup");
         ch.TellParent('R');
+        int failed = 0;
         for (int i = 0; i < kSaves; ++i) {
             std::string changed = macro;
             changed[changed.size() - 2] = static_cast<char>('a' + i % 26);
             KVSTRING text(changed.c_str());
             KVNUMBER number;
             number.Int(pos);
-            if (other->UpdateObject(number, 0, OBJECT_MACRO, text)) return 2;
+            if (other->UpdateObject(number, 0, OBJECT_MACRO, text)) ++failed;
         }
         ch.TellParent('D');
-        return 0;
+        return failed ? 2 : 0;
     });
     ASSERT_EQ('R', ch.FromChild());
     int failures = 0;
@@ -239,7 +242,7 @@ TEST_F(ShareTest, LookupsAndOtherSavesWaitForASave) {
         ClearError();
     }
     ch.FromChild();
-    EXPECT_EQ(0, dftest::Wait(child));
+    EXPECT_EQ(0, dftest::Wait(child)) << "the other process's saves all succeeded";
     EXPECT_EQ(0, failures) << "lookups and saves failed while the other process saved, first: " << first;
 }
 
