@@ -4,12 +4,15 @@
 // SQLite with synchronous=FULL, one transaction per change).  Prints the
 // record file's rate as a ratio of SQLite's at each size, and its rate in
 // the larger files as a ratio of its rate in the smallest, which stays near
-// 1 when a change costs the same whatever the size of the file.
+// 1 when a change costs the same whatever the size of the file.  The
+// side-by-side runs make one change on each side in turn, so that a shared
+// machine's changing load falls on both alike.
 //
 // Files go to $TMPDIR, else /var/tmp, which is normally on a disk: on a
 // memory file system neither side pays for its syncs.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -202,6 +205,47 @@ void BM_SqliteRead(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// One change on each side in turn, each timed on its own, so that both
+// meet the same load of the machine: the ratio of their times is printed
+// (the "ratio" counter: SQLite's time over the record file's, above 1 when
+// the record file is faster).
+void ChangePairs(benchmark::State& state, bool update) {
+    KVDATAFILE f;
+    std::vector<unsigned long> numbers;
+    OpenRecordFile(f, &numbers, state);
+    Sqlite s(state);
+    const int n = static_cast<int>(numbers.size());
+    s.Fill(n, state);
+    double ours = 0, theirs = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const int k = static_cast<int>((i * 7919L) % n);
+        const std::string text = RecordText(k, update ? 'b' + i % 20 : 'a');
+        auto t0 = std::chrono::steady_clock::now();
+        bool ok = update ? f.SetPos(numbers[k]) == 0 && f.UpdateRec(3, text.data(), text.size()) == 0
+                         : f.InsertRec(3, text.data(), text.size()) == 0;
+        auto t1 = std::chrono::steady_clock::now();
+        if (update) {
+            sqlite3_bind_blob(s.update, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(s.update, 2, k + 1);
+            ok = s.Step(s.update) && ok;
+        } else {
+            ok = s.Insert(text) && ok;
+        }
+        auto t2 = std::chrono::steady_clock::now();
+        if (!ok) state.SkipWithError("change failed");
+        ours += std::chrono::duration<double, std::micro>(t1 - t0).count();
+        theirs += std::chrono::duration<double, std::micro>(t2 - t1).count();
+        ++i;
+    }
+    state.counters["record_file_us"] = ours / i;
+    state.counters["sqlite_us"] = theirs / i;
+    state.counters["ratio"] = ours > 0 ? theirs / ours : 0;
+}
+
+void BM_InsertsSideBySide(benchmark::State& state) { ChangePairs(state, false); }
+void BM_UpdatesSideBySide(benchmark::State& state) { ChangePairs(state, true); }
+
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int n : kSizes) b->Arg(n);
 }
@@ -211,6 +255,8 @@ BENCHMARK(BM_RecordFileInsert)->Apply(Sizes)->Iterations(kChanges)->Unit(benchma
 BENCHMARK(BM_SqliteInsert)->Apply(Sizes)->Iterations(kChanges)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RecordFileUpdateInPlace)->Apply(Sizes)->Iterations(kChanges)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SqliteUpdate)->Apply(Sizes)->Iterations(kChanges)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_InsertsSideBySide)->Apply(Sizes)->Iterations(kChanges)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_UpdatesSideBySide)->Apply(Sizes)->Iterations(kChanges)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RecordFileRead)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SqliteRead)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -222,6 +268,10 @@ public:
         for (const Run& r : runs) {
             auto it = r.counters.find("items_per_second");
             if (it != r.counters.end()) rates_[r.run_name.function_name + "/" + r.run_name.args] = it->second.value;
+            auto ratio = r.counters.find("ratio");
+            if (ratio != r.counters.end())
+                sideBySide_.push_back(r.run_name.function_name + " at " + r.run_name.args + " records: " +
+                                      std::to_string(ratio->second.value).substr(0, 4));
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -236,6 +286,7 @@ public:
             {"in-place updates", "BM_RecordFileUpdateInPlace", "BM_SqliteUpdate"},
             {"reads", "BM_RecordFileRead", "BM_SqliteRead"},
         };
+        for (const std::string& line : sideBySide_) std::printf("record file / SQLite, %s\n", line.c_str());
         for (const auto& p : pairs) {
             for (int n : kSizes) {
                 const std::string size = std::to_string(n);
@@ -257,6 +308,7 @@ public:
 
 private:
     std::map<std::string, double> rates_;
+    std::vector<std::string> sideBySide_;   // the side-by-side ratios, as printed
 };
 
 } // namespace
