@@ -9,6 +9,8 @@
 // designing; the tables of an application file; the tables' module.
 #include "data/table.h"
 
+#include "data/tabled.h"
+
 #include <cstring>
 #include <new>
 #include <string>
@@ -419,8 +421,8 @@ long KVTABLE::Design() {
     designLocked = 1;
     long rc = 0;
     if (!designer) {
-        if (!g_designerFactory) rc = SetErrorText("The table designer is not available in this version.");
-        else if (!(designer = g_designerFactory(this))) rc = KV_SETERROR(ERR_NO_MEMORY);
+        designer = g_designerFactory ? g_designerFactory(this) : new (std::nothrow) KVTABLEDESIGNER(this);
+        if (!designer) rc = KV_SETERROR(ERR_NO_MEMORY);
     }
     if (rc == 0) rc = designer->Open(this);
     if (rc) {
@@ -432,7 +434,7 @@ long KVTABLE::Design() {
     return rc;
 }
 
-KVWINDOW* KVTABLE::GetDesignWindow() { return designer ? designer->Window() : nullptr; }
+KVWINDOW* KVTABLE::GetDesignWindow() { return designer; }
 
 // ---------------------------------------------------------------------------
 // The tables of an application file

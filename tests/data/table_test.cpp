@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/table.h"
+#include "data/tabled.h"
 #include "shell/sample.h"
 #include "tests/data/tablefixture.h"
 
@@ -181,36 +182,29 @@ TEST_F(TableTest, DamagedOrCraftedRecordsAreRefused) {
 // A designer that records what it was asked and opens or fails as told.
 class StandInDesigner : public KVTABLEDESIGNER {
 public:
-    long Open(KVTABLE* table) override {
-        opened.push_back(table->GetName());
+    explicit StandInDesigner(KVTABLE* t) : KVTABLEDESIGNER(t) {}
+    long Open(KVTABLE* t) override {
+        opened.push_back(t->GetName());
         return fail ? SetErrorText("The design window could not be made.") : 0;
     }
-    KVWINDOW* Window() override { return &window; }
 
-    static KVTABLEDESIGNER* Make(KVTABLE*) { return last = new StandInDesigner; }
+    static KVTABLEDESIGNER* Make(KVTABLE* t) { return last = new StandInDesigner(t); }
     static inline StandInDesigner* last = nullptr;
     static inline bool fail = false;
     std::vector<std::string> opened;
-    KVWINDOW window;
 };
 
 TEST_F(TableTest, DesignTakesTheSharedLockAndGivesItBackWhenOpeningFails) {
     // Claim: designing a stored table locks its record shared (another
-    // holder of the file cannot save it), a failing designer gives the lock
-    // back and clears the flag, and without a designer the table says so.
+    // holder of the file cannot save it), and a failing designer gives the
+    // lock back and clears the flag.
     Insert(OBJECT_TABLE, dbtest::TableRecord("Customers"));
     KVDATABASE* other = nullptr;
     ASSERT_EQ(0, KVDATABASE::Open(&other, path.c_str())) << GetErrorText();
 
     KVTABLE* t = nullptr;
-    SetTableDesignerFactory(nullptr);
     ASSERT_EQ(0, LoadTable(db, "customers", &t)) << GetErrorText();
     Keep(t);
-    EXPECT_NE(0, t->Design());
-    EXPECT_STREQ("The table designer is not available in this version.", GetErrorText());
-    EXPECT_EQ(0, t->GetLocked());
-    ClearError();
-
     SetTableDesignerFactory(&StandInDesigner::Make);
     StandInDesigner::fail = true;
     EXPECT_NE(0, t->Design());
@@ -225,7 +219,7 @@ TEST_F(TableTest, DesignTakesTheSharedLockAndGivesItBackWhenOpeningFails) {
     Keep(t);
     ASSERT_EQ(0, t->Design()) << GetErrorText();
     EXPECT_EQ(1, t->GetLocked());
-    EXPECT_EQ(&StandInDesigner::last->window, t->GetDesignWindow());
+    EXPECT_EQ(static_cast<KVWINDOW*>(StandInDesigner::last), t->GetDesignWindow());
     EXPECT_EQ((std::vector<std::string>{"Customers"}), StandInDesigner::last->opened);
     KVNUMBER again(std::to_string(t->GetRecNum()).c_str());
     EXPECT_NE(0, other->UpdateObject(again, 0, OBJECT_TABLE, rec)) << "a designer elsewhere keeps the record";
