@@ -114,31 +114,32 @@ long KVTABLEDPAGE1::Create(KVTABLEDESIGNER* owner, KVTABLE* t) {
     if (long rc = GetPS(&hps)) return rc;
     QueryTextSize(hps, "Xg", &cx, &h);
     ReleasePS(hps);
-    h += 4;
+    unit = h + 4;
     const long black = CLR_BLACK, pale = CLR_PALEGRAY, white = CLR_WHITE;
     auto colours = [&](KVWINDOW& w) {
         w.SetPresParam(PP_FOREGROUNDCOLORINDEX, sizeof black, &black);
         return w.SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof pale, &pale);
     };
-    if (long rc = group.Create(hwnd, WC_STATIC, "Database Type", WS_VISIBLE | SS_GROUPBOX, h, h, 10 * h, 5 * h, 0, hwnd))
+    // Placed by Layout once the page has its size.
+    if (long rc = group.Create(hwnd, WC_STATIC, "Database Type", WS_VISIBLE | SS_GROUPBOX, 0, 0, 0, 0, 0, hwnd))
         return rc;
     colours(group);
     static const char* const kLabels[3] = {"dBASE", "DB2/2", "Oracle"};
     for (int i = 0; i < 3; ++i) {
-        if (long rc = radios[i].Create(hwnd, WC_BUTTON, kLabels[i], WS_VISIBLE | BS_AUTORADIOBUTTON, 2 * h, (2 + i) * h,
-                                       8 * h, h, PAGE1_RADIO + i, hwnd))
+        if (long rc = radios[i].Create(hwnd, WC_BUTTON, kLabels[i], WS_VISIBLE | BS_AUTORADIOBUTTON, 0, 0, 0, 0,
+                                       PAGE1_RADIO + i, hwnd))
             return rc;
         colours(radios[i]);
     }
-    if (long rc = descriptionLabel.Create(hwnd, WC_STATIC, "Description:", WS_VISIBLE | SS_TEXT, h, 7 * h, 20 * h, h, 0,
-                                          hwnd))
+    if (long rc = descriptionLabel.Create(hwnd, WC_STATIC, "Description:", WS_VISIBLE | SS_TEXT, 0, 0, 0, 0, 0, hwnd))
         return rc;
     colours(descriptionLabel);
-    if (long rc = description.Create(hwnd, WC_MLE, table->description.Str(), WS_VISIBLE | MLS_WORDWRAP | MLS_BORDER, h,
-                                     8 * h, 20 * h, 5 * h, PAGE1_DESCRIPTION, hwnd))
+    if (long rc = description.Create(hwnd, WC_MLE, table->description.Str(), WS_VISIBLE | MLS_WORDWRAP | MLS_BORDER, 0,
+                                     0, 0, 0, PAGE1_DESCRIPTION, hwnd))
         return rc;
     description.SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof white, &white);
     pm::SendMsg(description.hwnd, MLM_SETTEXTLIMIT, 128, 0);
+    Layout();
     DataSourceKind kind{};
     if (table->GetKind(kind) == 0) {
         int checked = kind == DATASOURCE_DBASE ? 0 : kind == DATASOURCE_DB2 ? 1 : 2;
@@ -165,6 +166,15 @@ long KVTABLEDPAGE1::SetFocus() {
     return 0;
 }
 
+void KVTABLEDPAGE1::Layout() {
+    const long h = unit;
+    group.SetPos(h, h, 10 * h, 5 * h);
+    for (int i = 0; i < 3; ++i) radios[i].SetPos(2 * h, (2 + i) * h, 8 * h, h);
+    descriptionLabel.SetPos(h, 7 * h, 20 * h, h);
+    description.SetPos(h, 8 * h, 20 * h, 5 * h);
+    ClearError();
+}
+
 void KVTABLEDPAGE1::Paint() {
     RECTL r{};
     HPS hps = pm::BeginPaint(hwnd, &r);
@@ -184,6 +194,7 @@ void KVTABLEDPAGE1::Paint() {
 MRESULT KVTABLEDPAGE1::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_PAINT: Paint(); return 0;
+    case WM_SIZE: Layout(); return 0;
     case WM_CONTROL: {
         USHORT id = pm::LoUShort(mp1), code = pm::HiUShort(mp1);
         if (id == PAGE1_DESCRIPTION) {
@@ -253,6 +264,14 @@ long CreateGridPage(KVWINDOW& page, KVGRID& grid, KVTABLEDESIGNER* owner, unsign
 MRESULT GridPageMessage(KVWINDOW& page, KVGRID& grid, ULONG msg, MPARAM mp1, MPARAM mp2, bool* handled) {
     *handled = true;
     switch (msg) {
+    case GRIDN_CELLCHANGE:
+        // The status bar says what the current column is for.
+        if (application && application->statusBar.hwnd)
+            if (KVGRIDCOL* c = grid.columns.At(static_cast<long>(reinterpret_cast<intptr_t>(mp2))))
+                application->statusBar.SetText(c->description.Str());
+        ClearError();
+        *handled = false;
+        return 0;
     case WM_PAINT: PaintGridPage(page); return 0;
     case WM_SIZE: {
         long cx = pm::LoShort(mp2), cy = pm::HiShort(mp2);
@@ -355,15 +374,20 @@ void KVTABLEDPAGE2::CellChanged(long row) {
     if (cell.IsNull()) grid.SetCell(row, TABLECELL_NULLABLE, "1");
     grid.LayoutColumns();
     grid.attrPane.Invalidate();
+    // Cells of the current row may have changed under its editor.
+    if (row == grid.currentRow) {
+        grid.LoadEditor();
+        grid.PlaceEditor();
+    }
 }
 
 MRESULT KVTABLEDPAGE2::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
+    bool handled = false;
+    MRESULT reply = GridPageMessage(*this, grid, msg, mp1, mp2, &handled);
     if (msg == GRIDN_CELLCHANGE) {
         CellChanged(static_cast<long>(reinterpret_cast<intptr_t>(mp1)));
         return 0;
     }
-    bool handled = false;
-    MRESULT reply = GridPageMessage(*this, grid, msg, mp1, mp2, &handled);
     return handled ? reply : KVWINDOW::WndProc(msg, mp1, mp2);
 }
 
@@ -425,6 +449,7 @@ long KVTABLEDPAGE3::RebuildChoices() {
 MRESULT KVTABLEDPAGE3::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     bool handled = false;
     MRESULT reply = GridPageMessage(*this, grid, msg, mp1, mp2, &handled);
+    if (msg == GRIDN_CELLCHANGE) return 0;
     return handled ? reply : KVWINDOW::WndProc(msg, mp1, mp2);
 }
 

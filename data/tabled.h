@@ -64,7 +64,11 @@ public:
     long changed = 0;            // set by every edit here; cleared by a successful save
 
 private:
+    // Places the controls in units of the font's height (positions are
+    // from the page's top, so they are set again whenever it is sized).
+    void Layout();
     void Paint();
+    long unit = 16;              // the layout unit: the font's height + 4
 };
 
 // The Columns page.
