@@ -484,6 +484,14 @@ long KVTABLEKIND::DesignNew(KVDATABASE* db, const char*) {
 }
 
 long KVTABLEKIND::Design(KVDATABASE* db, const char* name) {
+    // A table already in its designer is only brought to the front.
+    if (application)
+        for (KVGLISTITEM* i = application->openObjects.First(); i; i = i->next) {
+            KVAPPOBJECT* open = KVLIST<KVAPPOBJECT>::DataOf(i);
+            if (open->GetType() != OBJECT_TABLE || open->GetDatabase() != db || open->name.IComp(name) != 0) continue;
+            KVWINDOW* window = open->GetDesignWindow();
+            if (window && window->frame && window->frame->hwnd) return window->frame->Activate();
+        }
     KVTABLE* table = nullptr;
     if (long rc = LoadTable(db, name, &table)) return rc;
     if (long rc = table->Design()) {

@@ -468,3 +468,37 @@ TEST_F(StoreTest, DeletingAndReplacingDropThePhysicalTable) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaveTest, ADirectoryWithBlanksAndSemicolonsHoldsItsTables) {
+    // Claim: an application file in a directory whose name has a blank and
+    // a ';' makes, converts and drops its dBASE tables there, the name
+    // written into SQL as one quoted path.
+    const std::string where = dir.file("My Apps;2");
+    ASSERT_EQ(0, os::MakeDirectory(where.c_str()));
+    KVDATABASE* other = nullptr;
+    ASSERT_EQ(0, KVDATABASE::Create((where + "/APP.TBY").c_str(), "Other", "")) << GetErrorText();
+    ASSERT_EQ(0, KVDATABASE::Open(&other, (where + "/APP.TBY").c_str())) << GetErrorText();
+    KVTABLE* t = nullptr;
+    ASSERT_EQ(0, KVTABLE::New(&t, "Orders", other));
+    Keep(t);
+    t->dataSource.Str("DSN=QEDBF;");
+    t->AddColumn("No", "", 2, 0, 0, 1, "", "", "", "");
+    ASSERT_EQ(0, t->SaveAll()) << GetErrorText();
+    EXPECT_EQ(where + "/ORDERS", t->physicalName.Str());
+    Fill(t, {{"1"}, {"2"}});
+    t->AddColumn("City", "", 1, 10, 0, 1, "", "", "", "");
+    Redesign(t);
+    ASSERT_EQ(0, t->SaveAll()) << GetErrorText();
+    EXPECT_EQ((std::vector<std::string>{"1|NULL", "2|NULL"}), All(t, " ORDER BY NO"));
+    EXPECT_FALSE(os::FileExists((where + "/ORDERS.DBF").c_str()));
+    KVSTRING record;
+    ASSERT_EQ(0, other->FindObject(OBJECT_TABLE, "Orders", record));
+    EXPECT_EQ(0, DropTableOfRecord(record, 0)) << GetErrorText();
+    EXPECT_FALSE(os::FileExists((where + "/ORDERS1.DBF").c_str()));
+    other->file.Close();
+    delete other;
+}
+
+} // namespace

@@ -119,13 +119,6 @@ TEST_F(TableTest, DataSourceIsNormalisedAndShortRecordsReadEmpty) {
         KVTABLE* t = nullptr;
         long rc = KVTABLE::Read(&t, db, record);
         Keep(t);
-        if (std::string(c.wantPhysical).find(';') != std::string::npos) {
-            // A directory with SQL's own characters is no name to trust.
-            EXPECT_NE(0, rc) << c.source;
-            EXPECT_EQ(nullptr, t);
-            ClearError();
-            continue;
-        }
         ASSERT_EQ(0, rc) << c.source << ": " << GetErrorText();
         EXPECT_STREQ(c.wantSource, t->dataSource.Str()) << c.source;
         EXPECT_STREQ(c.wantPhysical, t->physicalName.Str()) << c.source;
@@ -152,6 +145,8 @@ TEST_F(TableTest, DamagedOrCraftedRecordsAreRefused) {
          "Invalid physical table name 'CLERK.T; DROP TABLE CLERK.X'."},
         {Fields({"T", "/data/../../etc/T", "DSN=QEDBF;"}), "Invalid physical table name '/data/../../etc/T'."},
         {Fields({"T", "/data/T.DBF", "DSN=QEDBF;"}), "Invalid physical table name '/data/T.DBF'."},
+        {Fields({"T", "/data/a]; DROP TABLE b", "DSN=QEDBF;"}), "Invalid physical table name '/data/a]; DROP TABLE b'."},
+        {Fields({"T", "CLERK.A.B", "DSN=QEOR;"}), "Invalid physical table name 'CLERK.A.B'."},
         {head + Fields({"2"}) + col, "The definition of table 'T' is damaged: its column count '2' is wrong."},
         {head + Fields({"x"}) + col, "The definition of table 'T' is damaged: its column count 'x' is wrong."},
         {head + Fields({"1"}) + col + Fields({"3", "K", "0", "K", "0"}),
