@@ -483,21 +483,8 @@ long KVTABLEDESIGNER::Open(KVTABLE* t) {
     long x = 0, y = 0, cx = 0, cy = 0;
     if (long rc = application->NextWindowPos(&x, &y, &cx, &cy)) return rc;
     std::string title = std::string("Table: ") + table->GetName();
-    long rc = CreateStdWindow(application->hwnd, 0, FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, nullptr,
-                              title.c_str(), WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0);
-    if (rc == 0) {
-        if (HPOINTER icon = application->GetPointer(TABLE_ICON)) pm::SendMsg(frame->hwnd, WM_SETICON, icon, 0);
-        rc = SetPresParam(PP_FONTNAMESIZE, sizeof kFont, kFont);
-    }
     long tabWidth = 0, tabHeight = 0;
-    if (rc == 0) {
-        HPS hps = 0;
-        rc = GetPS(&hps);
-        if (rc == 0) {
-            rc = QueryTextSize(hps, " Columns ", &tabWidth, &tabHeight);
-            ReleasePS(hps);
-        }
-    }
+    long rc = application->CreateDocument(*this, title.c_str(), TABLE_ICON, " Columns ", &tabWidth, &tabHeight);
     if (rc == 0) rc = notebook.Create(hwnd, WC_NOTEBOOK, nullptr, WS_VISIBLE | BKS_SPIRALBIND, 0, 0, cx, cy, 0, hwnd);
     if (rc == 0) rc = notebook.SetDimensions(BKA_MAJORTAB, tabWidth + 8, tabHeight + 8);
     if (rc == 0) rc = notebook.SetDimensions(BKA_MINORTAB, 0, 0);

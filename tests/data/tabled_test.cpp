@@ -19,6 +19,7 @@
 #include "platform/qe/qe.h"
 #include "shell/database.h"
 #include "tests/data/dbfixture.h"
+#include "tests/data/tablefixture.h"
 #include "tests/shell/appfixture.h"
 #include "tests/support/testsupport.h"
 
@@ -95,26 +96,7 @@ protected:
         });
     }
     std::vector<std::string> Rows(const char* source, const std::string& sql) {
-        KVDB q;
-        std::vector<std::string> rows;
-        if (q.Connect(source) || q.Open(sql.c_str(), 1)) {
-            rows.push_back(std::string("ERROR: ") + GetErrorText());
-            ClearError();
-            return rows;
-        }
-        while (q.GetNext() == 0) {
-            std::string row;
-            for (long c = 1; c <= qe::ColumnCount(q.statement); ++c) {
-                KVSTRING v;
-                q.GetColumn(c, v);
-                row += (c > 1 ? "|" : "") + std::string(v.IsNull() ? "NULL" : v.Str());
-            }
-            rows.push_back(row);
-        }
-        ClearError();
-        q.Close();
-        q.Disconnect();
-        return rows;
+        return tabletest::QueryRows(source, sql);
     }
     // Designs a new table by hand: every type, a two-column key.
     void DesignEveryType(const char* source) {
