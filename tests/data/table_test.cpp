@@ -174,6 +174,43 @@ TEST_F(TableTest, DamagedOrCraftedRecordsAreRefused) {
     }
 }
 
+TEST_F(TableTest, AnyDamageToARecordIsReadSafely) {
+    // Claim: a record cut at any byte, or with bytes changed anywhere, is
+    // either refused with a message and no table, or read into a table whose
+    // record reads back to itself; nothing is read outside the record.
+    const std::string good = FullRecord("DSN=QEDBM;");
+    std::vector<std::string> damaged;
+    for (size_t n = 0; n < good.size(); ++n) damaged.push_back(good.substr(0, n));
+    unsigned seed = 12345;
+    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    const char replacements[] = {'\xFF', '0', '9', '-', 'A', ' ', '.', ';', '7'};
+    for (int i = 0; i < 600; ++i) {
+        std::string r = good;
+        for (int k = 0, changes = 1 + next() % 3; k < changes; ++k)
+            r[next() % r.size()] = replacements[next() % sizeof replacements];
+        damaged.push_back(r);
+    }
+    for (const std::string& r : damaged) {
+        KVTABLE* t = nullptr;
+        long rc = KVTABLE::Read(&t, db, KVSTRING(r.c_str()));
+        if (rc) {
+            EXPECT_EQ(nullptr, t);
+            EXPECT_STRNE("", GetErrorText()) << "a refusal says why";
+            ClearError();
+            continue;
+        }
+        ASSERT_NE(nullptr, t);
+        Keep(t);
+        KVSTRING once, twice;
+        ASSERT_EQ(0, t->Write(once));
+        KVTABLE* again = nullptr;
+        ASSERT_EQ(0, KVTABLE::Read(&again, db, once)) << GetErrorText();
+        Keep(again);
+        ASSERT_EQ(0, again->Write(twice));
+        EXPECT_STREQ(once.Str(), twice.Str());
+    }
+}
+
 // A designer that records what it was asked and opens or fails as told.
 class StandInDesigner : public KVTABLEDESIGNER {
 public:

@@ -322,6 +322,12 @@ TEST_F(DesignerTest, ClosingAnUnchangedDesignerAsksNothing) {
     Command(d, 113);
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(nullptr, OpenTable());
+    // The same through the frame, as its system menu and the end of the
+    // program close it.
+    ASSERT_EQ(0, ObjectKind(OBJECT_TABLE)->DesignNew(db_, "")) << GetErrorText();
+    pm::SendMsg(Designer()->frame->hwnd, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_EQ(nullptr, OpenTable());
 
     ASSERT_EQ(0, ObjectKind(OBJECT_TABLE)->DesignNew(db_, "")) << GetErrorText();
     d = Designer();
