@@ -346,3 +346,52 @@ TEST_F(DesignerTest, ClosingAnUnchangedDesignerAsksNothing) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> g_viewed;
+long StandInViewer(KVDATABASE*, const char* name) {
+    g_viewed.push_back(name);
+    return 0;
+}
+
+TEST_F(DesignerTest, ViewingTheDataSavesFirstThenOpensTheDatasheet) {
+    // Claim: Spreadsheet on a changed design asks to save first (No stays
+    // in the designer), Yes saves and opens the table's datasheet in place
+    // of the designer; without a datasheet module the designer says so and
+    // stays.
+    KVTABLE* t = nullptr;
+    ASSERT_EQ(0, KVTABLE::New(&t, "Notes", db_));
+    t->AddColumn("Text", "", 1, 20, 0, 1, "", "", "", "");
+    ASSERT_EQ(0, t->SaveAll()) << GetErrorText();
+    delete t;
+    ASSERT_EQ(0, ObjectKind(OBJECT_TABLE)->Design(db_, "Notes")) << GetErrorText();
+    KVTABLEDESIGNER* d = Designer();
+    SetTableViewer(nullptr);
+    Command(d, 193);
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ(0u, boxes.boxes[0].text.find("Error viewing table data.")) << boxes.boxes[0].text;
+    ASSERT_EQ(d, Designer());
+
+    g_viewed.clear();
+    SetTableViewer(&StandInViewer);
+    Type(d->page2.grid, 1, TABLECELL_NAME, "When");
+    boxes.boxes.clear();
+    boxes.answer = MBID_NO;
+    Command(d, 193);
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ("You must save table 'Notes' before viewing it, do you want to save?", boxes.boxes[0].text);
+    EXPECT_TRUE(g_viewed.empty());
+    ASSERT_EQ(d, Designer());
+    boxes.answer = MBID_YES;
+    Command(d, 193);
+    EXPECT_EQ((std::vector<std::string>{"Notes"}), g_viewed);
+    EXPECT_EQ(nullptr, Designer()) << "the datasheet takes the designer's place";
+    KVTABLE* stored = nullptr;
+    ASSERT_EQ(0, LoadTable(db_, "Notes", &stored));
+    EXPECT_NE(nullptr, stored->FindColumn("When")) << "saved before viewing";
+    delete stored;
+    SetTableViewer(nullptr);
+}
+
+} // namespace
