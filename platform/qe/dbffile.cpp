@@ -520,39 +520,47 @@ namespace {
 
 // A stored number: blanks around it, an optional sign, digits with at most
 // one point (or comma).  Anything else, and dBASE's "***" overflow marks, read
-// as NULL.
-void DecodeNumber(const char* p, size_t n, Value* v) {
+// as NULL.  An exact field gives the library's decimal text, digit for digit;
+// another gives an integer when the number has no fraction and fits, else a
+// real.
+void DecodeNumber(const char* p, size_t n, bool exact, Value* v) {
     size_t b = 0, e = n;
     while (b < e && (p[b] == ' ' || p[b] == '\0')) ++b;
     while (e > b && (p[e - 1] == ' ' || p[e - 1] == '\0')) --e;
     *v = Value();
     if (b == e) return;
-    std::string text(p + b, e - b);
-    size_t i = 0;
-    if (text[0] == '-' || text[0] == '+') i = 1;
-    size_t digits = 0, point = std::string::npos;
-    bool fractionZero = true;
-    for (size_t k = i; k < text.size(); ++k) {
-        char c = text[k];
-        if (c >= '0' && c <= '9') {
-            ++digits;
-            if (point != std::string::npos && c != '0') fractionZero = false;
-        } else if ((c == '.' || c == ',') && point == std::string::npos) {
-            point = k;
-            text[k] = '.';
-        } else {
-            return;
-        }
+    size_t i = b;
+    bool negative = false;
+    if (p[i] == '-' || p[i] == '+') negative = p[i++] == '-';
+    size_t w0 = i;
+    while (i < e && p[i] >= '0' && p[i] <= '9') ++i;
+    size_t w1 = i, f0 = i, f1 = i;
+    if (i < e && (p[i] == '.' || p[i] == ',')) {
+        f0 = ++i;
+        while (i < e && p[i] >= '0' && p[i] <= '9') ++i;
+        f1 = i;
     }
-    if (digits == 0) return;
-    size_t whole = (point == std::string::npos ? text.size() : point) - i;
-    if (fractionZero && whole <= 18) {
+    if (i != e || (w0 == w1 && f0 == f1)) return;
+    while (w0 < w1 && p[w0] == '0') ++w0;
+    while (f1 > f0 && p[f1 - 1] == '0') --f1;
+    bool zero = w0 == w1 && f0 == f1;
+    if (!exact && f0 == f1 && w1 - w0 <= 18) {
         int64_t x = 0;
-        for (size_t k = i; k < i + whole; ++k) x = x * 10 + (text[k] - '0');
-        *v = Value::MakeInteger(text[0] == '-' ? -x : x);
+        for (size_t k = w0; k < w1; ++k) x = x * 10 + (p[k] - '0');
+        *v = Value::MakeInteger(negative ? -x : x);
         return;
     }
-    *v = Value::MakeReal(std::strtod(text.c_str(), nullptr));
+    std::string text;
+    text.reserve(e - b + 2);
+    if (negative && !zero) text += '-';
+    if (w0 == w1) text += '0';
+    else text.append(p + w0, w1 - w0);
+    if (f0 != f1) {
+        text += '.';
+        text.append(p + f0, f1 - f0);
+    }
+    if (exact) *v = Value::MakeText(std::move(text));
+    else *v = Value::MakeReal(std::strtod(text.c_str(), nullptr));
 }
 
 // Decimal text with exactly `decimals` fraction digits, rounded half away from
@@ -621,7 +629,7 @@ bool Table::Decode(const char* record, size_t i, Value* value, Failure* failure)
         return true;
     }
     case 'N':
-    case 'F': DecodeNumber(p, w, value); return true;
+    case 'F': DecodeNumber(p, w, ExactDecimalField(f), value); return true;
     case 'D': {
         if (!IsDigits(p, 8)) return true;
         int y = Num(p, 4), m = Num(p + 4, 2), d = Num(p + 6, 2);

@@ -91,8 +91,9 @@ int Error(sqlite3_vtab* vtab, Connection* connection, const Failure& failure, in
     return code;
 }
 
-const char* AffinityOf(char type) {
-    switch (type) {
+const char* AffinityOf(const Field& f) {
+    if (ExactDecimalField(f)) return "TEXT COLLATE QEDECIMAL";
+    switch (f.type) {
     case 'N':
     case 'F': return "NUMERIC";
     case 'L': return "INTEGER";
@@ -117,7 +118,7 @@ int DbfConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite
     std::string schema = "CREATE TABLE x(";
     for (size_t i = 0; i < table->fields().size(); ++i) {
         if (i) schema += ", ";
-        schema += QuoteIdentifier(table->fields()[i].name) + " " + AffinityOf(table->fields()[i].type);
+        schema += QuoteIdentifier(table->fields()[i].name) + " " + AffinityOf(table->fields()[i]);
     }
     schema += ")";
     int rc = sqlite3_declare_vtab(db, schema.c_str());

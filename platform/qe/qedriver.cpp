@@ -7,6 +7,7 @@
 
 #include "platform/qe/dbmdriver.h"
 #include "platform/qe/oradriver.h"
+#include "platform/qe/qedecimal.h"
 #include "platform/qe/qevalue.h"
 
 namespace qe {
@@ -212,6 +213,12 @@ bool OpenEngine(const std::string& file, const Dialect& dialect, sqlite3** db, F
     // caches stay small whatever a result holds.
     std::string setup = "PRAGMA temp_store = FILE; PRAGMA cache_size = -4096; PRAGMA temp.cache_size = -4096;";
     setup += dialect.caseSensitiveLike ? " PRAGMA case_sensitive_like = ON;" : " PRAGMA case_sensitive_like = OFF;";
+    if (!RegisterDecimalFunctions(*db)) {
+        *failure = DefaultEngineFailure(SQLITE_ERROR, sqlite3_errmsg(*db));
+        sqlite3_close(*db);
+        *db = nullptr;
+        return false;
+    }
     if (!ExecEngine(*db, setup, failure)) {
         sqlite3_close(*db);
         *db = nullptr;
