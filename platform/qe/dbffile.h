@@ -77,6 +77,18 @@ struct Field {
 // or more digits than 64 bits hold.  Other N fields give integers.
 inline bool ExactDecimalField(const Field& f) { return f.type == 'N' && (f.decimals > 0 || f.width > 18); }
 
+// A field's value as it stands in a record, without copying: an integer, a
+// real, or text that points into the record or into the caller's scratch
+// buffer (kViewScratch bytes).
+struct FieldView {
+    Value::Kind kind = Value::Null;
+    int64_t integer = 0;
+    double real = 0;
+    const char* text = nullptr;
+    size_t length = 0;
+};
+constexpr size_t kViewScratch = 48;
+
 // A field of a table to create.
 struct FieldSpec {
     std::string name;
@@ -160,6 +172,9 @@ public:
     bool ReadRecords(uint32_t first, uint32_t count, char* buffer, uint32_t* got, Failure* failure) const;
     // The value of field i of a record's bytes.
     bool Decode(const char* record, size_t i, Value* value, Failure* failure) const;
+    // The same without copying, for every field but memos (false for those:
+    // Decode them).
+    bool View(const char* record, size_t i, FieldView* view, char* scratch) const;
 
     // Takes the write lock (waiting up to timeoutMs) and reads the header,
     // the memo header and the index definitions again under it.
