@@ -461,6 +461,49 @@ TEST_F(KindsTest, DatesOfEveryYearRoundTripThroughEachKind) {
     }
 }
 
+TEST_F(KindsTest, NumbersKeepTheirDigitsThroughEachKind) {
+    // Claim: numbers of 19 digits reach each kind and come back digit for
+    // digit as KVNUMBER values, through the pending row and an SQL literal.
+    tbytest::TempDir dir;
+    std::string dbf = dir.file("AMOUNTS");
+    struct Target {
+        KVDB* db;
+        std::string table;
+    } targets[] = {{&dbase_, dbf}, {&db2_, "AMOUNTS"}, {&oracle_, "AMOUNTS"}};
+    const char* const values[] = {"12345678901234567.25", "-9876543210987654.32", "99999999999999.99", ".05"};
+    for (Target& t : targets) {
+        SCOPED_TRACE(t.table);
+        KVSTRING k, v;
+        ASSERT_EQ(0, t.db->ColumnDefinition(k, "K", DATATYPE_NUMBER, 0, 0, 1));
+        ASSERT_EQ(0, t.db->ColumnDefinition(v, "V", DATATYPE_NUMBER, 0, 2, 1));
+        std::string create = "CREATE TABLE " + t.table + " (" + k.Str() + ", " + v.Str() + ")";
+        ASSERT_EQ(0, t.db->Execute(create.c_str())) << GetErrorText();
+        ASSERT_EQ(0, t.db->Open(("SELECT K, V FROM " + t.table).c_str(), 0)) << GetErrorText();
+        for (long i = 0; i < 4; ++i) {
+            ASSERT_EQ(0, t.db->NewRow()) << GetErrorText();
+            ASSERT_EQ(0, t.db->SetColumn(1, KVNUMBER(std::to_string(i).c_str())));
+            ASSERT_EQ(0, t.db->SetColumn(2, KVNUMBER(values[i]))) << GetErrorText();
+            ASSERT_EQ(0, t.db->SaveRow()) << GetErrorText();
+        }
+        t.db->Close();
+        for (long i = 0; i < 4; ++i) {
+            KVSTRING literal;
+            ASSERT_EQ(0, t.db->SqlValue(KVNUMBER(values[i]), literal));
+            std::string insert = "INSERT INTO " + t.table + " (K, V) VALUES (" + std::to_string(10 + i) + ", " +
+                                 literal.Str() + ")";
+            ASSERT_EQ(0, t.db->Execute(insert.c_str())) << GetErrorText();
+        }
+        ASSERT_EQ(0, t.db->Open(("SELECT V FROM " + t.table + " ORDER BY K").c_str(), 1)) << GetErrorText();
+        for (long row = 0; row < 8; ++row) {
+            ASSERT_EQ(0, t.db->GetNext()) << GetErrorText();
+            KVNUMBER back;
+            ASSERT_EQ(0, t.db->GetColumn(1, back)) << GetErrorText();
+            EXPECT_STREQ(values[row % 4], back.Str()) << "row " << row;
+        }
+        t.db->Close();
+    }
+}
+
 TEST_F(KindsTest, ColumnsPendingRowsAndTheEnds) {
     // Claim: a long text arriving in pieces reads as one value without its
     // trailing blanks; a pending row on an empty result is row 1; GetLast on
