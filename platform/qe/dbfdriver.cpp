@@ -254,12 +254,16 @@ bool Connection::ColumnType(const std::string& engineTable, const std::string& c
 namespace {
 
 // Whole columns of a table read straight from its file, in blocks of about
-// 64 KB, as the virtual table's scan reads them.
+// 64 KB, as the virtual table's scan reads them.  The table is found by its
+// number at every call: the connection may close it (a dropped table, or a
+// file another program replaced) while the result is open.
 class DbfTableScan : public TableScan {
 public:
-    DbfTableScan(Table* table, std::vector<size_t> fields) : table_(table), fields_(std::move(fields)) {}
+    DbfTableScan(Connection& connection, int id, std::vector<size_t> fields)
+        : connection_(connection), id_(id), fields_(std::move(fields)) {}
 
     bool Count(const std::function<void(int64_t)>& key, Failure* failure) override {
+        if (!Find(failure)) return false;
         // Another process may have appended records since the last statement.
         if (!table_->WriteLocked() && !table_->Refresh(failure)) return false;
         first_ = count_ = 0;
@@ -280,6 +284,7 @@ public:
 
     bool Read(int64_t key, bool sequential, std::vector<Value>* row, bool* found, Failure* failure) override {
         *found = false;
+        if (!Find(failure)) return false;
         uint32_t length = table_->recordLength();
         if (key < 1 || key > 0xFFFFFFFF) return true;
         uint32_t recno = static_cast<uint32_t>(key);
@@ -316,7 +321,18 @@ public:
     }
 
 private:
-    Table* table_;
+    bool Find(Failure* failure) {
+        table_ = connection_.TableById(id_);
+        if (table_) return true;
+        count_ = 0;
+        *failure = MakeFailure(DBF_ERR_CHANGED, "The table was closed while its rows were read: it was dropped, or "
+                                                "another program replaced its file.");
+        return false;
+    }
+
+    Connection& connection_;
+    int id_;                      // the table's number in the connection
+    Table* table_ = nullptr;      // found again at every call
     std::vector<size_t> fields_;  // the scan's columns as fields of the table
     std::string buffer_;
     uint32_t first_ = 0, count_ = 0;  // the records in buffer_
@@ -326,7 +342,8 @@ private:
 
 std::unique_ptr<TableScan> Connection::OpenTableScan(const std::string& engineTable,
                                                      const std::vector<std::string>& columns) {
-    for (auto& e : entries_) {
+    for (size_t id = 1; id <= entries_.size(); ++id) {
+        const auto& e = entries_[id - 1];
         if (!e || !EqualsNoCase(e->engineName, engineTable)) continue;
         std::vector<size_t> fields;
         for (const std::string& c : columns) {
@@ -334,7 +351,7 @@ std::unique_ptr<TableScan> Connection::OpenTableScan(const std::string& engineTa
             if (i < 0) return nullptr;
             fields.push_back(static_cast<size_t>(i));
         }
-        return std::make_unique<DbfTableScan>(e->table.get(), std::move(fields));
+        return std::make_unique<DbfTableScan>(*this, static_cast<int>(id), std::move(fields));
     }
     return nullptr;
 }

@@ -133,3 +133,18 @@ TEST_F(TableScanTest, ARecordDeletedByAnotherUserIsReportedNotSkipped) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TableScanTest, ATableDroppedUnderAnOpenResultFailsTheFetch) {
+    // Claim: reading on after the table was dropped is an error of the fetch,
+    // never a read of a table that is gone.
+    HSTMT s = Execute(db_.conn(), ("SELECT ID, NAME FROM " + db_.file("SCAN")).c_str());
+    ASSERT_EQ(QE_OK, FetchNext(s));
+    ASSERT_EQ(QE_OK, qetest::Exec(db_.conn(), "DROP TABLE " + db_.file("SCAN"))) << LastMessage();
+    EXPECT_EQ(QE_DATASOURCE, FetchRow(s, 4000));
+    EXPECT_FALSE(LastMessage().empty());
+    EndStatement(s);
+}
+
+} // namespace
