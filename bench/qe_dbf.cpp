@@ -157,6 +157,7 @@ void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 struct Result {
     double seconds[2] = {0, 0};  // mean time of one read: dBASE, SQLite
     long peakKb[2] = {0, 0};     // peak resident memory above the start of the read
+    long hwmKb[2] = {0, 0};      // the process's peak resident memory during the read
 };
 std::map<std::pair<int, long>, Result> g_results;  // by table and row count
 
@@ -184,7 +185,9 @@ void BM_Dbf(benchmark::State& state) {
     }
     qe::Disconnect(c);
     qe::End();
-    g_results[{static_cast<int>(state.range(0)), rows}].peakKb[0] = StatusKb("VmHWM:") - base;
+    Result& result = g_results[{static_cast<int>(state.range(0)), rows}];
+    result.hwmKb[0] = StatusKb("VmHWM:");
+    result.peakKb[0] = result.hwmKb[0] - base;
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
@@ -215,7 +218,9 @@ void BM_Sqlite(benchmark::State& state) {
         sqlite3_finalize(s);
         sqlite3_close(db);
     }
-    g_results[{static_cast<int>(state.range(0)), rows}].peakKb[1] = StatusKb("VmHWM:") - base;
+    Result& result = g_results[{static_cast<int>(state.range(0)), rows}];
+    result.hwmKb[1] = StatusKb("VmHWM:");
+    result.peakKb[1] = result.hwmKb[1] - base;
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
@@ -262,9 +267,10 @@ int main(int argc, char** argv) {
     std::printf("\nopen, count and read every row, updatable dBASE driver against SQLite native:\n");
     for (const auto& [key, r] : g_results) {
         if (r.seconds[0] <= 0 || r.seconds[1] <= 0) continue;
-        std::printf("%-9s %8ld rows: ratio %.2f (%.0f ms against %.0f ms); peak memory dBASE %ld kB, SQLite %ld kB\n",
+        std::printf("%-9s %8ld rows: ratio %.2f (%.0f ms against %.0f ms); peak memory above the start "
+                    "dBASE %ld kB, SQLite %ld kB; process peak dBASE %ld kB, SQLite %ld kB\n",
                     kTables[key.first].name, key.second, r.seconds[0] / r.seconds[1], r.seconds[0] * 1000,
-                    r.seconds[1] * 1000, r.peakKb[0], r.peakKb[1]);
+                    r.seconds[1] * 1000, r.peakKb[0], r.peakKb[1], r.hwmKb[0], r.hwmKb[1]);
     }
     std::filesystem::remove_all(g_dir);
     return 0;
