@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/qe/qe.h"
 #include "platform/qe/qestatement.h"
@@ -144,6 +146,55 @@ TEST_F(TableScanTest, ATableDroppedUnderAnOpenResultFailsTheFetch) {
     ASSERT_EQ(QE_OK, qetest::Exec(db_.conn(), "DROP TABLE " + db_.file("SCAN"))) << LastMessage();
     EXPECT_EQ(QE_DATASOURCE, FetchRow(s, 4000));
     EXPECT_FALSE(LastMessage().empty());
+    EndStatement(s);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TableScanTest, AnotherProcessAppendingAndDeletingWhileTheResultIsOpen) {
+    // Claim: with another process appending records and deleting one while a
+    // whole-table result is open, the result keeps the rows it counted, reads
+    // each of them as it now stands (the deleted one as deleted), and the
+    // next statement sees the other process's work.
+    std::string table = db_.file("SCAN");
+    HSTMT s = Execute(db_.conn(), ("SELECT ID, NAME FROM " + table).c_str());
+    long live = RowCount(s);
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        HCONN other = db_.Connect();
+        if (!other || qetest::Exec(other, "DELETE FROM " + table + " WHERE ID = 3") != QE_OK) _exit(1);
+        for (int i = 0; i < 100; ++i)
+            if (qetest::Exec(other, "INSERT INTO " + table + " (ID) VALUES (" + std::to_string(90000 + i) + ")") !=
+                QE_OK)
+                _exit(2);
+        Disconnect(other);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process failed: " << status;
+    EXPECT_EQ(live, RowCount(s)) << "the count of the open result stands";
+    long expect = 0, rows = 0, gone = 0;
+    for (long row = 1; row <= live; ++row) {
+        do ++expect;
+        while (expect % 7 == 0);
+        if (FetchRow(s, row) != QE_OK) {
+            EXPECT_EQ(3, expect) << "only ID 3 is gone: " << LastMessage();
+            ++gone;
+            continue;
+        }
+        ASSERT_EQ(std::to_string(expect), IdOf(s)) << "row " << row;
+        ++rows;
+    }
+    EXPECT_EQ(1, gone);
+    EXPECT_EQ(live - 1, rows);
+    EXPECT_EQ(QE_END, FetchNext(s)) << "the appended records are not rows of this result";
+    EndStatement(s);
+    s = Execute(db_.conn(), ("SELECT ID FROM " + table).c_str());
+    EXPECT_EQ(live - 1 + 100, RowCount(s));
     EndStatement(s);
 }
 
