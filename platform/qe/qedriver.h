@@ -24,6 +24,9 @@
 //   Columns                     the column catalog of a table or file
 //   ColumnType                  the catalog type of an engine table's column,
 //                               for pictures and binary values of results
+//   OpenTableScan               optional: the driver's own reader of plain
+//                               columns of one table, which whole-table
+//                               updatable results use instead of the engine
 //   Begin, Commit, Rollback,    transactions (the default: the engine's own;
 //   InTransaction,              4118 on a second Begin, 4117 without one)
 //   EngineTransactions
