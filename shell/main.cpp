@@ -23,6 +23,7 @@
 #include "platform/pm/pmsys.h"
 #include "resources/resources.h"
 #include "shell/database.h"
+#include "shell/macro.h"
 #include "shell/sample.h"
 #include "shell/tabulyst.h"
 
@@ -34,6 +35,11 @@ long RunTestEvaluate() {
 }
 
 long RunTestDBTiming() { return TestDBTiming(); }
+
+// Macro rows are evaluated by the data layer's evaluator.
+long EvaluateMacroRow(const char* text, KVSTRING& result, long& type, void* context, MacroResolver resolver) {
+    return Evaluate(text, result, type, context, resolver, 0);
+}
 
 } // namespace
 
@@ -50,6 +56,7 @@ int main(int argc, char* argv[]) {
     }
     SetDeveloperTest(107, RunTestEvaluate);
     SetDeveloperTest(108, RunTestDBTiming);
+    SetMacroEvaluator(EvaluateMacroRow);
     try {
         // Without a file named, the sample application.
         KVSTRING sample;
