@@ -195,7 +195,7 @@ void KVMACRODESIGNER::UpdateChecks() {
         USHORT command;
         long on;
     } checks[] = {{CMD_MACRONAMES, macro->showNames.Int() != 0},
-                  {CMD_CONDITIONS, macro->showConditions.Int() != 0},
+                  {CMD_MACROCONDITIONS, macro->showConditions.Int() != 0},
                   {CMD_MACROSINGLESTEP, application->singleStep != 0}};
     HWND menu = application->menus[WINDOW_MACRODESIGN - WINDOW_NOAPPLICATION];
     for (const auto& c : checks) {
@@ -290,7 +290,7 @@ void KVMACRODESIGNER::Command(USHORT command) {
         return;
     }
     case CMD_MACRONAMES: ToggleColumn(true); return;
-    case CMD_CONDITIONS: ToggleColumn(false); return;
+    case CMD_MACROCONDITIONS: ToggleColumn(false); return;
     case CMD_MACRORUN: RunCommand(); return;
     case CMD_MACROSINGLESTEP:
         if (application) application->singleStep = application->singleStep ? 0 : 1;
