@@ -13,6 +13,8 @@
 #include "platform/pm/dialog.h"
 #include "platform/pm/listbox.h"
 #include "platform/pm/pminput.h"
+#include "platform/pm/msgbox.h"
+#include "shell/sample.h"
 #include "tests/shell/macro_fixture.h"
 
 namespace macrotest {
@@ -337,6 +339,27 @@ TEST_F(MacroAppTest, WhatARunKeepsSafe) {
     m->designer.grid.SetModified(0);
     EXPECT_EQ(0, static_cast<long>(pm::SendMsg(m->designer.hwnd, WM_CLOSE, 0, 0)));
     EXPECT_FALSE(pm::IsWindow(frame));
+}
+
+// The sample's Tour: No to its question takes the Else branch; its loop
+// repeats while the user answers Yes to "Show that again?".
+TEST_F(MacroAppTest, SampleTour) {
+    KVSTRING sample;
+    ASSERT_EQ(0, CreateSampleApplication(dir.file("sample").c_str(), sample)) << GetErrorText();
+    ASSERT_EQ(0, OpenApplication(sample.Str())) << GetErrorText();
+    std::vector<std::string> seen;
+    const std::vector<ULONG> answers = {MBID_OK, MBID_NO, MBID_OK, MBID_OK, MBID_YES, MBID_OK, MBID_NO};
+    auto old = pm::SetMessageBoxResponder([&](const pm::MessageBoxRequest& r) {
+        seen.push_back(r.text);
+        return seen.size() <= answers.size() ? answers[seen.size() - 1] : MBID_NO;
+    });
+    EXPECT_EQ(0, RunMacro(app->currentDatabase, "Tour")) << GetErrorText();
+    pm::SetMessageBoxResponder(std::move(old));
+    EXPECT_EQ((std::vector<std::string>{"Welcome to the sample application.", "Do you want to see the large orders?",
+                                        "You can open them later from the Queries page.",
+                                        "The Macros page runs this tour again with Run.", "Show that again?",
+                                        "The Macros page runs this tour again with Run.", "Show that again?"}),
+              seen);
 }
 
 } // namespace
