@@ -146,6 +146,8 @@ long BuiltinFindRecord(KVFUNCTION&, KVSTRING& result, KVSTRING* const args[]) {
     KVFORMOBJECT* form = nullptr;
     long rc = ActiveForm(&form);
     if (!rc) rc = form->SetFindOptions(args[0]->Str(), args[3]->Int(), args[1]->Int(), args[4]->Int(), args[2]->Int());
+    // The form is asked twice: it must still be open for the second.
+    if (!rc && !application->openObjects.Find(form)) rc = SetErrorText("No active object found.");
     if (!rc) rc = form->Find(args[5]->Int() != 0 ? 1 : 0);
     if (rc == ERR_CANCELED) return rc;
     if (rc) return Fail(rc, "Error performing find operation.");
