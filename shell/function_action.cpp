@@ -16,6 +16,7 @@
 // data source sees it.
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "foundation/errors.h"
@@ -186,119 +187,106 @@ long BuiltinSetFormValue(KVFUNCTION&, KVSTRING& result, KVSTRING* const args[]) 
 
 // ---- Stored objects -------------------------------------------------------------------------------
 
-long BuiltinNew(KVFUNCTION&, KVSTRING& result, KVSTRING* const args[]) {
+namespace {
+
+// What an object action does once its kind is read and the application file
+// is known; the kind name is for messages.
+using OBJECTWORK = std::function<long(long kind, const std::string& kindName, KVDATABASE* db)>;
+
+// The frame of every object action: reads the kind (args[0]), takes the open
+// application file, runs the work and shows its failure under the message
+// (format with the kind name, the object name and one more text).  A
+// cancelled print or dialog shows nothing when quietCancel is set.
+long ObjectAction(KVSTRING& result, KVSTRING* kindArg, const char* format, const std::string& name,
+                  const std::string& extra, const OBJECTWORK& work, bool quietCancel = false) {
     long kind = 0;
     std::string kindName;
     KVDATABASE* db = nullptr;
-    long rc = ReadKind(args[0]->Str(), &kind, kindName);
+    long rc = ReadKind(kindArg->Str(), &kind, kindName);
     if (!rc) rc = CurrentDatabase(&db);
-    if (!rc) rc = ObjectKind(kind)->DesignNew(db, "");
-    if (rc) return Fail(rc, Format("Error designing new %s.", kindName.c_str()));
+    if (!rc) rc = work(kind, kindName, db);
+    if (rc == ERR_CANCELED && quietCancel) return rc;
+    if (rc) return Fail(rc, Format(format, kindName.c_str(), name.c_str(), extra.c_str()));
     return result.Int(0);
+}
+
+} // namespace
+
+long BuiltinNew(KVFUNCTION&, KVSTRING& result, KVSTRING* const args[]) {
+    return ObjectAction(result, args[0], "Error designing new %s.", "", "",
+                        [](long kind, const std::string&, KVDATABASE* db) { return ObjectKind(kind)->DesignNew(db, ""); });
 }
 
 long BuiltinOpen(KVFUNCTION&, KVSTRING& result, KVSTRING* const args[]) {
-    long kind = 0;
-    std::string kindName;
-    KVDATABASE* db = nullptr;
     const std::string name = args[1]->Str();
-    long rc = ReadKind(args[0]->Str(), &kind, kindName);
-    if (!rc) rc = CurrentDatabase(&db);
-    if (!rc) rc = ObjectKind(kind)->Open(db, name.c_str());
-    if (rc) return Fail(rc, Format("Error opening %s '%s'.", kindName.c_str(), name.c_str()));
-    return result.Int(0);
+    return ObjectAction(result, args[0], "Error opening %s '%s'.", name, "",
+                        [&](long kind, const std::string&, KVDATABASE* db) {
+                            return ObjectKind(kind)->Open(db, name.c_str());
+                        });
 }
 
 long BuiltinPrint(KVFUNCTION&, KVSTRING& result, KVSTRING* const args[]) {
-    long kind = 0;
-    std::string kindName;
-    KVDATABASE* db = nullptr;
     const std::string name = args[1]->Str();
-    long rc = ReadKind(args[0]->Str(), &kind, kindName);
-    if (!rc && kind != OBJECT_REPORT) rc = SetErrorText("Invalid object type.");
-    if (!rc) rc = CurrentDatabase(&db);
-    if (!rc) rc = ObjectKind(OBJECT_REPORT)->Print(db, name.c_str(), 0);
-    if (rc == ERR_CANCELED) return rc;
-    if (rc) return Fail(rc, Format("Error printing %s '%s'.", kindName.c_str(), name.c_str()));
-    return result.Int(0);
+    return ObjectAction(
+        result, args[0], "Error printing %s '%s'.", name, "",
+        [&](long kind, const std::string&, KVDATABASE* db) {
+            if (kind != OBJECT_REPORT) return SetErrorText("Invalid object type.");
+            return ObjectKind(OBJECT_REPORT)->Print(db, name.c_str(), 0);
+        },
+        true);
 }
 
 long BuiltinDesign(KVFUNCTION&, KVSTRING& result, KVSTRING* const args[]) {
-    long kind = 0;
-    std::string kindName;
-    KVDATABASE* db = nullptr;
     const std::string name = args[1]->Str();
-    long rc = ReadKind(args[0]->Str(), &kind, kindName);
-    if (!rc) rc = CurrentDatabase(&db);
-    if (!rc) rc = ObjectKind(kind)->Design(db, name.c_str());
-    if (rc) return Fail(rc, Format("Error designing %s '%s'.", kindName.c_str(), name.c_str()));
-    return result.Int(0);
+    return ObjectAction(result, args[0], "Error designing %s '%s'.", name, "",
+                        [&](long kind, const std::string&, KVDATABASE* db) {
+                            return ObjectKind(kind)->Design(db, name.c_str());
+                        });
 }
 
 long BuiltinClose(KVFUNCTION&, KVSTRING& result, KVSTRING* const args[]) {
-    long kind = 0;
-    std::string kindName;
-    KVDATABASE* db = nullptr;
     const std::string name = args[1]->Str();
-    long rc = ReadKind(args[0]->Str(), &kind, kindName);
-    if (!rc) rc = CurrentDatabase(&db);
-    if (!rc) rc = db->CloseObject(kind, name.c_str());
-    if (rc) return Fail(rc, Format("Error closing %s '%s'.", kindName.c_str(), name.c_str()));
-    return result.Int(0);
+    return ObjectAction(result, args[0], "Error closing %s '%s'.", name, "",
+                        [&](long kind, const std::string&, KVDATABASE* db) {
+                            return db->CloseObject(kind, name.c_str());
+                        });
 }
 
 long BuiltinRename(KVFUNCTION&, KVSTRING& result, KVSTRING* const args[]) {
-    long kind = 0;
-    std::string kindName;
-    KVDATABASE* db = nullptr;
     const std::string name = args[1]->Str(), newName = args[2]->Str();
-    long rc = ReadKind(args[0]->Str(), &kind, kindName);
-    if (!rc) rc = CurrentDatabase(&db);
-    if (!rc) rc = db->RenameObject(kind, name.c_str(), newName.c_str());
-    if (rc) return Fail(rc, Format("Error renaming %s '%s' to '%s'.", kindName.c_str(), name.c_str(), newName.c_str()));
-    return result.Int(0);
+    return ObjectAction(result, args[0], "Error renaming %s '%s' to '%s'.", name, newName,
+                        [&](long kind, const std::string&, KVDATABASE* db) {
+                            return db->RenameObject(kind, name.c_str(), newName.c_str());
+                        });
 }
 
 long BuiltinDelete(KVFUNCTION&, KVSTRING& result, KVSTRING* const args[]) {
-    long kind = 0;
-    std::string kindName;
-    KVDATABASE* db = nullptr;
     const std::string name = args[1]->Str();
-    long rc = ReadKind(args[0]->Str(), &kind, kindName);
-    if (!rc) rc = CurrentDatabase(&db);
-    KVSTRING record;
-    // Deleting nothing is a failure the user hears of.
-    if (!rc) rc = db->FindObject(kind, name.c_str(), record);
-    if (!rc) rc = db->DeleteObject(kind, name.c_str(), 0);
-    if (rc) return Fail(rc, Format("Error deleting %s '%s'.", kindName.c_str(), name.c_str()));
-    return result.Int(0);
+    return ObjectAction(result, args[0], "Error deleting %s '%s'.", name, "",
+                        [&](long kind, const std::string&, KVDATABASE* db) {
+                            // Deleting nothing is a failure the user hears of.
+                            KVSTRING record;
+                            if (long rc = db->FindObject(kind, name.c_str(), record)) return rc;
+                            return db->DeleteObject(kind, name.c_str(), 0);
+                        });
 }
 
 long BuiltinSelect(KVFUNCTION&, KVSTRING& result, KVSTRING* const args[]) {
-    long kind = 0;
-    std::string kindName;
-    KVDATABASE* db = nullptr;
     const std::string name = args[1]->Str();
-    long rc = ReadKind(args[0]->Str(), &kind, kindName);
-    if (!rc) rc = CurrentDatabase(&db);
-    if (!rc && args[2]->Int() != 0) {
-        rc = db->dbWindow.SelectObject(kind, name.c_str());
-    } else if (!rc) {
-        KVAPPOBJECT* object = nullptr;
-        rc = application->FindOpenObject(kind, name.c_str(), &object);
-        KVWINDOW* window = nullptr;
-        if (!rc) {
-            auto* own = dynamic_cast<KVWINDOW*>(object);
-            KVWINDOW* candidates[] = {object->GetType() == OBJECT_FORM ? own : nullptr, object->GetDesignWindow(),
-                                      object->GetPreviewWindow()};
-            for (KVWINDOW* w : candidates)
-                if (!window && w && w->hwnd) window = w;
-            if (!window) rc = SetErrorText("%s not open.", kindName.c_str());
-        }
-        if (!rc) rc = window->frame ? window->frame->Activate() : window->Activate();
-    }
-    if (rc) return Fail(rc, Format("Error selecting %s '%s'.", kindName.c_str(), name.c_str()));
-    return result.Int(0);
+    const bool inAppWindow = args[2]->Int() != 0;
+    return ObjectAction(result, args[0], "Error selecting %s '%s'.", name, "",
+                        [&](long kind, const std::string& kindName, KVDATABASE* db) {
+                            if (inAppWindow) return db->dbWindow.SelectObject(kind, name.c_str());
+                            KVAPPOBJECT* object = nullptr;
+                            if (long rc = application->FindOpenObject(kind, name.c_str(), &object)) return rc;
+                            // A form's own window, else its designer, else its preview.
+                            auto* own = dynamic_cast<KVWINDOW*>(object);
+                            KVWINDOW* candidates[] = {object->GetType() == OBJECT_FORM ? own : nullptr,
+                                                      object->GetDesignWindow(), object->GetPreviewWindow()};
+                            for (KVWINDOW* w : candidates)
+                                if (w && w->hwnd) return w->frame ? w->frame->Activate() : w->Activate();
+                            return SetErrorText("%s not open.", kindName.c_str());
+                        });
 }
 
 // ---- The application and the system ----------------------------------------------------------

@@ -33,6 +33,15 @@ constexpr long STEP_TEXT_MAX = 512;
 constexpr long RUNMACRO_ENTRY_MAX = 129;
 constexpr long RUNMACRO_READ_MAX = 255;
 
+// Deletes a macro (one that a failed step leaves behind, or a copy that ran),
+// keeping the error state as it was; returns rc.
+long DeleteKeepingError(KVMACRO* m, long rc) {
+    KVSAVEDERROR saved;
+    delete m;
+    saved.Restore();
+    return rc;
+}
+
 } // namespace
 
 MacroEvaluator SetMacroEvaluator(MacroEvaluator evaluator) {
@@ -73,13 +82,7 @@ long KVMACRO::New(KVMACRO** out, const char* name, KVDATABASE* db) {
     if (!rc) rc = m->actionWidth.Int(160);
     if (!rc) rc = m->commentWidth.Int(80);
     if (!rc && application) rc = application->AddOpenObject(m);
-    if (rc) {
-        // Not registered yet: nothing to remove, and the failure stays.
-        KVSAVEDERROR saved;
-        delete m;
-        saved.Restore();
-        return rc;
-    }
+    if (rc) return DeleteKeepingError(m, rc);
     *out = m;
     return 0;
 }
@@ -110,12 +113,7 @@ long KVMACRO::Load(KVMACRO** out, const KVSTRING& record, KVDATABASE* db) {
         if (!rc) rc = GetFieldFromRec(text, pos, row->expression);
         if (!rc) rc = GetFieldFromRec(text, pos, row->comment);
     }
-    if (rc) {
-        KVSAVEDERROR saved;
-        delete m;
-        saved.Restore();
-        return rc;
-    }
+    if (rc) return DeleteKeepingError(m, rc);
     *out = m;
     return 0;
 }
@@ -405,11 +403,7 @@ long RunMacro(KVDATABASE* db, const char* text) {
     }
     KVMACRO* macro = nullptr;
     if (long rc = LoadMacro(db, macroName.c_str(), &macro)) return rc;
-    long rc = macro->Run(label.c_str());
-    KVSAVEDERROR saved;
-    delete macro;
-    saved.Restore();
-    return rc;
+    return DeleteKeepingError(macro, macro->Run(label.c_str()));   // the copy goes whatever the run gave
 }
 
 long DesignMacro(KVDATABASE* db, const char* name) {
@@ -424,24 +418,14 @@ long DesignMacro(KVDATABASE* db, const char* name) {
     KVMACRO* macro = nullptr;
     if (long rc = LoadMacro(db, name, &macro)) return rc;
     long rc = macro->Design();
-    if (rc) {
-        KVSAVEDERROR saved;
-        delete macro;
-        saved.Restore();
-    }
-    return rc;
+    return rc ? DeleteKeepingError(macro, rc) : 0;
 }
 
 long DesignNewMacro(KVDATABASE* db) {
     KVMACRO* macro = nullptr;
     if (long rc = KVMACRO::New(&macro, "", db)) return rc;
     long rc = macro->Design();
-    if (rc) {
-        KVSAVEDERROR saved;
-        delete macro;
-        saved.Restore();
-    }
-    return rc;
+    return rc ? DeleteKeepingError(macro, rc) : 0;
 }
 
 long KVMACROKIND::DesignNew(KVDATABASE* db, const char*) { return DesignNewMacro(db); }

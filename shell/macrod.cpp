@@ -217,6 +217,12 @@ void KVMACRODESIGNER::ToggleColumn(bool names) {
     UpdateChecks();
 }
 
+long KVMACRODESIGNER::SaveFirst(long* button) {
+    *button = MBID_YES;
+    if (macro->GetRecNum() != 0) return Save();
+    return SaveAs(button);
+}
+
 void KVMACRODESIGNER::RunCommand() {
     if (grid.CommitEdit()) {
         ClearError();   // the grid has shown its message
@@ -226,14 +232,9 @@ void KVMACRODESIGNER::RunCommand() {
         ULONG answer = ShowMessage(MB_YESNOCANCEL | MB_QUERY | MB_MOVEABLE, "Run",
                                    "You must save the macro before you may run it.  Do you want to save now?");
         if (answer != MBID_YES) return;
-        long rc = 0;
-        if (macro->GetRecNum() != 0) {
-            rc = Save();
-        } else {
-            long button = 0;
-            rc = SaveAs(&button);
-            if (!rc && button != MBID_YES) return;
-        }
+        long button = 0;
+        long rc = SaveFirst(&button);
+        if (!rc && button != MBID_YES) return;
         if (rc) {
             ShowError("Error saving macro.");
             return;
@@ -258,14 +259,9 @@ MRESULT KVMACRODESIGNER::CloseRequest() {
         ULONG answer = ShowMessage(MB_YESNOCANCEL | MB_QUERY | MB_MOVEABLE, "Save", question.c_str());
         if (answer == MBID_CANCEL) return pm::MPFromLong(1);
         if (answer == MBID_YES) {
-            long rc = 0;
-            if (macro->GetRecNum() != 0) {
-                rc = Save();
-            } else {
-                long button = 0;
-                rc = SaveAs(&button);
-                if (!rc && button == MBID_CANCEL) return pm::MPFromLong(1);
-            }
+            long button = 0;
+            long rc = SaveFirst(&button);
+            if (!rc && button == MBID_CANCEL) return pm::MPFromLong(1);
             if (rc) {
                 ShowError("Error saving macro.");
                 return pm::MPFromLong(1);

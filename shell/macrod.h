@@ -57,6 +57,9 @@ public:
 private:
     void Command(USHORT command);
     void RunCommand();
+    // Saves before a run or a close: Save for a saved macro, Save As for a
+    // new one; *button is the name dialog's answer (Yes when none was asked).
+    long SaveFirst(long* button);
     MRESULT CloseRequest();
     void ToggleColumn(bool names);
 };
