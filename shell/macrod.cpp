@@ -197,6 +197,8 @@ void KVMACRODESIGNER::UpdateChecks() {
     } checks[] = {{CMD_MACRONAMES, macro->showNames.Int() != 0},
                   {CMD_MACROCONDITIONS, macro->showConditions.Int() != 0},
                   {CMD_MACROSINGLESTEP, application->singleStep != 0}};
+    // A tool missing from the toolbar is no failure of the caller's.
+    KVSAVEDERROR saved;
     HWND menu = application->menus[WINDOW_MACRODESIGN - WINDOW_NOAPPLICATION];
     for (const auto& c : checks) {
         if (menu)
@@ -205,7 +207,7 @@ void KVMACRODESIGNER::UpdateChecks() {
         application->toolbar.SetToolCheck(c.command, c.on);
     }
     pm::DiscardLastError();
-    ClearError();
+    saved.Restore();
 }
 
 void KVMACRODESIGNER::ToggleColumn(bool names) {

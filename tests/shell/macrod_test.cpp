@@ -4,16 +4,20 @@
 // to the new record; the names the Name column takes.
 #include "shell/macrod.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/utility.h"
+#include "platform/os/syscalls.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/frame.h"
+#include "platform/pm/menu.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmwin.h"
 #include "shell/macro.h"
+#include "tests/foundation/datafile_fixture.h"
 #include "tests/shell/macro_fixture.h"
 
 namespace macrotest {
@@ -231,10 +235,60 @@ TEST_F(DesignerTest, NamesAndWidths) {
     }
     pm::SendMsg(m->designer.hwnd, GRIDN_COLUMNWIDTH, pm::MPFromLong(2), pm::MPFromLong(222));
     EXPECT_EQ(222, m->actionWidth.Int());
+    // Check marks of the shared menu bar follow the switches.
+    HWND menu = app->menus[WINDOW_MACRODESIGN - WINDOW_NOAPPLICATION];
+    auto checked = [&](USHORT id) {
+        return static_cast<long>(pm::SendMsg(menu, MM_QUERYITEMATTR, pm::MPFromShorts(id, TRUE), MIA_CHECKED)) != 0;
+    };
+    EXPECT_TRUE(checked(CMD_MACRONAMES));
+    EXPECT_FALSE(checked(CMD_MACROCONDITIONS));
     Command(m, CMD_MACROSINGLESTEP);
     EXPECT_EQ(1, app->singleStep);
+    EXPECT_TRUE(checked(CMD_MACROSINGLESTEP));
     Command(m, CMD_MACROSINGLESTEP);
     EXPECT_EQ(0, app->singleStep);
+    EXPECT_FALSE(checked(CMD_MACROSINGLESTEP));
+}
+
+// A macro that another process has in its designer cannot be designed
+// here: the designer does not open, at once, and no half-made macro stays
+// behind; once the other designer has closed it opens.
+TEST_F(DesignerTest, HeldByAnotherProcess) {
+    Store(MacroRecordOf("Shared", {{"", 0, "Rec('s')"}}));
+    static long long now;
+    now = 0;
+    os::Calls().monotonicMs = [] { return now; };
+    os::Calls().pauseMs = [](long ms) { now += ms; };
+    dftest::Channel ch;
+    pid_t child = dftest::Spawn([&] {
+        os::RestoreCalls();
+        KVDATABASE* other = nullptr;
+        if (KVDATABASE::Open(&other, path.c_str())) return 1;
+        KVSTRING rec;
+        if (other->FindObject(OBJECT_MACRO, "Shared", rec, 1, 0, DESIGN_LOCK_TIMEOUT)) return 2;
+        long pos = 0;
+        other->GetObjectPos(&pos);
+        ch.TellParent('L');
+        ch.FromParent();
+        if (other->UnlockObject(pos)) return 3;
+        ch.TellParent('U');
+        ch.FromParent();
+        return 0;
+    });
+    ASSERT_EQ('L', ch.FromChild());
+    EXPECT_NE(0, DesignMacro(db, "Shared"));
+    EXPECT_NE(nullptr, std::strstr(GetErrorText(), "Lock violation.")) << GetErrorText();
+    EXPECT_EQ(0, now) << "the designer did not wait";
+    ClearError();
+    EXPECT_EQ(nullptr, Designed("Shared"));
+    EXPECT_EQ(0, app->openObjects.Count()) << "the macro that could not be designed is gone";
+    ch.TellChild('R');
+    ASSERT_EQ('U', ch.FromChild());
+    os::RestoreCalls();
+    EXPECT_EQ(0, DesignMacro(db, "Shared")) << GetErrorText();
+    EXPECT_NE(nullptr, Designed("Shared"));
+    ch.TellChild('E');
+    EXPECT_EQ(0, dftest::Wait(child));
 }
 
 } // namespace
