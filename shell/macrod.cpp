@@ -274,7 +274,8 @@ MRESULT KVMACRODESIGNER::CloseRequest() {
     return 0;
 }
 
-void KVMACRODESIGNER::Command(USHORT command) {
+void KVMACRODESIGNER::Command(MPARAM mp1, MPARAM mp2) {
+    const USHORT command = pm::LoUShort(mp1);
     switch (command) {
     case CMD_MACROCLOSE:
         if (frame) pm::SendMsg(hwnd, WM_CLOSE, 0, 0);
@@ -299,10 +300,10 @@ void KVMACRODESIGNER::Command(USHORT command) {
     if (IsApplicationCommand(command)) {
         KVDATABASE* db = macro->GetDatabase();
         if (db && db->dbWindow.hwnd)
-            pm::SendMsg(db->dbWindow.hwnd, WM_COMMAND, pm::MPFromShorts(command, CMDSRC_MENU), 0);
+            pm::SendMsg(db->dbWindow.hwnd, WM_COMMAND, mp1, mp2);
         return;
     }
-    if (grid.hwnd) pm::SendMsg(grid.hwnd, WM_COMMAND, pm::MPFromShorts(command, CMDSRC_MENU), 0);
+    if (grid.hwnd) pm::SendMsg(grid.hwnd, WM_COMMAND, mp1, mp2);
 }
 
 MRESULT KVMACRODESIGNER::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -323,7 +324,7 @@ MRESULT KVMACRODESIGNER::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND: {
         // Save As and Run may replace or delete nothing of this object, but
         // Close deletes it: nothing of it is touched after a command.
-        Command(pm::LoUShort(mp1));
+        Command(mp1, mp2);
         return 0;
     }
     case WM_CLOSE: return CloseRequest();

@@ -55,7 +55,7 @@ public:
     KVGRID grid;                // fills the client
 
 private:
-    void Command(USHORT command);
+    void Command(MPARAM mp1, MPARAM mp2);
     void RunCommand();
     // Saves before a run or a close: Save for a saved macro, Save As for a
     // new one; *button is the name dialog's answer (Yes when none was asked).

@@ -165,6 +165,15 @@ TEST_F(MacroAppTest, FailuresOfRowsAndLabels) {
     ASSERT_EQ(1u, shown.size());
     EXPECT_EQ(0u, shown[0].find("Error processing macro action [Nope()].")) << shown[0];
 
+    // A row that does not parse is shown once, by the evaluator.
+    KVMACRO* bad = Make({{"", 0, "1 +"}, {"", 0, "Rec('c')"}});
+    EXPECT_EQ(0, bad->Run(nullptr));
+    EXPECT_EQ("bc", g_recording.log);
+    shown = Boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(0u, shown[0].find("Expression error")) << shown[0];
+    delete bad;
+
     EXPECT_EQ(ERROR_FREE_MESSAGE, m->Run("Missing"));
     EXPECT_STREQ("Macro name 'M.Missing' not found.", GetErrorText());
     ClearError();
