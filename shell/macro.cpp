@@ -32,6 +32,10 @@ long g_runs = 0;   // runs in progress, all macros
 constexpr long STEP_TEXT_MAX = 512;
 constexpr long RUNMACRO_ENTRY_MAX = 129;
 constexpr long RUNMACRO_READ_MAX = 255;
+// Runs nested inside each other (a row's action running a macro, which runs
+// another ...).  A macro that runs itself would otherwise go on until the
+// stack overflows and the program is gone with every unsaved change.
+constexpr long MACRO_NESTING_MAX = 64;
 
 // Deletes a macro (one that a failed step leaves behind, or a copy that ran),
 // keeping the error state as it was; returns rc.
@@ -286,6 +290,9 @@ void EvaluateRow(KVMACRO* m, const RUNROW& row, KVSTRING& result, long& type) {
 } // namespace
 
 long KVMACRO::Run(const char* label) {
+    if (g_runs >= MACRO_NESTING_MAX)
+        return SetErrorText("Macro '%s' cannot run: macros run each other more than %ld deep.", GetName(),
+                            MACRO_NESTING_MAX);
     stopFlag = 0;
     if (application) application->stopAllMacros = 0;
 

@@ -180,6 +180,20 @@ TEST_F(MacroAppTest, FailuresOfRowsAndLabels) {
     delete m;
 }
 
+// A macro that runs itself ends at a depth limit with one box instead of
+// overflowing the stack.
+TEST_F(MacroAppTest, SelfRunningMacroStops) {
+    Store(MacroRecordOf("Again", {{"", 0, "Rec('.')"}, {"", 0, "Open('Macro', 'Again')"}}));
+    EXPECT_EQ(0, RunMacro(db, "Again")) << GetErrorText();
+    EXPECT_EQ(std::string(64, '.'), g_recording.log);
+    std::vector<std::string> shown = Boxes();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(0u, shown[0].find("Error opening Macro 'Again'.")) << shown[0];
+    EXPECT_NE(std::string::npos, shown[0].find("more than 64 deep")) << shown[0];
+    EXPECT_EQ(0, MacroRunsInProgress());
+    EXPECT_EQ(0, app->openObjects.Count());
+}
+
 // A loop that never ends stops when a button, clicked while it loops, runs a
 // second macro with StopAllMacros: messages are dispatched between rows.
 TEST_F(MacroAppTest, StopAllFromASecondMacroRunByAButton) {
