@@ -15,7 +15,7 @@
 // set (SELECT, INSERT, UPDATE, DELETE); anything else is refused before any
 // data source sees it.
 #include <cctype>
-#include <cstring>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -72,8 +72,6 @@ long ReadKind(const char* text, long* kind, std::string& name) {
     if (*kind == OBJECT_APPLICATION) return SetErrorText("Invalid object type.");
     return 0;
 }
-
-long CurrentDatabase(KVDATABASE** db) { return GetCurrentDatabase(db); }
 
 // ---- Record navigation ----------------------------------------------------------------------
 
@@ -203,7 +201,7 @@ long ObjectAction(KVSTRING& result, KVSTRING* kindArg, const char* format, const
     std::string kindName;
     KVDATABASE* db = nullptr;
     long rc = ReadKind(kindArg->Str(), &kind, kindName);
-    if (!rc) rc = CurrentDatabase(&db);
+    if (!rc) rc = GetCurrentDatabase(&db);
     if (!rc) rc = work(kind, kindName, db);
     if (rc == ERR_CANCELED && quietCancel) return rc;
     if (rc) return Fail(rc, Format(format, kindName.c_str(), name.c_str(), extra.c_str()));
@@ -380,7 +378,7 @@ long CheckClosedStatement(const char* sql) {
 long BuiltinRunSQL(KVFUNCTION&, KVSTRING& result, KVSTRING* const args[]) {
     const std::string sql = args[0]->Str();
     KVDATABASE* db = nullptr;
-    long rc = CurrentDatabase(&db);
+    long rc = GetCurrentDatabase(&db);
     if (!rc) rc = CheckClosedStatement(sql.c_str());
     if (!rc) rc = ObjectKind(OBJECT_QUERY)->RunSQL(db, sql.c_str());
     if (rc) return Fail(rc, Format("Error running SQL %s'.", sql.c_str()));

@@ -17,7 +17,9 @@
 // to close ("... cannot be closed while it is running."), and so does the
 // application file through it; the Exit action stops every run before the
 // program ends.  The actions' warnings flag (ShowWarnings) is put back as it
-// was when the outermost run ends.
+// was when the outermost run ends.  Runs nest (a row's action may run a
+// macro) at most 64 deep, so that a macro that runs itself ends with a
+// message instead of overflowing the stack.
 #pragma once
 
 #include "foundation/datatype.h"

@@ -321,12 +321,11 @@ MRESULT KVMACRODESIGNER::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             UpdateChecks();
         }
         break;
-    case WM_COMMAND: {
-        // Save As and Run may replace or delete nothing of this object, but
-        // Close deletes it: nothing of it is touched after a command.
+    case WM_COMMAND:
+        // Close deletes this object with its macro: nothing of it is touched
+        // after a command.
         Command(mp1, mp2);
         return 0;
-    }
     case WM_CLOSE: return CloseRequest();
     case GRIDN_COLUMNWIDTH: {
         KVNUMBER* widths[kColumns] = {&macro->nameWidth, &macro->conditionWidth, &macro->actionWidth,
