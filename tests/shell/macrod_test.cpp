@@ -17,7 +17,6 @@
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmwin.h"
 #include "shell/macro.h"
-#include "tests/foundation/datafile_fixture.h"
 #include "tests/shell/macro_fixture.h"
 
 namespace macrotest {
@@ -260,21 +259,7 @@ TEST_F(DesignerTest, HeldByAnotherProcess) {
     os::Calls().monotonicMs = [] { return now; };
     os::Calls().pauseMs = [](long ms) { now += ms; };
     dftest::Channel ch;
-    pid_t child = dftest::Spawn([&] {
-        os::RestoreCalls();
-        KVDATABASE* other = nullptr;
-        if (KVDATABASE::Open(&other, path.c_str())) return 1;
-        KVSTRING rec;
-        if (other->FindObject(OBJECT_MACRO, "Shared", rec, 1, 0, DESIGN_LOCK_TIMEOUT)) return 2;
-        long pos = 0;
-        other->GetObjectPos(&pos);
-        ch.TellParent('L');
-        ch.FromParent();
-        if (other->UnlockObject(pos)) return 3;
-        ch.TellParent('U');
-        ch.FromParent();
-        return 0;
-    });
+    pid_t child = dbtest::SpawnDesignLockHolder(ch, path, OBJECT_MACRO, "Shared");
     ASSERT_EQ('L', ch.FromChild());
     EXPECT_NE(0, DesignMacro(db, "Shared"));
     EXPECT_NE(nullptr, std::strstr(GetErrorText(), "Lock violation.")) << GetErrorText();
