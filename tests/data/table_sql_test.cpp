@@ -502,3 +502,31 @@ TEST_F(SaveTest, ADirectoryWithBlanksAndSemicolonsHoldsItsTables) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaveTest, ServerKeysAreNamedAfterTheNewTableAtEverySave) {
+    // Claim: a DB2/2 or Oracle7 table with keys saved again gets key names
+    // made from its new physical name, so that they never clash with the
+    // keys of the table it replaces (index names are the schema's).
+    for (DataSourceKind kind : {DATASOURCE_DB2, DATASOURCE_ORACLE}) {
+        KVTABLE* t = Saved(kind == DATASOURCE_DB2 ? "Orders" : "Items", kind, {{"No", 2, 0, 0, 0}, {"Name", 1, 10, 0, 1}},
+                           {{"1", "a"}, {"2", "b"}});
+        t->AddKey("ByName", KEYTYPE_UNIQUE);
+        t->AddKeySegment("ByName", "Name", 0);
+        Redesign(t);
+        ASSERT_EQ(0, t->SaveAll()) << kind << ": " << GetErrorText();
+        std::string first = t->FindKey("ByName")->physicalName.Str();
+        Redesign(t);
+        ASSERT_EQ(0, t->SaveAll()) << kind << ": a second save " << GetErrorText();
+        EXPECT_NE(first, t->FindKey("ByName")->physicalName.Str());
+        std::string table = t->physicalName.Str();
+        table.erase(table.find('.'), 1);
+        EXPECT_EQ(table + "_BYNAME", t->FindKey("ByName")->physicalName.Str());
+    }
+    EXPECT_EQ((std::vector<std::string>{"CLERKORDERS_BYNAME|+NAME"}),
+              Rows(DATASOURCE_DB2, "SELECT NAME, COLNAMES FROM SYSIBM.SYSINDEXES WHERE TBCREATOR='CLERK'"))
+        << "only the keys of the table that is left";
+}
+
+} // namespace
