@@ -314,8 +314,15 @@ int DbfUpdate(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*
     return SQLITE_OK;
 }
 
+// The engine begins a writing statement before it reads a single row, so the
+// write lock is taken here: an UPDATE or DELETE, and the check of a row
+// selected FOR UPDATE, then see each row as it is under the lock, and no
+// other process can change it between the read and the write.
 int DbfBegin(sqlite3_vtab* vtab) {
-    reinterpret_cast<DbfVtab*>(vtab)->connection->StatementBegin();
+    DbfVtab* v = reinterpret_cast<DbfVtab*>(vtab);
+    Failure failure;
+    if (!v->connection->PrepareWrite(v->table, &failure)) return Error(vtab, v->connection, failure, SQLITE_BUSY);
+    v->connection->StatementBegin();
     return SQLITE_OK;
 }
 

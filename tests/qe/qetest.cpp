@@ -1,6 +1,7 @@
 // Helpers of the database library's tests.
 #include "tests/qe/qetest.h"
 
+#include <cstdio>
 #include <dirent.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -114,6 +115,23 @@ std::string PythonModuleMissing(const std::string& module) {
     if (code != 0) return "/usr/bin/python3 lacks the module '" + module + "' (Debian package python3-" + module +
                           ", installed by scripts/install-deps)";
     return std::string();
+}
+
+} // namespace qetest
+
+namespace qetest {
+
+int SpawnChild(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    return pid;
+}
+
+int WaitChild(int pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace qetest

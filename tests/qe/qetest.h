@@ -3,6 +3,7 @@
 // files, and running Debian's Python with its dBASE modules.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,5 +47,15 @@ std::map<std::string, std::string> Snapshot(const std::string& dir);
 bool RunPython(const std::string& script, const std::vector<std::string>& args, std::string* output, int* exitCode);
 // Empty when /usr/bin/python3 imports the module, else the reason it cannot.
 std::string PythonModuleMissing(const std::string& module);
+
+} // namespace qetest
+
+namespace qetest {
+
+// Runs body in a forked child process, which exits with body's result;
+// returns the child's pid.  WaitChild reaps it and gives its exit code (-1
+// when it did not exit normally).
+int SpawnChild(const std::function<int()>& body);
+int WaitChild(int pid);
 
 } // namespace qetest
