@@ -124,7 +124,16 @@ bool ParseHeader(const std::string& path, const std::string& header, uint64_t fi
     size_t pos = 32;
     for (;;) {
         if (pos >= *headerLength) return fail("its field descriptors have no end mark (0x0D)");
-        if (h[pos] == 0x0D) break;
+        if (h[pos] == 0x0D) {
+            // The mark ends the header: a header length past it would shift
+            // every record.  Zero bytes after it are padding some writers add.
+            for (size_t k = pos + 1; k < *headerLength; ++k)
+                if (h[k] != 0)
+                    return fail("its header length " + std::to_string(*headerLength) +
+                                " does not end at the field descriptors' end mark (byte " + std::to_string(pos + 1) +
+                                ")");
+            break;
+        }
         if (pos + 32 > *headerLength) return fail("its field descriptors run past the header");
         const unsigned char* d = h + pos;
         Field f;
@@ -209,6 +218,19 @@ bool MemoFile::RefreshHeader(Failure* failure) {
         if (size >= 512 && size % 512 == 0) blockSize_ = size;
     }
     return true;
+}
+
+bool MemoFile::HasDbase4Form() const {
+    unsigned char h[24] = {};
+    size_t got = 0;
+    Failure ignored;
+    if (file_.ReadAt(0, h, sizeof h, &got, &ignored) && got >= 22) {
+        uint16_t size = Get16(h + 20);
+        if (size >= 512 && size % 512 == 0) return true;
+    }
+    unsigned char mark[4] = {};
+    return file_.ReadAt(512, mark, sizeof mark, &got, &ignored) && got == 4 && mark[0] == 0xFF && mark[1] == 0xFF &&
+           mark[2] == 0x08 && mark[3] == 0x00;
 }
 
 bool MemoFile::Read(uint32_t block, std::string* text, Failure* failure) const {
@@ -352,6 +374,16 @@ bool Table::Load(Failure* failure) {
         MemoStyle style = version_ == 0x83 || !(version_ & 0x08) ? MemoStyle::Dbase3 : MemoStyle::Dbase4;
         memo_ = std::make_unique<MemoFile>();
         if (!memo_->Open(memoPath_, style, !file_.ReadOnly(), failure)) return false;
+        // A dBASE III version byte over a dBASE IV memo file would read every
+        // memo as its block header; neither form can be trusted then.
+        if (style == MemoStyle::Dbase3 && memo_->HasDbase4Form()) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "0x%02X", version_);
+            *failure = MakeFailure(DBF_ERR_DAMAGED, "The table '" + path_ + "' is damaged: its version byte " + buf +
+                                                        " says dBASE III, but its memo file '" + memoPath_ +
+                                                        "' is in the dBASE IV form.");
+            return false;
+        }
     }
     return ReloadIndexesIfChanged(failure);
 }

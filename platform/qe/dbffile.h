@@ -107,6 +107,9 @@ public:
     bool Read(uint32_t block, std::string* text, Failure* failure) const;
     // Writes text into new blocks at the end; *block receives the first.
     bool Append(const std::string& text, uint32_t* block, Journal& journal, Failure* failure);
+    // Whether the file's header or first block is of the dBASE IV form (a
+    // block size in the header, or a block headed FF FF 08 00).
+    bool HasDbase4Form() const;
     // Reads the next free block and the block size again.
     bool RefreshHeader(Failure* failure);
 
