@@ -341,6 +341,7 @@ bool Connection::ExecuteDdl(const SqlStatement& st, Failure* failure) {
 bool Connection::PrepareWrite(Table* table, Failure* failure) {
     if (table->WriteLocked()) return true;
     if (!table->LockForWrite(lockTimeoutMs_, failure)) return false;
+    table->GuardFiles(journal_);
     locked_.push_back(table);
     return true;
 }
@@ -391,6 +392,7 @@ bool Connection::Begin(Failure* failure) {
     }
     inTransaction_ = true;
     journal_.Mark();
+    journal_.StartTransaction();
     return true;
 }
 

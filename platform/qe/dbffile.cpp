@@ -338,8 +338,41 @@ std::unique_ptr<Table> Table::Open(const std::string& path, Failure* failure) {
     std::unique_ptr<Table> t(new Table());
     t->path_ = path;
     if (!t->file_.Open(path, true, failure)) return nullptr;
+    bool exists = false;
+    t->disk_.SetPath(SiblingPath(path, ".JNL", &exists));
+    if (exists && !t->SettleJournal(failure)) return nullptr;
     if (!t->Load(failure)) return nullptr;
     return t;
+}
+
+bool Table::RecoverJournal(Failure* failure) {
+    if (disk_.IsOpen() || !IsRegularFile(disk_.path())) return true;
+    if (DiskJournal::Recover(disk_.path(), failure)) return true;
+    failure->native = DBF_ERR_DAMAGED;
+    failure->message = "The table '" + path_ + "' was left half-changed by a program that ended, and the change " +
+                       "could not be undone: " + failure->message;
+    return false;
+}
+
+bool Table::SettleJournal(Failure* failure) {
+    if (writeLocked_ || !IsRegularFile(disk_.path())) return true;
+    if (file_.ReadOnly()) {
+        *failure = Fail(DBF_ERR_READ_ONLY, "The table '" + path_ + "' was left half-changed by a program that " +
+                                               "ended; it can be set right only by a user who may write it.");
+        return false;
+    }
+    // Without the lock at once, a writer is at work and the journal is its.
+    Failure busy;
+    if (!file_.Lock(kWriteLockOffset, 1, true, 0, &busy)) return true;
+    bool ok = RecoverJournal(failure);
+    file_.Unlock(kWriteLockOffset, 1);
+    return ok;
+}
+
+void Table::GuardFiles(Journal& journal) {
+    journal.Guard(file_, &disk_);
+    if (memo_) journal.Guard(memo_->file(), &disk_);
+    journal.Guard(indexFile_, &disk_);
 }
 
 bool Table::Load(Failure* failure) {
@@ -499,6 +532,10 @@ bool Table::Create(const std::string& path, const std::vector<FieldSpec>& specs,
             *failure = MakeFailure(DBF_ERR_TABLE_EXISTS, "The table '" + path + "' already exists.");
         return false;
     }
+    // A journal of an earlier table of this name guards nothing of this one.
+    bool staleJournal = false;
+    std::string journalPath = SiblingPath(path, ".JNL", &staleJournal);
+    if (staleJournal) ::unlink(journalPath.c_str());
     bool ok = (!journal || journal->NoteCreated(path, failure)) && file.WriteAt(0, bytes.data(), bytes.size(), failure);
     if (ok && memo) {
         MemoFile m;
@@ -921,7 +958,7 @@ bool Table::LockForWrite(int timeoutMs, Failure* failure) {
     }
     writeLocked_ = true;
     changed_ = false;
-    bool ok = Refresh(failure) && (!memo_ || memo_->RefreshHeader(failure)) && ReloadIndexesIfChanged(failure);
+    bool ok = RecoverJournal(failure) && Refresh(failure) && (!memo_ || memo_->RefreshHeader(failure)) && ReloadIndexesIfChanged(failure);
     if (ok && keysValid_) {
         uint64_t counter = 0;
         FileStamp stamp;

@@ -29,6 +29,13 @@
 // Sharing: readers take no locks; every writer takes the table's write lock
 // (one byte past any data, exclusive) and reads the header again under it, so
 // appends and row changes from several processes never overlap.
+//
+// Crashes: while a writer changes a table, the old bytes of its files go
+// first to the table's journal NAME.JNL beside it (qejournal.h), which the
+// writer removes when its statement or transaction is kept.  A journal found
+// while nobody holds the write lock was left by a writer that died; the
+// first process to open, read or lock the table rolls it back, so the table
+// holds all of a statement or transaction or none of it.
 #pragma once
 
 #include <cstdint>
@@ -158,8 +165,18 @@ public:
     // The value of field i of a record's bytes.
     bool Decode(const char* record, size_t i, Value* value, Failure* failure) const;
 
-    // Takes the write lock (waiting up to timeoutMs) and reads the header,
-    // the memo header and the index definitions again under it.
+    // A journal that a writer which ended left beside the table (NAME.JNL)
+    // is rolled back: readers call this before they read.  A journal whose
+    // writer is still at work (holding the write lock) is left alone.
+    bool SettleJournal(Failure* failure);
+    // From now on the old bytes of the table's files go to its journal on
+    // disk before they are overwritten (see qejournal.h).
+    void GuardFiles(Journal& journal);
+    const std::string& journalPath() const { return disk_.path(); }
+
+    // Takes the write lock (waiting up to timeoutMs), rolls back a journal
+    // left by a writer that ended, and reads the header, the memo header and
+    // the index definitions again under it.
     bool LockForWrite(int timeoutMs, Failure* failure);
     void UnlockWrite();
     bool WriteLocked() const { return writeLocked_; }
@@ -181,6 +198,8 @@ public:
 private:
     Table() = default;
     bool Load(Failure* failure);
+    // Rolls back a journal left beside the table; the write lock is held.
+    bool RecoverJournal(Failure* failure);
     bool LoadIndexes(Failure* failure);
     bool CheckWritable(bool indexesNeeded, Failure* failure) const;
     bool ReadLiveRecord(uint32_t recno, std::string* bytes, Failure* failure) const;
@@ -205,6 +224,7 @@ private:
     File file_;
     std::unique_ptr<MemoFile> memo_;
     File indexFile_;
+    DiskJournal disk_;          // NAME.JNL beside the table
     FileStamp openedStamp_;
     std::string headerBytes_;   // the 32-byte table header as last read or written
     uint8_t version_ = 0;

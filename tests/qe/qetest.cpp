@@ -64,13 +64,16 @@ std::vector<std::string> Rows(qe::HCONN conn, const std::string& sql, int option
     return rows;
 }
 
-std::map<std::string, std::string> Snapshot(const std::string& dir) {
+std::map<std::string, std::string> Snapshot(const std::string& dir, bool withJournals) {
     std::map<std::string, std::string> files;
     DIR* d = opendir(dir.c_str());
     if (!d) return files;
     while (struct dirent* e = readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
+        bool journal = (name.size() > 4 && name.compare(name.size() - 4, 4, ".JNL") == 0) ||
+                       (name.size() > 4 && name.compare(name.size() - 4, 4, ".TJS") == 0);
+        if (journal && !withJournals) continue;
         files[name] = tbytest::ReadFileBytes(dir + "/" + name);
     }
     closedir(d);

@@ -38,8 +38,10 @@ std::vector<std::string> Rows(qe::HCONN conn, const std::string& sql, int option
 // The current row of a statement as such a line.
 std::string RowText(qe::HSTMT stmt);
 
-// Every file of a directory with its bytes.
-std::map<std::string, std::string> Snapshot(const std::string& dir);
+// Every file of a directory with its bytes; without the tables' journals
+// (NAME.JNL and the super-journals of transactions) when withJournals is
+// false, for comparing tables while a transaction is open.
+std::map<std::string, std::string> Snapshot(const std::string& dir, bool withJournals = true);
 
 // Runs /usr/bin/python3 with a script and arguments; false when it cannot be
 // started.  *output receives what it wrote on standard output, *exitCode its
