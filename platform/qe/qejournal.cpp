@@ -327,35 +327,35 @@ DiskJournal* Journal::DiskOf(const File* file) const {
     return nullptr;
 }
 
-bool Journal::MakeSuper(const std::string& besides, Failure* failure) {
-    if (!super_.empty()) return true;
-    static unsigned serial = 0;
-    std::string dir = DirectoryPart(besides);
-    std::string path = dir + ".~tby-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + "-" +
-                       std::to_string(static_cast<long long>(std::time(nullptr))) + ".TJS";
-    if (!superFile_.Create(path, failure)) return false;
-    super_ = path;
-    return true;
-}
-
 bool Journal::SaveOnDisk(DiskJournal* disk, DiskJournal::Kind kind, const std::string& target, uint64_t offset,
                          const void* data, size_t count, uint64_t* position, Failure* failure) {
-    if (!disk->IsOpen()) {
-        // A transaction lists each table journal in its super-journal before
-        // the journal exists, so that a roll back after a crash finds them.
-        if (transaction_) {
-            if (!MakeSuper(disk->path(), failure)) return false;
-            uint64_t size = 0;
-            std::string line = disk->path() + "\n";
-            if (!superFile_.Size(&size, failure) || !superFile_.WriteAt(size, line.data(), line.size(), failure))
-                return false;
-        }
-        if (!disk->Append(kind, target, offset, data, count, transaction_ ? super_ : std::string(), position, failure))
-            return false;
-        disks_.push_back(disk);
+    if (disk->IsOpen() || !transaction_) {
+        bool made = !disk->IsOpen();
+        if (!disk->Append(kind, target, offset, data, count, std::string(), position, failure)) return false;
+        if (made) disks_.push_back(disk);
         return true;
     }
-    return disk->Append(kind, target, offset, data, count, std::string(), position, failure);
+    // A table journal of a transaction names its super-journal, and the
+    // super-journal lists it, each before the change the journal guards.
+    // The first table journal is written before the super-journal exists:
+    // a crash between the two leaves a journal whose super-journal is gone,
+    // which is only removed, and rightly so, as nothing was changed yet.
+    std::string line = disk->path() + "\n";
+    bool first = super_.empty();
+    if (first) {
+        static unsigned serial = 0;
+        super_ = DirectoryPart(disk->path()) + ".~tby-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) +
+                 "-" + std::to_string(static_cast<long long>(std::time(nullptr))) + ".TJS";
+    } else {
+        uint64_t size = 0;
+        if (!superFile_.Size(&size, failure) || !superFile_.WriteAt(size, line.data(), line.size(), failure))
+            return false;
+    }
+    if (!disk->Append(kind, target, offset, data, count, super_, position, failure)) return false;
+    disks_.push_back(disk);
+    if (first && (!superFile_.Create(super_, failure) || !superFile_.WriteAt(0, line.data(), line.size(), failure)))
+        return false;
+    return true;
 }
 
 bool Journal::Write(File& file, uint64_t offset, const void* data, size_t count, Failure* failure) {

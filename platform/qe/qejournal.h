@@ -137,7 +137,6 @@ private:
     // Records in disk the old state of file before a change.
     bool SaveOnDisk(DiskJournal* disk, DiskJournal::Kind kind, const std::string& target, uint64_t offset,
                     const void* data, size_t count, uint64_t* position, Failure* failure);
-    bool MakeSuper(const std::string& besides, Failure* failure);
     bool Spill(const void* data, size_t count, uint64_t* position, Failure* failure);
     bool Unspill(uint64_t position, size_t count, std::string* data, Failure* failure);
     bool SavedSinceMark(const File* file, uint64_t offset, uint64_t length) const;
