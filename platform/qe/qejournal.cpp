@@ -191,9 +191,12 @@ bool DiskJournal::Recover(const std::string& path, Failure* failure) {
         pos = r.data + r.count + 4;
         records.push_back(std::move(r));
     }
-    // A super-journal that is gone means its transaction was committed.
-    bool undo = super.empty() || Exists(super);
+    // A super-journal that is gone means its transaction was committed.  It
+    // is looked for where it was made and, for a directory reached by another
+    // path than the writer's, beside this journal.
     std::string dir = DirectoryPart(path);
+    if (!super.empty() && !Exists(super) && Exists(dir + NamePart(super))) super = dir + NamePart(super);
+    bool undo = super.empty() || Exists(super);
     bool ok = true;
     if (undo) {
         std::vector<std::pair<std::string, std::unique_ptr<File>>> open;
@@ -242,7 +245,8 @@ bool DiskJournal::Recover(const std::string& path, Failure* failure) {
     // The last journal of a rolled-back transaction takes its super-journal.
     if (!super.empty() && Exists(super)) {
         bool any = false;
-        for (const std::string& child : Children(super)) any = any || Exists(child);
+        for (const std::string& child : Children(super))
+            any = any || Exists(child) || Exists(DirectoryPart(super) + NamePart(child));
         if (!any) ::unlink(super.c_str());
     }
     return true;
