@@ -57,7 +57,11 @@ Round RaiseThroughResult(HCONN c, long lockConflict) {
         std::string next = std::to_string(std::stol(text) + 1);
         if (SetColumn(st, 1, "", next.c_str()) == QE_OK) {
             if (PostRow(st) == QE_OK) round = Done;
-            else if (LastNativeCode() == QE_ERR_ROW_CHANGED || LastNativeCode() == lockConflict) round = Refused;
+            else if ((LastNativeCode() == QE_ERR_ROW_CHANGED &&
+                      LastMessage() == "Data in record has been changed or deleted by another user.  "
+                                       "You must requery the data before you can update it.") ||
+                     LastNativeCode() == lockConflict)
+                round = Refused;
         }
     }
     EndStatement(st);
