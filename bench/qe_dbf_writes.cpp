@@ -44,7 +44,7 @@ void RunDbf(benchmark::State& state, Work work) {
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::string table = "W" + std::to_string(++round);
+        std::string table = "W" + std::to_string(static_cast<int>(work)) + "_" + std::to_string(++round);
         exec("CREATE TABLE " + table + " (ID NUMERIC(9,0), NAME CHAR(30), NOTES MEMO)");
         if (work == Work::Updates)
             for (int i = 1; i <= kRows; ++i) exec(Insert(table, i));
@@ -69,7 +69,7 @@ void RunSqlite(benchmark::State& state, Work work) {
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::string table = "W" + std::to_string(++round);
+        std::string table = "W" + std::to_string(static_cast<int>(work)) + "_" + std::to_string(++round);
         exec("CREATE TABLE " + table + " (ID INTEGER, NAME TEXT, NOTES TEXT)");
         if (work == Work::Updates) {
             exec("BEGIN");
@@ -105,7 +105,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.iterations > 0)
-                g_seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+                g_seconds[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] =
+                    r.real_accumulated_time / static_cast<double>(r.iterations);
         ConsoleReporter::ReportRuns(runs);
     }
 };
