@@ -444,6 +444,26 @@ long KVDB::SqlValue(const KVSTRING& value, KVSTRING& out) {
     }
 }
 
+bool IsSQLReservedWord(const char* name) {
+    static const char* const kWords[] = {
+        "ADD",    "ALL",     "ALTER",   "AND",       "ANY",    "AS",       "ASC",      "BETWEEN", "BY",     "CHAR",
+        "CHECK",  "COLUMN",  "CONSTRAINT", "CREATE", "CROSS",  "DATE",     "DECIMAL",  "DEFAULT", "DELETE", "DESC",
+        "DISTINCT", "DROP",  "EXISTS",  "FOR",       "FROM",   "FULL",     "GROUP",    "HAVING",  "IN",     "INDEX",
+        "INNER",  "INSERT",  "INTO",    "IS",        "JOIN",   "KEY",      "LEFT",     "LIKE",    "LONG",   "MEMO",
+        "NOT",    "NULL",    "NUMBER",  "NUMERIC",   "OF",     "ON",       "OR",       "ORDER",   "OUTER",  "PRIMARY",
+        "RIGHT",  "ROWID",   "SELECT",  "SET",       "TABLE",  "TIMESTAMP", "TO",      "UNION",   "UNIQUE", "UPDATE",
+        "USER",   "VALUES",  "VIEW",    "WHERE"};
+    for (const char* w : kWords)
+        if (qe::EqualsNoCase(name ? name : "", w)) return true;
+    return false;
+}
+
+namespace {
+// Whether SQL would read a name as one of its own words: the program's list,
+// the engine's keywords, and the dialects' reserved words and value words.
+bool ReadAsWord(const std::string& name) { return IsSQLReservedWord(name.c_str()) || qe::IsReservedWord(name); }
+} // namespace
+
 long KVDB::SqlName(const char* name, KVSTRING& out) {
     DataSourceKind kind{};
     if (long rc = GetConnectionType(kind)) return rc;
@@ -456,7 +476,7 @@ long KVDB::SqlName(const char* name, KVSTRING& out) {
         // brackets would not hold them: a name with a ']', or one that
         // brackets would turn into a date literal ([dt'...']).
         bool plain = n.find_first_of(" \t\r\n'\"`[](),;=<>+*-|&%") == std::string::npos;
-        if (plain && !qe::IsReservedWord(n)) return out.Str(n.c_str());
+        if (plain && !ReadAsWord(n)) return out.Str(n.c_str());
         bool dateShape = n.size() >= 3 && (n[0] == 'd' || n[0] == 'D') && (n[1] == 't' || n[1] == 'T') && n[2] == '\'';
         if (n.find(']') == std::string::npos && !dateShape) return out.Str(("[" + n + "]").c_str());
         std::string quoted = "`";
@@ -471,7 +491,7 @@ long KVDB::SqlName(const char* name, KVSTRING& out) {
         size_t dot = n.find('.', pos);
         std::string part = n.substr(pos, dot == std::string::npos ? std::string::npos : dot - pos);
         if (!qe::IsPlainIdentifier(part, part.size())) written += qe::QuoteIdentifier(part);
-        else if (qe::IsReservedWord(part)) written += qe::QuoteIdentifier(qe::UpperAscii(part));
+        else if (ReadAsWord(part)) written += qe::QuoteIdentifier(qe::UpperAscii(part));
         else written += part;
         if (dot == std::string::npos) break;
         written += ".";
