@@ -310,9 +310,11 @@ bool Connection::ExecuteDdl(const SqlStatement& st, Failure* failure) {
         break;
     }
     case SqlKind::DropTable: {
+        // A journal left beside the table goes with it, unapplied: rolling
+        // the drop back brings it back, still to be applied.
         Entry* e = OpenEntry(st.target, failure);
-        if (!e || !PrepareWrite(e->table.get(), failure)) break;
-        std::string paths[] = {e->path, e->table->memoPath(), e->table->indexPath()};
+        if (!e || !PrepareWrite(e->table.get(), failure, false)) break;
+        std::string paths[] = {e->path, e->table->memoPath(), e->table->indexPath(), e->table->journalPath()};
         ok = DropEntry(e, failure);
         for (const std::string& p : paths)
             if (ok && !p.empty() && IsRegularFile(p)) ok = journal_.DropFile(p, failure);
@@ -338,9 +340,9 @@ bool Connection::ExecuteDdl(const SqlStatement& st, Failure* failure) {
 
 // ---------------------------------------------------------------- writes and transactions
 
-bool Connection::PrepareWrite(Table* table, Failure* failure) {
+bool Connection::PrepareWrite(Table* table, Failure* failure, bool settle) {
     if (table->WriteLocked()) return true;
-    if (!table->LockForWrite(lockTimeoutMs_, failure)) return false;
+    if (!table->LockForWrite(lockTimeoutMs_, failure, settle)) return false;
     table->GuardFiles(journal_);
     locked_.push_back(table);
     return true;

@@ -68,8 +68,9 @@ public:
     bool StatementSync(Failure* failure);
     void StatementCommit();
     void StatementRollback();
-    // Takes the table's write lock before its first write in a statement.
-    bool PrepareWrite(Table* table, Failure* failure);
+    // Takes the table's write lock before its first write in a statement
+    // (see Table::LockForWrite for settle).
+    bool PrepareWrite(Table* table, Failure* failure, bool settle = true);
     Journal& journal() { return journal_; }
     // Keeps a failure the module hands to the engine as an error text, so
     // that EngineFailure gives its native code.

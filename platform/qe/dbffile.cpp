@@ -945,7 +945,7 @@ bool Table::Delete(uint32_t recno, Journal& journal, Failure* failure) {
     return true;
 }
 
-bool Table::LockForWrite(int timeoutMs, Failure* failure) {
+bool Table::LockForWrite(int timeoutMs, Failure* failure, bool settle) {
     if (writeLocked_) return true;
     if (file_.ReadOnly() || (memo_ && memo_->file().ReadOnly())) {
         *failure = Fail(DBF_ERR_READ_ONLY, "The table '" + path_ + "' cannot be written: its files are read-only.");
@@ -958,7 +958,7 @@ bool Table::LockForWrite(int timeoutMs, Failure* failure) {
     }
     writeLocked_ = true;
     changed_ = false;
-    bool ok = RecoverJournal(failure) && Refresh(failure) && (!memo_ || memo_->RefreshHeader(failure)) && ReloadIndexesIfChanged(failure);
+    bool ok = (!settle || RecoverJournal(failure)) && Refresh(failure) && (!memo_ || memo_->RefreshHeader(failure)) && ReloadIndexesIfChanged(failure);
     if (ok && keysValid_) {
         uint64_t counter = 0;
         FileStamp stamp;

@@ -175,9 +175,10 @@ public:
     const std::string& journalPath() const { return disk_.path(); }
 
     // Takes the write lock (waiting up to timeoutMs), rolls back a journal
-    // left by a writer that ended, and reads the header, the memo header and
-    // the index definitions again under it.
-    bool LockForWrite(int timeoutMs, Failure* failure);
+    // left by a writer that ended (unless settle is false: the table is about
+    // to be dropped with its journal), and reads the header, the memo header
+    // and the index definitions again under it.
+    bool LockForWrite(int timeoutMs, Failure* failure, bool settle = true);
     void UnlockWrite();
     bool WriteLocked() const { return writeLocked_; }
 
