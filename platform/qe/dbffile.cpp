@@ -339,7 +339,7 @@ std::unique_ptr<Table> Table::Open(const std::string& path, Failure* failure) {
     t->path_ = path;
     if (!t->file_.Open(path, true, failure)) return nullptr;
     bool exists = false;
-    t->disk_.SetPath(SiblingPath(path, ".JNL", &exists));
+    t->disk_.SetPath(SiblingPath(path, ".TBJ", &exists));
     if (exists && !t->SettleJournal(failure)) return nullptr;
     if (!t->Load(failure)) return nullptr;
     return t;
@@ -355,7 +355,7 @@ bool Table::RecoverJournal(Failure* failure) {
 }
 
 bool Table::SettleJournal(Failure* failure) {
-    if (writeLocked_ || !IsRegularFile(disk_.path())) return true;
+    if (writeLocked_ || !IsRegularFile(disk_.path()) || !DiskJournal::IsJournal(disk_.path())) return true;
     if (file_.ReadOnly()) {
         *failure = Fail(DBF_ERR_READ_ONLY, "The table '" + path_ + "' was left half-changed by a program that " +
                                                "ended; it can be set right only by a user who may write it.");
@@ -534,8 +534,8 @@ bool Table::Create(const std::string& path, const std::vector<FieldSpec>& specs,
     }
     // A journal of an earlier table of this name guards nothing of this one.
     bool staleJournal = false;
-    std::string journalPath = SiblingPath(path, ".JNL", &staleJournal);
-    if (staleJournal) ::unlink(journalPath.c_str());
+    std::string journalPath = SiblingPath(path, ".TBJ", &staleJournal);
+    if (staleJournal && DiskJournal::IsJournal(journalPath)) ::unlink(journalPath.c_str());
     bool ok = (!journal || journal->NoteCreated(path, failure)) && file.WriteAt(0, bytes.data(), bytes.size(), failure);
     if (ok && memo) {
         MemoFile m;

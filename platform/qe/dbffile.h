@@ -31,7 +31,7 @@
 // appends and row changes from several processes never overlap.
 //
 // Crashes: while a writer changes a table, the old bytes of its files go
-// first to the table's journal NAME.JNL beside it (qejournal.h), which the
+// first to the table's journal NAME.TBJ beside it (qejournal.h), which the
 // writer removes when its statement or transaction is kept.  A journal found
 // while nobody holds the write lock was left by a writer that died; the
 // first process to open, read or lock the table rolls it back, so the table
@@ -165,7 +165,7 @@ public:
     // The value of field i of a record's bytes.
     bool Decode(const char* record, size_t i, Value* value, Failure* failure) const;
 
-    // A journal that a writer which ended left beside the table (NAME.JNL)
+    // A journal that a writer which ended left beside the table (NAME.TBJ)
     // is rolled back: readers call this before they read.  A journal whose
     // writer is still at work (holding the write lock) is left alone.
     bool SettleJournal(Failure* failure);
@@ -225,7 +225,7 @@ private:
     File file_;
     std::unique_ptr<MemoFile> memo_;
     File indexFile_;
-    DiskJournal disk_;          // NAME.JNL beside the table
+    DiskJournal disk_;          // NAME.TBJ beside the table
     FileStamp openedStamp_;
     std::string headerBytes_;   // the 32-byte table header as last read or written
     uint8_t version_ = 0;

@@ -84,6 +84,11 @@ bool DiskJournal::Append(Kind kind, const std::string& target, uint64_t offset, 
         // so whatever is still there is stale.
         if (!file_.Create(path_, failure)) {
             Failure ignored;
+            if (!IsJournal(path_)) {
+                *failure = MakeFailure(QE_ERR_IO, "The file '" + path_ +
+                                                      "' is in the place of the table's journal and is not one.");
+                return false;
+            }
             if (!file_.Open(path_, true, &ignored) || !file_.Truncate(0, failure)) {
                 file_.Close();
                 return false;
@@ -138,7 +143,19 @@ void DiskJournal::Remove() {
     size_ = 0;
 }
 
+bool DiskJournal::IsJournal(const std::string& path) {
+    File f;
+    Failure ignored;
+    char head[kMagicLength];
+    size_t got = 0;
+    if (!f.Open(path, false, &ignored) || !f.ReadAt(0, head, sizeof head, &got, &ignored)) return false;
+    // Also the start of one whose first write was cut short.
+    return std::memcmp(head, kJournalMagic, got) == 0;
+}
+
 bool DiskJournal::Recover(const std::string& path, Failure* failure) {
+    // A file of that name that is no journal of ours is none of our business.
+    if (!IsJournal(path)) return true;
     File journal;
     if (!journal.Open(path, false, failure)) return !Exists(path);
     uint64_t size = 0;

@@ -6,7 +6,7 @@
 // the operating system only.
 //
 // Where the saved bytes go: a file guarded by a disk journal (a table's
-// .DBF, .DBT and .TIX files, guarded by the table's NAME.JNL beside them)
+// .DBF, .DBT and .TIX files, guarded by the table's NAME.TBJ beside them)
 // has its old bytes and lengths written to that journal before it is
 // changed, so that a process that dies in the middle of a statement or a
 // transaction leaves a hot journal, which the next process to open or lock
@@ -64,6 +64,9 @@ public:
     // table's lock is let go).
     void Abandon();
 
+    // Whether the file at path is a journal of this library (or the start of
+    // one cut short).
+    static bool IsJournal(const std::string& path);
     // Rolls back the journal at path, left by a process that ended: its
     // whole records, newest first, unless its super-journal is gone (the
     // transaction was committed); then removes it.  The caller holds the

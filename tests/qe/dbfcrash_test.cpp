@@ -171,7 +171,7 @@ TEST_P(DbfCrashTest, AllOrNothingWhereverTheProcessDies) {
                 << where << ": the table holds part of the change:\n"
                 << ::testing::PrintToString(rows);
             for (const auto& [name, bytes] : files)
-                EXPECT_TRUE(name.find(".JNL") == std::string::npos && name.find(".TJS") == std::string::npos)
+                EXPECT_TRUE(name.find(".TBJ") == std::string::npos && name.find(".TJS") == std::string::npos)
                     << where << ": the journal '" << name << "' was left after the table was read";
         }
     }
@@ -213,7 +213,7 @@ TEST(DbfCrashSharingTest, OthersRollBackATransactionWhoseProcessDied) {
                                     "DELETE FROM B WHERE K = 'b1'", "INSERT INTO B (K) VALUES ('b2')"})
                 if (qetest::Exec(c, sql) != QE_OK) return 3;
             std::vector<std::string> supers = FilesEnding(f.dir(), ".TJS");
-            if (supers.size() != 1 || FilesEnding(f.dir(), ".JNL").size() != 2) return 4;
+            if (supers.size() != 1 || FilesEnding(f.dir(), ".TBJ").size() != 2) return 4;
             if (committed) ::unlink(f.file(supers[0]).c_str());
             _exit(0);  // no commit, no roll back: the process is gone
         });
@@ -226,9 +226,27 @@ TEST(DbfCrashSharingTest, OthersRollBackATransactionWhoseProcessDied) {
         ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "INSERT INTO B (K) VALUES ('b3')")) << LastMessage();
         b.push_back("b3");
         EXPECT_EQ(b, qetest::Rows(f.conn(), "SELECT K FROM B"));
-        EXPECT_EQ(std::vector<std::string>{}, FilesEnding(f.dir(), ".JNL")) << "every table journal settled";
+        EXPECT_EQ(std::vector<std::string>{}, FilesEnding(f.dir(), ".TBJ")) << "every table journal settled";
         EXPECT_EQ(std::vector<std::string>{}, FilesEnding(f.dir(), ".TJS")) << "and the super-journal";
     }
+}
+
+TEST(DbfCrashSharingTest, AForeignFileWhereTheJournalGoesIsLeftAlone) {
+    // Claim: a file of another program named like the table's journal is
+    // neither applied nor removed nor overwritten: the table reads as it is,
+    // and a write is refused with a message naming the file.
+    qetest::DbfFixture f;
+    ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "CREATE TABLE T (K CHAR(3))"));
+    ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "INSERT INTO T (K) VALUES ('k1')"));
+    const std::string foreign = "notes of another program\n";
+    ASSERT_TRUE(tbytest::WriteFileBytes(f.file("T.TBJ"), foreign));
+    HCONN other = f.Connect();
+    EXPECT_EQ((std::vector<std::string>{"k1"}), qetest::Rows(other, "SELECT K FROM T"));
+    EXPECT_EQ(QE_DATASOURCE, qetest::Exec(other, "INSERT INTO T (K) VALUES ('k2')"));
+    EXPECT_NE(std::string::npos, LastMessage().find("T.TBJ' is in the place of the table's journal")) << LastMessage();
+    EXPECT_EQ((std::vector<std::string>{"k1"}), qetest::Rows(other, "SELECT K FROM T"));
+    EXPECT_EQ(foreign, tbytest::ReadFileBytes(f.file("T.TBJ")));
+    Disconnect(other);
 }
 
 } // namespace

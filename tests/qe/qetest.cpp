@@ -71,7 +71,7 @@ std::map<std::string, std::string> Snapshot(const std::string& dir, bool withJou
     while (struct dirent* e = readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
-        bool journal = (name.size() > 4 && name.compare(name.size() - 4, 4, ".JNL") == 0) ||
+        bool journal = (name.size() > 4 && name.compare(name.size() - 4, 4, ".TBJ") == 0) ||
                        (name.size() > 4 && name.compare(name.size() - 4, 4, ".TJS") == 0);
         if (journal && !withJournals) continue;
         files[name] = tbytest::ReadFileBytes(dir + "/" + name);

@@ -39,7 +39,7 @@ std::vector<std::string> Rows(qe::HCONN conn, const std::string& sql, int option
 std::string RowText(qe::HSTMT stmt);
 
 // Every file of a directory with its bytes; without the tables' journals
-// (NAME.JNL and the super-journals of transactions) when withJournals is
+// (NAME.TBJ and the super-journals of transactions) when withJournals is
 // false, for comparing tables while a transaction is open.
 std::map<std::string, std::string> Snapshot(const std::string& dir, bool withJournals = true);
 
