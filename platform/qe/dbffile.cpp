@@ -1092,12 +1092,10 @@ bool Table::WriteIndexFile(const std::vector<IndexDef>& defs, Journal& journal, 
         text += "\n";
     }
     if (!indexFile_.IsOpen()) {
+        // Noted before it is made, so that a crash in between leaves no
+        // empty index file behind.  Under the write lock nobody else makes it.
+        if (!journal.NoteCreated(indexPath_, failure)) return false;
         if (!indexFile_.Create(indexPath_, failure)) return false;
-        if (!journal.NoteCreated(indexPath_, failure)) {
-            indexFile_.Close();
-            ::unlink(indexPath_.c_str());
-            return false;
-        }
     }
     if (!journal.Write(indexFile_, 0, text.data(), text.size(), failure)) return false;
     if (!journal.Truncate(indexFile_, text.size(), failure)) return false;

@@ -431,10 +431,13 @@ bool Journal::Truncate(File& file, uint64_t size, Failure* failure) {
 }
 
 bool Journal::NoteCreated(const std::string& path, Failure* failure) {
-    // A file made beside a guarded one (a table's index file) is noted in
-    // that table's disk journal too, so that a crash does not leave it.
+    // A file made beside a table (its index file, NAME.TIX beside NAME.TBJ)
+    // is noted in that table's disk journal too, so that a crash does not
+    // leave it.
+    auto stem = [](const std::string& p) { return p.substr(0, p.rfind('.')); };
     for (const Guarded& g : guarded_) {
-        if (!g.disk || g.file->Path() != path) continue;
+        if (!g.disk || DirectoryPart(g.disk->path()) != DirectoryPart(path) || stem(g.disk->path()) != stem(path))
+            continue;
         uint64_t ignored = 0;
         if (!SaveOnDisk(g.disk, DiskJournal::Created, path, 0, nullptr, 0, &ignored, failure)) return false;
         break;

@@ -52,7 +52,7 @@ const Change kChanges[] = {
      {"BEGIN", "INSERT INTO ORDERS (NAME,QTY,NOTES) VALUES ('c', 3, 'memo c')",
       "INSERT INTO ORDERS (NAME,QTY) VALUES ('d', 4)",
       "UPDATE ORDERS SET QTY = QTY + 10, NOTES = 'a rewritten memo of a' WHERE NAME = 'a'",
-      "DELETE FROM ORDERS WHERE NAME = 'b'", "COMMIT"}},
+      "DELETE FROM ORDERS WHERE NAME = 'b'", "CREATE INDEX BYQTY ON ORDERS (QTY)", "COMMIT"}},
     {"UpdateOfRowAndMemo", {"UPDATE ORDERS SET QTY = 7, NOTES = 'a longer memo that takes new blocks' WHERE NAME = 'b'"}},
 };
 
@@ -87,6 +87,7 @@ protected:
         Disconnect(c);
         End();
         start = qetest::Snapshot(dir.path());
+        before.push_back("index file: " + start["ORDERS.TIX"]);
     }
     void TearDown() override {
         os::RestoreCalls();
@@ -107,6 +108,8 @@ protected:
         Disconnect(c);
         End();
         *files = qetest::Snapshot(dir.path());
+        // The index definitions belong to the change as much as the rows.
+        rows.push_back("index file: " + (*files)["ORDERS.TIX"]);
         return rows;
     }
 
