@@ -264,8 +264,7 @@ public:
 
     bool Count(const std::function<void(int64_t)>& key, Failure* failure) override {
         if (!Find(failure)) return false;
-        // Another process may have appended records since the last statement.
-        if (!table_->WriteLocked() && !table_->Refresh(failure)) return false;
+        if (!table_->PrepareRead(failure)) return false;
         first_ = count_ = 0;
         uint32_t limit = table_->recordCount(), length = table_->recordLength();
         uint32_t block = std::max<uint32_t>(1, 65536 / length);

@@ -190,6 +190,10 @@ public:
     // is rolled back: readers call this before they read.  A journal whose
     // writer is still at work (holding the write lock) is left alone.
     bool SettleJournal(Failure* failure);
+    // Before a statement reads the table without the write lock: settles a
+    // journal left beside it and reads the record count again (another
+    // process may have appended records since the last statement).
+    bool PrepareRead(Failure* failure) { return writeLocked_ || (SettleJournal(failure) && Refresh(failure)); }
     // From now on the old bytes of the table's files go to its journal on
     // disk before they are overwritten (see qejournal.h).
     void GuardFiles(Journal& journal);

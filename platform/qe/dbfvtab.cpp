@@ -213,10 +213,7 @@ int DbfFilter(sqlite3_vtab_cursor* cursor, int idxNum, const char*, int argc, sq
     DbfCursor* c = reinterpret_cast<DbfCursor*>(cursor);
     DbfVtab* v = reinterpret_cast<DbfVtab*>(cursor->pVtab);
     Failure failure;
-    // Another process may have appended records since the last statement,
-    // or died in the middle of a change that must be undone first.
-    if (!v->table->WriteLocked() && (!v->table->SettleJournal(&failure) || !v->table->Refresh(&failure)))
-        return Error(&v->base, v->connection, failure);
+    if (!v->table->PrepareRead(&failure)) return Error(&v->base, v->connection, failure);
     c->reader->Forget();
     c->limit = v->table->recordCount();
     c->single = idxNum == 1;
