@@ -12,7 +12,11 @@
 // transaction leaves a hot journal, which the next process to open or lock
 // the table rolls back.  Everything else (the paths of files created and
 // dropped) goes to an anonymous temporary file.  The journal keeps in memory
-// only the position of each entry.
+// only the position of each entry.  Not yet on disk: tables created and
+// dropped inside a transaction (a process that dies leaves the new table, or
+// the dropped one under its hidden name); and the files are not written
+// through, so the journal guards against a process that dies, not against a
+// machine that loses its power.
 //
 // Disk journals and the commit point: outside a transaction, a statement's
 // changes are kept when its table's journal is removed.  Inside a
