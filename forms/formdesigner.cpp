@@ -33,9 +33,6 @@ constexpr long kLineStep = 25;
 // Tick lengths of a ruler's sixteenths, from the first to the fifteenth.
 constexpr long kTicks[15] = {8, 12, 8, 16, 8, 12, 8, 20, 8, 12, 8, 16, 8, 12, 8};
 
-long ResX() { return appBase ? appBase->resolution[0] : KV_DEFAULT_RESOLUTION; }
-long ResY() { return appBase ? appBase->resolution[1] : KV_DEFAULT_RESOLUTION; }
-
 // Designer windows that take the form over: the designer, and everything
 // else from the views behind it.
 class KVDESIGNERVIEWS : public KVFORMVIEWS {
@@ -118,6 +115,15 @@ const char* GroupFieldOf(KVFORMSECTION* s) {
 
 } // namespace
 
+long ResX() { return appBase ? appBase->resolution[0] : KV_DEFAULT_RESOLUTION; }
+long ResY() { return appBase ? appBase->resolution[1] : KV_DEFAULT_RESOLUTION; }
+
+long PxToUnits(long p, bool vertical) {
+    const long r = vertical ? ResY() : ResX();
+    const long long scaled = static_cast<long long>(p) * 100;
+    return static_cast<long>(scaled >= 0 ? (scaled + r / 2) / r : -((-scaled + r / 2) / r));
+}
+
 void SetDesignToolWindows(KVDESIGNTOOLWINDOWS* tools) { g_tools = tools; }
 KVDESIGNTOOLWINDOWS* DesignToolWindows() { return g_tools; }
 
@@ -135,31 +141,34 @@ KVFORMDESIGNER* DesignerOf(KVFORM* form) {
 // Child windows
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Paints a pale grey child window with black lines along its right
+// (edges & 1) and bottom (edges & 2) edges, then what `more` adds.
+template <class F> void PaintPanel(KVWINDOW& w, int edges, F more) {
+    RECTL area = {};
+    HPS hps = pm::BeginPaint(w.hwnd, &area);
+    if (!hps) return;
+    RECTL r = {};
+    w.QueryRect(&r);
+    gpi::FillRect(hps, r, CLR_PALEGRAY);
+    if (edges & 1) DrawColorLine(hps, r.xRight - 1, 0, r.xRight - 1, r.yTop - 1, CLR_BLACK);
+    if (edges & 2) DrawColorLine(hps, 0, 0, r.xRight - 1, 0, CLR_BLACK);
+    more(hps, r);
+    pm::EndPaint(hps);
+}
+
+} // namespace
+
 MRESULT KVFORMDESIGNHRULER::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg != WM_PAINT) return KVWINDOW::WndProc(msg, mp1, mp2);
-    RECTL area = {};
-    HPS hps = pm::BeginPaint(hwnd, &area);
-    if (!hps) return 0;
-    RECTL r = {};
-    QueryRect(&r);
-    gpi::FillRect(hps, r, CLR_PALEGRAY);
-    DrawColorLine(hps, 0, 0, r.xRight - 1, 0, CLR_BLACK);
-    PaintRulerMarks(hps, r.xRight, r.yTop, false, ResX());
-    pm::EndPaint(hps);
+    PaintPanel(*this, 2, [](HPS hps, const RECTL& r) { PaintRulerMarks(hps, r.xRight, r.yTop, false, ResX()); });
     return 0;
 }
 
 MRESULT KVFORMDESIGNVRULER::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg != WM_PAINT) return KVWINDOW::WndProc(msg, mp1, mp2);
-    RECTL area = {};
-    HPS hps = pm::BeginPaint(hwnd, &area);
-    if (!hps) return 0;
-    RECTL r = {};
-    QueryRect(&r);
-    gpi::FillRect(hps, r, CLR_PALEGRAY);
-    DrawColorLine(hps, r.xRight - 1, 0, r.xRight - 1, r.yTop - 1, CLR_BLACK);
-    PaintRulerMarks(hps, r.yTop, r.xRight, true, ResY());
-    pm::EndPaint(hps);
+    PaintPanel(*this, 1, [](HPS hps, const RECTL& r) { PaintRulerMarks(hps, r.yTop, r.xRight, true, ResY()); });
     return 0;
 }
 
@@ -169,25 +178,13 @@ MRESULT KVFORMDESIGNTOPCORNER::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 1;
     }
     if (msg != WM_PAINT) return KVWINDOW::WndProc(msg, mp1, mp2);
-    RECTL area = {};
-    HPS hps = pm::BeginPaint(hwnd, &area);
-    if (!hps) return 0;
-    RECTL r = {};
-    QueryRect(&r);
-    gpi::FillRect(hps, r, CLR_PALEGRAY);
-    DrawColorLine(hps, r.xRight - 1, 0, r.xRight - 1, r.yTop - 1, CLR_BLACK);
-    DrawColorLine(hps, 0, 0, r.xRight - 1, 0, CLR_BLACK);
-    pm::EndPaint(hps);
+    PaintPanel(*this, 3, [](HPS, const RECTL&) {});
     return 0;
 }
 
 MRESULT KVFORMDESIGNBOTTOMCORNER::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg != WM_PAINT) return KVWINDOW::WndProc(msg, mp1, mp2);
-    RECTL area = {};
-    HPS hps = pm::BeginPaint(hwnd, &area);
-    if (!hps) return 0;
-    gpi::FillRect(hps, area, CLR_PALEGRAY);
-    pm::EndPaint(hps);
+    PaintPanel(*this, 0, [](HPS, const RECTL&) {});
     return 0;
 }
 

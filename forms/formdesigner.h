@@ -59,6 +59,12 @@ public:
     virtual void Destroy(KVFORMDESIGNER* designer) = 0;
 };
 void SetDesignToolWindows(KVDESIGNTOOLWINDOWS* tools);
+
+// The application's horizontal and vertical resolution, and pixels in
+// hundredths of an inch by it (the integer part of p * 100 / r + 0.5).
+long ResX();
+long ResY();
+long PxToUnits(long pixels, bool vertical);
 KVDESIGNTOOLWINDOWS* DesignToolWindows();
 
 // The windows of forms with the designer: CreateDesigner opens it, the

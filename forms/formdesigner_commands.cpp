@@ -21,11 +21,6 @@
 
 namespace {
 
-long PxToUnits(long p, bool vertical) {
-    const long r = appBase ? appBase->resolution[vertical ? 1 : 0] : KV_DEFAULT_RESOLUTION;
-    const long long scaled = static_cast<long long>(p) * 100;
-    return static_cast<long>(scaled >= 0 ? (scaled + r / 2) / r : -((-scaled + r / 2) / r));
-}
 
 void Report(long rc, const char* message) {
     if (rc) ShowError("%s", message);

@@ -21,15 +21,7 @@
 
 namespace {
 
-long ResX() { return appBase ? appBase->resolution[0] : KV_DEFAULT_RESOLUTION; }
-long ResY() { return appBase ? appBase->resolution[1] : KV_DEFAULT_RESOLUTION; }
 
-// Pixels in units: the integer part of p * 100 / r + 0.5.
-long PxToUnits(long p, bool vertical) {
-    const long r = vertical ? ResY() : ResX();
-    const long long scaled = static_cast<long long>(p) * 100;
-    return static_cast<long>(scaled >= 0 ? (scaled + r / 2) / r : -((-scaled + r / 2) / r));
-}
 
 template <class F> void ForEachSelected(KVFORMDESIGNER* d, F f) {
     for (const auto& s : d->surfaces)

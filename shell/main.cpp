@@ -23,6 +23,7 @@
 #include "data/table.h"
 #include "foundation/errors.h"
 #include "forms/form.h"
+#include "forms/formdesigner_tools.h"
 #include "platform/pm/pmsys.h"
 #include "resources/resources.h"
 #include "shell/database.h"
@@ -60,6 +61,7 @@ int main(int argc, char* argv[]) {
     SetDeveloperTest(107, RunTestEvaluate);
     SetDeveloperTest(108, RunTestDBTiming);
     InstallFormKinds();
+    InstallDesignToolWindows();
     SetSampleObjectMaker(AddSampleForms);
     SetDeveloperTest(106, TestTable);
     RegisterTableKind();

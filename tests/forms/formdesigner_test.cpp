@@ -17,37 +17,15 @@
 #include "platform/pm/pmqueue.h"
 #include "shell/database.h"
 #include "tests/forms/formfixture.h"
-#include "tests/foundation/inputtest.h"
+#include "tests/forms/designfixture.h"
 #include "tests/shell/database_fixture.h"
 #include "tests/support/boxrecorder.h"
 #include "tests/support/testsupport.h"
 
 namespace {
 
-class FormDesignerTest : public kvtest::InputTest {
+class FormDesignerTest : public formtest::DesignerTest {
 protected:
-    void SetUp() override {
-        kvtest::InputTest::SetUp();
-        // One unit a pixel: the stored geometry reads as the pixels clicked.
-        app.resolution[0] = app.resolution[1] = 100;
-        path = dir.file("APP.TBY");
-        ASSERT_EQ(0, KVDATABASE::Create(path.c_str(), "Sales", "")) << GetErrorText();
-        ASSERT_EQ(0, KVDATABASE::Open(&db, path.c_str())) << GetErrorText();
-        SetFormViews(DesignerFormViews(nullptr));
-    }
-    void TearDown() override {
-        for (KVFORM* f : forms)
-            if (KVFORMDESIGNER* d = DesignerOf(f)) {
-                f->SetChanged(0);
-                d->Close();
-            }
-        SetFormViews(nullptr);
-        pm::SetDialogResponder(nullptr);
-        db->file.Close();
-        delete db;
-        kvtest::InputTest::TearDown();
-    }
-
     // A stored form (or report) with a header, Detail and footer, opened in
     // its designer; the Detail holds A, B and C in a row and a box.
     KVFORMDESIGNER* Open(const char* name, long isReport = 0) {
@@ -69,10 +47,7 @@ protected:
         EXPECT_EQ(0, header->AddStatic(&c, "Title", 20, 10, 100, 20, "Title"));
         EXPECT_EQ(0, form->Save()) << GetErrorText();
         form->SetChanged(0);
-        EXPECT_EQ(0, form->Design()) << GetErrorText();
-        forms.push_back(form);
-        Pump();
-        return DesignerOf(form);
+        return Designed(form);
     }
     static KVFORMSECTION* SectionOf(KVFORM* form, long kind) {
         KVFORMSECTION* s = nullptr;
@@ -120,11 +95,6 @@ protected:
         return out;
     }
 
-    tbytest::TempDir dir;
-    std::string path;
-    KVDATABASE* db = nullptr;
-    std::vector<KVFORM*> forms;
-    tbytest::BoxRecorder boxes;
 };
 
 TEST_F(FormDesignerTest, OpensWithTitleAndRefusesAFormWithoutSections) {

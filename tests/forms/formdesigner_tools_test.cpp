@@ -15,7 +15,7 @@
 #include "platform/pm/msgbox.h"
 #include "platform/pm/pmqueue.h"
 #include "shell/database.h"
-#include "tests/foundation/inputtest.h"
+#include "tests/forms/designfixture.h"
 #include "tests/support/boxrecorder.h"
 #include "tests/support/testsupport.h"
 
@@ -28,18 +28,13 @@ long RunMacroStandIn(KVDATABASE*, const char* macro) {
     return 0;
 }
 
-class DesignToolsTest : public kvtest::InputTest {
+class DesignToolsTest : public formtest::DesignerTest {
 protected:
     void SetUp() override {
-        kvtest::InputTest::SetUp();
-        app.resolution[0] = app.resolution[1] = 100;
+        formtest::DesignerTest::SetUp();
         // The field list out of the design's way (the tool box stands left
         // of it, the sheet at the top right).
         app.floatingWindowRects[FLOATING_FIELDLIST] = RECTL{520, 300, 630, 470};
-        path = dir.file("APP.TBY");
-        ASSERT_EQ(0, KVDATABASE::Create(path.c_str(), "Sales", "")) << GetErrorText();
-        ASSERT_EQ(0, KVDATABASE::Open(&db, path.c_str())) << GetErrorText();
-        SetFormViews(DesignerFormViews(nullptr));
         InstallDesignToolWindows();
         SetDesignColumns([](KVDATABASE*, const char* source, std::vector<std::string>* names) -> long {
             if (std::string(source) != "Customers") return SetErrorText("no such source");
@@ -50,19 +45,10 @@ protected:
         SetFormMacroRunner(RunMacroStandIn);
     }
     void TearDown() override {
-        for (KVFORM* f : forms)
-            if (KVFORMDESIGNER* d = DesignerOf(f)) {
-                f->SetChanged(0);
-                d->Close();
-            }
         SetFormMacroRunner(nullptr);
         SetDesignColumns(nullptr);
+        formtest::DesignerTest::TearDown();
         RemoveDesignToolWindows();
-        SetFormViews(nullptr);
-        pm::SetDialogResponder(nullptr);
-        db->file.Close();
-        delete db;
-        kvtest::InputTest::TearDown();
     }
 
     // A new form over Customers with a Detail section, in its designer
@@ -79,9 +65,7 @@ protected:
         form->snapToGrid.Int(0);
         form->left.Int(90);
         form->top.Int(130);
-        EXPECT_EQ(0, form->Design()) << GetErrorText();
-        forms.push_back(form);
-        KVFORMDESIGNER* d = DesignerOf(form);
+        KVFORMDESIGNER* d = Designed(form);
         d->ShowToolWindows();
         Pump();
         return d;
@@ -114,11 +98,6 @@ protected:
         return out;
     }
 
-    tbytest::TempDir dir;
-    std::string path;
-    KVDATABASE* db = nullptr;
-    std::vector<KVFORM*> forms;
-    tbytest::BoxRecorder boxes;
 };
 
 TEST_F(DesignToolsTest, ToolBoxChoosesTheToolAndTheLockKeepsIt) {
