@@ -708,10 +708,17 @@ MRESULT KVFORMDESIGNER::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         PostMsg(WM_TOOLWINDOWS, mp1, mp2);
         return reply;
     }
-    case WM_TOOLWINDOWS:
-        if (mp1) ShowToolWindows();
-        else if (!g_tools) HideToolWindows();
+    case WM_TOOLWINDOWS: {
+        if (mp1) {
+            ShowToolWindows();
+            return 0;
+        }
+        // Activating one of the designer's own tool windows keeps them shown.
+        HWND active = frame ? pm::QueryActiveWindow(pm::QueryWindow(frame->hwnd, QW_PARENT)) : 0;
+        if (active && frame && active == frame->hwnd) return 0;
+        if (!g_tools || !active || !g_tools->OwnsFrame(this, active)) HideToolWindows();
         return 0;
+    }
     case WM_COMMAND: return Command(pm::LoUShort(mp1));
     case WM_ATTRIBUTECHANGED:
         Changed();

@@ -53,6 +53,8 @@ public:
     // The record source changed: the field list and the sorting window show
     // its columns.
     virtual void SourceChanged(KVFORMDESIGNER* designer) = 0;
+    // True when frame is the frame of one of the designer's tool windows.
+    virtual bool OwnsFrame(KVFORMDESIGNER* designer, HWND frame) = 0;
     // The designer went back to the pointer tool after placing a control.
     virtual void PointerTool(KVFORMDESIGNER* designer) = 0;
     // The designer's windows go.

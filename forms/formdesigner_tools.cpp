@@ -339,6 +339,14 @@ public:
         t->fieldList.hwnd = 0;
         Show(d);
     }
+    bool OwnsFrame(KVFORMDESIGNER* d, HWND frame) override {
+        KVDESIGNTOOLSET* t = Of(d, false);
+        if (!t) return false;
+        for (KVWINDOW* w : {static_cast<KVWINDOW*>(&t->attributes), static_cast<KVWINDOW*>(&t->toolbox),
+                            static_cast<KVWINDOW*>(&t->fieldList)})
+            if (w->frame && w->frame->hwnd == frame) return true;
+        return false;
+    }
     void PointerTool(KVFORMDESIGNER* d) override {
         if (KVDESIGNTOOLSET* t = Of(d, false)) t->toolbox.SelectTool(TOOL_POINTER);
     }

@@ -5,6 +5,8 @@
 // clipboard between two designers and a damaged clipboard text, Save As
 // Report and closing.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "forms/formdesigner.h"
 #include "platform/pm/msgbox.h"
 #include "platform/pm/pmqueue.h"
+#include "platform/pm/scrollbar.h"
 #include "shell/database.h"
 #include "tests/forms/formfixture.h"
 #include "tests/forms/designfixture.h"
@@ -334,6 +337,106 @@ TEST_F(FormDesignerTest, ClosingAChangedDesignAsks) {
     // The design lock went with it: saving from elsewhere works.
     EXPECT_EQ(0, loaded->Save()) << GetErrorText();
     delete loaded;
+}
+
+} // namespace
+
+namespace {
+
+// While another process designs the same form, Save fails at once and the
+// design stays changed; once it lets go, Save stores it.
+TEST_F(FormDesignerTest, SaveFailsWhileAnotherProcessDesignsTheForm) {
+    KVFORMDESIGNER* d = Open("Orders");
+    int locked[2], release[2];
+    ASSERT_EQ(0, pipe(locked));
+    ASSERT_EQ(0, pipe(release));
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        KVDATABASE* other = nullptr;
+        KVSTRING record;
+        char c = 0;
+        if (KVDATABASE::Open(&other, path.c_str()) != 0) _exit(2);
+        if (other->FindObject(OBJECT_FORM, "Orders", record, 1, 0, 1000) != 0) _exit(3);
+        if (write(locked[1], "x", 1) != 1 || read(release[0], &c, 1) != 1) _exit(4);
+        other->file.Close();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(1, read(locked[0], &c, 1));
+    d->Command(197);
+    boxes.boxes.clear();
+    d->Command(182);
+    EXPECT_EQ(1, d->form->GetChanged());
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_NE(std::string::npos, boxes.boxes[0].text.find("Error saving form."));
+    ASSERT_EQ(1, write(release[1], "x", 1));
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {locked[0], locked[1], release[0], release[1]}) close(fd);
+    std::unique_ptr<KVFORM> stored = Stored(d);
+    EXPECT_EQ(0, stored->rulerShown.Int());
+}
+
+TEST_F(FormDesignerTest, AlignsEachSectionApartAndTogglesSectionPairs) {
+    KVFORMDESIGNER* d = Open("Orders");
+    KVFORMSECTION* detail = SectionOf(d->form, SECTION_DETAIL);
+    detail->FindControl("B")->top.Int(35);
+    detail->FindControl("A")->selected = detail->FindControl("B")->selected = 1;
+    SectionOf(d->form, SECTION_HEADER)->FindControl("Title")->selected = 1;
+    d->Command(209);   // Align top
+    d->Command(208);   // Align right
+    EXPECT_EQ(20, detail->FindControl("B")->top.Int());
+    EXPECT_EQ(120, detail->FindControl("A")->left.Int());
+    EXPECT_EQ(10, SectionOf(d->form, SECTION_HEADER)->FindControl("Title")->top.Int()) << "alone in its section";
+    EXPECT_EQ(20, SectionOf(d->form, SECTION_HEADER)->FindControl("Title")->left.Int());
+    // The page pair is added, then removed without a question (empty).
+    d->Command(212);
+    ASSERT_NE(nullptr, SectionOf(d->form, SECTION_PAGEHEADER));
+    EXPECT_EQ(5u, d->surfaces.size());
+    boxes.boxes.clear();
+    d->Command(212);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(nullptr, SectionOf(d->form, SECTION_PAGEFOOTER));
+    // The form pair holds Title: No keeps it, Yes removes both.
+    boxes.answer = MBID_NO;
+    d->Command(213);
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_NE(nullptr, SectionOf(d->form, SECTION_HEADER));
+    boxes.answer = MBID_YES;
+    d->Command(213);
+    EXPECT_EQ(nullptr, SectionOf(d->form, SECTION_HEADER));
+    EXPECT_EQ(nullptr, SectionOf(d->form, SECTION_FOOTER));
+    std::unique_ptr<KVFORM> stored = Stored(d);
+    EXPECT_EQ(1, stored->sections.Count());
+}
+
+TEST_F(FormDesignerTest, ScrollingStopsAtTheDesignArea) {
+    KVFORMDESIGNER* d = Open("Orders");
+    RECTL c = {};
+    d->QueryRect(&c);
+    const long vw = c.xRight - d->vRulerWidth - d->vScrollWidth;
+    const long vh = c.yTop - d->hRulerHeight - d->hScrollHeight;
+    d->Command(168);   // Left: nothing left of the start
+    EXPECT_EQ(0, d->scrollX);
+    d->Command(169);
+    EXPECT_EQ(-25, d->scrollX);
+    d->Command(173);   // Ctrl+Right: the far end
+    EXPECT_EQ(vw - 32000, d->scrollX);
+    d->ScrollHorz(-40000);
+    EXPECT_EQ(vw - 32000, d->scrollX);
+    d->Command(171);   // Ctrl+Down
+    EXPECT_EQ(std::max(vh - 32000, vh - (32000 + 3 * d->headerHeight)), d->scrollY);
+    d->SendMsg(WM_VSCROLL, 0, pm::MPFromShorts(100, SB_SLIDERPOSITION));
+    EXPECT_EQ(-100, d->scrollY);
+    d->Command(170);
+    EXPECT_EQ(0, d->scrollY);
+    // The surfaces move with the offsets.
+    d->Command(169);
+    long x = 0;
+    d->SurfaceOf(SectionOf(d->form, SECTION_DETAIL))->GetLeft(&x);
+    EXPECT_EQ(d->vRulerWidth - 25, x);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "foundation/errors.h"
 #include "forms/formdesigner_tools.h"
 #include "platform/pm/dialog.h"
+#include "platform/pm/frame.h"
 #include "platform/pm/listbox.h"
 #include "platform/pm/msgbox.h"
 #include "platform/pm/pmqueue.h"
@@ -247,6 +248,29 @@ TEST_F(DesignToolsTest, ARefusedValueIsReportedOnceAndNothingChanges) {
     KVSTRING typed;
     sheet.entry.GetText(typed);
     EXPECT_STREQ("99", typed.Str()) << "what was typed stays";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DesignToolsTest, ToolWindowsStayForTheirOwnActivationAndHideForAnother) {
+    KVFORMDESIGNER* d = Design("Customers");
+    KVDESIGNTOOLSET* t = DesignToolsOf(d);
+    auto shown = [](KVWINDOW& w) { return w.frame && pm::IsWindowVisible(w.frame->hwnd) != 0; };
+    ASSERT_TRUE(shown(t->toolbox) && shown(t->attributes) && shown(t->fieldList));
+    t->attributes.frame->Activate();
+    Pump();
+    EXPECT_TRUE(shown(t->toolbox) && shown(t->fieldList));
+    KVWINDOW other;
+    ASSERT_EQ(0, other.CreateStdWindow(app.hwnd, WS_VISIBLE, FCF_TITLEBAR, nullptr, "Other", 0, 300, 300, 100, 80));
+    other.frame->Activate();
+    Pump();
+    EXPECT_FALSE(shown(t->toolbox) || shown(t->attributes) || shown(t->fieldList));
+    d->Frame()->Activate();
+    Pump();
+    EXPECT_TRUE(shown(t->toolbox) && shown(t->attributes) && shown(t->fieldList));
+    other.frame->Destroy();
 }
 
 } // namespace
