@@ -343,40 +343,36 @@ TEST_F(FormDesignerTest, ClosingAChangedDesignAsks) {
 
 namespace {
 
-// While another process designs the same form, Save fails at once and the
-// design stays changed; once it lets go, Save stores it.
-TEST_F(FormDesignerTest, SaveFailsWhileAnotherProcessDesignsTheForm) {
-    KVFORMDESIGNER* d = Open("Orders");
-    int locked[2], release[2];
-    ASSERT_EQ(0, pipe(locked));
-    ASSERT_EQ(0, pipe(release));
+// Whether another process can take the design lock of "Orders" now (its
+// exit status: 0 it could, 3 it was refused, others it could not look).
+int OtherProcessDesigns(const std::string& path) {
     fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         KVDATABASE* other = nullptr;
         KVSTRING record;
-        char c = 0;
         if (KVDATABASE::Open(&other, path.c_str()) != 0) _exit(2);
-        if (other->FindObject(OBJECT_FORM, "Orders", record, 1, 0, 1000) != 0) _exit(3);
-        if (write(locked[1], "x", 1) != 1 || read(release[0], &c, 1) != 1) _exit(4);
+        const long rc = other->FindObject(OBJECT_FORM, "Orders", record, 1, 0, 100);
         other->file.Close();
-        _exit(0);
+        _exit(rc == 0 ? 0 : 3);
     }
-    char c = 0;
-    ASSERT_EQ(1, read(locked[0], &c, 1));
-    d->Command(197);
-    boxes.boxes.clear();
-    d->Command(182);
-    EXPECT_EQ(1, d->form->GetChanged());
-    ASSERT_EQ(1u, boxes.boxes.size());
-    EXPECT_NE(std::string::npos, boxes.boxes[0].text.find("Error saving form."));
-    ASSERT_EQ(1, write(release[1], "x", 1));
     int status = 0;
-    ASSERT_EQ(pid, waitpid(pid, &status, 0));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (int fd : {locked[0], locked[1], release[0], release[1]}) close(fd);
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// The designer holds its form against other processes until it closes,
+// also across a Save and a Save As that keeps the name.
+TEST_F(FormDesignerTest, AnotherProcessCannotDesignTheFormWhileItIsOpenHere) {
+    KVFORMDESIGNER* d = Open("Orders");
+    EXPECT_EQ(3, OtherProcessDesigns(path));
+    d->Command(197);
     std::unique_ptr<KVFORM> stored = Stored(d);
     EXPECT_EQ(0, stored->rulerShown.Int());
+    EXPECT_EQ(3, OtherProcessDesigns(path)) << "saving keeps the lock";
+    d->Command(113);
+    forms.clear();
+    EXPECT_EQ(0, OtherProcessDesigns(path)) << "closing gives it back";
 }
 
 TEST_F(FormDesignerTest, AlignsEachSectionApartAndTogglesSectionPairs) {
@@ -433,6 +429,8 @@ TEST_F(FormDesignerTest, ScrollingStopsAtTheDesignArea) {
     d->Command(170);
     EXPECT_EQ(0, d->scrollY);
     // The surfaces move with the offsets.
+    d->Command(172);
+    EXPECT_EQ(0, d->scrollX);
     d->Command(169);
     long x = 0;
     d->SurfaceOf(SectionOf(d->form, SECTION_DETAIL))->GetLeft(&x);
