@@ -135,6 +135,11 @@ bool DirectoryExists(const char* path);
 long MakeDirectory(const char* path);
 // Removes a file (never a directory).
 long DeleteFile(const char* path);
+// Makes a new directory that only this user can enter, under $TMPDIR (else
+// /tmp), named prefix and six random characters; its path into *out.
+long MakePrivateTempDirectory(const char* prefix, std::string* out);
+// Removes an empty directory.
+long RemoveDirectory(const char* path);
 // The absolute form of an existing directory, without "." and ".." parts or
 // links and without a trailing '/' (except the root "/"), into *out.  2 or
 // 3 when it does not exist.
