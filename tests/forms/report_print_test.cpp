@@ -17,25 +17,14 @@
 #include "foundation/errors.h"
 #include "forms/printjob.h"
 #include "tests/forms/memsource.h"
+#include "tests/forms/reportfixture.h"
 #include "tests/support/testsupport.h"
-
-extern char** environ;
 
 namespace {
 
 using formtest::MEMTABLE;
 using formtest::MemSource;
-
-int RunProgram(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using formtest::RunProgram;
 
 class ReportPrintTest : public ::testing::Test {
 protected:
@@ -43,25 +32,7 @@ protected:
         ClearError();
         setenv("TABULYST_USER_PROFILE", dir.file("user.ini").c_str(), 1);
         ASSERT_EQ(0, gpi::SetPdfQueueDirectory(dir.file("pdf")));
-        KVFORM* made = nullptr;
-        ASSERT_EQ(0, KVFORM::New(&made, "Numbers", 1, nullptr)) << GetErrorText();
-        report.reset(made);
-        report->print.defaultPrinter.Int(0);
-        report->print.queueName.Str(PDF_QUEUE_NAME);
-        KVFORMSECTION *detail = nullptr, *ph = nullptr, *pf = nullptr, *rh = nullptr, *rf = nullptr;
-        ASSERT_EQ(0, report->AddSection(&detail, SECTION_DETAIL, 300));
-        ASSERT_EQ(0, report->AddPageHeaderFooter(&ph, 30, &pf, 30));
-        ASSERT_EQ(0, report->AddHeaderFooter(&rh, 0, &rf, 30));
-        KVFORMCTL* c = nullptr;
-        ASSERT_EQ(0, ph->AddEntry(&c, "Of", 0, 0, 400, 30, "=\"Page \" & [page] & \" of \" & [Pages]", 0));
-        ASSERT_EQ(0, rf->AddEntry(&c, "Pages", 0, 0, 100, 30, "page", 0));
-        ASSERT_EQ(0, detail->AddEntry(&c, "N", 100, 100, 300, 40, "=\"Row \" & [N]", 0));
-        c->fontSize.Int(20);
-        ASSERT_EQ(0, detail->AddBox(&c, "Frame", 50, 50, 500, 150));
-        table.columns = {"N"};
-        table.types = {2};
-        for (int i = 1; i <= 7; ++i) table.rows.push_back({std::to_string(i)});
-        table.versions.assign(table.rows.size(), 0);
+        report = formtest::NumbersReport(&table);
     }
     void TearDown() override { unsetenv("TABULYST_USER_PROFILE"); }
 

@@ -1,0 +1,145 @@
+// Tests of the print preview: page navigation by its buttons, scrolling
+// held to the page, and the preview's pages matching the printed PDF's
+// pages (rendered by pdftoppm) pixel for pixel within antialiasing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "foundation/errors.h"
+#include "forms/preview.h"
+#include "platform/gpi/gpibitmap.h"
+#include "tests/forms/memsource.h"
+#include "tests/forms/reportfixture.h"
+#include "tests/foundation/inputtest.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using formtest::MemSource;
+
+class PreviewTest : public kvtest::InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        setenv("TABULYST_USER_PROFILE", dir.file("user.ini").c_str(), 1);
+        ASSERT_EQ(0, gpi::SetPdfQueueDirectory(dir.file("pdf")));
+        report = formtest::NumbersReport(&table);
+        source = std::make_unique<MemSource>(&table);
+        source->Open();
+        ASSERT_EQ(0, KVPREVIEWWINDOW::Open(report.get(), source.get(), app.hwnd, &preview)) << GetErrorText();
+        Pump();
+    }
+    void TearDown() override {
+        if (preview) preview->frame->Destroy(), delete preview;
+        unsetenv("TABULYST_USER_PROFILE");
+        InputTest::TearDown();
+    }
+    // Clicks one of the navigation buttons ("<<", "<", ">", ">>").
+    void Press(unsigned short command) {
+        HWND button = pm::WindowFromID(preview->hwnd, command);
+        ASSERT_NE(HWND(0), button);
+        RECTL r = {};
+        pm::QueryWindowRect(button, &r);
+        Click(button, (r.xRight - r.xLeft) / 2, (r.yTop - r.yBottom) / 2);
+    }
+    // The share of pixels whose darkness differs by more than half between
+    // a bitmap and the current preview page laid on paper of the same size.
+    double Difference(HBITMAP printed) {
+        SIZEL size = {};
+        gpi::QueryBitmapSize(printed, &size);
+        HBITMAP mine = gpi::CreateBitmap(size.cx, size.cy);
+        HPS a = gpi::CreateMemoryPS(mine), b = gpi::CreateMemoryPS(printed);
+        gpi::FillRect(a, RECTL{0, 0, size.cx, size.cy}, CLR_WHITE);
+        // The reader rounds the paper's height up to whole pixels: the page
+        // is laid from its top edge.
+        const int32_t bottom = size.cy - pageHeight + unprintableBottom;
+        gpi::DrawRecording(a, preview->PageRecording(), POINTL{unprintableLeft, bottom}, 1.0);
+        long differ = 0;
+        for (int32_t y = 0; y < size.cy; ++y)
+            for (int32_t x = 0; x < size.cx; ++x) {
+                uint32_t p = 0, q = 0;
+                gpi::QueryPel(a, {x, y}, &p);
+                gpi::QueryPel(b, {x, y}, &q);
+                differ += std::abs(static_cast<int>(p & 255) - static_cast<int>(q & 255)) > 128;
+            }
+        gpi::DestroyPS(a);
+        gpi::DestroyPS(b);
+        gpi::DeleteBitmap(mine);
+        return static_cast<double>(differ) / (size.cx * size.cy);
+    }
+
+    tbytest::TempDir dir;
+    std::unique_ptr<KVFORM> report;
+    formtest::MEMTABLE table;
+    std::unique_ptr<MemSource> source;
+    KVPREVIEWWINDOW* preview = nullptr;
+    int32_t unprintableLeft = 0;
+    int32_t unprintableBottom = 0;
+    int32_t pageHeight = 0;
+};
+
+// Page 1, next, last, back to the first: the buttons move through the
+// report, going back produces it again from page 1.
+TEST_F(PreviewTest, ButtonsMoveThroughThePages) {
+    struct STEP {
+        unsigned short command;
+        long page;
+        bool last;
+    };
+    const STEP steps[] = {{PREVIEW_CMD_NEXT, 2, false},    {PREVIEW_CMD_LAST, 3, true},  {PREVIEW_CMD_NEXT, 3, true},
+                          {PREVIEW_CMD_PREVIOUS, 2, false}, {PREVIEW_CMD_FIRST, 1, false}, {PREVIEW_CMD_PREVIOUS, 1, false}};
+    EXPECT_EQ(1, preview->CurrentPage());
+    for (const STEP& s : steps) {
+        Press(s.command);
+        EXPECT_EQ(s.page, preview->CurrentPage()) << "after command " << s.command;
+        EXPECT_EQ(s.last, preview->LastPage()) << "after command " << s.command;
+    }
+}
+
+// Scrolling keeps the page's corner between 25 pels in and the page's size
+// out.
+TEST_F(PreviewTest, ScrollingIsHeldToThePage) {
+    for (int i = 0; i < 100; ++i) preview->SendMsg(WM_COMMAND, pm::MPFromShorts(PREVIEW_CMD_PAGEDOWN, 0), 0);
+    EXPECT_LT(preview->pageY, -900);
+    EXPECT_GE(preview->pageY, 25 - 1169);
+    preview->SendMsg(WM_COMMAND, pm::MPFromShorts(PREVIEW_CMD_TOP, 0), 0);
+    EXPECT_EQ(25, preview->pageY);
+    preview->SendMsg(WM_COMMAND, pm::MPFromShorts(PREVIEW_CMD_UP, 0), 0);
+    EXPECT_EQ(25, preview->pageY) << "never above the top";
+}
+
+// Each preview page against the printed page of the same number.
+TEST_F(PreviewTest, PreviewPagesMatchThePrintedPages) {
+    std::string pdf;
+    MemSource printing(&table);
+    printing.Open();
+    ASSERT_EQ(0, PrintReport(report.get(), &printing, {}, nullptr, &pdf)) << GetErrorText();
+    DEVOPENDATA data;
+    data.queue = PDF_QUEUE_NAME;
+    HDC dc = nullptr;
+    ASSERT_EQ(0, gpi::OpenPrinterDC(data, true, &dc));
+    DEVCAPS caps = {};
+    gpi::QueryDeviceCaps(dc, &caps);
+    gpi::CloseDC(dc);
+    unprintableLeft = static_cast<int32_t>(caps.unprintableLeft);
+    unprintableBottom = static_cast<int32_t>(caps.unprintableBottom);
+    pageHeight = static_cast<int32_t>(caps.pageHeight);
+    std::vector<HBITMAP> printed;
+    for (int n = 1; n <= 3; ++n) {
+        const std::string base = dir.file("page" + std::to_string(n));
+        ASSERT_EQ(0, formtest::RunProgram({"pdftoppm", "-r", "100", "-png", "-singlefile", "-f", std::to_string(n),
+                                           "-l", std::to_string(n), pdf, base}));
+        HBITMAP bmp = nullptr;
+        ASSERT_EQ(0, gpi::LoadPNGFile(base + ".png", &bmp));
+        printed.push_back(bmp);
+    }
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_EQ(0, preview->GotoPage(n));
+        EXPECT_LT(Difference(printed[n - 1]), 0.002) << "page " << n << " as printed";
+        EXPECT_GT(Difference(printed[n % 3]), 0.002) << "page " << n << " is not page " << n % 3 + 1;
+    }
+    for (HBITMAP b : printed) gpi::DeleteBitmap(b);
+}
+
+} // namespace
