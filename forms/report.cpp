@@ -9,10 +9,12 @@
 //   pass file         entries of totals and forward-referenced values
 //   formatting        FormatSection, GrowControls, WrapText
 //   placing           OutputSection with the break rule, DrawBand
+//   subreports        PrintSubreport and the growing and shrinking of their controls
 //   the page machine  RunPass1, ProducePage, EndReport
 #include "forms/report.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <strings.h>
 
@@ -712,6 +714,12 @@ long KVREPORT::FormatSection(KVFORMSECTION* section) {
                 if (rc == 0) rc = WritePass1Value(&tagText);
                 if (rc == 0) rc = WritePass1Value(value.IsNull() ? nullptr : &value);
             }
+        } else if (type == CTL_SUBFORM && control->subform) {
+            // A new run the next time the control is drawn.
+            SUBRUN& run = subruns[control];
+            if (!run.engine) run.engine = std::make_unique<KVREPORT>(control->subform, nullptr);
+            run.engine->pageNumber = 1;
+            run.ended = false;
         }
         if (rc) return rc;
     }
@@ -750,7 +758,9 @@ long KVREPORT::ApplyBreakRule(KVFORMSECTION* section, long* to) {
     while (changed) {
         changed = false;
         for (KVGLISTITEM* c = section->controls.First(); c; c = c->next) {
-            const RECTL& r = KVLIST<KVFORMCTL>::DataOf(c)->layout;
+            KVFORMCTL* control = KVLIST<KVFORMCTL>::DataOf(c);
+            if (IsGrowingSubreport(control)) continue;
+            const RECTL& r = control->layout;
             if (r.yTop <= *to && *to < r.yBottom && r.yBottom - r.yTop + 1 <= bodyHeight) {
                 *to = r.yTop - 1;
                 changed = true;
@@ -769,6 +779,29 @@ long KVREPORT::OutputSection(KVFORMSECTION* section, bool* more) {
                        kind == SECTION_FOOTER;
     const long limit = outer ? drawableHeight - 1 : bodyLimit;
     long to = std::min(offset + limit - y, section->laidOutHeight - 1);
+    // Growing subreports take the rest of the page; what lies below them
+    // follows after them.
+    long m = LONG_MAX;
+    for (KVGLISTITEM* c = section->controls.First(); c; c = c->next) {
+        KVFORMCTL* control = KVLIST<KVFORMCTL>::DataOf(c);
+        if (!IsGrowingSubreport(control) || control->layout.yTop > to) continue;
+        m = std::min<long>(m, control->layout.yBottom);
+        control->layout.yBottom += static_cast<int32_t>(std::max(0L, offset + limit - y - control->layout.yBottom + 1));
+    }
+    if (m != LONG_MAX) {
+        const long l = std::max(0L, offset + limit - y - m + 1);
+        if (l > 0) {
+            for (KVGLISTITEM* c = section->controls.First(); c; c = c->next) {
+                KVFORMCTL* control = KVLIST<KVFORMCTL>::DataOf(c);
+                if (control->layout.yTop > m && !IsGrowingSubreport(control)) {
+                    control->layout.yTop += static_cast<int32_t>(l);
+                    control->layout.yBottom += static_cast<int32_t>(l);
+                }
+            }
+            section->laidOutHeight += l;
+        }
+        to = offset + limit - y;
+    }
     if (to < section->laidOutHeight - 1) ApplyBreakRule(section, &to);
     if (to < offset) {
         *more = true;
@@ -875,6 +908,7 @@ long KVREPORT::DrawControl(KVFORMCTL* control, long from, long to) {
 }
 
 long KVREPORT::DrawBand(KVFORMSECTION* section, long from, long* to) {
+    if (long rc = DrawSubreports(section, from, to)) return rc;
     for (KVGLISTITEM* c = section->controls.First(); c; c = c->next) {
         KVFORMCTL* control = KVLIST<KVFORMCTL>::DataOf(c);
         control->growth = 0;
@@ -890,6 +924,175 @@ long KVREPORT::DrawBand(KVFORMSECTION* section, long from, long* to) {
                 if (long rc = DrawControl(control, from, *to)) return rc;
         }
     y += *to - from + 1;
+    return 0;
+}
+
+// ============================================================================
+// subreports
+// ============================================================================
+
+namespace {
+
+// Measures as the page does and draws nothing: what a subreport lays out
+// during the first pass of its parent.
+class MUTECANVAS : public KVREPORTCANVAS {
+public:
+    explicit MUTECANVAS(KVREPORTCANVAS* measure) : measure_(measure) {}
+    long SelectFont(const KVFORMCTL* control, long h) override { return measure_ ? measure_->SelectFont(control, h) : 0; }
+    long CharEdges(std::string_view text, std::vector<double>* edges) override {
+        if (measure_) return measure_->CharEdges(text, edges);
+        edges->assign(text.size(), 0.0);
+        return 0;
+    }
+    long Text(long, long, std::string_view, const RECTL&, long, long) override { return 0; }
+    long Line(const POINTL&, const POINTL&) override { return 0; }
+    long Box(const RECTL&) override { return 0; }
+
+private:
+    KVREPORTCANVAS* measure_;
+};
+
+} // namespace
+
+bool KVREPORT::SubActive(KVFORMCTL* control) {
+    if (control->Type() != CTL_SUBFORM || !control->subform) return false;
+    auto it = subruns.find(control);
+    if (it == subruns.end() || !it->second.engine || it->second.ended) return false;
+    return it->second.engine->pageNumber == 1 || !it->second.engine->Complete();
+}
+
+bool KVREPORT::IsGrowingSubreport(KVFORMCTL* control) { return control->canGrow.Int() == 1 && SubActive(control); }
+
+long KVREPORT::PrintSubreport(KVFORMCTL* control, long areaTop, long areaBottom) {
+    SUBRUN& run = subruns[control];
+    KVFORM* sub = control->subform;
+    if (!sub->sections.First()) {
+        run.ended = true;
+        return 0;
+    }
+    const long height = areaTop - areaBottom + 1;
+    if (run.engine->pageNumber == 1) {
+        // A new run: the previous one ends, with its rows.
+        run.engine.reset();
+        run.source.reset();
+        for (KVGLISTITEM* i = sub->sections.First(); i; i = i->next) {
+            KVFORMSECTION* s = SectionAt(i);
+            if (Kind(s) == SECTION_PAGEHEADER || Kind(s) == SECTION_PAGEFOOTER) s->height.Int(0);
+        }
+        if (!sub->source.IsNull()) {
+            KVRECORDSOURCE* opened = nullptr;
+            if (long rc = OpenRecordSource(sub->database, sub->source.Str(), &opened)) return rc;
+            run.source.reset(opened);
+            // Link criteria: each subreport field equals the parent's value.
+            std::vector<std::string> subFields, formFields;
+            for (auto [text, list] : {std::pair{&control->subformLinkFields, &subFields},
+                                      std::pair{&control->formLinkFields, &formFields}}) {
+                std::string all = text->IsNull() ? "" : text->Str();
+                for (size_t start = 0; start <= all.size();) {
+                    size_t end = all.find(';', start);
+                    if (end == std::string::npos) end = all.size();
+                    const std::string item = Bare(all.substr(start, end - start).c_str());
+                    if (!item.empty()) list->push_back(item);
+                    start = end + 1;
+                }
+            }
+            for (size_t i = 0; i < std::min(subFields.size(), formFields.size()); ++i) {
+                KVSTRING value;
+                long type = 0;
+                if (long rc = ReportNameValue(formFields[i].c_str(), 0, value, &type)) return rc;
+                if (long rc = opened->AddCriteria(subFields[i].c_str(), value.Str())) return rc;
+            }
+            if (long rc = opened->Open()) return rc;
+        }
+        run.engine = std::make_unique<KVREPORT>(sub, run.source.get());
+    }
+    KVREPORT& engine = *run.engine;
+    engine.drawableWidth = control->layout.xRight - control->layout.xLeft + 1;
+    engine.drawableHeight = height;
+    engine.xOffset = control->layout.xLeft + xOffset;
+    engine.yOffset = areaBottom + yOffset;
+    engine.bodyLimit = height - 1;
+    engine.bodyHeight = height;
+    MUTECANVAS mute(canvas);
+    KVREPORTCANVAS* target = outputFlag ? canvas : &mute;
+    if (engine.pageNumber == 1) {
+        long count = 0;
+        if (run.source && run.source->GetRecordCount(&count) == 0 && count == 0) {
+            // No rows of its own: the subreport shows nothing.
+            run.ended = true;
+            engine.y = 0;
+            return 0;
+        }
+        if (long rc = engine.RunPass1(target)) return rc;
+    }
+    if (long rc = engine.ProducePage(target)) return rc;
+    ++engine.pageNumber;
+    return 0;
+}
+
+long KVREPORT::DrawSubreports(KVFORMSECTION* section, long from, long* to) {
+    for (KVGLISTITEM* c = section->controls.First(); c; c = c->next) {
+        KVFORMCTL* control = KVLIST<KVFORMCTL>::DataOf(c);
+        if (!SubActive(control) || control->layout.yTop > *to) continue;
+        RECTL& r = control->layout;
+        const long areaTop = drawableHeight - 1 - (std::max<long>(r.yTop, from) - from + y);
+        const long areaBottom = drawableHeight - 1 - (std::min<long>(r.yBottom, *to) - from + y);
+        if (long rc = PrintSubreport(control, areaTop, areaBottom)) return rc;
+        SUBRUN& run = subruns[control];
+        const long used = run.ended ? 0 : run.engine->UsedHeight();
+        const bool finished = run.ended || run.engine->Complete();
+        const long designedBottom = r.yTop + control->height.Int() - 1;
+        auto overlapped = [&] {
+            for (KVGLISTITEM* o = section->controls.First(); o; o = o->next) {
+                const RECTL& q = KVLIST<KVFORMCTL>::DataOf(o)->layout;
+                if (KVLIST<KVFORMCTL>::DataOf(o) != control && q.yTop <= r.yBottom && q.yBottom >= r.yTop) return true;
+            }
+            return false;
+        };
+        // Where the subreport's last page ended in the section.
+        const long usedBottom = std::max<long>(r.yTop, from) + used - 1;
+        if (control->canGrow.Int() == 1 && finished) {
+            long s = r.yBottom - usedBottom;
+            if (r.yBottom - s < designedBottom && !(control->canShrink.Int() == 1 && !overlapped()))
+                s = r.yBottom - designedBottom;
+            r.yBottom -= static_cast<int32_t>(s);
+            run.ended = true;
+            bool growingLeft = false;
+            long m = -1;
+            for (KVGLISTITEM* o = section->controls.First(); o; o = o->next) {
+                KVFORMCTL* other = KVLIST<KVFORMCTL>::DataOf(o);
+                if (other->layout.yTop > *to || other->Type() != CTL_SUBFORM || other->canGrow.Int() != 1) continue;
+                growingLeft = growingLeft || IsGrowingSubreport(other);
+                m = std::max<long>(m, other->layout.yBottom);
+            }
+            if (!growingLeft && m >= 0) {
+                const long k = *to + 1 - m;
+                if (k != 0) {
+                    for (KVGLISTITEM* o = section->controls.First(); o; o = o->next) {
+                        KVFORMCTL* other = KVLIST<KVFORMCTL>::DataOf(o);
+                        if (other->layout.yTop > m) {
+                            other->layout.yTop -= static_cast<int32_t>(k);
+                            other->layout.yBottom -= static_cast<int32_t>(k);
+                        }
+                    }
+                    section->laidOutHeight -= k;
+                    *to = std::min(*to, section->laidOutHeight - 1);
+                    ApplyBreakRule(section, to);
+                }
+            }
+        } else if (control->canShrink.Int() == 1 && finished) {
+            const long s = overlapped() ? 0 : std::min<long>(r.yBottom, *to) - usedBottom;
+            if (s != 0) {
+                MoveControlsBelow(section, r.yBottom, -s);
+                *to = std::min(*to, section->laidOutHeight - 1);
+                ApplyBreakRule(section, to);
+            }
+        }
+        if (control->canGrow.Int() != 1 || finished) {
+            if (run.engine) run.engine->EndReport();
+            run.ended = true;
+        }
+    }
     return 0;
 }
 

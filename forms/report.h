@@ -29,8 +29,15 @@
 // Rows are read only through the record source (forms/recordsource.h),
 // which the caller opens and keeps; the engine moves it (MoveTo, MoveNext).
 //
-// Not built yet: subreports (subform controls of a report draw nothing) and
-// bitmap controls.
+// Subreports (subform controls of a report holding a loaded report) run
+// inside their control: a new run each time their section is formatted,
+// with the link fields as criteria of their own record source (opened
+// through OpenRecordSource), one page each time the control is drawn;
+// Can grow lets one take the rest of the page and go on over the next
+// pages, Can shrink gives back what it did not use.  They never show their
+// own page headers and footers.
+//
+// Not built yet: bitmap controls.
 #pragma once
 
 #include <map>
@@ -149,6 +156,12 @@ public:
     // The pass file's path while a run has one ("" otherwise).
     const std::string& PassFilePath() const { return passPath; }
 
+    // Produces the next page of a subreport control's report into an area
+    // of this report's page (page coordinates without the offsets).
+    long PrintSubreport(KVFORMCTL* control, long areaTop, long areaBottom);
+    // The height the last page used (y after it).
+    long UsedHeight() const { return y; }
+
     // The paired footer of a header / header of a footer (null: none).
     KVFORMSECTION* PairedSection(KVFORMSECTION* section) const;
 
@@ -191,8 +204,19 @@ private:
     long Body();
     long OutputPageSection(KVFORMSECTION* section, bool format);
 
+    struct SUBRUN {
+        std::unique_ptr<KVREPORT> engine;
+        std::unique_ptr<KVRECORDSOURCE> source;
+        bool ended = true;
+    };
+    // A subreport control whose run has pages to give.
+    bool SubActive(KVFORMCTL* control);
+    bool IsGrowingSubreport(KVFORMCTL* control);
+    long DrawSubreports(KVFORMSECTION* section, long from, long* to);
+
     KVFORM* form;
     KVRECORDSOURCE* source;
+    std::map<KVFORMCTL*, SUBRUN> subruns;
     KVREPORTCANVAS* canvas = nullptr;
     std::map<KVFORMCTL*, std::vector<KVAGGVALUE>> aggregates;
     std::map<KVFORMCTL*, FORWARD> forwards;

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -319,6 +320,80 @@ TEST_F(ReportTest, ThePassFileLivesInAPrivateDirectoryForTheRun) {
     engine->EndReport();
     EXPECT_FALSE(os::FileExists(path.c_str()));
     EXPECT_FALSE(os::DirectoryExists(dir.c_str()));
+}
+
+// Subreports: one that grows takes what its rows need and pushes what lies
+// below it; one that shrinks gives back what it did not use; one that may
+// not grow shows only what fits its control.  Their rows are the parent's
+// through the link fields.
+TEST_F(ReportTest, SubreportsGrowShrinkOrShowWhatFits) {
+    formtest::MemSourceScope tables;
+    formtest::MEMTABLE& lines = tables.Table("Lines");
+    lines.columns = {"OrderID", "Item"};
+    lines.types = {2, 1};
+    lines.rows = {{"1", "a1"}, {"2", "b1"}, {"1", "a2"}, {"1", "a3"}, {"1", "a4"}, {"1", "a5"}};
+    lines.versions.assign(lines.rows.size(), 0);
+    Rows({"OrderID"}, {2}, {{"1"}, {"2"}});
+    detail->height.Int(60);
+    Text(detail, "Order", "=\"Order \" & [OrderID]", 0);
+    Text(detail, "After", "=\"after \" & [OrderID]", 45, 0, 200, 15);
+    KVFORMCTL* sub = nullptr;
+    ASSERT_EQ(0, detail->AddSubform(&sub, "Lines", 20, 20, 200, 20));
+    sub->subformLinkFields.Str("OrderID");
+    sub->formLinkFields.Str("OrderID");
+    KVFORM* made = nullptr;
+    ASSERT_EQ(0, KVFORM::New(&made, "Lines", 1, nullptr));
+    sub->subform = made;
+    made->source.Str("Lines");
+    KVFORMSECTION* subDetail = nullptr;
+    ASSERT_EQ(0, made->AddSection(&subDetail, SECTION_DETAIL, 10));
+    KVFORMCTL* item = nullptr;
+    ASSERT_EQ(0, subDetail->AddEntry(&item, "Item", 0, 0, 100, 10, "Item", 0));
+
+    ASSERT_EQ(0, Run()) << GetErrorText();
+    // Subreports are drawn first in their band.
+    EXPECT_EQ("a1 a2 a3 a4 a5 Order 1 after 1 b1 Order 2 after 2", Texts(canvas));
+    // Order 1: the subreport grows from 20 to 50 high, "after" from 45 to
+    // 75; order 2 (from 90) shrinks it to 10, "after" to 35.
+    EXPECT_NE(std::find(canvas.pages[0].begin(), canvas.pages[0].end(), "T 0,911 after 1"), canvas.pages[0].end())
+        << ::testing::PrintToString(canvas.pages[0]);
+    EXPECT_NE(std::find(canvas.pages[0].begin(), canvas.pages[0].end(), "T 0,861 after 2"), canvas.pages[0].end())
+        << ::testing::PrintToString(canvas.pages[0]);
+
+    sub->canGrow.Int(0);
+    sub->canShrink.Int(0);
+    canvas.pages.clear();
+    ASSERT_EQ(0, Run()) << GetErrorText();
+    EXPECT_EQ("a1 a2 Order 1 after 1 b1 Order 2 after 2", Texts(canvas)) << "only what fits in 20";
+}
+
+// A growing subreport longer than the page goes on over the next pages, and
+// what lies below it follows after it.
+TEST_F(ReportTest, AGrowingSubreportContinuesOnTheNextPage) {
+    formtest::MemSourceScope tables;
+    formtest::MEMTABLE& lines = tables.Table("Lines");
+    lines.columns = {"OrderID", "Item"};
+    lines.types = {2, 1};
+    for (int i = 1; i <= 12; ++i) lines.rows.push_back({"1", "x" + std::to_string(i)});
+    lines.versions.assign(lines.rows.size(), 0);
+    Rows({"OrderID"}, {2}, {{"1"}});
+    detail->height.Int(40);
+    Text(detail, "After", "=\"after\"", 25, 0, 200, 15);
+    KVFORMCTL* sub = nullptr;
+    ASSERT_EQ(0, detail->AddSubform(&sub, "Lines", 0, 0, 200, 20));
+    sub->subformLinkFields.Str("OrderID");
+    sub->formLinkFields.Str("OrderID");
+    KVFORM* made = nullptr;
+    ASSERT_EQ(0, KVFORM::New(&made, "Lines", 1, nullptr));
+    sub->subform = made;
+    made->source.Str("Lines");
+    KVFORMSECTION* subDetail = nullptr;
+    ASSERT_EQ(0, made->AddSection(&subDetail, SECTION_DETAIL, 10));
+    KVFORMCTL* item = nullptr;
+    ASSERT_EQ(0, subDetail->AddEntry(&item, "Item", 0, 0, 100, 10, "Item", 0));
+    // 50 high: five lines a page.
+    ASSERT_EQ(0, Run(50)) << GetErrorText();
+    EXPECT_EQ("x1 x2 x3 x4 x5 | x6 x7 x8 x9 x10 | x11 x12 after", Texts(canvas));
 }
 
 // ---- Aggregates against SQLite ---------------------------------------------------
