@@ -463,54 +463,87 @@ long KVREPORT::OpenPassFile() {
     return SetErrorText("Error %ld opening temp file to write pass 1 report values.", 110L);
 }
 
-long KVREPORT::WritePass1Value(const KVSTRING* text) {
+// Entries are gathered in memory and written in blocks; reads go through a
+// block of the file held in memory.  Both keep the system calls per entry
+// few: a report of a hundred pages reads and writes some ten thousand.
+constexpr unsigned long kPassBlock = 64 * 1024;
+
+long KVREPORT::FlushPassFile() {
+    if (writeBuffer.empty()) return 0;
     unsigned long pos = 0, actual = 0;
-    os::Seek(passFile, 0, os::ORIGIN_END, &pos);
+    long rc = os::Seek(passFile, static_cast<long>(passSize), os::ORIGIN_START, &pos);
+    if (rc == 0) rc = os::Write(passFile, writeBuffer.data(), static_cast<unsigned long>(writeBuffer.size()), &actual);
+    if (rc || actual != writeBuffer.size()) return SetErrorText("Error %ld writing value to pass 1 temp file.", rc);
+    passSize += actual;
+    writeBuffer.clear();
+    readBlock.clear();
+    return 0;
+}
+
+long KVREPORT::WritePass1Value(const KVSTRING* text) {
     const uint32_t length = text ? static_cast<uint32_t>(text->Length()) : 0;
-    const unsigned char bytes[4] = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
-                                    static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
-    long rc = os::Write(passFile, bytes, 4, &actual);
-    if (rc || actual != 4) {
-        if (!text) return SetErrorText("Error %ld writing to pass 1 value temp file.", rc);
-        return SetErrorText("Error %ld writing value to pass 1 temp file.", rc);
+    const char bytes[4] = {static_cast<char>(length), static_cast<char>(length >> 8), static_cast<char>(length >> 16),
+                           static_cast<char>(length >> 24)};
+    writeBuffer.append(bytes, 4);
+    if (length) writeBuffer.append(text->Str(), length);
+    if (writeBuffer.size() < kPassBlock) return 0;
+    if (long rc = FlushPassFile()) {
+        if (!text) return SetErrorText("Error %ld writing to pass 1 value temp file.", GetErrorCode());
+        return rc;
     }
-    if (length == 0) return 0;
-    rc = os::Write(passFile, text->Str(), length, &actual);
-    if (rc || actual != length) return SetErrorText("Error %ld writing value to pass 1 temp file.", rc);
+    return 0;
+}
+
+long KVREPORT::ReadPassBytes(unsigned long n, char* out) {
+    if (long rc = FlushPassFile()) return rc;
+    while (n > 0) {
+        if (readPosition < readStart || readPosition >= readStart + readBlock.size()) {
+            if (readPosition >= passSize) return SetErrorText("Error %ld reading value from pass 1 temp file.", 0L);
+            unsigned long pos = 0, actual = 0;
+            readBlock.assign(std::min(kPassBlock, passSize - readPosition), '\0');
+            long rc = os::Seek(passFile, static_cast<long>(readPosition), os::ORIGIN_START, &pos);
+            if (rc) return SetErrorText("Error setting position in pass 1 temp file.");
+            rc = os::Read(passFile, readBlock.data(), static_cast<unsigned long>(readBlock.size()), &actual);
+            if (rc || actual != readBlock.size()) {
+                readBlock.clear();
+                return SetErrorText("Error %ld reading value from pass 1 temp file.", rc);
+            }
+            readStart = readPosition;
+        }
+        const unsigned long at = readPosition - readStart;
+        const unsigned long take = std::min<unsigned long>(n, static_cast<unsigned long>(readBlock.size()) - at);
+        std::memcpy(out, readBlock.data() + at, take);
+        out += take;
+        n -= take;
+        readPosition += take;
+    }
     return 0;
 }
 
 long KVREPORT::ReadPass1Value(KVSTRING& out) {
     out.SetNull();
     unsigned char bytes[4];
-    unsigned long actual = 0;
-    long rc = os::Read(passFile, bytes, 4, &actual);
-    if (rc || actual != 4) return SetErrorText("Error %ld reading value from pass 1 temp file.", rc);
+    if (long rc = ReadPassBytes(4, reinterpret_cast<char*>(bytes))) return rc;
     const uint32_t length = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
     if (length == 0) return 0;
     // A length is never believed beyond what the file still holds.
-    unsigned long pos = 0, size = 0;
-    os::Seek(passFile, 0, os::ORIGIN_CURRENT, &pos);
-    os::QueryFileSize(passFile, &size);
-    if (length > size - std::min(pos, size)) return SetErrorText("Error %ld reading value from pass 1 temp file.", 0L);
+    if (length > passSize - std::min(readPosition, passSize))
+        return SetErrorText("Error %ld reading value from pass 1 temp file.", 0L);
     std::string buffer(length, '\0');
-    rc = os::Read(passFile, buffer.data(), length, &actual);
-    if (rc || actual != length) return SetErrorText("Error %ld reading value from pass 1 temp file.", rc);
+    if (long rc = ReadPassBytes(length, buffer.data())) return rc;
     return out.Str(buffer.c_str());
 }
 
-long KVREPORT::ReadPass1Entry(unsigned long* position, const char* wanted, KVSTRING& out) {
-    unsigned long pos = 0;
-    if (os::Seek(passFile, static_cast<long>(*position), os::ORIGIN_START, &pos))
-        return SetErrorText("Error setting position in pass 1 temp file.");
+long KVREPORT::ReadPass1Entry(unsigned long* position, const char* wanted, KVSTRING& out, unsigned long* start) {
+    readPosition = *position;
     KVSTRING number;
     for (;;) {
+        if (start) *start = readPosition;
         if (long rc = ReadPass1Value(number)) return rc;
         if (long rc = ReadPass1Value(out)) return rc;
         if (strcmp(number.Str(), wanted) == 0) break;
     }
-    if (os::Seek(passFile, 0, os::ORIGIN_CURRENT, position))
-        return SetErrorText("Error getting position in pass 1 temp file.");
+    *position = readPosition;
     return 0;
 }
 
@@ -560,10 +593,12 @@ long KVREPORT::ReadForward(KVFORMCTL* control, bool advance) {
     std::string tag;
     if (long rc = ForwardTag(control, &tag)) return rc;
     FORWARD& fw = forwards[control];
-    unsigned long position = fw.position;
+    unsigned long position = fw.position, start = 0;
     KVSTRING text;
-    if (long rc = ReadPass1Entry(&position, tag.c_str(), text)) return rc;
-    if (advance) fw.position = position;
+    if (long rc = ReadPass1Entry(&position, tag.c_str(), text, &start)) return rc;
+    // A look ahead keeps the place of the entry it found, so the next one
+    // does not search again.
+    fw.position = advance ? position : start;
     return SetControlValue(control, text, control->value ? control->value->Type() : DATATYPE_STRING);
 }
 
@@ -1126,6 +1161,7 @@ long KVREPORT::RunPass1(KVREPORTCANVAS* measure) {
             if (rc || Complete()) break;
             if (++pageNumber > pageCap) rc = SetErrorText("The report has more than %ld pages.", pageCap);
         }
+        if (rc == 0) rc = FlushPassFile();
     }
     outputFlag = 1;
     pageNumber = 1;
@@ -1345,5 +1381,8 @@ long KVREPORT::EndReport() {
     if (!passDir.empty()) os::RemoveDirectory(passDir.c_str());
     passPath.clear();
     passDir.clear();
+    writeBuffer.clear();
+    readBlock.clear();
+    passSize = readStart = readPosition = 0;
     return 0;
 }

@@ -152,7 +152,10 @@ public:
     // ---- The pass file ----------------------------------------------------------
     long WritePass1Value(const KVSTRING* text);
     long ReadPass1Value(KVSTRING& out);
-    long ReadPass1Entry(unsigned long* position, const char* wanted, KVSTRING& out);
+    // Reads entries from *position until one numbered wanted (its value into
+    // out); *position then follows it, and *start (when given) is where it
+    // began.
+    long ReadPass1Entry(unsigned long* position, const char* wanted, KVSTRING& out, unsigned long* start = nullptr);
     // The pass file's path while a run has one ("" otherwise).
     const std::string& PassFilePath() const { return passPath; }
 
@@ -200,6 +203,8 @@ private:
     long DrawMultiline(KVFORMCTL* control, long from, long to);
     long ToPage(long s, long from) const { return drawableHeight - 1 - (s - from + y) + yOffset; }
     long OpenPassFile();
+    long FlushPassFile();
+    long ReadPassBytes(unsigned long n, char* out);
     bool IsFooterChanged(KVFORMSECTION* footer);
     long Body();
     long OutputPageSection(KVFORMSECTION* section, bool format);
@@ -236,4 +241,9 @@ private:
     os::HFILE passFile = 0;
     std::string passDir;
     std::string passPath;
+    std::string writeBuffer;          // entries not yet written
+    unsigned long passSize = 0;       // bytes written to the file
+    std::string readBlock;            // a block of the file ...
+    unsigned long readStart = 0;      // ... from this position
+    unsigned long readPosition = 0;   // where the next read starts
 };
