@@ -875,10 +875,11 @@ long KVREPORT::DrawMultiline(KVFORMCTL* control, long from, long to) {
         if (long rc = WrapText(canvas, p, r.xRight - r.xLeft, &n)) return rc;
         if (baseline > clipBottom) break;
         if (outputFlag && baseline >= clipTop) {
-            std::vector<double> edges;
-            if (long rc = canvas->CharEdges(std::string_view(p, static_cast<size_t>(n)), &edges)) return rc;
-            const long width = edges.empty() ? 0 : static_cast<long>(edges.back() + 0.5);
             const long align = control->alignment.Int();
+            std::vector<double> edges;
+            if (align == ALIGN_CENTRE || align == ALIGN_RIGHT)
+                if (long rc = canvas->CharEdges(std::string_view(p, static_cast<size_t>(n)), &edges)) return rc;
+            const long width = edges.empty() ? 0 : static_cast<long>(edges.back() + 0.5);
             const long x = align == ALIGN_CENTRE  ? r.xLeft + (r.xRight - r.xLeft) / 2 - width / 2
                            : align == ALIGN_RIGHT ? r.xRight - 1 - width
                                                   : r.xLeft;
@@ -921,10 +922,11 @@ long KVREPORT::DrawControl(KVFORMCTL* control, long from, long to) {
         if (long rc = TextAttributes(control, &h)) return rc;
         std::string line = text.Str();
         line = line.substr(0, line.find_first_of("\r\n"));
-        std::vector<double> edges;
-        if (long rc = canvas->CharEdges(line, &edges)) return rc;
-        const long width = edges.empty() ? 0 : static_cast<long>(edges.back() + 0.5);
         const long align = control->alignment.Int();
+        std::vector<double> edges;   // measured only where the alignment needs the width
+        if (align == ALIGN_CENTRE || align == ALIGN_RIGHT)
+            if (long rc = canvas->CharEdges(line, &edges)) return rc;
+        const long width = edges.empty() ? 0 : static_cast<long>(edges.back() + 0.5);
         const long x = align == ALIGN_CENTRE  ? left + (right - left) / 2 - width / 2
                        : align == ALIGN_RIGHT ? right - 1 - width
                                               : left;

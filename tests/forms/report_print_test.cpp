@@ -123,6 +123,26 @@ TEST_F(ReportPrintTest, ACancelledOrFailedJobLeavesNoDocument) {
     EXPECT_TRUE(PdfFiles().empty());
 }
 
+// The queues a print can go to: the directory queue always, beside the
+// system's CUPS destinations where there are any; the Default printer goes
+// to the system's current default.
+TEST_F(ReportPrintTest, QueuesAreTheDirectoryQueueAndTheSystemsDestinations) {
+    std::vector<PRQINFO> queues;
+    ASSERT_EQ(0, gpi::EnumPrintQueues(&queues));
+    ASSERT_FALSE(queues.empty());
+    EXPECT_EQ(PDF_QUEUE_NAME, queues.back().name);
+    KVPRINT settings;
+    settings.defaultPrinter.Int(1);
+    settings.queueName.Str("SOMETHING_OLD");
+    std::string queue, systemDefault;
+    ASSERT_EQ(0, PrintQueueOf(settings, &queue));
+    ASSERT_EQ(0, gpi::QueryDefaultQueue(&systemDefault));
+    EXPECT_EQ(systemDefault, queue) << "the Default printer follows the system, not the stored name";
+    ASSERT_EQ(0, gpi::SetDefaultQueue(PDF_QUEUE_NAME));
+    ASSERT_EQ(0, PrintQueueOf(settings, &queue));
+    EXPECT_EQ(PDF_QUEUE_NAME, queue);
+}
+
 // Margins within the printable area; margins that leave no room fail.
 TEST_F(ReportPrintTest, PageMetricsKeepTheMarginsInsideThePrintableArea) {
     DEVCAPS caps = {};
