@@ -29,6 +29,7 @@ constexpr ULONG WM_PRESPARAMCHANGED = 13;  // mp1 the presentation parameter id
 constexpr ULONG WM_CLOSE = 14;          // default: posts WM_QUIT
 constexpr ULONG WM_QUIT = 15;           // ends the message loop
 constexpr ULONG WM_PAINT = 16;          // the window has an update region
+constexpr ULONG WM_TIMER = 17;          // mp1 the timer's id (see StartTimer)
 // ---- Commands and notifications -----------------------------------------
 constexpr ULONG WM_COMMAND = 32;        // mp1 command id (low short), mp2 (CMDSRC_*, pointer flag)
 constexpr ULONG WM_SYSCOMMAND = 33;

@@ -71,6 +71,7 @@ HAB Initialize(const DisplayOptions& options) {
     ResetSysValues(width, height);
     ResetAtoms();
     ResetInput();
+    ResetTimers();
     CreateRootWindows(width, height);
     if (!RegisterStandardClasses(s.hab)) return 0;
     return s.hab;
@@ -104,6 +105,7 @@ BOOL Terminate(HAB) {
     }
     s.presSpaces.clear();
     ResetQueue();
+    ResetTimers();
     ResetInput();
     ResetAtoms();
     ResetClipboard();

@@ -77,6 +77,14 @@ struct PSInfo {
     bool paint;             // from BeginPaint
 };
 
+// A running timer (timer.cpp).
+struct TimerEntry {
+    HWND hwnd;      // 0: WM_TIMER goes to the queue itself
+    ULONG id;
+    ULONG period;   // milliseconds, at least 1
+    ULONG due;      // clock time of the next WM_TIMER
+};
+
 struct ClickState {
     HWND downWindow = 0;     // window that received the press
     LONG downX = 0, downY = 0;
@@ -120,6 +128,11 @@ struct State {
     IdleHook idleHook;
     MessageSpy spy;
     Clock clock;
+
+    std::vector<TimerEntry> timers;
+    ULONG nextQueueTimerId = 0;
+    bool timerCutoffSet = false;     // ProcessPending: timers due by timerCutoff only,
+    ULONG timerCutoff = 0;           //   so each fires at most once per call
 
     LONG sysValues[SV_LIMIT] = {};
     struct AtomEntry {
@@ -214,6 +227,18 @@ void ResetInput();
 // Drops posted and cooked messages for windows of the subtree of hwnd.
 void PurgeMessages(HWND hwnd);
 void ResetQueue();
+
+// ---- Timers (timer.cpp) -------------------------------------------------------------
+// Takes the WM_TIMER of the timer due longest that matches the filter; with
+// remove, its next period starts now.  False when none is due.
+bool TakeTimer(QMSG* out, HWND filter, ULONG first, ULONG last, bool remove);
+// Milliseconds of the system's clock until the next timer is due (0: one is
+// due now); -1 when there is no timer, or a test's clock is installed, whose
+// time does not pass by waiting.
+int MsUntilNextTimer();
+// Stops the window's timers (it is destroyed).
+void DropTimers(HWND hwnd);
+void ResetTimers();
 
 // ---- System values and atoms (sysval.cpp) --------------------------------------------
 void ResetSysValues(int width, int height);
