@@ -146,7 +146,7 @@ MRESULT KVBUTTON::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 long KVBUTTON::OnCreate(const CREATESTRUCT* create) {
     pressed = 0;
-    long fore = CLR_BLACK, back = CLR_PALEGRAY;
+    LONG fore = CLR_BLACK, back = CLR_PALEGRAY;
     if (long rc = SetPresParam(PP_FOREGROUNDCOLORINDEX, sizeof fore, &fore)) return rc;
     if (long rc = SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof back, &back)) return rc;
     return text.Str(create && create->pszText ? create->pszText : "");

@@ -369,7 +369,7 @@ long KVGRID::CreateEditor(KVGRIDCOL* column) {
     HWND parent = column->attributePane ? attrPane.hwnd : rowsPane.hwnd;
     delete column->editor;
     column->editor = nullptr;
-    long background = CLR_WHITE;
+    LONG background = CLR_WHITE;
     long rc = 0;
     switch (column->editorKind) {
     case GRID_EDITOR_ENTRY:
