@@ -19,6 +19,7 @@
 #include "platform/pm/msgbox.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/frame.h"
+#include "platform/pm/pmpresparam.h"
 #include "platform/pm/pmsys.h"
 #include "tests/foundation/inputtest.h"
 
@@ -320,6 +321,9 @@ TEST_F(AttrTest, ARefusalAtDeactivationIsReportedAndTheStoredValueReturns) {
     // with accelerator table 112 on its frame.
     Open();
     EXPECT_EQ(app.AccelTable(KVACCEL_PROPERTY_SHEET), pm::QueryAccelTable(sheet.frame->hwnd));
+    for (HWND editor : {sheet.entry.hwnd, sheet.combo.hwnd})
+        EXPECT_EQ(CLR_WHITE, pm::QueryPresParamLong(editor, PP_BACKGROUNDCOLORINDEX, -99, QPF_NOINHERIT))
+            << "the editors' white background is a colour the window system reads";
     Key(VK_DOWN);
     Type("999");
     elsewhere.frame->Activate();

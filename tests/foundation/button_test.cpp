@@ -9,6 +9,7 @@
 #include "platform/gpi/gpibitmap.h"
 #include "platform/pm/button.h"
 #include "platform/pm/pmpaint.h"
+#include "platform/pm/pmpresparam.h"
 #include "tests/foundation/ctltest.h"
 
 namespace kvtest {
@@ -160,6 +161,17 @@ TEST_F(ButtonTest, AClickShowsThePressedFaceOnlyDuringItsPause) {
         EXPECT_EQ(0u, notesDuring) << "nothing is told before the pause ends";
         EXPECT_EQ(raised, Pixel(b->hwnd, x, y)) << "raised again";
         DuringPause() = nullptr;
+    }
+}
+
+TEST_F(ButtonTest, TheButtonsColoursAreOnesTheWindowSystemReads) {
+    // Claim: push and toggle buttons carry their black text on pale grey as
+    // presentation parameters the window system reads.
+    for (const Style& s : kStyles) {
+        if (s.kind != Kind::Push && s.kind != Kind::Toggle) continue;
+        auto b = Button(s.kind);
+        EXPECT_EQ(CLR_BLACK, pm::QueryPresParamLong(b->hwnd, PP_FOREGROUNDCOLORINDEX, -99, QPF_NOINHERIT)) << s.name;
+        EXPECT_EQ(CLR_PALEGRAY, pm::QueryPresParamLong(b->hwnd, PP_BACKGROUNDCOLORINDEX, -99, QPF_NOINHERIT)) << s.name;
     }
 }
 

@@ -28,6 +28,7 @@
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmsys.h"
 #include "platform/pm/scrollbar.h"
+#include "platform/pm/pmpresparam.h"
 #include "tests/foundation/inputtest.h"
 
 namespace kvtest {
@@ -235,6 +236,17 @@ TEST_F(GridTest, TheFirstPaintPadsTheRowsAndOpensTheFirstCell) {
     EXPECT_EQ(ERR_END_OF_FILE, grid.GetRow(3, values, 3, &data)) << "past the end";
     EXPECT_EQ(ERR_END_OF_FILE, grid.SetRowData(3, 1));
     ClearError();
+}
+
+TEST_F(GridTest, TheEditorsTakeTheGridsWhiteBackground) {
+    // Claim: the entry and combo box editors carry the white background the
+    // grid gives them, as a colour the window system reads (a colour stored
+    // in a size the reader does not take is ignored).
+    Open(3, false, true);
+    for (long column : {0L, 2L, 3L}) {
+        EXPECT_EQ(CLR_WHITE, pm::QueryPresParamLong(EditorOf(column), PP_BACKGROUNDCOLORINDEX, -99, QPF_NOINHERIT))
+            << "column " << column;
+    }
 }
 
 TEST_F(GridTest, EachEditorKindEditsAndCommitsItsCell) {
