@@ -223,9 +223,11 @@ void KVBUTTON::DrawFocusMark() {
         gpi::DrawText(hps, text.Str(), &r, 0, 0,
                       DT_CENTER | DT_VCENTER | DT_MNEMONIC | DT_QUERYEXTENT);
         // Just outside the caption's extent (whose right and top are
-        // exclusive), within the content rectangle.
+        // exclusive), within the content rectangle.  The last letter's
+        // smoothed edge may reach the pixel at the extent's right, so the
+        // mark's right side stands one further.
         SetRect(&mark, std::max(mark.xLeft, r.xLeft - 1), std::max(mark.yBottom, r.yBottom - 1),
-                std::min(mark.xRight, r.xRight), std::min(mark.yTop, r.yTop));
+                std::min(mark.xRight, r.xRight + 1), std::min(mark.yTop, r.yTop));
     } else if (bitmap) {
         SIZEL size{};
         gpi::QueryBitmapSize(bitmap, &size);

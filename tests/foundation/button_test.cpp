@@ -4,7 +4,9 @@
 // a push button's face shows.
 #include "foundation/button.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/gpi/gpibitmap.h"
 #include "platform/pm/button.h"
@@ -196,6 +198,43 @@ TEST_F(ButtonTest, FocusMarksComeAndGoWithoutATrace) {
             Pump();
             EXPECT_EQ(plain, Pixels(b->hwnd)) << "the mark goes without a trace";
         }
+    }
+}
+
+TEST_F(ButtonTest, ThePushButtonsFocusMarkEnclosesTheCaptionWithoutTouchingIt) {
+    // Claim: the dotted focus mark of a push button runs round its caption,
+    // clear of every pixel of the letters (the last one too), for captions
+    // of several widths and shapes.
+    for (const char* caption : {"OK", "Cancel", "~Help", "Wy", "Apply all"}) {
+        auto b = Make(Kind::Push);
+        ASSERT_EQ(0, b->CreateChild(owner.hwnd, caption, WS_VISIBLE, 20, 20, 100, 30, kId, owner.hwnd));
+        Pump();
+        std::vector<uint32_t> plain = Pixels(b->hwnd);
+        pm::SetFocus(b->hwnd);
+        Pump();
+        std::vector<uint32_t> focused = Pixels(b->hwnd);
+        uint32_t face = gpi::ColorRGB(CLR_PALEGRAY);
+        long inkL = 100, inkR = -1, inkB = 30, inkT = -1, markL = 100, markR = -1, markB = 30, markT = -1;
+        for (long y = 3; y < 27; ++y)
+            for (long x = 3; x < 97; ++x) {
+                size_t i = static_cast<size_t>(y * 100 + x);
+                if (plain[i] != face) {
+                    inkL = std::min(inkL, x), inkR = std::max(inkR, x);
+                    inkB = std::min(inkB, y), inkT = std::max(inkT, y);
+                }
+                if (plain[i] != focused[i]) {
+                    EXPECT_EQ(face, plain[i]) << caption << ": the mark changed a pixel of the caption at " << x << "," << y;
+                    markL = std::min(markL, x), markR = std::max(markR, x);
+                    markB = std::min(markB, y), markT = std::max(markT, y);
+                }
+            }
+        ASSERT_GE(inkR, 0) << caption << " shows";
+        ASSERT_GE(markR, 0) << caption << ": a mark shows";
+        EXPECT_LT(markL, inkL) << caption;
+        EXPECT_GT(markR, inkR) << caption << ": the mark's right side is clear of the last letter";
+        EXPECT_LT(markB, inkB) << caption;
+        EXPECT_GT(markT, inkT) << caption;
+        pm::SetFocus(owner.hwnd);
     }
 }
 
