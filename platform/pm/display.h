@@ -44,8 +44,11 @@ public:
 class Display {
 public:
     virtual ~Display() = default;
-    // Opens the device for a desktop of width x height; false on failure.
-    virtual bool Open(const std::string& name, int width, int height, DisplaySink* sink) = 0;
+    // Opens the device for a desktop of *width x *height; false on failure.
+    // 0 for either asks for the device's own size (the screen's); a device
+    // smaller than asked gives what fits.  Either way *width and *height
+    // are the desktop's size afterwards.
+    virtual bool Open(const std::string& name, int* width, int* height, DisplaySink* sink) = 0;
     // Shows the pixels of the surface inside the region (device coordinates).
     virtual void Show(cairo_surface_t* surface, const cairo_region_t* damage) = 0;
     // Reads what the device has waiting, without blocking, and reports it.

@@ -103,14 +103,23 @@ public:
         }
     }
 
-    bool Open(const std::string& name, int width, int height, DisplaySink* sink) override {
+    bool Open(const std::string& name, int* width, int* height, DisplaySink* sink) override {
         sink_ = sink;
         dpy_ = XOpenDisplay(name.empty() ? nullptr : name.c_str());
         if (!dpy_) return false;
-        width_ = width;
-        height_ = height;
         int screen = DefaultScreen(dpy_);
-        win_ = XCreateSimpleWindow(dpy_, RootWindow(dpy_, screen), 0, 0, width, height, 0,
+        // The desktop fits the screen: a larger size asked for would put the
+        // right edge and the bottom (the status bar) out of reach.
+        int sw = DisplayWidth(dpy_, screen), sh = DisplayHeight(dpy_, screen);
+        if (*width <= 0 || *height <= 0) {
+            *width = sw;
+            *height = sh;
+        }
+        *width = std::min(*width, sw);
+        *height = std::min(*height, sh);
+        width_ = *width;
+        height_ = *height;
+        win_ = XCreateSimpleWindow(dpy_, RootWindow(dpy_, screen), 0, 0, width_, height_, 0,
                                    BlackPixel(dpy_, screen), BlackPixel(dpy_, screen));
         XStoreName(dpy_, win_, "Tabulyst");
         XSelectInput(dpy_, win_,
@@ -126,6 +135,18 @@ public:
         incr_ = XInternAtom(dpy_, "INCR", False);
         transfer_ = XInternAtom(dpy_, "TBY_CLIPBOARD", False);
         XSetWMProtocols(dpy_, win_, &wmDelete_, 1);
+        // Where the window manager gives the window another size, the
+        // ConfigureNotify that follows resizes the desktop.
+        XSizeHints* hints = XAllocSizeHints();
+        if (hints) {
+            hints->flags = PSize | PMinSize;
+            hints->width = width_;
+            hints->height = height_;
+            hints->min_width = 320;
+            hints->min_height = 240;
+            XSetWMNormalHints(dpy_, win_, hints);
+            XFree(hints);
+        }
         Bool supported = False;
         XkbSetDetectableAutoRepeat(dpy_, True, &supported);
         XMapWindow(dpy_, win_);

@@ -221,6 +221,35 @@ void CookKey(const RawInput& in) {
     Emit(target, WM_CHAR, CharMsgMP1(flags, 1, in.scan), CharMsgMP2(in.ch, in.vk), in.time);
 }
 
+// After the desktop went from oldCx x oldCy to its new size: the windows on
+// it keep their distance from its top (the platform's y grows upwards, so
+// they would otherwise stay at the bottom and slide off the top of a
+// smaller desktop); then each is moved, as little as it takes, so that its
+// top edge (a frame's title bar) is on the desktop and part of it stays
+// within reach across.  Maximized frames grow or shrink with the desktop;
+// minimized ones keep their slots along its bottom.
+void FitDesktopWindows(LONG oldCx, LONG oldCy) {
+    Window* desk = Find(HWND_DESKTOP);
+    if (!desk) return;
+    const LONG cx = desk->cx, cy = desk->cy, dx = cx - oldCx, dy = cy - oldCy;
+    const LONG reach = 32;   // pixels of a window kept on the desktop across
+    for (HWND h : EnumChildren(HWND_DESKTOP)) {
+        Window* w = Find(h);
+        if (!w) continue;
+        w->restoreY += dy;
+        if (w->style & WS_MAXIMIZED) {
+            SetWindowPos(h, 0, w->x, w->y, w->cx + dx, w->cy + dy, SWP_MOVE | SWP_SIZE | SWP_NOADJUST);
+            continue;
+        }
+        LONG x = w->x, y = (w->style & WS_MINIMIZED) ? w->y : w->y + dy;
+        if (y + w->cy > cy) y = cy - w->cy;
+        if (y + w->cy < reach) y = std::min(cy, reach) - w->cy;
+        if (x > cx - reach) x = std::max<LONG>(0, cx - w->cx);
+        if (x + w->cx < reach) x = 0;
+        if (x != w->x || y != w->y) SetWindowPos(h, 0, x, y, 0, 0, SWP_MOVE | SWP_NOADJUST);
+    }
+}
+
 class SinkImpl : public DisplaySink {
 public:
     void OnMouseMove(LONG x, LONG y, ULONG time) override {
@@ -244,6 +273,7 @@ public:
         s.sysValues[SV_CXSCREEN] = width;
         s.sysValues[SV_CYSCREEN] = height;
         InvalidateWhole(desk);
+        FitDesktopWindows(oldCx, oldCy);
         SendIfAlive(HWND_DESKTOP, WM_SIZE, MPFromShorts(oldCx, oldCy), MPFromShorts(width, height));
     }
     void OnCloseRequest() override {
@@ -256,6 +286,7 @@ public:
 };
 
 bool ValidButton(int b) { return b >= 1 && b <= 3; }
+
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gpi/gpi.h"
+#include "platform/pm/frame.h"
 #include "platform/pm/pmsys.h"
 #include "tests/pm/pmtest.h"
 #include "tests/pm/xvfb.h"
@@ -37,6 +38,22 @@ bool Got(ULONG msg) {
     return false;
 }
 
+// The desktop's X window, found by its title on the test's own connection.
+::Window DesktopWindow(Display* x) {
+    ::Window root, parent, *kids = nullptr, desktop = 0;
+    unsigned n = 0;
+    XQueryTree(x, DefaultRootWindow(x), &root, &parent, &kids, &n);
+    for (unsigned i = 0; i < n; ++i) {
+        char* title = nullptr;
+        if (XFetchName(x, kids[i], &title) && title) {
+            if (std::string(title) == "Tabulyst") desktop = kids[i];
+            XFree(title);
+        }
+    }
+    if (kids) XFree(kids);
+    return desktop;
+}
+
 TEST(X11DisplayTest, PaintingShowsAndInputThroughXArrives) {
     // Claim: on the X11 display a shown window's painting reaches the X
     // window; a click and a key sent through X arrive at the window as
@@ -59,17 +76,7 @@ TEST(X11DisplayTest, PaintingShowsAndInputThroughXArrives) {
         Display* x;
         ~Closer() { XCloseDisplay(x); }
     } closer{x};
-    ::Window root, parent, *kids = nullptr, desktop = 0;
-    unsigned n = 0;
-    XQueryTree(x, DefaultRootWindow(x), &root, &parent, &kids, &n);
-    for (unsigned i = 0; i < n; ++i) {
-        char* title = nullptr;
-        if (XFetchName(x, kids[i], &title) && title) {
-            if (std::string(title) == "Tabulyst") desktop = kids[i];
-            XFree(title);
-        }
-    }
-    if (kids) XFree(kids);
+    ::Window desktop = DesktopWindow(x);
     ASSERT_NE(0u, desktop) << "the desktop's X window";
     XImage* img = XGetImage(x, desktop, 150, 479 - 150, 1, 1, AllPlanes, ZPixmap);
     ASSERT_NE(nullptr, img);
@@ -103,6 +110,88 @@ TEST(X11DisplayTest, PaintingShowsAndInputThroughXArrives) {
     EXPECT_TRUE(PumpUntil(hab, [] { return pm::QuerySysValue(SV_CXSCREEN) == 700; }))
         << "the desktop follows the X window's size";
     EXPECT_EQ(500, pm::QuerySysValue(SV_CYSCREEN));
+}
+
+
+TEST(X11DisplayTest, TheDesktopTakesTheScreensSizeUnlessAskedForLess) {
+    // Claim: without a size the desktop is the screen's size; a size larger
+    // than the screen is cut to it; a smaller one is kept.
+    struct Case {
+        const char* screen;
+        int w, h;        // asked
+        LONG cx, cy;     // the desktop
+    } const cases[] = {
+        {"1024x768", 0, 0, 1024, 768},
+        {"1024x768", 1280, 1024, 1024, 768},
+        {"1920x1080", 800, 600, 800, 600},
+    };
+    for (const Case& c : cases) {
+        X11Session session;
+        std::string why;
+        if (!session.Start(c.w, c.h, &why, c.screen)) GTEST_SKIP() << "X cannot start here: " << why;
+        ASSERT_NE(0u, session.hab());
+        EXPECT_EQ(c.cx, pm::QuerySysValue(SV_CXSCREEN)) << c.screen << " asked " << c.w;
+        EXPECT_EQ(c.cy, pm::QuerySysValue(SV_CYSCREEN)) << c.screen << " asked " << c.h;
+        SWP desk{};
+        pm::QueryWindowPos(HWND_DESKTOP, &desk);
+        EXPECT_EQ(c.cx, desk.cx);
+        EXPECT_EQ(c.cy, desk.cy);
+    }
+}
+
+TEST(X11DisplayTest, AResizedXWindowKeepsTheFramesTopsInView) {
+    // Claim: when the X window shrinks or grows, a frame keeps its distance
+    // from the desktop's top (its title bar stays in view), a maximized
+    // frame takes the new size, and a frame that would stand past the right
+    // edge comes back within reach.
+    X11Session session;
+    std::string why;
+    if (!session.Start(0, 0, &why, "1024x768")) GTEST_SKIP() << "X cannot start here: " << why;
+    HAB hab = session.hab();
+    ASSERT_NE(0u, hab);
+    ASSERT_TRUE(pm::RegisterClass(hab, "x11rec", X11Proc, 0, 0));
+    const ULONG fcf = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_MINMAX | FCF_SYSMENU;
+    HWND top = pm::CreateStdWindow(HWND_DESKTOP, WS_VISIBLE, fcf, "x11rec", "Top", WS_VISIBLE, 0, 0, nullptr);
+    HWND right = pm::CreateStdWindow(HWND_DESKTOP, WS_VISIBLE, fcf, "x11rec", "Right", WS_VISIBLE, 0, 0, nullptr);
+    HWND big = pm::CreateStdWindow(HWND_DESKTOP, WS_VISIBLE, fcf, "x11rec", "Big", WS_VISIBLE, 0, 0, nullptr);
+    ASSERT_TRUE(top && right && big);
+    // 30 pixels below the desktop's top edge; 900 across; maximized.
+    pm::SetWindowPos(top, 0, 50, 768 - 30 - 400, 600, 400, SWP_MOVE | SWP_SIZE);
+    pm::SetWindowPos(right, 0, 900, 100, 100, 100, SWP_MOVE | SWP_SIZE);
+    pm::SetWindowPos(big, 0, 0, 0, 0, 0, SWP_MAXIMIZE);
+    pm::ProcessPending(hab);
+    SWP maxBefore{};
+    pm::QueryWindowPos(big, &maxBefore);
+
+    Display* x = XOpenDisplay(session.display().c_str());
+    ASSERT_NE(nullptr, x);
+    struct Closer {
+        Display* x;
+        ~Closer() { XCloseDisplay(x); }
+    } closer{x};
+    ::Window desktop = DesktopWindow(x);
+    ASSERT_NE(0u, desktop);
+    struct Size {
+        unsigned cx, cy;
+    } const sizes[] = {{800, 600}, {640, 360}, {1024, 768}};
+    for (const Size& z : sizes) {
+        XResizeWindow(x, desktop, z.cx, z.cy);
+        XFlush(x);
+        ASSERT_TRUE(PumpUntil(hab, [&] { return pm::QuerySysValue(SV_CYSCREEN) == LONG(z.cy); }))
+            << "the desktop follows the X window to " << z.cx << "x" << z.cy;
+        EXPECT_EQ(LONG(z.cx), pm::QuerySysValue(SV_CXSCREEN));
+        SWP t{}, r{}, m{};
+        pm::QueryWindowPos(top, &t);
+        pm::QueryWindowPos(right, &r);
+        pm::QueryWindowPos(big, &m);
+        EXPECT_EQ(LONG(z.cy) - 30, t.y + t.cy) << "the frame's top stays 30 pixels below the desktop's";
+        EXPECT_EQ(50, t.x);
+        EXPECT_LE(r.x, LONG(z.cx) - 32) << "within reach across";
+        EXPECT_LE(r.y + r.cy, LONG(z.cy));
+        EXPECT_EQ(maxBefore.cx - 1024 + LONG(z.cx), m.cx) << "the maximized frame fills the desktop";
+        EXPECT_EQ(maxBefore.cy - 768 + LONG(z.cy), m.cy);
+        EXPECT_EQ(maxBefore.y, m.y);
+    }
 }
 
 } // namespace
