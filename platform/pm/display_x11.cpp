@@ -232,6 +232,19 @@ public:
 
     DisplayKind Kind() const override { return DisplayKind::X11; }
 
+    // The pointer's events come to the desktop's window wherever the pointer
+    // is, as long as a window of the program holds the capture.  A grab the
+    // server refuses (another client holds one) leaves the implicit grab of
+    // a held button, which covers the common drag.
+    void GrabPointer(bool grab) override {
+        if (grab)
+            XGrabPointer(dpy_, win_, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                         GrabModeAsync, None, None, CurrentTime);
+        else
+            XUngrabPointer(dpy_, CurrentTime);
+        XFlush(dpy_);
+    }
+
     void SetClipboardOwner(ClipboardSource* source) override {
         source_ = source;
         XSetSelectionOwner(dpy_, clipboard_, source ? win_ : None, lastTime_);
@@ -437,6 +450,16 @@ private:
         case ButtonPress:
         case ButtonRelease: {
             lastTime_ = ev.xbutton.time;
+            // Buttons 4 and 5 are the wheel's notches up and down, 6 and 7
+            // left and right; each notch comes as a press and a release.
+            if (ev.xbutton.button >= 4 && ev.xbutton.button <= 7) {
+                if (ev.type == ButtonPress) {
+                    unsigned b = ev.xbutton.button;
+                    sink_->OnWheel(b == 4 || b == 6 ? 1 : -1, b >= 6, ev.xbutton.x, FlipY(ev.xbutton.y),
+                                   static_cast<ULONG>(ev.xbutton.time));
+                }
+                break;
+            }
             int b = OurButton(ev.xbutton.button);
             if (b)
                 sink_->OnButton(b, ev.type == ButtonPress, ev.xbutton.x, FlipY(ev.xbutton.y),

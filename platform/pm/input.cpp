@@ -188,6 +188,18 @@ void CookButtonUp(const RawInput& in) {
         EmitMouse(target, ButtonMsg(WM_BUTTON1CLICK, b), in.x, in.y, hit, in.time);
 }
 
+void CookWheel(const RawInput& in) {
+    State& s = S();
+    s.pointer = POINTL{in.x, in.y};
+    MRESULT hit;
+    HWND target = MouseTarget(in.x, in.y, &hit);
+    Window* w = Find(target);
+    if (!w || in.button == 0) return;
+    USHORT flags = static_cast<USHORT>(s.shift | (in.horizontal ? WHEEL_HORIZONTAL : 0));
+    Emit(target, WM_MOUSEWHEEL, MPFromPoint(ToWindow(w, in.x, in.y)),
+         MPFromShorts(std::clamp(in.button, -32767, 32767), flags), in.time);
+}
+
 void CookKey(const RawInput& in) {
     State& s = S();
     bool down = in.kind == RawInput::KeyDown;
@@ -261,6 +273,11 @@ public:
     void OnKey(USHORT vk, uint32_t ch, bool down, unsigned scan, ULONG time) override {
         PushRaw(KeyEvent(down, vk, ch, scan, time));
     }
+    void OnWheel(int notches, bool horizontal, LONG x, LONG y, ULONG time) override {
+        RawInput in = MouseEvent(RawInput::Wheel, notches, x, y, time);
+        in.horizontal = horizontal;
+        PushRaw(in);
+    }
     void OnResize(int width, int height) override {
         State& s = S();
         Window* desk = Find(HWND_DESKTOP);
@@ -303,6 +320,14 @@ bool PushRaw(const RawInput& in) {
     return true;
 }
 
+void SyncPointerGrab() {
+    State& s = S();
+    bool want = s.capture != 0 && Find(s.capture) != nullptr;
+    if (want == s.pointerGrabbed) return;
+    s.pointerGrabbed = want;
+    if (s.display) s.display->GrabPointer(want);
+}
+
 bool CookOne() {
     State& s = S();
     if (s.raw.empty()) return false;
@@ -314,6 +339,7 @@ bool CookOne() {
     case RawInput::ButtonUp: CookButtonUp(in); break;
     case RawInput::KeyDown:
     case RawInput::KeyUp: CookKey(in); break;
+    case RawInput::Wheel: CookWheel(in); break;
     }
     return true;
 }
@@ -322,6 +348,7 @@ void ResetInput() {
     State& s = S();
     s.focus = 0;
     s.capture = 0;
+    SyncPointerGrab();
     s.pointer = POINTL{0, 0};
     s.pointerShape = 0;
     s.shift = 0;
@@ -339,6 +366,7 @@ BOOL SetCapture(HWND hwnd) {
     State& s = S();
     if (hwnd == 0 || hwnd == HWND_DESKTOP) {
         s.capture = 0;
+        SyncPointerGrab();
         return TRUE;
     }
     Window* w = Lookup(hwnd);
@@ -346,6 +374,7 @@ BOOL SetCapture(HWND hwnd) {
     if (w->destroying) return Fail(PMERR_WINDOW_BUSY);
     if (s.capture && s.capture != hwnd && Find(s.capture)) return Fail(PMERR_CAPTURE_HELD);
     s.capture = hwnd;
+    SyncPointerGrab();
     return TRUE;
 }
 
@@ -435,6 +464,13 @@ BOOL InjectButton(int button, BOOL down, LONG x, LONG y, ULONG time) {
     return PushRaw(MouseEvent(down ? RawInput::ButtonDown : RawInput::ButtonUp, button, x, y, time))
                ? TRUE
                : FALSE;
+}
+
+BOOL InjectWheel(LONG notches, LONG x, LONG y, BOOL horizontal, ULONG time) {
+    if (notches == 0) return Fail(PMERR_INVALID_PARAMETER);
+    RawInput in = MouseEvent(RawInput::Wheel, static_cast<int>(notches), x, y, time);
+    in.horizontal = horizontal != 0;
+    return PushRaw(in) ? TRUE : FALSE;
 }
 
 BOOL InjectKey(USHORT vk, uint32_t ch, BOOL down, unsigned scan, ULONG time) {

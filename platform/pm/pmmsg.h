@@ -63,8 +63,16 @@ constexpr ULONG WM_BUTTON3UP = 121;
 constexpr ULONG WM_BUTTON3CLICK = 122;
 constexpr ULONG WM_BUTTON3DBLCLK = 123;
 constexpr ULONG WM_MOUSEMOVE = 124;
+// The wheel: mp1 the point, mp2 (notches, flags): notches > 0 away from the
+// user (up, or left with WHEEL_HORIZONTAL), < 0 towards; flags the KC_SHIFT /
+// KC_CTRL / KC_ALT states and WHEEL_HORIZONTAL.  It goes to the window under
+// the pointer (or the capture); the default procedure offers it to the
+// window's visible scroll bar of that direction, else passes it to the
+// parent.  Reply TRUE when something scrolled.
+constexpr ULONG WM_MOUSEWHEEL = 125;
+constexpr USHORT WHEEL_HORIZONTAL = 0x8000;
 constexpr ULONG WM_MOUSEFIRST = WM_BUTTON1DOWN;
-constexpr ULONG WM_MOUSELAST = WM_MOUSEMOVE;
+constexpr ULONG WM_MOUSELAST = WM_MOUSEWHEEL;
 // Private messages of a class start here.
 constexpr ULONG WM_USER = 0x1000;
 

@@ -61,9 +61,10 @@ struct Window {
 
 // Raw input as the display delivers it.
 struct RawInput {
-    enum Kind { Move, ButtonDown, ButtonUp, KeyDown, KeyUp } kind;
+    enum Kind { Move, ButtonDown, ButtonUp, KeyDown, KeyUp, Wheel } kind;
     LONG x = 0, y = 0;      // desktop coordinates, y upwards
-    int button = 0;
+    int button = 0;         // Wheel: the notches
+    bool horizontal = false;   // Wheel: sideways
     USHORT vk = 0;
     uint32_t ch = 0;
     unsigned scan = 0;
@@ -115,6 +116,7 @@ struct State {
     HWND focus = 0;
     uint64_t focusGeneration = 0;
     HWND capture = 0;
+    bool pointerGrabbed = false;     // the display holds its pointer for the capture
     POINTL pointer{0, 0};
     HPOINTER pointerShape = 0;
     USHORT shift = 0;                // KC_SHIFT / KC_CTRL / KC_ALT held
@@ -220,6 +222,8 @@ void SetFocusInternal(HWND hwnd);
 // the end of the cooked queue; false when there was none.
 bool CookOne();
 bool PushRaw(const RawInput& in);
+// Tells the display whether a window holds the capture now (after a change).
+void SyncPointerGrab();
 DisplaySink* Sink();
 void ResetInput();
 
