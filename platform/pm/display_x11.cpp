@@ -14,12 +14,14 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <clocale>
 #include <climits>
 #include <cstdlib>
 #include <algorithm>
 #include <map>
 #include <string>
 
+#include "platform/pm/controls.h"
 #include "platform/pm/display.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmmsg.h"
@@ -96,6 +98,8 @@ class X11Display : public Display {
 public:
     ~X11Display() override {
         if (dpy_) {
+            if (ic_) XDestroyIC(ic_);
+            if (im_) XCloseIM(im_);
             if (gc_) XFreeGC(dpy_, gc_);
             for (auto& [shape, cursor] : cursors_) XFreeCursor(dpy_, cursor);
             if (win_) XDestroyWindow(dpy_, win_);
@@ -158,6 +162,7 @@ public:
         visual_ = DefaultVisual(dpy_, screen);
         depth_ = DefaultDepth(dpy_, screen);
         gc_ = XCreateGC(dpy_, win_, 0, nullptr);
+        OpenInputMethod();
         return true;
     }
 
@@ -199,6 +204,9 @@ public:
         while (XPending(dpy_)) {
             XEvent ev;
             XNextEvent(dpy_, &ev);
+            // The input method takes the keys of a dead-key or compose
+            // sequence until it has the character.
+            if (XFilterEvent(&ev, None)) continue;
             Handle(ev);
         }
     }
@@ -326,6 +334,7 @@ private:
         for (;;) {
             while (XPending(dpy_)) {
                 XNextEvent(dpy_, got);
+                if (XFilterEvent(got, None)) continue;
                 if (match(*got)) return true;
                 Handle(*got);
             }
@@ -485,6 +494,9 @@ private:
                 sink_->OnResize(width_, height_);
             }
             break;
+        case MappingNotify:
+            XRefreshKeyboardMapping(&ev.xmapping);
+            break;
         case ClientMessage:
             if (static_cast<Atom>(ev.xclient.data.l[0]) == wmDelete_) sink_->OnCloseRequest();
             break;
@@ -504,33 +516,94 @@ private:
         }
     }
 
+    // The input method turns dead keys and compose sequences (the
+    // keyboard layout's and the locale's Compose table) into characters.  It
+    // is opened in a UTF-8 character type, which the program's own locale
+    // need not be: the locale is set back afterwards, and the input method
+    // keeps what it read.  Without one (no such locale, no method), keys
+    // give the characters of their keysyms as before.
+    void OpenInputMethod() {
+        const char* current = setlocale(LC_CTYPE, nullptr);
+        std::string saved = current ? current : "C";
+        bool utf8 = saved.find("UTF-8") != std::string::npos || saved.find("utf8") != std::string::npos;
+        if (!utf8 && !setlocale(LC_CTYPE, "C.UTF-8")) return;
+        if (XSupportsLocale()) {
+            XSetLocaleModifiers("");
+            im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
+            if (!im_) {
+                XSetLocaleModifiers("@im=none");
+                im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
+            }
+            if (im_)
+                ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, win_,
+                                XNFocusWindow, win_, nullptr);
+            if (ic_) XSetICFocus(ic_);
+        }
+        if (!utf8) setlocale(LC_CTYPE, saved.c_str());
+    }
+
+    // The virtual key of a keysym (0 for none).
+    static USHORT VirtualKey(KeySym sym, uint32_t* ch) {
+        for (const auto& k : kKeys)
+            if (k.sym == sym) {
+                *ch = k.ch;
+                return k.vk;
+            }
+        if (sym >= XK_F1 && sym <= XK_F24) return static_cast<USHORT>(VK_F1 + (sym - XK_F1));
+        return 0;
+    }
+
     void HandleKey(XKeyEvent& key) {
+        unsigned scan = key.keycode >= 8 ? key.keycode - 8 : 0;
+        ULONG time = static_cast<ULONG>(key.time);
+        bool down = key.type == KeyPress;
+        // Typing without Ctrl or Alt goes through the input method, which
+        // may give a composed character (or several) for this key.
+        if (ic_ && down && !(key.state & (ControlMask | Mod1Mask))) {
+            char buf[64];
+            KeySym sym = NoSymbol;
+            Status status = 0;
+            int n = Xutf8LookupString(ic_, &key, buf, sizeof buf - 1, &sym, &status);
+            uint32_t ch = 0;
+            USHORT vk = (status == XLookupKeySym || status == XLookupBoth) ? VirtualKey(sym, &ch) : 0;
+            if (vk) {
+                sink_->OnKey(vk, ch, true, scan, time);
+                return;
+            }
+            if ((status == XLookupChars || status == XLookupBoth) && n > 0) {
+                std::u32string chars = pm::DecodeUtf8(std::string_view(buf, static_cast<size_t>(n)));
+                for (size_t i = 0; i < chars.size(); ++i) {
+                    if (chars[i] < 0x20 || chars[i] == 0x7F) continue;
+                    // The first belongs to the key (its release ends it);
+                    // any more come as keys of their own.
+                    if (i == 0) {
+                        sink_->OnKey(0, chars[i], true, scan, time);
+                    } else {
+                        sink_->OnKey(0, chars[i], true, 0, time);
+                        sink_->OnKey(0, chars[i], false, 0, time);
+                    }
+                }
+                return;
+            }
+            if (status == XLookupNone) return;   // inside a sequence
+        }
         // The character as typed without Ctrl and Alt: Ctrl+"=" reports "=".
         XKeyEvent plain = key;
         plain.state &= ~(ControlMask | Mod1Mask);
         char buf[8];
         KeySym sym = NoSymbol;
         XLookupString(&plain, buf, sizeof buf, &sym, nullptr);
-        USHORT vk = 0;
         uint32_t ch = 0;
-        bool known = false;
-        for (const auto& k : kKeys)
-            if (k.sym == sym) {
-                vk = k.vk;
-                ch = k.ch;
-                known = true;
-                break;
-            }
-        if (!known) {
-            if (sym >= XK_F1 && sym <= XK_F24) vk = static_cast<USHORT>(VK_F1 + (sym - XK_F1));
-            else ch = KeysymChar(sym);
-        }
+        USHORT vk = VirtualKey(sym, &ch);
+        if (!vk) ch = KeysymChar(sym);
         if (vk == 0 && ch == 0) return;
-        sink_->OnKey(vk, ch, key.type == KeyPress, key.keycode >= 8 ? key.keycode - 8 : 0,
-                     static_cast<ULONG>(key.time));
+        sink_->OnKey(vk, ch, down, scan, time);
     }
 
+
     ::Display* dpy_ = nullptr;
+    XIM im_ = nullptr;             // the input method and its context (dead keys, compose)
+    XIC ic_ = nullptr;
     ::Window win_ = 0;
     Atom wmDelete_ = 0;
     int width_ = 0, height_ = 0;
