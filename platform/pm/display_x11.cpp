@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/pm/controls.h"
 #include "platform/pm/display.h"
@@ -310,6 +311,8 @@ private:
             if (!TakeProperty(&piece, &type)) return false;
             if (piece.empty()) return true;
             out->append(piece);
+            // A long text takes many pieces: each may take its own second.
+            deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         }
     }
 
@@ -374,6 +377,76 @@ private:
         return out;
     }
 
+    // ---- Sending in pieces (INCR) ----------------------------------------------------
+    // Text larger than one request is sent as the INCR protocol has it: the
+    // property first holds type INCR and the size; each time the requestor
+    // deletes it, the next piece goes in; an empty piece ends the transfer.
+    // A requestor that goes away or stops taking pieces for a while is
+    // forgotten.
+
+    struct IncrTransfer {
+        ::Window requestor;
+        Atom property;
+        Atom type;
+        std::string text;
+        size_t sent = 0;
+        bool done = false;            // the empty piece went in
+        std::chrono::steady_clock::time_point last;   // the requestor's last deletion
+    };
+
+    // The largest piece one request carries, with room for the request's own fields.
+    size_t MaxPiece() {
+        long limit = XExtendedMaxRequestSize(dpy_);
+        if (limit == 0) limit = XMaxRequestSize(dpy_);
+        long bytes = (limit - 64) * 4;
+        return static_cast<size_t>(std::clamp<long>(bytes, 4096, 256 * 1024));
+    }
+
+    void StartIncr(::Window requestor, Atom property, Atom type, std::string text) {
+        DropStaleIncr();
+        // The requestor's property deletions are what move the transfer on.
+        XSelectInput(dpy_, requestor, PropertyChangeMask);
+        long size = static_cast<long>(text.size());
+        XChangeProperty(dpy_, requestor, property, incr_, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&size), 1);
+        incr_transfers_.push_back(
+            IncrTransfer{requestor, property, type, std::move(text), 0, false, std::chrono::steady_clock::now()});
+    }
+
+    void ContinueIncr(::Window requestor, Atom property) {
+        for (auto it = incr_transfers_.begin(); it != incr_transfers_.end(); ++it) {
+            if (it->requestor != requestor || it->property != property) continue;
+            if (it->done) {
+                incr_transfers_.erase(it);
+                if (!IncrTo(requestor)) XSelectInput(dpy_, requestor, NoEventMask);
+                return;
+            }
+            size_t n = std::min(MaxPiece(), it->text.size() - it->sent);
+            XChangeProperty(dpy_, requestor, property, it->type, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(it->text.data() + it->sent), static_cast<int>(n));
+            it->sent += n;
+            it->done = n == 0;
+            it->last = std::chrono::steady_clock::now();
+            XFlush(dpy_);
+            return;
+        }
+    }
+
+    bool IncrTo(::Window requestor) const {
+        for (const IncrTransfer& t : incr_transfers_)
+            if (t.requestor == requestor) return true;
+        return false;
+    }
+
+    void DropStaleIncr() {
+        auto now = std::chrono::steady_clock::now();
+        incr_transfers_.erase(std::remove_if(incr_transfers_.begin(), incr_transfers_.end(),
+                                             [now](const IncrTransfer& t) {
+                                                 return now - t.last > std::chrono::seconds(10);
+                                             }),
+                              incr_transfers_.end());
+    }
+
     // Another program asks for the clipboard's data.
     void AnswerSelectionRequest(const XSelectionRequestEvent& req) {
         XSelectionEvent reply{};
@@ -396,16 +469,15 @@ private:
                         req.target == XA_STRING) &&
                        source_->ClipboardText(&text)) {
                 if (req.target == XA_STRING) text = Utf8ToLatin1(text);
-                long limit = XExtendedMaxRequestSize(dpy_);
-                if (limit == 0) limit = XMaxRequestSize(dpy_);
-                // Text beyond what one request carries is refused rather than cut.
-                if (static_cast<long>(text.size()) < (limit - 64) * 4) {
-                    Atom type = req.target == XA_STRING ? XA_STRING : req.target == text_ ? utf8_ : req.target;
+                Atom type = req.target == XA_STRING ? XA_STRING : req.target == text_ ? utf8_ : req.target;
+                if (text.size() <= MaxPiece()) {
                     XChangeProperty(dpy_, req.requestor, property, type, 8, PropModeReplace,
                                     reinterpret_cast<const unsigned char*>(text.data()),
                                     static_cast<int>(text.size()));
-                    reply.property = property;
+                } else {
+                    StartIncr(req.requestor, property, type, std::move(text));
                 }
+                reply.property = property;
             }
         }
         XSendEvent(dpy_, req.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
@@ -493,6 +565,9 @@ private:
                 surface_ = nullptr;   // replaced by the resize
                 sink_->OnResize(width_, height_);
             }
+            break;
+        case PropertyNotify:
+            if (ev.xproperty.state == PropertyDelete) ContinueIncr(ev.xproperty.window, ev.xproperty.atom);
             break;
         case MappingNotify:
             XRefreshKeyboardMapping(&ev.xmapping);
@@ -618,6 +693,7 @@ private:
     Atom transfer_ = 0;            // our property that receives another program's data
     Time lastTime_ = CurrentTime;  // server time of the last input, for selection calls
     ClipboardSource* source_ = nullptr;   // while we own CLIPBOARD
+    std::vector<IncrTransfer> incr_transfers_;   // texts being sent in pieces
 };
 
 } // namespace
