@@ -249,6 +249,26 @@ TEST_F(GridTest, TheEditorsTakeTheGridsWhiteBackground) {
     }
 }
 
+TEST_F(GridTest, TheWheelScrollsTheRows) {
+    // Claim: a wheel notch over the rows (or over the cell's editor) scrolls
+    // them three rows down, a notch the other way back.
+    Open(40);
+    ASSERT_EQ(0, grid.rowsPane.topRow);
+    struct {
+        HWND over;
+        LONG notches;
+        long top;
+    } const cases[] = {{EditorOf(0), -1, 3}, {grid.rowsPane.hwnd, -1, 6}, {grid.rowsPane.hwnd, 1, 3}};
+    for (const auto& c : cases) {
+        POINTL p{5, 5};
+        pm::MapWindowPoints(c.over, HWND_DESKTOP, &p, 1);
+        pm::InjectMouseMove(p.x, p.y);
+        pm::InjectWheel(c.notches, p.x, p.y);
+        Pump();
+        EXPECT_EQ(c.top, grid.rowsPane.topRow) << c.notches;
+    }
+}
+
 TEST_F(GridTest, EachEditorKindEditsAndCommitsItsCell) {
     // Claim: typing into an entry field or a combo box, or pressing Space on
     // a check box, tells the owner of each change (GRIDN_EDITCHANGE) and

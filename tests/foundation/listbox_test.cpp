@@ -334,6 +334,21 @@ TEST_F(ListBoxTest, ShiftWithArrowsHomeEndAndDragsSelectARunInAMultipleSelection
     EXPECT_EQ(4, single->currentRow);
 }
 
+TEST_F(ListBoxTest, TheWheelScrollsTheRows) {
+    // Claim: a wheel notch over the rows scrolls them three down without
+    // touching the selection; a notch away scrolls back.
+    auto lb = List(KVLB_SOURCE_VALUES, "r1;r2;r3;r4;r5;r6;r7;r8;r9;r10;r11;r12", 1, 0, 4);
+    POINTL p = At(lb->hwnd, 30, 10);
+    pm::InjectMouseMove(p.x, p.y);
+    pm::InjectWheel(-1, p.x, p.y);
+    Pump();
+    EXPECT_EQ(4, lb->topRow);
+    EXPECT_EQ("", Selected(*lb));
+    pm::InjectWheel(1, p.x, p.y);
+    Pump();
+    EXPECT_EQ(1, lb->topRow);
+}
+
 TEST_F(ListBoxTest, KeysMoveTheSelectionAndTypeAheadFindsTheNextRow) {
     // Claim: the first Down with nothing selected selects the current row
     // where it is; Up and Down then move it; Page Down moves and scrolls by
