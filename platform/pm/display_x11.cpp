@@ -76,7 +76,7 @@ int OurButton(unsigned xbutton) {
     case 1: return 1;
     case 2: return 3;
     case 3: return 2;
-    default: return 0;   // wheel and extra buttons
+    default: return 0;   // the wheel's (4 to 7, taken apart) and extra buttons
     }
 }
 

@@ -35,9 +35,6 @@
 // Colours: the scroll bar's own PP_BACKGROUNDCOLORINDEX for the track (not
 // inherited; without one the track is a checker of the light and middle
 // button colours); arrows and slider in the button colours.
-//
-// Not handled yet: repeating while an arrow or page area is held (the
-// window system has no timers), Home and End keys.
 #pragma once
 
 #include "platform/pm/pmclasses.h"

@@ -6,9 +6,11 @@
 // Values are computed in 64 bits, so limits at the ends of the 32-bit range
 // (the forms' -2147483648 to 2147483647) step and wrap without overflow.
 //
+// An arrow held with the mouse spins again after 400 ms and then every
+// 80 ms (timer 1 of the spin button); a held key repeats as keys do.
+//
 // Not handled yet: servant spin buttons linked to a master, padding with
-// zeros, and auto-repeat while an arrow is held with the mouse (the system
-// has no timers; each press spins once, a held key repeats).
+// zeros.
 #include "platform/pm/spinbutton.h"
 
 #include <algorithm>
