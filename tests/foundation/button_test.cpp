@@ -13,6 +13,7 @@
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmpresparam.h"
 #include "tests/foundation/ctltest.h"
+#include "tests/support/focusmark.h"
 
 namespace kvtest {
 namespace {
@@ -213,27 +214,7 @@ TEST_F(ButtonTest, ThePushButtonsFocusMarkEnclosesTheCaptionWithoutTouchingIt) {
         pm::SetFocus(b->hwnd);
         Pump();
         std::vector<uint32_t> focused = Pixels(b->hwnd);
-        uint32_t face = gpi::ColorRGB(CLR_PALEGRAY);
-        long inkL = 100, inkR = -1, inkB = 30, inkT = -1, markL = 100, markR = -1, markB = 30, markT = -1;
-        for (long y = 3; y < 27; ++y)
-            for (long x = 3; x < 97; ++x) {
-                size_t i = static_cast<size_t>(y * 100 + x);
-                if (plain[i] != face) {
-                    inkL = std::min(inkL, x), inkR = std::max(inkR, x);
-                    inkB = std::min(inkB, y), inkT = std::max(inkT, y);
-                }
-                if (plain[i] != focused[i]) {
-                    EXPECT_EQ(face, plain[i]) << caption << ": the mark changed a pixel of the caption at " << x << "," << y;
-                    markL = std::min(markL, x), markR = std::max(markR, x);
-                    markB = std::min(markB, y), markT = std::max(markT, y);
-                }
-            }
-        ASSERT_GE(inkR, 0) << caption << " shows";
-        ASSERT_GE(markR, 0) << caption << ": a mark shows";
-        EXPECT_LT(markL, inkL) << caption;
-        EXPECT_GT(markR, inkR) << caption << ": the mark's right side is clear of the last letter";
-        EXPECT_LT(markB, inkB) << caption;
-        EXPECT_GT(markT, inkT) << caption;
+        EXPECT_TRUE(tbytest::MarkEnclosesInk(plain, focused, 100, 30, gpi::ColorRGB(CLR_PALEGRAY), 3)) << caption;
         pm::SetFocus(owner.hwnd);
     }
 }

@@ -3,10 +3,10 @@
 // button leaves to its owner.
 #include "platform/pm/button.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "tests/pm/ctlfixture.h"
+#include "tests/support/focusmark.h"
 
 namespace pmtest {
 namespace {
@@ -162,40 +162,11 @@ TEST_F(ButtonTest, ThePushButtonsFocusMarkEnclosesTheCaptionWithoutTouchingIt) {
     // caption width.
     for (const char* caption : {"OK", "Cancel", "~Help", "Wy", "Apply all"}) {
         HWND b = Control(WC_BUTTON, caption, BS_PUSHBUTTON, 20, 20, 100, 30);
-        auto pixels = [&] {
-            Pump();
-            std::vector<uint32_t> out;
-            for (LONG y = 0; y < 30; ++y)
-                for (LONG x = 0; x < 100; ++x) {
-                    POINTL p = At(b, x, y);
-                    out.push_back(pm::QueryDesktopPixel(p.x, p.y));
-                }
-            return out;
-        };
-        std::vector<uint32_t> plain = pixels();
+        std::vector<uint32_t> plain = Pixels(b, 0, 0, 100, 30);
         pm::SetFocus(b);
-        std::vector<uint32_t> focused = pixels();
+        std::vector<uint32_t> focused = Pixels(b, 0, 0, 100, 30);
         uint32_t face = plain[15 * 100 + 4];   // inside the edges, left of any caption
-        LONG inkL = 100, inkR = -1, inkB = 30, inkT = -1, markL = 100, markR = -1, markB = 30, markT = -1;
-        for (LONG y = 3; y < 27; ++y)
-            for (LONG x = 3; x < 97; ++x) {
-                size_t i = static_cast<size_t>(y * 100 + x);
-                if (plain[i] != face) {
-                    inkL = std::min(inkL, x), inkR = std::max(inkR, x);
-                    inkB = std::min(inkB, y), inkT = std::max(inkT, y);
-                }
-                if (plain[i] != focused[i]) {
-                    EXPECT_EQ(face, plain[i]) << caption << ": the mark changed a pixel of the caption at " << x << "," << y;
-                    markL = std::min(markL, x), markR = std::max(markR, x);
-                    markB = std::min(markB, y), markT = std::max(markT, y);
-                }
-            }
-        ASSERT_GE(inkR, 0) << caption << " shows";
-        ASSERT_GE(markR, 0) << caption << ": a mark shows";
-        EXPECT_LT(markL, inkL) << caption;
-        EXPECT_GT(markR, inkR) << caption << ": the mark's right side is clear of the last letter";
-        EXPECT_LT(markB, inkB) << caption;
-        EXPECT_GT(markT, inkT) << caption;
+        EXPECT_TRUE(tbytest::MarkEnclosesInk(plain, focused, 100, 30, face, 3)) << caption;
         pm::DestroyWindow(b);
     }
 }

@@ -309,16 +309,7 @@ TEST_F(EntryFieldTest, TheCaretBlinksWhileTheFieldHasTheFocus) {
     // and shows again after 500 more; a key shows it at once and starts the
     // period again; without the focus there is no caret and no timer.
     HWND e = Field("abc");
-    auto pixels = [&] {
-        Pump();
-        std::vector<uint32_t> out;
-        for (LONG y = 2; y < 22; ++y)
-            for (LONG x = 2; x < 60; ++x) {
-                POINTL p = At(e, x, y);
-                out.push_back(pm::QueryDesktopPixel(p.x, p.y));
-            }
-        return out;
-    };
+    auto pixels = [&] { return Pixels(e, 2, 2, 60, 22); };
     std::vector<uint32_t> shown = pixels();
     now += 499;
     EXPECT_EQ(shown, pixels()) << "before the period";
