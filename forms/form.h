@@ -266,13 +266,30 @@ public:
     // windows, placed from Left, Top, Width and Height.
     long CreateWindow(HWND owner);
     long ShowWindow();
-    // Places the navigation controls and the sections in the client.
+    // Places the navigation controls and the sections in the client; the
+    // continuous view gets as many Detail rows as fit (a row cut by the
+    // bottom is shown but not counted in rowsShown).
     long Layout();
+    long LayoutRows(KVFORMSECTION* detail, long cx, long top, long bottom);
     // Saves the record, runs Before close (a cancel keeps the form open:
     // non-zero), closes the source and the window, runs After close.  The
     // object itself stays; WM_CLOSE deletes it after a successful Close.
     long Close();
     MRESULT WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) override;
+    // A copy of the Detail section for the continuous view: its stored
+    // attributes and its controls (names, geometry and every attribute, and
+    // value objects of the same types); no window yet.
+    long CloneSection(KVFORMSECTION* detail, KVFORMSECTION** out);
+    // Continuous view: fills the Detail rows from firstShown (the row after
+    // the last record is the blank new record; rows below it are hidden)
+    // and gives the cursor its position back.
+    long ShowRows();
+    // Keeps the current record's row in the window and makes it the
+    // current row.
+    long ScrollToCurrentRecord();
+    long ShowCurrentRow();
+    // The Detail rows in order (the Detail section and its copies).
+    std::vector<KVFORMSECTION*> DetailRows();
     // Opens the subform of a subform control in its container window, its
     // records linked to this form's controls.
     long CreateSubformWindow(KVFORMCTL* control);

@@ -287,7 +287,7 @@ long KVFORM::ShowRecordNumber() {
 long KVFORM::DisplayRecord() {
     EachControl(this, [](KVFORMCTL* c) { c->evalState = 0; });
     newRecord = 0;
-    firstShown = currentRecord;
+    if (long rc = ScrollToCurrentRecord()) return rc;
     for (KVGLISTITEM* s = sections.First(); s; s = s->next) {
         KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
         if (IsShown(section))
@@ -336,7 +336,7 @@ long KVFORM::DefaultSection(KVFORMSECTION* s) {
 
 long KVFORM::NewBlankRecord() {
     newRecord = 1;
-    firstShown = currentRecord;
+    if (long rc = ScrollToCurrentRecord()) return rc;
     for (KVGLISTITEM* s = sections.First(); s; s = s->next) {
         KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
         if (IsShown(section))

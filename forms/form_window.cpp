@@ -126,6 +126,7 @@ long KVFORM::Open(HWND owner, long linkCount, const char* const linkFields[], co
     activeSection = DetailOf(this);
     activeSectionKind = SECTION_DETAIL;
     long rc = ShowWindow();
+    if (rc == 0 && recordSource && view == FORM_VIEW_CONTINUOUS && rowsShown > 0) rc = ShowRows();
     if (rc == 0) rc = recordSource ? FirstRecord() : NewBlankRecord();
     // A subform leaves the focus where its top-level form put it.
     if (rc == 0 && !parentForm) rc = activeSection->FocusFirstControl();
@@ -282,6 +283,55 @@ long KVFORM::ShowWindow() {
     return rc;
 }
 
+long KVFORM::LayoutRows(KVFORMSECTION* detail, long cx, long top, long bottom) {
+    const long h = detail->PixelHeight();
+    long rc = 0;
+    // The copies there already: placed while they fit, removed after.
+    KVGLISTITEM* item = sections.Find(detail)->next;
+    KVGLISTITEM* last = sections.Find(detail);
+    while (item && KVLIST<KVFORMSECTION>::DataOf(item)->kind.Int() == SECTION_DETAIL && rc == 0) {
+        KVFORMSECTION* copy = KVLIST<KVFORMSECTION>::DataOf(item);
+        KVGLISTITEM* next = item->next;
+        if (top >= bottom) {
+            if (currentRow == copy) currentRow = nullptr;
+            if (activeSection == copy) activeSection = nullptr;
+            sections.Delete(item);
+        } else {
+            const long shown = std::min(h, bottom - top);
+            rc = copy->SetPos(0, top, cx, shown);
+            if (shown == h) ++rowsShown;
+            top += shown;
+            last = item;
+        }
+        item = next;
+    }
+    // New copies while there is room.
+    bool made = false;
+    while (top < bottom && rc == 0) {
+        KVFORMSECTION* copy = nullptr;
+        if ((rc = CloneSection(detail, &copy))) break;
+        KVGLISTITEM* added = sections.InsertAfter(last, copy);
+        if (!added) {
+            delete copy;
+            rc = KV_SETERROR(ERR_NO_MEMORY);
+            break;
+        }
+        last = added;
+        rc = copy->Create();
+        const long shown = std::min(h, bottom - top);
+        if (rc == 0) rc = copy->SetPos(0, top, cx, shown);
+        if (rc == 0) rc = copy->Show();
+        if (shown == h) ++rowsShown;
+        top += shown;
+        made = true;
+    }
+    if (rc == 0 && made && recordSource && windowCreated) {
+        rc = ShowRows();
+        if (rc == 0) rc = ShowCurrentRow();
+    }
+    return rc;
+}
+
 long KVFORM::Layout() {
     RECTL client = {};
     if (!hwnd || QueryRect(&client) != 0) return 0;
@@ -317,9 +367,14 @@ long KVFORM::Layout() {
         bottom -= h;
         rc = section->SetPos(0, bottom, cx, h);
     }
-    if (KVFORMSECTION* detail = DetailOf(this); detail && rc == 0) {
-        rc = detail->SetPos(0, y + scrollOffset, cx, detail->PixelHeight());
+    KVFORMSECTION* detail = DetailOf(this);
+    if (detail && rc == 0) {
+        if (y > bottom) y = bottom;
+        const long h = detail->PixelHeight();
+        rc = detail->SetPos(0, y + scrollOffset, cx, h);
+        y += std::min(h, bottom - y);
         rowsShown = 1;
+        if (view == FORM_VIEW_CONTINUOUS && h > 0 && rc == 0) rc = LayoutRows(detail, cx, y, bottom);
     }
     if (rc == 0) Invalidate();
     return rc;

@@ -149,6 +149,16 @@ long KVFORMSECTION::SetCurrentControl(KVFORMCTL* c) {
         if (rc == 0 && !form->cancelEvent && c->tabStop.Int() != 0) {
             form->RunEvent(c->onEnter);
             if (!form->cancelEvent) form->selStart = form->selEnd = 0;
+            // A control of another Detail row: the form moves to its record.
+            if (kind.Int() == SECTION_DETAIL && form->currentRow && form->currentRow != this) {
+                const std::vector<KVFORMSECTION*> rows = form->DetailRows();
+                for (size_t i = 0; i < rows.size(); ++i)
+                    if (rows[i] == this) {
+                        form->GotoRecord(form->firstShown + static_cast<long>(i));
+                        ClearError();
+                    }
+                if (form->currentRow != this) return 0;
+            }
             currentControl = c;
             if (kind.Int() == SECTION_DETAIL) form->focusName.Copy(c->name);
             form->activeSection = this;

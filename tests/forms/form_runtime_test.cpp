@@ -399,3 +399,38 @@ TEST_F(FormRuntimeTest, ALinkedSubformFollowsItsMaster) {
     EXPECT_EQ("1002", Shown(order));
     EXPECT_EQ("2", Shown(quantity));
 }
+
+// The continuous view: as many Detail rows as fit (a cut row is shown but
+// not counted), each showing its record, the blank new record after the
+// last; moving past the rows scrolls them; a click in another row moves to
+// its record.
+TEST_F(FormRuntimeTest, TheContinuousViewShowsARowPerRecord) {
+    Build();
+    form->view = FORM_VIEW_CONTINUOUS;
+    form->vcrControls.Int(0);
+    form->sections.At(0)->height.Int(30);   // 29 pixels a row
+    form->height.Int(100);                  // room for two or three rows in the client
+    Open();
+    RECTL client = {};
+    form->QueryRect(&client);
+    const long rowHeight = form->sections.At(0)->PixelHeight();
+    const long full = client.yTop / rowHeight, cut = client.yTop % rowHeight ? 1 : 0;
+    ASSERT_GE(full, 2);
+    ASSERT_LE(full, 3);
+    const std::vector<KVFORMSECTION*> rows = form->DetailRows();
+    EXPECT_EQ(static_cast<size_t>(full + cut), rows.size()) << "a row for every part of the client";
+    EXPECT_EQ(full, form->rowsShown) << "a row cut by the bottom is not counted";
+    auto nameIn = [&](size_t row) { return Shown(rows[row]->FindControl("Name")); };
+    EXPECT_EQ("Alder Books", nameIn(0));
+    EXPECT_EQ("Birchwood Crafts", nameIn(1));
+    EXPECT_EQ(rows[0], form->currentRow);
+    const long shown = form->rowsShown;
+    for (long i = 1; i <= shown; ++i) Command(163);
+    EXPECT_EQ(shown + 1, form->currentRecord);
+    EXPECT_EQ(2, form->firstShown) << "the rows scrolled by one";
+    EXPECT_EQ(form->currentRow, rows[shown - 1]);
+    // A click into the first row's number moves to that row's record.
+    Click(rows[0]->FindControl("CustomerID")->FormWindow()->hwnd, 5, 8);
+    EXPECT_EQ(2, form->currentRecord);
+    EXPECT_EQ(rows[0], form->currentRow);
+}
