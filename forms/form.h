@@ -230,7 +230,7 @@ public:
     // The record move of form view (0: the new record), with its commit,
     // events and write; and the moves built on it.
     long GotoRecordInForm(long record);
-    long GotoRecord(long record);
+    long GotoRecord(long record) override;
     long FirstRecord();
     long LastRecord();
     long NextRecord();
@@ -242,10 +242,17 @@ public:
     long RunEvent(const KVSTRING& text);
     long RunEvent(int formEvent) { return RunEvent(events[formEvent]); }
     // Makes the named control current (it must be a tab stop).
-    long GotoControl(const char* controlName);
+    long GotoControl(const char* controlName) override;
     // The SetValue action: the named control current, its value set and
     // shown.
-    long SetControlValue(const char* controlName, const char* text);
+    long SetControlValue(const char* controlName, const char* text) override;
+    // The CancelEvent action: the work that fired the running event stops.
+    long CancelEvent() override {
+        cancelEvent = 1;
+        return 0;
+    }
+    // Stores the find text and options (the search itself comes with find).
+    long SetFindOptions(const char* text, long matchMode, long caseFlag, long forward, long allFields) override;
     // The sections that show the current record: every section but the
     // Detail rows, and the current row.
     bool IsShown(const KVFORMSECTION* section) const;
@@ -400,11 +407,6 @@ private:
 // Deletes a form or report that no window took, keeping the error state
 // as it was (a failure being reported stays the one shown).
 void DiscardForm(KVFORM* form);
-
-// Runs a macro event ("name" or "name.label") of a form in its application
-// file; installed by the macro module (null: macros are not available).
-using FORMMACRORUNNER = long (*)(KVDATABASE* db, const char* macro);
-void SetFormMacroRunner(FORMMACRORUNNER runner);
 
 // The windows of forms as they are built so far: Display opens the form
 // view; the preview, printing and the designer are not available yet.

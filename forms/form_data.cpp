@@ -21,12 +21,12 @@
 #include "platform/pm/msgbox.h"
 #include "platform/pm/pmmsg.h"
 #include "shell/database.h"
+#include "shell/macro.h"
 #include "shell/tabulyst.h"
 
 namespace {
 
 RECORDSOURCEOPENER g_opener = nullptr;
-FORMMACRORUNNER g_macroRunner = nullptr;
 
 template <class F>
 void EachControl(KVFORM* form, F f) {
@@ -72,7 +72,6 @@ long OpenRecordSource(KVDATABASE* db, const char* source, KVRECORDSOURCE** out) 
     return g_opener(db, source, out);
 }
 
-void SetFormMacroRunner(FORMMACRORUNNER runner) { g_macroRunner = runner; }
 
 // ---------------------------------------------------------------------------
 // The record source
@@ -499,8 +498,7 @@ long KVFORM::RunEvent(const KVSTRING& text) {
         }
         return rc;
     }
-    long rc = g_macroRunner ? g_macroRunner(database, trimmed.Str())
-                            : SetErrorText("Macros are not available in this version.");
+    long rc = RunMacro(database, trimmed.Str());
     if (rc) {
         KVSAVEDERROR saved;
         ShowError("Error running macro: %s", trimmed.Str());
@@ -515,6 +513,14 @@ long KVFORM::GotoControl(const char* controlName) {
     if (control->tabStop.Int() == 0)
         return SetErrorText("Cannot goto control '%s' because it is not a tab stop.", controlName);
     return control->section->SetCurrentControl(control);
+}
+
+long KVFORM::SetFindOptions(const char* text, long matchMode, long caseFlag, long forward, long allFields) {
+    findMatch = matchMode;
+    findCase = caseFlag;
+    findForward = forward;
+    findAllFields = allFields;
+    return findText.Str(text);
 }
 
 long KVFORM::SetControlValue(const char* controlName, const char* text) {

@@ -130,6 +130,11 @@ public:
     // no physical table (its physical name field emptied), so that two
     // definitions never share one.
     virtual long PreparePaste(KVDATABASE* db, KVSTRING& record);
+    // The RunSQL action (queries): a query named "TMP" from the SQL text, a
+    // select opened as its datasheet, any other statement executed with its
+    // own confirmations.  The text reaching it is one statement that begins
+    // with SELECT, INSERT, UPDATE or DELETE (the action refuses the rest).
+    virtual long RunSQL(KVDATABASE* db, const char* sql);
     // After PreparePaste succeeded but the record could not be stored:
     // removes what PreparePaste made.  The base does nothing.
     virtual void UndoPaste(KVDATABASE* db, const KVSTRING& record);
@@ -259,6 +264,15 @@ public:
     // 7 No).  oldName is the object's name before (empty for a new one).
     long AskObjectName(long kind, short mode, long dialogId, KVSTRING& name, long* result,
                        const char* oldName = "");
+
+    // ---- SQL names ----------------------------------------------------------------------
+    // An SQL identifier made from a name: upper case; letters are kept,
+    // digits and '_' only after the first character kept, everything else
+    // dropped; at most length characters.
+    static long MakeSQLName(const char* name, KVSTRING& out, long length);
+    // The name followed by the decimal number, the name cut so that the
+    // whole has at most length characters (CUSTOMER, 12, 8: CUSTOM12).
+    static long MakeNumberedName(const char* name, long number, KVSTRING& out, long length);
 
     // Sends WM_CLOSE to the window of an open object: a form's own window,
     // else the designer, else the print preview ("Object not open." when it

@@ -48,6 +48,8 @@ public:
     bool Columns(const std::string& reference, std::vector<ColumnInfo>* columns, std::string* table,
                  std::string* qualifier, Failure* failure) override;
     bool ColumnType(const std::string& engineTable, const std::string& column, ColumnInfo* info) override;
+    std::unique_ptr<TableScan> OpenTableScan(const std::string& engineTable,
+                                             const std::vector<std::string>& columns) override;
     bool Begin(Failure* failure) override;
     bool Commit(Failure* failure) override;
     bool Rollback(Failure* failure) override;

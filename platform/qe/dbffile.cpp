@@ -520,39 +520,56 @@ namespace {
 
 // A stored number: blanks around it, an optional sign, digits with at most
 // one point (or comma).  Anything else, and dBASE's "***" overflow marks, read
-// as NULL.
-void DecodeNumber(const char* p, size_t n, Value* v) {
+// as NULL.  An exact field gives the library's decimal text, digit for digit
+// (in scratch); another gives an integer when the number has no fraction and
+// fits, else a real.
+void ViewNumber(const char* p, size_t n, bool exact, FieldView* v, char* scratch) {
     size_t b = 0, e = n;
     while (b < e && (p[b] == ' ' || p[b] == '\0')) ++b;
     while (e > b && (p[e - 1] == ' ' || p[e - 1] == '\0')) --e;
-    *v = Value();
+    v->kind = Value::Null;
     if (b == e) return;
-    std::string text(p + b, e - b);
-    size_t i = 0;
-    if (text[0] == '-' || text[0] == '+') i = 1;
-    size_t digits = 0, point = std::string::npos;
-    bool fractionZero = true;
-    for (size_t k = i; k < text.size(); ++k) {
-        char c = text[k];
-        if (c >= '0' && c <= '9') {
-            ++digits;
-            if (point != std::string::npos && c != '0') fractionZero = false;
-        } else if ((c == '.' || c == ',') && point == std::string::npos) {
-            point = k;
-            text[k] = '.';
-        } else {
-            return;
-        }
+    size_t i = b;
+    bool negative = false;
+    if (p[i] == '-' || p[i] == '+') negative = p[i++] == '-';
+    size_t w0 = i;
+    while (i < e && p[i] >= '0' && p[i] <= '9') ++i;
+    size_t w1 = i, f0 = i, f1 = i;
+    if (i < e && (p[i] == '.' || p[i] == ',')) {
+        f0 = ++i;
+        while (i < e && p[i] >= '0' && p[i] <= '9') ++i;
+        f1 = i;
     }
-    if (digits == 0) return;
-    size_t whole = (point == std::string::npos ? text.size() : point) - i;
-    if (fractionZero && whole <= 18) {
+    if (i != e || (w0 == w1 && f0 == f1)) return;
+    while (w0 < w1 && p[w0] == '0') ++w0;
+    while (f1 > f0 && p[f1 - 1] == '0') --f1;
+    bool zero = w0 == w1 && f0 == f1;
+    if (!exact && f0 == f1 && w1 - w0 <= 18) {
         int64_t x = 0;
-        for (size_t k = i; k < i + whole; ++k) x = x * 10 + (text[k] - '0');
-        *v = Value::MakeInteger(text[0] == '-' ? -x : x);
+        for (size_t k = w0; k < w1; ++k) x = x * 10 + (p[k] - '0');
+        v->kind = Value::Integer;
+        v->integer = negative ? -x : x;
         return;
     }
-    *v = Value::MakeReal(std::strtod(text.c_str(), nullptr));
+    char* out = scratch;
+    if (negative && !zero) *out++ = '-';
+    if (w0 == w1) *out++ = '0';
+    std::memcpy(out, p + w0, w1 - w0);
+    out += w1 - w0;
+    if (f0 != f1) {
+        *out++ = '.';
+        std::memcpy(out, p + f0, f1 - f0);
+        out += f1 - f0;
+    }
+    *out = '\0';
+    v->text = scratch;
+    v->length = static_cast<size_t>(out - scratch);
+    if (exact) {
+        v->kind = Value::Text;
+    } else {
+        v->kind = Value::Real;
+        v->real = std::strtod(scratch, nullptr);
+    }
 }
 
 // Decimal text with exactly `decimals` fraction digits, rounded half away from
@@ -608,33 +625,63 @@ std::string TrimBlanks(const std::string& s) {
 
 } // namespace
 
+bool Table::View(const char* record, size_t i, FieldView* view, char* scratch) const {
+    const Field& f = fields_[i];
+    const char* p = record + f.offset;
+    size_t w = f.width;
+    view->kind = Value::Null;
+    switch (f.type) {
+    case 'C': {
+        size_t end = w;
+        while (end > 0 && (p[end - 1] == ' ' || p[end - 1] == '\0')) --end;
+        if (end) {
+            view->kind = Value::Text;
+            view->text = p;
+            view->length = end;
+        }
+        return true;
+    }
+    case 'N':
+    case 'F': ViewNumber(p, w, ExactDecimalField(f), view, scratch); return true;
+    case 'D': {
+        if (!IsDigits(p, 8)) return true;
+        int y = Num(p, 4), m = Num(p + 4, 2), d = Num(p + 6, 2);
+        if (!ValidDate(y, m, d)) return true;
+        // "yyyy-mm-dd 00:00:00.000000"
+        std::memcpy(scratch, "0000-00-00 00:00:00.000000", 27);
+        std::memcpy(scratch, p, 4);
+        std::memcpy(scratch + 5, p + 4, 2);
+        std::memcpy(scratch + 8, p + 6, 2);
+        view->kind = Value::Text;
+        view->text = scratch;
+        view->length = 26;
+        return true;
+    }
+    case 'L':
+        if (p[0] && std::strchr("TtYy", p[0])) view->kind = Value::Integer, view->integer = 1;
+        if (p[0] && std::strchr("FfNn", p[0])) view->kind = Value::Integer, view->integer = 0;
+        return true;
+    default: return false;
+    }
+}
+
 bool Table::Decode(const char* record, size_t i, Value* value, Failure* failure) const {
     const Field& f = fields_[i];
     const char* p = record + f.offset;
     size_t w = f.width;
     *value = Value();
+    char scratch[kViewScratch];
+    FieldView view;
+    if (View(record, i, &view, scratch)) {
+        switch (view.kind) {
+        case Value::Integer: *value = Value::MakeInteger(view.integer); break;
+        case Value::Real: *value = Value::MakeReal(view.real); break;
+        case Value::Text: *value = Value::MakeText(std::string(view.text, view.length)); break;
+        default: break;
+        }
+        return true;
+    }
     switch (f.type) {
-    case 'C': {
-        size_t end = w;
-        while (end > 0 && (p[end - 1] == ' ' || p[end - 1] == '\0')) --end;
-        if (end) *value = Value::MakeText(std::string(p, end));
-        return true;
-    }
-    case 'N':
-    case 'F': DecodeNumber(p, w, value); return true;
-    case 'D': {
-        if (!IsDigits(p, 8)) return true;
-        int y = Num(p, 4), m = Num(p + 4, 2), d = Num(p + 6, 2);
-        if (!ValidDate(y, m, d)) return true;
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d 00:00:00.000000", y, m, d);
-        *value = Value::MakeText(buf);
-        return true;
-    }
-    case 'L':
-        if (std::strchr("TtYy", p[0]) && p[0]) *value = Value::MakeInteger(1);
-        if (std::strchr("FfNn", p[0]) && p[0]) *value = Value::MakeInteger(0);
-        return true;
     case 'M': {
         size_t b = 0, e = w;
         while (b < e && (p[b] == ' ' || p[b] == '\0')) ++b;

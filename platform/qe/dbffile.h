@@ -13,7 +13,8 @@
 // dBASE IV: version 0x03 without memo fields, 0x8B with them.  A table keeps
 // the memo form it has.
 //
-// Values: C text without trailing blanks; N and F numbers (an integer when
+// Values: C text without trailing blanks; N numbers (exact decimal text for
+// the fields of ExactDecimalField, else integers); F numbers (an integer when
 // the stored number has no fraction, else a real); D as the 26-character
 // date-time text "yyyy-mm-dd 00:00:00.000000" that dBASE date-time columns
 // hold; L as 1 or 0; M the memo text.  A blank field is NULL.  Text is UTF-8,
@@ -70,6 +71,23 @@ struct Field {
     uint32_t width = 0;
     uint8_t decimals = 0;
 };
+
+// Whether a field's numbers come and go as exact decimal text (with TEXT
+// affinity and the decimal collation, qedecimal.h): N fields with a fraction
+// or more digits than 64 bits hold.  Other N fields give integers.
+inline bool ExactDecimalField(const Field& f) { return f.type == 'N' && (f.decimals > 0 || f.width > 18); }
+
+// A field's value as it stands in a record, without copying: an integer, a
+// real, or text that points into the record or into the caller's scratch
+// buffer (kViewScratch bytes).
+struct FieldView {
+    Value::Kind kind = Value::Null;
+    int64_t integer = 0;
+    double real = 0;
+    const char* text = nullptr;
+    size_t length = 0;
+};
+constexpr size_t kViewScratch = 48;
 
 // A field of a table to create.
 struct FieldSpec {
@@ -154,6 +172,9 @@ public:
     bool ReadRecords(uint32_t first, uint32_t count, char* buffer, uint32_t* got, Failure* failure) const;
     // The value of field i of a record's bytes.
     bool Decode(const char* record, size_t i, Value* value, Failure* failure) const;
+    // The same without copying, for every field but memos (false for those:
+    // Decode them).
+    bool View(const char* record, size_t i, FieldView* view, char* scratch) const;
 
     // Takes the write lock (waiting up to timeoutMs) and reads the header,
     // the memo header and the index definitions again under it.

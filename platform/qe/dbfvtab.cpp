@@ -91,8 +91,9 @@ int Error(sqlite3_vtab* vtab, Connection* connection, const Failure& failure, in
     return code;
 }
 
-const char* AffinityOf(char type) {
-    switch (type) {
+const char* AffinityOf(const Field& f) {
+    if (ExactDecimalField(f)) return "TEXT COLLATE QEDECIMAL";
+    switch (f.type) {
     case 'N':
     case 'F': return "NUMERIC";
     case 'L': return "INTEGER";
@@ -117,7 +118,7 @@ int DbfConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite
     std::string schema = "CREATE TABLE x(";
     for (size_t i = 0; i < table->fields().size(); ++i) {
         if (i) schema += ", ";
-        schema += QuoteIdentifier(table->fields()[i].name) + " " + AffinityOf(table->fields()[i].type);
+        schema += QuoteIdentifier(table->fields()[i].name) + " " + AffinityOf(table->fields()[i]);
     }
     schema += ")";
     int rc = sqlite3_declare_vtab(db, schema.c_str());
@@ -243,6 +244,18 @@ int DbfColumn(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int i) {
     DbfVtab* v = reinterpret_cast<DbfVtab*>(cursor->pVtab);
     // An UPDATE that leaves this column alone needs no value: its bytes stay.
     if (sqlite3_vtab_nochange(ctx)) return SQLITE_OK;
+    // Every field but a memo straight from the record's bytes.
+    char scratch[kViewScratch];
+    FieldView view;
+    if (v->table->View(c->record, static_cast<size_t>(i), &view, scratch)) {
+        switch (view.kind) {
+        case Value::Integer: sqlite3_result_int64(ctx, view.integer); break;
+        case Value::Real: sqlite3_result_double(ctx, view.real); break;
+        case Value::Text: sqlite3_result_text(ctx, view.text, static_cast<int>(view.length), SQLITE_TRANSIENT); break;
+        default: sqlite3_result_null(ctx); break;
+        }
+        return SQLITE_OK;
+    }
     Value value;
     Failure failure;
     if (!v->table->Decode(c->record, static_cast<size_t>(i), &value, &failure)) {

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/qe/qedecimal.h"
 #include "platform/qe/qevalue.h"
 
 namespace qe {
@@ -158,6 +159,17 @@ bool OneOf(const std::string& upper, const char* const* words) {
     return false;
 }
 
+// Whether a "-" after this token is a sign rather than a subtraction: at the
+// start, after an operator other than ")", or after a keyword that an operand
+// follows.
+bool UnaryBefore(const Lexer& lx, const Token& t) {
+    static const char* const kBeforeOperand[] = {"SELECT", "WHERE", "AND",  "OR",     "NOT", "WHEN", "THEN",
+                                                 "ELSE",   "LIKE",  "IS",   "CASE",   "ON",  "HAVING", "BETWEEN",
+                                                 "DISTINCT", "ALL", "BY",   nullptr};
+    if (t.kind == Tok::End || (t.kind == Tok::Op && !IsOp(lx, t, ')'))) return true;
+    return t.kind == Tok::Word && OneOf(UpperAscii(lx.Text(t)), kBeforeOperand);
+}
+
 // Words that end a FROM item: never read as an alias.
 const char* const kNotAlias[] = {"WHERE", "GROUP", "HAVING", "ORDER", "LIMIT", "UNION", "INTERSECT", "EXCEPT",
                                  "INNER", "LEFT", "RIGHT", "OUTER", "CROSS", "NATURAL", "JOIN", "ON", "USING",
@@ -233,6 +245,7 @@ private:
     bool inTopList_ = false;       // between the top SELECT and its FROM
     int caseDepth_ = 0;            // open CASE expressions (WHEN, THEN, ELSE are words only there)
     Token prev_;                   // the last token that was not blank
+    Token prev2_;                  // the one before it
 };
 
 bool Rewriter::NextAfterBlanks(Token* t, std::string* blanks) {
@@ -429,6 +442,8 @@ bool Rewriter::Walk() {
         std::string text = lx_.Text(t);
         std::string upper = t.kind == Tok::Word ? UpperAscii(text) : std::string();
         Token before = prev_;
+        Token beforeThat = prev2_;
+        prev2_ = prev_;
         prev_ = t;
         if (afterTopSelect) {
             afterTopSelect = false;
@@ -559,6 +574,20 @@ bool Rewriter::Walk() {
                 out_ += text.substr(3, text.size() - 4);
             else
                 Copy(t);
+            break;
+        case Tok::Number:
+            // A number the engine would hold as a double only in part goes
+            // in as its text, which decimal columns keep digit for digit and
+            // compare by value; a minus sign before it joins it.
+            if (LiteralNeedsText(text.data(), text.size())) {
+                if (IsOp(lx_, before, '-') && UnaryBefore(lx_, beforeThat)) {
+                    out_.erase(out_.rfind('-'));
+                    text.insert(0, "-");
+                }
+                out_ += QuoteLiteral(text);
+            } else {
+                Copy(t);
+            }
             break;
         default: Copy(t); break;
         }

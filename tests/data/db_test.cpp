@@ -407,6 +407,103 @@ TEST_F(KindsTest, DatesTravelAsEachKindsTextAndReadBack) {
     }
 }
 
+TEST_F(KindsTest, DatesOfEveryYearRoundTripThroughEachKind) {
+    // Claim: the years 1, 50, 99, 100 and 9999, written as text with four
+    // digits, are those years after a trip through a dBASE D field, a dBASE
+    // date-time column and each server's date column, through both the
+    // pending row and an SQL literal.
+    tbytest::TempDir dir;
+    std::string dbf = dir.file("YEARS");
+    struct Target {
+        KVDB* db;
+        std::string create;
+        std::string table;
+    } targets[] = {
+        {&dbase_, "CREATE TABLE " + dbf + " (K NUMERIC(3,0), D DATE, T CHAR(26))", dbf},
+        {&db2_, "CREATE TABLE YEARS (K DECIMAL(3,0), D TIMESTAMP, T TIMESTAMP)", "YEARS"},
+        {&oracle_, "CREATE TABLE YEARS (K NUMBER(3,0), D DATE, T DATE)", "YEARS"},
+    };
+    const char* const texts[] = {"1/25/0001", "2/28/0050", "12/31/0099", "1/1/0100", "12/31/9999"};
+    const long years[] = {1, 50, 99, 100, 9999};
+    for (Target& t : targets) {
+        SCOPED_TRACE(t.create);
+        ASSERT_EQ(0, t.db->Execute(t.create.c_str())) << GetErrorText();
+        ASSERT_EQ(0, t.db->Open(("SELECT K, D, T FROM " + t.table).c_str(), 0)) << GetErrorText();
+        for (long i = 0; i < 5; ++i) {
+            KVDATE date(texts[i]);
+            ASSERT_EQ(0, t.db->NewRow()) << GetErrorText();
+            ASSERT_EQ(0, t.db->SetColumn(1, KVNUMBER(std::to_string(i).c_str())));
+            ASSERT_EQ(0, t.db->SetColumn(2, date)) << GetErrorText();
+            ASSERT_EQ(0, t.db->SetColumn(3, date)) << GetErrorText();
+            ASSERT_EQ(0, t.db->SaveRow()) << GetErrorText();
+        }
+        t.db->Close();
+        for (long i = 0; i < 5; ++i) {
+            KVDATE date(texts[i]);
+            KVSTRING literal;
+            ASSERT_EQ(0, t.db->SqlValue(date, literal));
+            std::string insert = "INSERT INTO " + t.table + " (K, D, T) VALUES (" + std::to_string(10 + i) + ", " +
+                                 literal.Str() + ", " + literal.Str() + ")";
+            ASSERT_EQ(0, t.db->Execute(insert.c_str())) << GetErrorText();
+        }
+        ASSERT_EQ(0, t.db->Open(("SELECT K, D, T FROM " + t.table + " ORDER BY K").c_str(), 1)) << GetErrorText();
+        for (long row = 0; row < 10; ++row) {
+            ASSERT_EQ(0, t.db->GetNext()) << GetErrorText();
+            KVDATE written(texts[row % 5]);
+            for (long col = 2; col <= 3; ++col) {
+                KVDATE back;
+                ASSERT_EQ(0, t.db->GetColumn(col, back)) << GetErrorText();
+                EXPECT_EQ(written.Int(), back.Int()) << texts[row % 5] << " in column " << col << ", row " << row;
+                EXPECT_EQ(years[row % 5], back.Year()) << texts[row % 5];
+            }
+        }
+        t.db->Close();
+    }
+}
+
+TEST_F(KindsTest, NumbersKeepTheirDigitsThroughEachKind) {
+    // Claim: numbers of 19 digits reach each kind and come back digit for
+    // digit as KVNUMBER values, through the pending row and an SQL literal.
+    tbytest::TempDir dir;
+    std::string dbf = dir.file("AMOUNTS");
+    struct Target {
+        KVDB* db;
+        std::string table;
+    } targets[] = {{&dbase_, dbf}, {&db2_, "AMOUNTS"}, {&oracle_, "AMOUNTS"}};
+    const char* const values[] = {"12345678901234567.25", "-9876543210987654.32", "99999999999999.99", ".05"};
+    for (Target& t : targets) {
+        SCOPED_TRACE(t.table);
+        KVSTRING k, v;
+        ASSERT_EQ(0, t.db->ColumnDefinition(k, "K", DATATYPE_NUMBER, 0, 0, 1));
+        ASSERT_EQ(0, t.db->ColumnDefinition(v, "V", DATATYPE_NUMBER, 0, 2, 1));
+        std::string create = "CREATE TABLE " + t.table + " (" + k.Str() + ", " + v.Str() + ")";
+        ASSERT_EQ(0, t.db->Execute(create.c_str())) << GetErrorText();
+        ASSERT_EQ(0, t.db->Open(("SELECT K, V FROM " + t.table).c_str(), 0)) << GetErrorText();
+        for (long i = 0; i < 4; ++i) {
+            ASSERT_EQ(0, t.db->NewRow()) << GetErrorText();
+            ASSERT_EQ(0, t.db->SetColumn(1, KVNUMBER(std::to_string(i).c_str())));
+            ASSERT_EQ(0, t.db->SetColumn(2, KVNUMBER(values[i]))) << GetErrorText();
+            ASSERT_EQ(0, t.db->SaveRow()) << GetErrorText();
+        }
+        t.db->Close();
+        for (long i = 0; i < 4; ++i) {
+            KVSTRING literal;
+            ASSERT_EQ(0, t.db->SqlValue(KVNUMBER(values[i]), literal));
+            std::string insert = "INSERT INTO " + t.table + " (K, V) VALUES (" + std::to_string(10 + i) + ", " +
+                                 literal.Str() + ")";
+            ASSERT_EQ(0, t.db->Execute(insert.c_str())) << GetErrorText();
+        }
+        ASSERT_EQ(0, t.db->Open(("SELECT V FROM " + t.table + " ORDER BY K").c_str(), 1)) << GetErrorText();
+        for (long row = 0; row < 8; ++row) {
+            ASSERT_EQ(0, t.db->GetNext()) << GetErrorText();
+            KVNUMBER back;
+            ASSERT_EQ(0, t.db->GetColumn(1, back)) << GetErrorText();
+            EXPECT_STREQ(values[row % 4], back.Str()) << "row " << row;
+        }
+        t.db->Close();
+    }
+}
+
 TEST_F(KindsTest, ColumnsPendingRowsAndTheEnds) {
     // Claim: a long text arriving in pieces reads as one value without its
     // trailing blanks; a pending row on an empty result is row 1; GetLast on
