@@ -283,17 +283,27 @@ long KVFORM::ShowRecordNumber() {
     return recordNumberField.SetText(std::to_string(currentRecord).c_str());
 }
 
+namespace {
+
+// Shows the sections of the current record, each filled by fill (its values
+// from the record, or its defaults).
+long ShowSections(KVFORM* form, long (KVFORM::*fill)(KVFORMSECTION*)) {
+    if (long rc = form->ScrollToCurrentRecord()) return rc;
+    for (KVGLISTITEM* s = form->sections.First(); s; s = s->next) {
+        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
+        if (form->IsShown(section))
+            if (long rc = (form->*fill)(section)) return rc;
+    }
+    form->modified = 0;
+    return form->ShowRecordNumber();
+}
+
+} // namespace
+
 long KVFORM::DisplayRecord() {
     EachControl(this, [](KVFORMCTL* c) { c->evalState = 0; });
     newRecord = 0;
-    if (long rc = ScrollToCurrentRecord()) return rc;
-    for (KVGLISTITEM* s = sections.First(); s; s = s->next) {
-        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
-        if (IsShown(section))
-            if (long rc = RefreshSection(section)) return rc;
-    }
-    modified = 0;
-    return ShowRecordNumber();
+    return ShowSections(this, &KVFORM::RefreshSection);
 }
 
 long KVFORM::SetControlDefault(KVFORMCTL* c) {
@@ -335,14 +345,7 @@ long KVFORM::DefaultSection(KVFORMSECTION* s) {
 
 long KVFORM::NewBlankRecord() {
     newRecord = 1;
-    if (long rc = ScrollToCurrentRecord()) return rc;
-    for (KVGLISTITEM* s = sections.First(); s; s = s->next) {
-        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
-        if (IsShown(section))
-            if (long rc = DefaultSection(section)) return rc;
-    }
-    modified = 0;
-    return ShowRecordNumber();
+    return ShowSections(this, &KVFORM::DefaultSection);
 }
 
 // ---------------------------------------------------------------------------

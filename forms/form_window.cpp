@@ -14,6 +14,7 @@
 #include <string>
 
 #include "data/token.h"
+#include "foundation/appbase.h"
 #include "foundation/errors.h"
 #include "foundation/utility.h"
 #include "forms/form.h"
@@ -94,6 +95,13 @@ public:
         return SetErrorText("The %s designer is not available in this version.", KindWord(form->GetType()));
     }
 };
+
+// Pixels in hundredths of an inch: the integer part of pixels * 100 /
+// resolution + 0.5.
+long PixelsToUnits(long pixels, bool vertical) {
+    const long r = appBase ? appBase->resolution[vertical ? 1 : 0] : KV_DEFAULT_RESOLUTION;
+    return static_cast<long>((static_cast<long long>(pixels) * 100 + r / 2) / r);
+}
 
 } // namespace
 
@@ -421,7 +429,35 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (application && msg != WM_DESTROY && application->SetActiveObject(this) != 0) ClearError();
     switch (msg) {
     case WM_PAINT: PaintClient(this); return 0;
-    case WM_SIZE: Layout(); return 0;
+    case WM_ACTIVATE:
+        if (mp1 && application && frame && !parentForm) {
+            const long type = owner && owner != this && owner->GetType() == OBJECT_TABLE ? WINDOW_TABLEDATASHEET
+                              : owner && owner != this && owner->GetType() == OBJECT_QUERY ? WINDOW_QUERYDATASHEET
+                              : view == FORM_VIEW_SPREADSHEET                             ? WINDOW_FORMSPREADSHEET
+                                                                                          : WINDOW_FORMVIEW;
+            if (application->SetWindowType(frame->hwnd, type)) ShowError("Error setting window type.");
+        }
+        return 0;
+    case WM_MOVE:
+    case WM_SIZE: {
+        // A frame the user moved or sized gives the form its new geometry.
+        long x = 0, y = 0, cx = 0, cy = 0, minimized = 0;
+        if (windowCreated && frame && !parentForm && frame->QueryPos(&x, &y, &cx, &cy, nullptr, &minimized) == 0 &&
+            !minimized) {
+            const long units[4] = {PixelsToUnits(x, false), PixelsToUnits(y, true), PixelsToUnits(cx, false),
+                                   PixelsToUnits(cy, true)};
+            KVNUMBER* fields[4] = {&left, &top, &width, &height};
+            const int first = msg == WM_MOVE ? 0 : 2;
+            for (int i = first; i < first + 2; ++i)
+                if (UnitsToPx(fields[i]->Int(), i % 2 == 1) != (i == 0 ? x : i == 1 ? y : i == 2 ? cx : cy)) {
+                    fields[i]->Int(units[i]);
+                    changed = 1;
+                }
+        }
+        ClearError();
+        if (msg == WM_SIZE) Layout();
+        return 0;
+    }
     case WM_CREATESUBFORMS:
         for (KVGLISTITEM* s = sections.First(); s; s = s->next)
             for (KVGLISTITEM* i = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); i; i = i->next) {

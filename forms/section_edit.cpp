@@ -277,20 +277,16 @@ KVFORMCTL* TabStopFrom(KVGLISTITEM* from, bool forward) {
 
 long KVFORMSECTION::FocusFirstControl() {
     KVFORMCTL* c = TabStopFrom(controls.First(), true);
-    if (!c) {
-        currentControl = nullptr;
-        return 0;
-    }
-    return SetCurrentControl(c);
+    if (c) return SetCurrentControl(c);
+    currentControl = nullptr;   // a section without tab stops has no current control
+    return 0;
 }
 
 long KVFORMSECTION::FocusLastControl() {
     KVFORMCTL* c = TabStopFrom(controls.Last(), false);
-    if (!c) {
-        currentControl = nullptr;
-        return 0;
-    }
-    return SetCurrentControl(c);
+    if (c) return SetCurrentControl(c);
+    currentControl = nullptr;
+    return 0;
 }
 
 long KVFORMSECTION::NextControl() {

@@ -434,3 +434,19 @@ TEST_F(FormRuntimeTest, TheContinuousViewShowsARowPerRecord) {
     EXPECT_EQ(2, form->currentRecord);
     EXPECT_EQ(rows[0], form->currentRow);
 }
+
+// A form window that is sized writes its new size back in hundredths of an
+// inch and marks the form changed; its frame title is the Title, or "Form: "
+// and the name without one.
+TEST_F(FormRuntimeTest, SizingTheWindowWritesTheGeometryBack) {
+    Build();
+    form->title.SetNull();
+    Open();
+    EXPECT_EQ("Form: Customers", pm::WindowText(form->frame->hwnd));
+    EXPECT_EQ(0, form->GetChanged());
+    ASSERT_EQ(0, form->frame->Size(288, 192));
+    Pump();
+    EXPECT_EQ(300, form->width.Int()) << "288 pixels at 96 per inch";
+    EXPECT_EQ(200, form->height.Int());
+    EXPECT_EQ(1, form->GetChanged());
+}
