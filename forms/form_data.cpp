@@ -490,6 +490,13 @@ long KVFORM::RunEvent(const KVSTRING& text) {
     KVSTRING trimmed(text);
     trimmed.Trim();
     if (trimmed.IsNull()) return 0;
+    // An event may run anything, closing this form's window included: the
+    // form is kept (WM_CLOSE refuses) until the event is over.
+    struct KEEP {
+        long& count;
+        explicit KEEP(long& c) : count(c) { ++count; }
+        ~KEEP() { --count; }
+    } keep(busy);
     if (trimmed[0] == '=') {
         KVSTRING result;
         long type = 0;

@@ -27,10 +27,13 @@ namespace {
 // that the script cancels (its Note sets the form's cancel flag).
 std::vector<std::string> g_events;
 std::string g_cancelOn;
+std::string g_closeOn;          // the event during which the form is asked to close
+MRESULT g_closeReply = 0;
 KVFORM* g_form = nullptr;
 
 long NoteWork(KVFUNCTION&, KVSTRING& result, KVSTRING* const args[]) {
     g_events.push_back(args[0]->Str());
+    if (g_form && g_closeOn == args[0]->Str()) g_closeReply = pm::SendMsg(g_form->hwnd, WM_CLOSE, 0, 0);
     if (g_form && g_cancelOn == args[0]->Str()) g_form->cancelEvent = 1;
     return result.Str("0");
 }
@@ -87,6 +90,7 @@ public:
         t.log.clear();
         g_events.clear();
         g_cancelOn.clear();
+        g_closeOn.clear();
     }
     // The form over Customers: the number, the name (not empty) and the city
     // (a validation rule), a calculated control, every event noted.
@@ -449,4 +453,22 @@ TEST_F(FormRuntimeTest, SizingTheWindowWritesTheGeometryBack) {
     EXPECT_EQ(300, form->width.Int()) << "288 pixels at 96 per inch";
     EXPECT_EQ(200, form->height.Int());
     EXPECT_EQ(1, form->GetChanged());
+}
+
+// A form asked to close while a record move runs its events is not deleted
+// under the move: the close is refused with a message, the move finishes,
+// and a later close succeeds.
+TEST_F(FormRuntimeTest, AFormIsNotClosedWhileARecordMoves) {
+    Build();
+    Open();
+    g_closeOn = "BeforeCurrent";
+    Command(163);
+    EXPECT_NE(0u, g_closeReply) << "refused while busy";
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ("Form 'Customers' is busy and cannot be closed now.", boxes.boxes.back().text);
+    EXPECT_EQ(2, form->currentRecord) << "the move went on";
+    EXPECT_EQ("Birchwood Crafts", Shown(name));
+    g_closeOn.clear();
+    EXPECT_EQ(0u, pm::SendMsg(form->hwnd, WM_CLOSE, 0, 0)) << "closes once the move is over";
+    form = nullptr;   // deleted by its window
 }
