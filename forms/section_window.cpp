@@ -5,6 +5,9 @@
 //
 // Not handled yet: the record-selector strip, the designer's drawing of
 // controls, the Alt+key mnemonics of labels and buttons.
+#include <cctype>
+#include <cstring>
+
 #include "foundation/errors.h"
 #include "foundation/utility.h"
 #include "forms/form.h"
@@ -73,6 +76,36 @@ void Paint(KVFORMSECTION* s) {
     pm::EndPaint(hps);
 }
 
+// The control an access key (Alt and a character) reaches: the first label,
+// command button or toggle button of the form whose Caption has "~" before
+// that character; a label hands it to the tab-stop control of its section
+// at or below and right of it, the nearest by Top, then Left.
+KVFORMCTL* AccessKeyTarget(KVFORM* form, uint32_t ch) {
+    const int wanted = ch < 128 ? std::toupper(static_cast<int>(ch)) : -1;
+    if (wanted < 0) return nullptr;
+    for (KVGLISTITEM* s = form->sections.First(); s; s = s->next) {
+        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
+        for (KVGLISTITEM* i = section->controls.First(); i; i = i->next) {
+            KVFORMCTL* c = KVLIST<KVFORMCTL>::DataOf(i);
+            const long k = c->Type();
+            if (k != CTL_STATIC && k != CTL_BUTTON && k != CTL_TOGGLEBUTTON) continue;
+            const char* tilde = std::strchr(c->caption.Str(), '~');
+            if (!tilde || std::toupper(static_cast<unsigned char>(tilde[1])) != wanted) continue;
+            if (c->tabStop.Int() != 0) return c;
+            KVFORMCTL* best = nullptr;
+            for (KVGLISTITEM* j = section->controls.First(); j; j = j->next) {
+                KVFORMCTL* t = KVLIST<KVFORMCTL>::DataOf(j);
+                if (t->tabStop.Int() == 0 || t->top.Int() < c->top.Int() || t->left.Int() < c->left.Int()) continue;
+                if (!best || t->top.Int() < best->top.Int() ||
+                    (t->top.Int() == best->top.Int() && t->left.Int() < best->left.Int()))
+                    best = t;
+            }
+            return best;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 MRESULT KVFORMSECTION::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -110,6 +143,17 @@ MRESULT KVFORMSECTION::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_CHAR: {
         const USHORT flags = pm::CharFlags(mp1);
+        if (!(flags & KC_KEYUP) && (flags & KC_ALT) && (flags & KC_CHAR) && form) {
+            if (KVFORMCTL* target = AccessKeyTarget(form, pm::CharCode(mp2))) {
+                if (target->section->SetCurrentControl(target) != 0)
+                    ShowError("Error setting focus to control '%s'.", target->name.Str());
+                const long k = target->Type();
+                if ((k == CTL_BUTTON || k == CTL_TOGGLEBUTTON || k == CTL_CHECKBOX || k == CTL_RADIOBUTTON) &&
+                    target->FormWindow()->hwnd)
+                    target->FormWindow()->SendMsg(BM_CLICK, 0, 0);
+                return 1;
+            }
+        }
         if (!(flags & KC_KEYUP) && (flags & KC_VIRTUALKEY)) {
             const USHORT vk = pm::CharVKey(mp2);
             const bool back = vk == VK_BACKTAB || (vk == VK_TAB && (flags & KC_SHIFT));

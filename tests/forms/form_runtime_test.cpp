@@ -472,3 +472,21 @@ TEST_F(FormRuntimeTest, AFormIsNotClosedWhileARecordMoves) {
     EXPECT_EQ(0u, pm::SendMsg(form->hwnd, WM_CLOSE, 0, 0)) << "closes once the move is over";
     form = nullptr;   // deleted by its window
 }
+
+// Access keys: Alt and the character after "~" in a label's Caption makes
+// current the tab-stop control at or below and right of the label; a
+// command button's runs its On push.
+TEST_F(FormRuntimeTest, AccessKeysReachTheirControls) {
+    Build();
+    KVFORMSECTION* detail = form->sections.At(0);
+    KVFORMCTL *label = nullptr, *button = nullptr;
+    ASSERT_EQ(0, detail->AddStatic(&label, "City label", 20, 70, 90, 22, "~City:"));
+    ASSERT_EQ(0, detail->AddButton(&button, "Go", 20, 150, 90, 30, "~Next"));
+    button->onPush.Str("=Note(\"pushed\")");
+    Open();
+    g_events.clear();
+    Key('c', KC_ALT, 'c');
+    EXPECT_EQ(city, form->activeSection->currentControl) << "the label's control became current";
+    Key('n', KC_ALT, 'n');
+    EXPECT_EQ((std::vector<std::string>{"pushed"}), g_events);
+}
