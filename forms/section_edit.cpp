@@ -16,6 +16,8 @@
 #include "foundation/errors.h"
 #include "forms/form.h"
 #include "platform/pm/msgbox.h"
+#include "platform/pm/pminput.h"
+#include "platform/pm/pmwin.h"
 
 namespace {
 
@@ -168,14 +170,26 @@ long KVFORMSECTION::SetCurrentControl(KVFORMCTL* c) {
                 present->ShowValue();
                 present->section->updating = 0;
             }
-            updating = 1;
-            c->ShowValue();
-            updating = 0;
+            // Text kinds now show the plain edit form; the others show the
+            // same either way, and their window may hold the click or the
+            // choice that made them current.
+            const long k = c->Type();
+            if (k == CTL_ENTRY || k == CTL_MLE || k == CTL_SPINBUTTON) {
+                updating = 1;
+                c->ShowValue();
+                updating = 0;
+            }
         }
         if (rc) return rc;
     }
+    // The focus goes to the current control's window, unless it is there
+    // already (inside a combo box's entry, say).
     KVFORMCTL* current = form->activeSection ? form->activeSection->currentControl : nullptr;
-    if (current && current->FormWindow() && current->FormWindow()->hwnd) current->FormWindow()->SetFocus();
+    KVWINDOW* window = current ? current->FormWindow() : nullptr;
+    if (window && window->hwnd) {
+        const HWND focus = pm::QueryFocus();
+        if (focus != window->hwnd && !pm::IsChild(focus, window->hwnd)) window->SetFocus();
+    }
     return 0;
 }
 

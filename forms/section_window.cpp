@@ -14,6 +14,8 @@
 #include "platform/gpi/gpi.h"
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/button.h"
+#include "platform/pm/combobox.h"
+#include "platform/pm/spinbutton.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/listbox.h"
 #include "platform/pm/mle.h"
@@ -115,22 +117,29 @@ MRESULT KVFORMSECTION::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         KVFORMCTL* c = FindControlByWindowId(pm::LoUShort(mp1));
         if (!c || updating) return 0;
         const USHORT code = pm::HiUShort(mp1);
-        const long k = c->Type();
-        if ((k == CTL_ENTRY || k == CTL_COMBOBOX || k == CTL_SPINBUTTON) && code == EN_SETFOCUS)
-            SetCurrentControl(c);
-        else if (k == CTL_MLE && code == MLN_SETFOCUS)
-            SetCurrentControl(c);
-        else if ((k == CTL_ENTRY || k == CTL_COMBOBOX || k == CTL_SPINBUTTON) && code == EN_CHANGE)
-            ControlChanged(c);
-        else if (k == CTL_MLE && code == MLN_CHANGE)
-            ControlChanged(c);
-        else if (k == CTL_LISTBOX && code == LN_SELECT) {
-            SetCurrentControl(c);
-            ControlChanged(c);
-        } else if ((k == CTL_TOGGLEBUTTON || k == CTL_CHECKBOX || k == CTL_RADIOBUTTON) && code == BN_CLICKED) {
-            SetCurrentControl(c);
-            ControlClicked(c);
+        // Each kind's own codes: the focus making the control current, and
+        // a change starting an edit (lists and combo boxes are made
+        // current by the change itself).
+        bool focus = false, change = false, click = false;
+        switch (c->Type()) {
+        case CTL_ENTRY: focus = code == EN_SETFOCUS; change = code == EN_CHANGE; break;
+        case CTL_MLE: focus = code == MLN_SETFOCUS; change = code == MLN_CHANGE; break;
+        case CTL_SPINBUTTON: focus = code == SPBN_SETFOCUS; change = code == SPBN_CHANGE; break;
+        case CTL_COMBOBOX: focus = change = code == CBN_EFCHANGE || code == CBN_LBSELECT; break;
+        case CTL_LISTBOX: focus = change = code == LN_SELECT; break;
+        case CTL_TOGGLEBUTTON:
+        case CTL_CHECKBOX:
+        case CTL_RADIOBUTTON: focus = click = code == BN_CLICKED; break;
+        default: break;
         }
+        // A control that could not be made current (the one before refused
+        // to be left) takes no change.
+        if (focus) {
+            form->cancelEvent = 0;
+            if (SetCurrentControl(c) != 0 || form->cancelEvent) return 0;
+        }
+        if (change) ControlChanged(c);
+        if (click) ControlClicked(c);
         return 0;
     }
     case WM_COMMAND: {

@@ -490,3 +490,68 @@ TEST_F(FormRuntimeTest, AccessKeysReachTheirControls) {
     Key('n', KC_ALT, 'n');
     EXPECT_EQ((std::vector<std::string>{"pushed"}), g_events);
 }
+
+// Input into every kind that takes it, through the keyboard and the mouse,
+// committed and written; the table holds what was entered.
+TEST_F(FormRuntimeTest, EveryInputKindCommitsItsValue) {
+    MEMTABLE& t = tables.Table("Things");
+    t.columns = {"Text", "Notes", "City", "Qty", "Active", "Flag", "Kind", "Product"};
+    t.types = {1, 1, 1, 2, 2, 2, 2, 1};
+    t.rows = {{"a", "b", "Boston", "1", "0", "0", "1", "101"}};
+    t.versions = {0};
+    ASSERT_EQ(0, KVFORM::New(&form, "Things", 0, nullptr));
+    g_form = form;
+    form->source.Str("Things");
+    form->width.Int(600);
+    form->height.Int(420);
+    KVFORMSECTION* s = nullptr;
+    ASSERT_EQ(0, form->AddSection(&s, SECTION_DETAIL, 380));
+    KVFORMCTL *text, *notes, *cityBox, *qty, *active, *flag, *kind, *shop, *trade, *product;
+    ASSERT_EQ(0, s->AddEntry(&text, "Text", 10, 10, 150, 22, "Text", 0));
+    ASSERT_EQ(0, s->AddMLE(&notes, "Notes", 10, 40, 150, 44, "Notes", 0));
+    ASSERT_EQ(0, s->AddComboBox(&cityBox, "City", 10, 100, 150, 22));
+    cityBox->source.Str("City");
+    cityBox->rowSourceType.Int(1);
+    cityBox->rowSource.Str("Boston;Chicago;Denver");
+    ASSERT_EQ(0, s->AddSpinButton(&qty, "Qty", 10, 140, 80, 22));
+    qty->source.Str("Qty");
+    ASSERT_EQ(0, s->AddCheckBox(&active, "Active", 200, 10, 20, 20));
+    active->source.Str("Active");
+    ASSERT_EQ(0, s->AddToggleButton(&flag, "Flag", 200, 40, 80, 24, "Flag", "Flag"));
+    ASSERT_EQ(0, s->AddGroupBox(&kind, "Kind", 200, 80, 120, 80));
+    kind->source.Str("Kind");
+    ASSERT_EQ(0, s->AddRadioButton(&shop, "Shop", 210, 100, 20, 20));
+    ASSERT_EQ(0, s->AddRadioButton(&trade, "Trade", 210, 130, 20, 20));
+    shop->inGroup.Str("Kind");
+    shop->optionValue.Str("1");
+    trade->inGroup.Str("Kind");
+    trade->optionValue.Str("2");
+    ASSERT_EQ(0, s->AddListBox(&product, "Product", 350, 10, 150, 100));
+    product->source.Str("Product");
+    product->rowSourceType.Int(1);
+    product->rowSource.Str("101;102;103");
+    ASSERT_EQ(0, form->Display()) << GetErrorText();
+    Pump();
+    EXPECT_EQ("1", Shown(shop)) << "the group shows its value";
+    EXPECT_EQ("0", Shown(trade));
+
+    TypeInto(text, "typed");
+    TypeInto(notes, "two words");
+    KVCOMBOBOX* combo = static_cast<KVCOMBOBOX*>(cityBox->FormWindow());
+    combo->entry.SetFocus();
+    Pump();
+    Key(VK_END);
+    for (int i = 0; i < 10; ++i) Key(VK_BACKSPACE);
+    TypeText("Denver");
+    TypeInto(qty, "7");
+    Click(active->FormWindow()->hwnd, 5, 5);
+    Click(flag->FormWindow()->hwnd, 10, 10);
+    Click(trade->FormWindow()->hwnd, 7, 7);
+    RECTL r = {};
+    product->FormWindow()->QueryRect(&r);
+    Click(product->FormWindow()->hwnd, 20, r.yTop - 24);   // the second row
+    Command(244);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    EXPECT_EQ((std::vector<std::string>{"typed", "two words", "Denver", "7", "1", "1", "2", "102"}), t.rows[0]);
+    EXPECT_EQ(0, form->modified);
+}
