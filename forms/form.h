@@ -297,6 +297,14 @@ public:
     long ShowCurrentRow();
     // The Detail rows in order (the Detail section and its copies).
     std::vector<KVFORMSECTION*> DetailRows();
+    // Scrolling the single view: the Detail section's extent beyond the
+    // visible height, moving to a position (clamped), and the scroll bar.
+    long GetScrollExtent(long* extent, long* visible);
+    long ScrollTo(long position);
+    long UpdateScrollBar();
+    // Sizes the frame to the sections (the continuous view keeps as many
+    // whole Detail rows as fit with more than half a row of the client).
+    long SizeToFit();
     // Opens the subform of a subform control in its container window, its
     // records linked to this form's controls.
     long CreateSubformWindow(KVFORMCTL* control);

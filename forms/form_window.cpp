@@ -26,8 +26,10 @@
 #include "platform/pm/msgbox.h"
 #include "platform/pm/pmmsg.h"
 #include "platform/pm/pmpaint.h"
+#include "platform/pm/pmqueue.h"
 #include "platform/pm/pmpresparam.h"
 #include "platform/pm/pmwin.h"
+#include "platform/pm/scrollbar.h"
 #include "platform/pm/static.h"
 #include "shell/database.h"
 #include "shell/tabulyst.h"
@@ -47,6 +49,16 @@ constexpr USHORT CMD_UNDO = 185;
 constexpr USHORT CMD_DELETERECORD = 218;
 constexpr USHORT CMD_SAVERECORD = 244;
 constexpr USHORT CMD_REFRESH = 253;
+constexpr USHORT CMD_SAVE = 182;
+constexpr USHORT CMD_SIZETOFIT = 206;
+constexpr USHORT CMD_LINEUP = 166;
+constexpr USHORT CMD_LINEDOWN = 167;
+constexpr USHORT CMD_TOP = 170;
+constexpr USHORT CMD_BOTTOM = 171;
+constexpr USHORT CMD_PAGEUP = 174;
+constexpr USHORT CMD_PAGEDOWN = 175;
+// A line of the single view's scrolling, in pixels.
+constexpr long kScrollLine = 25;
 // Posted by Open: the subform windows are made once the form shows.
 constexpr ULONG WM_CREATESUBFORMS = WM_USER + 10;
 
@@ -385,7 +397,78 @@ long KVFORM::Layout() {
         if (view == FORM_VIEW_CONTINUOUS && h > 0 && rc == 0) rc = LayoutRows(detail, cx, y, bottom);
     }
     if (rc == 0) Invalidate();
+    if (rc == 0 && view == FORM_VIEW_SINGLE) rc = UpdateScrollBar();
     return rc;
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling and sizing
+// ---------------------------------------------------------------------------
+
+long KVFORM::GetScrollExtent(long* extent, long* visible) {
+    RECTL client = {};
+    if (long rc = QueryRect(&client)) return rc;
+    long others = vcrControls.Int() ? kNavHeight : 0, detailHeight = 0;
+    for (KVGLISTITEM* s = sections.First(); s; s = s->next) {
+        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
+        if (section->kind.Int() == SECTION_DETAIL)
+            detailHeight = section->PixelHeight();
+        else
+            others += section->PixelHeight();
+    }
+    *visible = client.yTop - client.yBottom - others;
+    *extent = std::max(0L, detailHeight - *visible);
+    return 0;
+}
+
+long KVFORM::ScrollTo(long position) {
+    long extent = 0, visible = 0;
+    if (long rc = GetScrollExtent(&extent, &visible)) return rc;
+    position = std::clamp(position, 0L, extent);
+    if (position == -scrollOffset) return 0;
+    scrollOffset = -position;
+    return Layout();
+}
+
+long KVFORM::UpdateScrollBar() {
+    if (!frame || !frame->hwnd || !(scrollBars.Int() & 2)) return 0;
+    const HWND bar = pm::WindowFromID(frame->hwnd, FID_VERTSCROLL);
+    if (!bar) return 0;
+    long extent = 0, visible = 0;
+    if (long rc = GetScrollExtent(&extent, &visible)) return rc;
+    pm::SendMsg(bar, SBM_SETSCROLLBAR, static_cast<MPARAM>(-scrollOffset), pm::MPFromShorts(1, static_cast<int>(extent)));
+    pm::SendMsg(bar, SBM_SETTHUMBSIZE, pm::MPFromShorts(static_cast<int>(visible), static_cast<int>(extent)), 0);
+    if (visible >= extent && scrollOffset != 0) {
+        scrollOffset = 0;
+        return Layout();
+    }
+    return 0;
+}
+
+long KVFORM::SizeToFit() {
+    long cx = UnitsToPx(sectionWidth.Int(), false) + (recordSelectors.Int() ? UnitsToPx(24, false) : 0);
+    long cy = vcrControls.Int() ? kNavHeight : 0, detailHeight = 0;
+    bool detailCounted = false;
+    for (KVGLISTITEM* s = sections.First(); s; s = s->next) {
+        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
+        if (section->kind.Int() == SECTION_DETAIL) {
+            if (detailCounted) continue;
+            detailCounted = true;
+            detailHeight = section->PixelHeight();
+        }
+        cy += section->PixelHeight();
+    }
+    RECTL client = {};
+    QueryRect(&client);
+    if (view != FORM_VIEW_SINGLE && detailHeight > 0)
+        while (detailHeight / 2 < client.yTop - cy) cy += detailHeight;
+    if (!frame || !frame->hwnd) return 0;
+    // The frame around a client of that size.
+    long fx = 0, fy = 0, fcx = 0, fcy = 0;
+    frame->QueryPos(&fx, &fy, &fcx, &fcy);
+    const long dx = fcx - (client.xRight - client.xLeft), dy = fcy - (client.yTop - client.yBottom);
+    frame->Size(cx + dx, cy + dy);
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -397,6 +480,17 @@ long KVFORM::Close() {
     MRESULT saved = 0;
     SendMsg(WM_COMMAND, pm::MPFromShorts(CMD_SAVERECORD, 0), 0, &saved);
     if (saved) return static_cast<long>(saved);
+    // A changed design (moved or sized, say) may be saved first.
+    if (changed && type == OBJECT_FORM && GetRecNum() != 0 && database) {
+        const ULONG answer = ShowMessageF(MB_YESNOCANCEL | MB_QUERY | MB_MOVEABLE, "Save", "Save %s '%s'?",
+                                          TypeName(), GetName());
+        if (answer == MBID_CANCEL) return KV_SETERROR(ERR_CANCELED);
+        if (answer == MBID_YES) {
+            MRESULT reply = 0;
+            SendMsg(WM_COMMAND, pm::MPFromShorts(CMD_SAVE, 0), 0, &reply);
+            if (changed) return 1;
+        }
+    }
     if (type == OBJECT_FORM) {
         RunEvent(FORM_EVENT_BEFORECLOSE);
         if (cancelEvent) return 1;
@@ -429,6 +523,15 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (application && msg != WM_DESTROY && application->SetActiveObject(this) != 0) ClearError();
     switch (msg) {
     case WM_PAINT: PaintClient(this); return 0;
+    case WM_VSCROLL: {
+        const USHORT how = pm::HiUShort(mp2);
+        const long pos = pm::LoShort(mp2);
+        USHORT command = how == SB_LINEUP ? CMD_LINEUP : how == SB_LINEDOWN ? CMD_LINEDOWN
+                         : how == SB_PAGEUP ? CMD_PAGEUP : how == SB_PAGEDOWN ? CMD_PAGEDOWN : 0;
+        if (command) return WndProc(WM_COMMAND, pm::MPFromShorts(command, 0), 0);
+        if (how == SB_SLIDERPOSITION || how == SB_SLIDERTRACK) Report(ScrollTo(pos), "Error scrolling.");
+        return 0;
+    }
     case WM_ACTIVATE:
         if (mp1 && application && frame && !parentForm) {
             const long type = owner && owner != this && owner->GetType() == OBJECT_TABLE ? WINDOW_TABLEDATASHEET
@@ -557,6 +660,28 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             return 0;
         }
         case CMD_REFRESH: Report(Requery(), "Error opening source query."); return 0;
+        case CMD_SIZETOFIT:
+            if (parentForm) return parentForm->SendMsg(WM_COMMAND, mp1, mp2), 0;
+            Report(SizeToFit(), "Error sizing window.");
+            return 0;
+        case CMD_SAVE:
+            if (GetRecNum() == 0 || !database) return 0;   // Save As comes with the designer's naming
+            if (Save() != 0)
+                ShowError("Error saving form.");
+            else
+                changed = 0;
+            return 0;
+        case CMD_LINEUP: Report(ScrollTo(-scrollOffset - kScrollLine), "Error scrolling."); return 0;
+        case CMD_LINEDOWN: Report(ScrollTo(-scrollOffset + kScrollLine), "Error scrolling."); return 0;
+        case CMD_TOP: Report(ScrollTo(0), "Error scrolling."); return 0;
+        case CMD_BOTTOM: Report(ScrollTo(32767), "Error scrolling."); return 0;
+        case CMD_PAGEUP:
+        case CMD_PAGEDOWN: {
+            long extent = 0, visible = 0;
+            if (GetScrollExtent(&extent, &visible) == 0)
+                Report(ScrollTo(-scrollOffset + (command == CMD_PAGEUP ? -visible : visible)), "Error scrolling.");
+            return 0;
+        }
         default: break;
         }
         break;

@@ -46,6 +46,25 @@ bool IsTwoState(const KVFORMCTL* c) {
 
 void Message(const char* text) { ShowMessage(MB_OK | MB_ERROR | MB_MOVEABLE, nullptr, text); }
 
+// The subforms whose Form link fields name a committed control follow it.
+void RequeryLinkedSubforms(KVFORM* form, const char* controlName) {
+    for (KVGLISTITEM* s = form->sections.First(); s; s = s->next)
+        for (KVGLISTITEM* i = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); i; i = i->next) {
+            KVFORMCTL* c = KVLIST<KVFORMCTL>::DataOf(i);
+            if (!c->subform || !c->subform->hwnd) continue;
+            std::string links = std::string(c->formLinkFields.Str()) + ";";
+            for (size_t start = 0, end; (end = links.find(';', start)) != std::string::npos; start = end + 1) {
+                std::string item = links.substr(start, end - start);
+                while (!item.empty() && item.front() == ' ') item.erase(0, 1);
+                while (!item.empty() && item.back() == ' ') item.pop_back();
+                if (strcasecmp(item.c_str(), controlName) == 0) {
+                    if (c->subform->Requery() != 0) ShowError("Error opening source query.");
+                    break;
+                }
+            }
+        }
+}
+
 } // namespace
 
 KVFORMCTL* KVFORMSECTION::OptionGroupOf(const KVFORMCTL* member) const {
@@ -255,6 +274,12 @@ long KVFORMSECTION::UpdateCurrentControl() {
                 return 0;
             }
         }
+        if (target->Type() == CTL_COMBOBOX && target->limitToList.Int() != 0 &&
+            static_cast<KVCOMBOBOX*>(target->FormWindow())->list.selection.Count() == 0) {
+            form->cancelEvent = 1;
+            Message("Value must match one of the values in the list.");
+            return 0;
+        }
         KVSTRING kept;
         if (long rc = target->value->ToEditString(kept)) return rc;
         if (long rc = target->value->Str(text.Str())) return rc;
@@ -268,6 +293,7 @@ long KVFORMSECTION::UpdateCurrentControl() {
         form->RunEvent(target->afterUpdate);
         form->cancelEvent = 0;
         if (long rc = form->RecomputeCalculated()) return rc;
+        RequeryLinkedSubforms(form, target->name.Str());
     }
     if (!form->cancelEvent) form->RunEvent(c->onExit);
     return 0;

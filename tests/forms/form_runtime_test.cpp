@@ -13,6 +13,7 @@
 #include "forms/form.h"
 #include "platform/pm/pmsys.h"
 #include "platform/pm/pmpaint.h"
+#include "platform/pm/scrollbar.h"
 #include "shell/function.h"
 #include "tests/forms/memsource.h"
 #include "tests/foundation/inputtest.h"
@@ -402,6 +403,10 @@ TEST_F(FormRuntimeTest, ALinkedSubformFollowsItsMaster) {
     Pump();
     EXPECT_EQ("1002", Shown(order));
     EXPECT_EQ("2", Shown(quantity));
+    // Committing the master's link control requeries the subform at once.
+    TypeInto(id, "3");
+    Key(VK_TAB);
+    EXPECT_EQ("1004", Shown(order)) << "the orders of customer 3";
 }
 
 // The continuous view: as many Detail rows as fit (a cut row is shown but
@@ -554,4 +559,41 @@ TEST_F(FormRuntimeTest, EveryInputKindCommitsItsValue) {
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
     EXPECT_EQ((std::vector<std::string>{"typed", "two words", "Denver", "7", "1", "1", "2", "102"}), t.rows[0]);
     EXPECT_EQ(0, form->modified);
+}
+
+// The single view scrolls a Detail section taller than the window by lines
+// and by the scroll bar's slider, never past its extent; a combo box limited
+// to its list refuses a value that is not in it.
+TEST_F(FormRuntimeTest, TheSingleViewScrollsAndLimitedListsRefuse) {
+    Build();
+    form->sections.At(0)->height.Int(600);
+    KVFORMCTL* limited = nullptr;
+    ASSERT_EQ(0, form->sections.At(0)->AddComboBox(&limited, "Town", 120, 130, 150, 22));
+    limited->rowSourceType.Int(1);
+    limited->rowSource.Str("Boston;Chicago");
+    limited->limitToList.Int(1);
+    Open();
+    long extent = 0, visible = 0;
+    ASSERT_EQ(0, form->GetScrollExtent(&extent, &visible));
+    ASSERT_GT(extent, 25);
+    pm::SendMsg(form->hwnd, WM_VSCROLL, 0, pm::MPFromShorts(0, SB_LINEDOWN));
+    Pump();
+    EXPECT_EQ(-25, form->scrollOffset);
+    long x = 0, y = 0, cx = 0, cy = 0;
+    form->sections.At(0)->QueryPos(&x, &y, &cx, &cy);
+    EXPECT_EQ(-25, y) << "the Detail section moved up by a line";
+    pm::SendMsg(form->hwnd, WM_VSCROLL, 0, pm::MPFromShorts(30000, SB_SLIDERPOSITION));
+    Pump();
+    EXPECT_EQ(-extent, form->scrollOffset) << "clamped to the extent";
+    pm::SendMsg(form->hwnd, WM_COMMAND, pm::MPFromShorts(170, 0), 0);
+    EXPECT_EQ(0, form->scrollOffset);
+
+    KVCOMBOBOX* combo = static_cast<KVCOMBOBOX*>(limited->FormWindow());
+    combo->entry.SetFocus();
+    Pump();
+    TypeText("Nowhere");
+    Command(163);
+    EXPECT_EQ(1, form->currentRecord) << "the move is refused";
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ("Value must match one of the values in the list.", boxes.boxes.back().text);
 }
