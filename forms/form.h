@@ -297,6 +297,18 @@ public:
     long ShowCurrentRow();
     // The Detail rows in order (the Detail section and its copies).
     std::vector<KVFORMSECTION*> DetailRows();
+    // Record selection: the current record (SelectRecord), every record,
+    // none; the rows' selected look; the record of a Detail row made current
+    // and selected (its selector clicked).
+    long SelectRecord();
+    long SelectAllRecords();
+    long ClearRecordSelection();
+    long ShowSelection();
+    long SelectRow(KVFORMSECTION* row);
+    // Deletes the selected records after Before delete and the confirmation.
+    long DeleteSelectedRecords();
+    // Gives every Detail row its selector mark.
+    long ShowMarks();
     // Scrolling the single view: the Detail section's extent beyond the
     // visible height, moving to a position (clamped), and the scroll bar.
     long GetScrollExtent(long* extent, long* visible);

@@ -254,7 +254,7 @@ long KVFORM::RefreshControl(KVFORMCTL* c) {
 long KVFORM::RefreshSection(KVFORMSECTION* s) {
     for (KVGLISTITEM* c = s->controls.First(); c; c = c->next)
         if (long rc = RefreshControl(KVLIST<KVFORMCTL>::DataOf(c))) return rc;
-    return s->hwnd ? s->Show() : 0;
+    return s->ShowRow();
 }
 
 bool KVFORM::IsShown(const KVFORMSECTION* s) const {
@@ -295,6 +295,7 @@ long ShowSections(KVFORM* form, long (KVFORM::*fill)(KVFORMSECTION*)) {
             if (long rc = (form->*fill)(section)) return rc;
     }
     form->modified = 0;
+    if (long rc = form->ShowMarks()) return rc;
     return form->ShowRecordNumber();
 }
 
@@ -340,7 +341,7 @@ long KVFORM::SetControlDefault(KVFORMCTL* c) {
 long KVFORM::DefaultSection(KVFORMSECTION* s) {
     for (KVGLISTITEM* c = s->controls.First(); c; c = c->next)
         if (long rc = SetControlDefault(KVLIST<KVFORMCTL>::DataOf(c))) return rc;
-    return s->hwnd ? s->Show() : 0;
+    return s->ShowRow();
 }
 
 long KVFORM::NewBlankRecord() {
@@ -442,7 +443,7 @@ long KVFORM::GotoRecordInForm(long record) {
     if (cancelEvent) return 0;
     RunEvent(FORM_EVENT_BEFORECURRENT);
     if (cancelEvent) return 0;
-    selStart = selEnd = 0;
+    ClearRecordSelection();
     if (!recordSource) return 0;
     if (modified) {
         if (long rc = UpdateRecord()) return rc;

@@ -1,7 +1,10 @@
 // The continuous view's Detail rows: copies of the Detail section, filling
 // them with consecutive records, and keeping the current record's row in
 // the window.  Layer: forms; calls foundation.
+#include <algorithm>
 #include <new>
+
+#include "platform/pm/msgbox.h"
 
 #include "foundation/errors.h"
 #include "forms/form.h"
@@ -76,11 +79,114 @@ long KVFORM::ShowRows() {
         } else if (record == count + 1 || (firstShown == 0 && i == 0)) {
             rc = DefaultSection(row);
         } else if (row->hwnd) {
-            row->Hide();
+            row->HideRow();
         }
     }
     if (remembered > 0 && recordSource->MoveTo(remembered) != 0) ClearError();
     modified = 0;
+    if (rc == 0) rc = ShowSelection();
+    return rc;
+}
+
+// ---------------------------------------------------------------------------
+// Marks and selection
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The current record's mark: a triangle pointing right.
+constexpr const char* kCurrentMark = "\xE2\x96\xB6";
+
+} // namespace
+
+long KVFORM::ShowMarks() {
+    long count = 0;
+    if (recordSource && recordSource->GetRecordCount(&count) != 0) ClearError();
+    const std::vector<KVFORMSECTION*> rows = DetailRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const long record = firstShown + static_cast<long>(i);
+        const char* mark = rows[i] == currentRow ? (newRecord ? "*" : kCurrentMark) : record == count + 1 ? "*" : "";
+        if (long rc = rows[i]->SetMark(mark)) return rc;
+    }
+    return 0;
+}
+
+long KVFORM::ShowSelection() {
+    const long lo = std::min(selStart, selEnd), hi = std::max(selStart, selEnd);
+    const std::vector<KVFORMSECTION*> rows = DetailRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const long record = firstShown + static_cast<long>(i);
+        if (long rc = rows[i]->SetSelected(selStart != 0 && record >= lo && record <= hi)) return rc;
+    }
+    return 0;
+}
+
+long KVFORM::SelectRecord() {
+    selStart = selEnd = currentRecord;
+    long rc = ShowSelection();
+    if (rc == 0 && hwnd) SetFocus();
+    return rc;
+}
+
+long KVFORM::SelectAllRecords() {
+    long count = 0;
+    if (!recordSource) return 0;
+    if (long rc = recordSource->GetRecordCount(&count)) return rc;
+    if (count == 0) return 0;
+    selStart = 1;
+    selEnd = count;
+    return ShowSelection();
+}
+
+long KVFORM::ClearRecordSelection() {
+    if (selStart == 0) return 0;
+    selStart = selEnd = 0;
+    return ShowSelection();
+}
+
+long KVFORM::SelectRow(KVFORMSECTION* row) {
+    const std::vector<KVFORMSECTION*> rows = DetailRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i] != row) continue;
+        const long record = firstShown + static_cast<long>(i);
+        if (record != currentRecord) {
+            if (long rc = GotoRecord(record)) return rc;
+            if (cancelEvent || currentRecord != record) return 0;
+        }
+        return SelectRecord();
+    }
+    return 0;
+}
+
+long KVFORM::DeleteSelectedRecords() {
+    if (!recordSource || selStart == 0) return 0;
+    RunEvent(FORM_EVENT_BEFOREDELETE);
+    if (cancelEvent) return 0;
+    if (ShowMessage(MB_OKCANCEL | MB_QUERY | MB_MOVEABLE, "Delete",
+                    "Are you sure you want to delete the selected records?") != MBID_OK) {
+        RunEvent(FORM_EVENT_CANCELDELETE);
+        return KV_SETERROR(ERR_CANCELED);
+    }
+    const long lo = std::min(selStart, selEnd), hi = std::max(selStart, selEnd);
+    long rc = 0;
+    for (long n = lo; n <= hi && rc == 0; ++n) {
+        rc = recordSource->MoveTo(lo);
+        if (rc == 0) rc = recordSource->DeleteRecord();
+    }
+    // What was pending in the deleted records goes with them.
+    for (KVGLISTITEM* s = sections.First(); s; s = s->next)
+        for (KVGLISTITEM* c = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); c; c = c->next)
+            KVLIST<KVFORMCTL>::DataOf(c)->dirty = 0;
+    modified = 0;
+    locked = 0;
+    KVSAVEDERROR failed;
+    currentRecord = selStart;
+    selStart = selEnd = 0;
+    if (view == FORM_VIEW_CONTINUOUS) firstShown = std::min(firstShown, currentRecord);
+    GotoRecord(currentRecord);
+    if (view == FORM_VIEW_CONTINUOUS) ShowRows();
+    failed.Restore();
+    if (rc == 0) RunEvent(FORM_EVENT_AFTERDELETE);
     return rc;
 }
 

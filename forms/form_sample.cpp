@@ -67,7 +67,7 @@ long CustomersForm(KVDATABASE* db) {
     long rc = form->source.Str("Customers");
     if (rc == 0) rc = form->description.Str("Customers with their orders");
     if (rc == 0) rc = form->title.Str("Customers");
-    if (rc == 0) rc = form->width.Int(560);
+    if (rc == 0) rc = form->width.Int(590);
     if (rc == 0) rc = form->height.Int(560);
     if (rc == 0) rc = form->sectionWidth.Int(540);
     if (rc == 0) rc = form->AddHeaderFooter(&header, 40, &footer, 34);

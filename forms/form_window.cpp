@@ -50,6 +50,9 @@ constexpr USHORT CMD_DELETERECORD = 218;
 constexpr USHORT CMD_SAVERECORD = 244;
 constexpr USHORT CMD_REFRESH = 253;
 constexpr USHORT CMD_SAVE = 182;
+constexpr USHORT CMD_DELETESELECTION = 134;
+constexpr USHORT CMD_SELECTALL = 188;
+constexpr USHORT CMD_SELECTRECORD = 247;
 constexpr USHORT CMD_SIZETOFIT = 206;
 constexpr USHORT CMD_LINEUP = 166;
 constexpr USHORT CMD_LINEDOWN = 167;
@@ -267,6 +270,9 @@ long KVFORM::CreateWindow(HWND owner) {
     static const char kClientFont[] = "8.Helv";
     if (rc == 0) rc = frame->SetPresParam(PP_FONTNAMESIZE, sizeof kFrameFont, kFrameFont);
     if (rc == 0) rc = SetPresParam(PP_FONTNAMESIZE, sizeof kClientFont, kClientFont);
+    if (view != FORM_VIEW_SPREADSHEET)
+        for (KVGLISTITEM* s = sections.First(); s && rc == 0; s = s->next) rc = KVLIST<KVFORMSECTION>::DataOf(s)->Create();
+    // The navigation row after the sections, so that it lies above them.
     if (rc == 0 && vcrControls.Int()) {
         for (int i = 0; i < 5 && rc == 0; ++i)
             rc = navButtons[i].CreateChild(hwnd, kNav[i].text, WS_VISIBLE, 0, 0, kNavButton, kNavHeight,
@@ -280,11 +286,9 @@ long KVFORM::CreateWindow(HWND owner) {
         if (rc == 0) rc = navLabel.SetPresParam(PP_FOREGROUNDCOLORINDEX, sizeof black, &black);
         if (rc == 0) rc = navLabel.SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof white, &white);
     }
-    if (view != FORM_VIEW_SPREADSHEET)
-        for (KVGLISTITEM* s = sections.First(); s && rc == 0; s = s->next) rc = KVLIST<KVFORMSECTION>::DataOf(s)->Create();
     if (rc == 0) rc = Layout();
     if (rc == 0) {
-        for (KVGLISTITEM* s = sections.First(); s; s = s->next) KVLIST<KVFORMSECTION>::DataOf(s)->Show();
+        for (KVGLISTITEM* s = sections.First(); s; s = s->next) KVLIST<KVFORMSECTION>::DataOf(s)->ShowRow();
         changed = 0;
         windowCreated = 1;
     }
@@ -318,7 +322,7 @@ long KVFORM::LayoutRows(KVFORMSECTION* detail, long cx, long top, long bottom) {
             sections.Delete(item);
         } else {
             const long shown = std::min(h, bottom - top);
-            rc = copy->SetPos(0, top, cx, shown);
+            rc = copy->Place(0, top, cx, shown);
             if (shown == h) ++rowsShown;
             top += shown;
             last = item;
@@ -339,8 +343,8 @@ long KVFORM::LayoutRows(KVFORMSECTION* detail, long cx, long top, long bottom) {
         last = added;
         rc = copy->Create();
         const long shown = std::min(h, bottom - top);
-        if (rc == 0) rc = copy->SetPos(0, top, cx, shown);
-        if (rc == 0) rc = copy->Show();
+        if (rc == 0) rc = copy->Place(0, top, cx, shown);
+        if (rc == 0) rc = copy->ShowRow();
         if (shown == h) ++rowsShown;
         top += shown;
         made = true;
@@ -377,7 +381,7 @@ long KVFORM::Layout() {
     KVGLISTITEM* s = sections.First();
     for (; s && KVLIST<KVFORMSECTION>::DataOf(s)->kind.Int() < SECTION_DETAIL && rc == 0; s = s->next) {
         KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
-        rc = section->SetPos(0, y, cx, section->PixelHeight());
+        rc = section->Place(0, y, cx, section->PixelHeight());
         y += section->PixelHeight();
     }
     for (KVGLISTITEM* e = sections.Last(); e && KVLIST<KVFORMSECTION>::DataOf(e)->kind.Int() > SECTION_DETAIL && rc == 0;
@@ -385,13 +389,13 @@ long KVFORM::Layout() {
         KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(e);
         const long h = std::min(section->PixelHeight(), std::max(0L, bottom - y));
         bottom -= h;
-        rc = section->SetPos(0, bottom, cx, h);
+        rc = section->Place(0, bottom, cx, h);
     }
     KVFORMSECTION* detail = DetailOf(this);
     if (detail && rc == 0) {
         if (y > bottom) y = bottom;
         const long h = detail->PixelHeight();
-        rc = detail->SetPos(0, y + scrollOffset, cx, h);
+        rc = detail->Place(0, y + scrollOffset, cx, h);
         y += std::min(h, bottom - y);
         rowsShown = 1;
         if (view == FORM_VIEW_CONTINUOUS && h > 0 && rc == 0) rc = LayoutRows(detail, cx, y, bottom);
@@ -604,6 +608,11 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (activeSection) Report(activeSection->PrevControl(), "Error moving to previous control.");
             return 0;
         case CMD_DELETERECORD: Report(DeleteRecord(), "Error deleting record."); return 0;
+        case CMD_DELETESELECTION:
+            if (selStart) Report(DeleteSelectedRecords(), "Error deleting selected records.");
+            return 0;
+        case CMD_SELECTRECORD: Report(SelectRecord(), "Error selecting record."); return 0;
+        case CMD_SELECTALL: Report(SelectAllRecords(), "Error selecting all records."); return 0;
         case CMD_SAVERECORD: {
             // The subforms' records first.
             for (KVGLISTITEM* s = sections.First(); s; s = s->next)

@@ -7,6 +7,8 @@
 // controls, the Alt+key mnemonics of labels and buttons.
 #include <cctype>
 #include <cstring>
+#include <new>
+#include <algorithm>
 
 #include "foundation/errors.h"
 #include "foundation/utility.h"
@@ -21,13 +23,81 @@
 #include "platform/pm/mle.h"
 #include "platform/pm/pmmsg.h"
 #include "platform/pm/pmpaint.h"
+#include "platform/pm/pmpresparam.h"
 #include "platform/pm/pmwin.h"
 
 long KVFORMSECTION::PixelHeight() const { return UnitsToPx(height.Int(), true); }
 
+namespace {
+
+// The width of a record-selector strip, in hundredths of an inch.
+constexpr long kSelectorWidth = 24;
+
+// A strip of kind 8 for the section: its height and colour; a Detail
+// section's holds the selector button.
+long MakeSelectorStrip(KVFORMSECTION* s) {
+    auto* strip = new (std::nothrow) KVFORMSECTION;
+    if (!strip) return KV_SETERROR(ERR_NO_MEMORY);
+    strip->kind.Int(SECTION_SELECTOR);
+    strip->height.Copy(s->height);
+    strip->backColor.Copy(s->backColor);
+    strip->form = s->form;
+    strip->parentSection = s;
+    s->selectorStrip = strip;
+    long rc = strip->CreateChild(s->form->hwnd, "", WS_CLIPCHILDREN, 0, 0, 0, s->PixelHeight(), 0, s->form->hwnd);
+    if (rc == 0 && s->kind.Int() == SECTION_DETAIL) {
+        KVFORMCTL* button = nullptr;
+        rc = strip->AddButton(&button, "Selector", 0, 0, kSelectorWidth, s->height.Int(), "");
+        if (rc == 0) rc = button->tabStop.Int(0);
+        if (rc == 0) rc = button->backStyle.Int(0);   // a pale grey face
+        if (rc == 0) rc = button->Create();
+    }
+    return rc;
+}
+
+} // namespace
+
+long KVFORMSECTION::Place(long x, long y, long cx, long cy) {
+    if (!selectorStrip) return SetPos(x, y, cx, cy);
+    const long w = UnitsToPx(kSelectorWidth, false);
+    long rc = selectorStrip->SetPos(x, y, w, cy);
+    if (rc == 0) rc = SetPos(x + w, y, std::max(0L, cx - w), cy);
+    return rc;
+}
+
+long KVFORMSECTION::ShowRow() {
+    if (selectorStrip && selectorStrip->hwnd) selectorStrip->Show();
+    return hwnd ? Show() : 0;
+}
+
+long KVFORMSECTION::HideRow() {
+    if (selectorStrip && selectorStrip->hwnd) selectorStrip->Hide();
+    return hwnd ? Hide() : 0;
+}
+
+long KVFORMSECTION::SetMark(const char* mark) {
+    KVFORMCTL* button = selectorStrip ? KVLIST<KVFORMCTL>::DataOf(selectorStrip->controls.First()) : nullptr;
+    if (!button || !button->FormWindow()->hwnd) return 0;
+    return button->FormWindow()->SetText(mark);
+}
+
+long KVFORMSECTION::SetSelected(bool selected) {
+    KVFORMCTL* button = selectorStrip ? KVLIST<KVFORMCTL>::DataOf(selectorStrip->controls.First()) : nullptr;
+    if (!button || !button->FormWindow()->hwnd) return 0;
+    // Selected: the button's colours change places.
+    const ULONG fore = static_cast<ULONG>(selected ? button->backColor.Int() : button->foreColor.Int());
+    const ULONG back = static_cast<ULONG>(selected ? CLR_DARKGRAY : button->backColor.Int());
+    long rc = button->FormWindow()->SetPresParam(PP_FOREGROUNDCOLORINDEX, sizeof fore, &fore);
+    if (rc == 0) rc = button->FormWindow()->SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof back, &back);
+    if (rc == 0) button->FormWindow()->Invalidate();
+    return rc;
+}
+
 long KVFORMSECTION::Create() {
     if (!form || !form->hwnd) return SetErrorText("The form of this section has no window.");
     if (long rc = CreateChild(form->hwnd, "", WS_CLIPCHILDREN, 0, 0, 0, PixelHeight(), 0, form->hwnd)) return rc;
+    if (form->recordSelectors.Int() && kind.Int() >= SECTION_HEADER && kind.Int() <= SECTION_FOOTER && !selectorStrip)
+        if (long rc = MakeSelectorStrip(this)) return rc;
     for (KVGLISTITEM* i = controls.First(); i; i = i->next) {
         KVFORMCTL* c = KVLIST<KVFORMCTL>::DataOf(i);
         if (c->Type() == CTL_SUBFORM) continue;
@@ -143,6 +213,11 @@ MRESULT KVFORMSECTION::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     }
     case WM_COMMAND: {
+        // The record selector: its row's record becomes current and selected.
+        if (kind.Int() == SECTION_SELECTOR) {
+            if (form && parentSection) form->SelectRow(parentSection);
+            return 0;
+        }
         // A command button: it becomes current, then its On push runs.
         KVFORMCTL* c = FindControlByWindowId(pm::LoUShort(mp1));
         if (!c || c->Type() != CTL_BUTTON) return form ? form->WndProc(msg, mp1, mp2) : 0;

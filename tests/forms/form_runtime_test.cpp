@@ -597,3 +597,40 @@ TEST_F(FormRuntimeTest, TheSingleViewScrollsAndLimitedListsRefuse) {
     ASSERT_FALSE(boxes.boxes.empty());
     EXPECT_EQ("Value must match one of the values in the list.", boxes.boxes.back().text);
 }
+
+// Record selectors: each Detail row's selector marks the current record
+// (the new record with "*"); clicking one selects its row's record; every
+// record can be selected and the selection deleted after the confirmation.
+TEST_F(FormRuntimeTest, RecordSelectorsSelectAndDeleteRecords) {
+    Build();
+    form->view = FORM_VIEW_CONTINUOUS;
+    form->vcrControls.Int(0);
+    form->sections.At(0)->height.Int(30);
+    form->height.Int(160);
+    Open();
+    const std::vector<KVFORMSECTION*> rows = form->DetailRows();
+    ASSERT_GE(rows.size(), 4u);
+    auto mark = [&](size_t row) {
+        KVSTRING text;
+        KVLIST<KVFORMCTL>::DataOf(rows[row]->selectorStrip->controls.First())->FormWindow()->GetText(text);
+        return std::string(text.Str());
+    };
+    EXPECT_EQ("\xE2\x96\xB6", mark(0)) << "the current record";
+    EXPECT_EQ("", mark(1));
+    EXPECT_EQ("*", mark(3)) << "the row after the last record is the new record";
+    KVFORMCTL* selector = KVLIST<KVFORMCTL>::DataOf(rows[1]->selectorStrip->controls.First());
+    Click(selector->FormWindow()->hwnd, 5, 5);
+    EXPECT_EQ(2, form->currentRecord);
+    EXPECT_EQ(2, form->selStart);
+    EXPECT_EQ(2, form->selEnd);
+    EXPECT_EQ("\xE2\x96\xB6", mark(1));
+    Command(188);
+    EXPECT_EQ(1, form->selStart);
+    EXPECT_EQ(3, form->selEnd);
+    g_events.clear();
+    Command(134);
+    EXPECT_EQ((std::vector<std::string>{"delete 1", "delete 1", "delete 1"}), Table().log);
+    EXPECT_TRUE(Table().rows.empty());
+    EXPECT_EQ(1, form->newRecord) << "nothing left but the new record";
+    EXPECT_EQ("AfterDelete", g_events.back());
+}
