@@ -6,10 +6,11 @@
 // ">>", "+") stand in a row along the bottom of the client window, above
 // which the sections are laid out.
 //
-// Not handled yet: the continuous view (its Detail copies), the spreadsheet
-// view, scrolling of the single view, Size to Fit, Save and Save As of the
-// design, switching to the designer or the spreadsheet, find, the clipboard
-// commands, the subform creation message, record selection.
+// Not handled yet: the spreadsheet view (a form whose view is the
+// spreadsheet is refused with a message), Save As of the design, switching
+// to the designer or the spreadsheet, find, the clipboard commands (Cut,
+// Copy, Paste, Delete of a control's text), the bitmap clipboard formats,
+// the horizontal scroll bar beside the navigation row.
 #include <algorithm>
 #include <string>
 
@@ -138,6 +139,7 @@ long KVFORM::Open(HWND owner, long linkCount, const char* const linkFields[], co
     RunEvent(FORM_EVENT_BEFOREOPEN);
     if (cancelEvent) return 0;
     if (!DetailOf(this)) return SetErrorText("Form cannot be opened without a detail section.");
+    if (view == FORM_VIEW_SPREADSHEET) return SetErrorText("The spreadsheet view is not available in this version.");
     if (view != FORM_VIEW_SPREADSHEET) LoadSubforms();
     if (long rc = OpenSource(linkCount, linkFields, linkValues)) return rc;
     if (long rc = CreateWindow(owner)) {
