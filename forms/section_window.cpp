@@ -3,8 +3,10 @@
 // messages of its control windows.  Layer: forms; calls foundation and
 // platform/pm.
 //
-// Not handled yet: the record-selector strip, the designer's drawing of
-// controls, the Alt+key mnemonics of labels and buttons.
+// The record-selector strips (sections of kind 8 beside their sections) are
+// made, placed and marked here too.
+//
+// Not handled yet: the designer's drawing of controls (DrawDesign).
 #include <cctype>
 #include <cstring>
 #include <new>
@@ -210,6 +212,9 @@ MRESULT KVFORMSECTION::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         if (change) ControlChanged(c);
         if (click) ControlClicked(c);
+        // A double click (Enter) in a list or combo box runs its event.
+        if ((c->Type() == CTL_LISTBOX && code == LN_ENTER) || (c->Type() == CTL_COMBOBOX && code == CBN_ENTER))
+            form->RunEvent(c->onDoubleClick);
         return 0;
     }
     case WM_COMMAND: {
