@@ -228,7 +228,11 @@ public:
     }
 
 // The window of a subform control: the container the subform opens in.
-class KVSUBFORMWIN : public KVWINDOW {};
+class KVSUBFORMWIN : public KVWINDOW {
+public:
+    // Paints itself in the window colour; the subform's frame covers it.
+    MRESULT WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) override;
+};
 
 KV_FORM_CONTROL_KIND(KVFORMSTATIC, CTL_STATIC, KVWINDOW, KVWINDOW);
 KV_FORM_CONTROL_KIND(KVFORMENTRY, CTL_ENTRY, KVWINDOW, KVWINDOW);

@@ -76,6 +76,7 @@ void DiscardForm(KVFORM* form) {
 }
 
 KVFORM::~KVFORM() {
+    CloseSource();
     sections.Clear();
     if (frame && frame->hwnd) frame->Destroy();
     Destroy();

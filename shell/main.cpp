@@ -20,11 +20,13 @@
 #include "data/datasources.h"
 #include "data/db.h"
 #include "data/eval.h"
+#include "data/table.h"
 #include "foundation/errors.h"
 #include "forms/form.h"
 #include "platform/pm/pmsys.h"
 #include "resources/resources.h"
 #include "shell/database.h"
+#include "shell/macro.h"
 #include "shell/sample.h"
 #include "shell/tabulyst.h"
 
@@ -36,6 +38,11 @@ long RunTestEvaluate() {
 }
 
 long RunTestDBTiming() { return TestDBTiming(); }
+
+// Macro rows are evaluated by the data layer's evaluator.
+long EvaluateMacroRow(const char* text, KVSTRING& result, long& type, void* context, MacroResolver resolver) {
+    return Evaluate(text, result, type, context, resolver, 0);
+}
 
 } // namespace
 
@@ -52,6 +59,9 @@ int main(int argc, char* argv[]) {
     }
     SetDeveloperTest(107, RunTestEvaluate);
     SetDeveloperTest(108, RunTestDBTiming);
+    SetDeveloperTest(106, TestTable);
+    RegisterTableKind();
+    SetMacroEvaluator(EvaluateMacroRow);
     InstallFormKinds();
     SetSampleObjectMaker(AddSampleForms);
     try {

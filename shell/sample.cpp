@@ -38,6 +38,25 @@ struct SAMPLETABLE {
     std::vector<const char*> rows;   // the VALUES lists, in column order
 };
 
+// A table with a column of every type the program has: text, memo (long
+// text), number, date and time (CHAR(26) in a dBASE file, as the program
+// makes it) and binary (hexadecimal text in a memo).
+SAMPLETABLE ShipmentsTable() {
+    return {"Shipments",
+            "SHIPMENT",
+            "Deliveries of the orders: a column of every type",
+            {{"ShipmentID", "SHIPID", 2, 32, 0, "NUMERIC(6,0)", "Number of the shipment"},
+             {"OrderID", "ORDERID", 2, 32, 0, "NUMERIC(6,0)", "The order shipped"},
+             {"Carrier", "CARRIER", 1, 20, 0, "CHAR(20)", "Who carries it"},
+             {"Weight", "WEIGHT", 2, 32, 2, "NUMERIC(19,2)", "Weight in kilograms"},
+             {"Shipped", "SHIPPED", 3, 32, 0, "CHAR(26)", "Day and time it left"},
+             {"Notes", "NOTES", 1, 0, 0, "MEMO", "Instructions for the carrier"},
+             {"Label", "LABEL", 4, 32, 0, "MEMO", "The label's bytes"}},
+            {"1, 1001, 'Swift Freight', 4.25, '1994-03-02 09:30:00.000000', 'Leave at the back door', '0A1B2C3D'",
+             "2, 1004, 'Harbour Couriers', 12.80, '1994-03-16 14:05:00.000000', 'Two boxes', 'FF00FF00'",
+             "3, 1007, 'Swift Freight', 7.50, '1994-04-12 08:15:00.000000', '', ''"}};
+}
+
 const std::vector<SAMPLETABLE>& Tables() {
     static const std::vector<SAMPLETABLE> tables = {
         {"Customers",
@@ -72,6 +91,7 @@ const std::vector<SAMPLETABLE>& Tables() {
          {"1001, 1, 101, 10, '1994-03-01'", "1002, 1, 102, 2, '1994-03-04'", "1003, 2, 103, 1, '1994-03-09'",
           "1004, 3, 104, 25, '1994-03-15'", "1005, 4, 105, 6, '1994-03-22'", "1006, 5, 101, 3, '1994-04-02'",
           "1007, 6, 103, 4, '1994-04-11'", "1008, 3, 102, 12, '1994-04-19'"}},
+        ShipmentsTable(),
     };
     return tables;
 }
@@ -187,6 +207,42 @@ long CreateTables(const std::string& directory) {
 
 SAMPLEOBJECTMAKER g_objectMaker = nullptr;
 
+// The macro "Tour": a question whose answer chooses what follows (If, Else,
+// Endif) and a loop that repeats until the user answers No (Repeat, Until).
+// Its record: name, the Name and Condition columns' switches, the four
+// column widths, then name, condition kind, action and comment per row.
+// Message styles: 96 an information box with OK, 116 a question with Yes
+// and No; the answers: 6 Yes, 7 No.
+long MacroRecord(KVSTRING& record) {
+    struct ROW {
+        const char* kind;
+        const char* action;
+        const char* comment;
+    };
+    static const ROW rows[] = {
+        {"", "Msg('Welcome to the sample application.', 'Tour', 96)", "Greets the user"},
+        {"1", "Msg('Do you want to see the large orders?', 'Tour', 116) = 6", "Yes opens the query"},
+        {"", "Open('Query', 'Large orders')", ""},
+        {"2", "Msg('You can open them later from the Queries page.', 'Tour', 96)", ""},
+        {"3", "", ""},
+        {"6", "", "Repeats until the answer is No"},
+        {"", "Msg('The Macros page runs this tour again with Run.', 'Tour', 96)", ""},
+        {"7", "Msg('Show that again?', 'Tour', 116) = 7", ""},
+    };
+    record.SetNull();
+    long rc = 0;
+    for (const char* field : {"Tour", "0", "1", "80", "80", "320", "160"}) {
+        KVSTRING text(field);
+        if (rc == 0) rc = AddFieldToRec(record, text);
+    }
+    for (const ROW& r : rows)
+        for (const char* field : {"", r.kind, r.action, r.comment}) {
+            KVSTRING text(field);
+            if (rc == 0) rc = AddFieldToRec(record, text);
+        }
+    return rc;
+}
+
 // Stores the definitions in the new application file at path.
 long StoreDefinitions(const std::string& path, const std::string& directory) {
     KVDATABASE* db = nullptr;
@@ -203,6 +259,8 @@ long StoreDefinitions(const std::string& path, const std::string& directory) {
         if (rc == 0) rc = QueryRecord(q, record);
         if (rc == 0) rc = db->InsertObject(number, OBJECT_QUERY, record);
     }
+    if (rc == 0) rc = MacroRecord(record);
+    if (rc == 0) rc = db->InsertObject(number, OBJECT_MACRO, record);
     if (rc == 0 && g_objectMaker) rc = g_objectMaker(db);
     KVSAVEDERROR saved;
     long closed = db->file.Close();
