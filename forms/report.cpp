@@ -174,22 +174,27 @@ long KVREPORT::ControlValueText(KVFORMCTL* control, KVSTRING& out, bool withForm
 // names
 // ============================================================================
 
+namespace {
+
+// The two callbacks first offer a name to the application (its
+// "ACTIVEFORM:", "FORMS:" and "REPORTS:" names), then to the report.
+long ApplicationName(const char* name, KVSYNTAXNODE* result, long* type, long* found) {
+    *found = 0;
+    return application ? application->GetIdentifierValue(name, result, type, found) : 0;
+}
+
+} // namespace
+
 long KVREPORT::AnalyseCallback(void* context, const char* name, long kind, KVSYNTAXNODE* result, long* type) {
-    if (application) {
-        long found = 0;
-        if (long rc = application->GetIdentifierValue(name, result, type, &found)) return rc;
-        if (found) return 0;
-    }
-    return static_cast<KVREPORT*>(context)->AnalyseName(name, kind, result->text, type);
+    long found = 0;
+    if (long rc = ApplicationName(name, result, type, &found)) return rc;
+    return found ? 0 : static_cast<KVREPORT*>(context)->AnalyseName(name, kind, result->text, type);
 }
 
 long KVREPORT::EvalCallback(void* context, const char* name, long kind, KVSYNTAXNODE* result, long* type) {
-    if (application) {
-        long found = 0;
-        if (long rc = application->GetIdentifierValue(name, result, type, &found)) return rc;
-        if (found) return 0;
-    }
-    return static_cast<KVREPORT*>(context)->ReportNameValue(name, kind, result->text, type);
+    long found = 0;
+    if (long rc = ApplicationName(name, result, type, &found)) return rc;
+    return found ? 0 : static_cast<KVREPORT*>(context)->ReportNameValue(name, kind, result->text, type);
 }
 
 long KVREPORT::AnalyseReport(long* needPass1) {

@@ -117,6 +117,23 @@ protected:
         }
         return 0;
     }
+    // A subreport control at top in the Detail (20 high), over the table
+    // "Lines" (OrderID, Item) linked by OrderID, one Item a row 10 high.
+    KVFORMCTL* LinesSubreport(long top) {
+        KVFORMCTL* sub = nullptr;
+        EXPECT_EQ(0, detail->AddSubform(&sub, "Lines", 0, top, 200, 20));
+        sub->subformLinkFields.Str("OrderID");
+        sub->formLinkFields.Str("OrderID");
+        KVFORM* made = nullptr;
+        EXPECT_EQ(0, KVFORM::New(&made, "Lines", 1, nullptr));
+        sub->subform = made;
+        made->source.Str("Lines");
+        KVFORMSECTION* subDetail = nullptr;
+        EXPECT_EQ(0, made->AddSection(&subDetail, SECTION_DETAIL, 10));
+        KVFORMCTL* item = nullptr;
+        EXPECT_EQ(0, subDetail->AddEntry(&item, "Item", 0, 0, 100, 10, "Item", 0));
+        return sub;
+    }
     void Rows(std::vector<std::string> columns, std::vector<long> types, std::vector<std::vector<std::string>> rows) {
         table.columns = std::move(columns);
         table.types = std::move(types);
@@ -337,18 +354,7 @@ TEST_F(ReportTest, SubreportsGrowShrinkOrShowWhatFits) {
     detail->height.Int(60);
     Text(detail, "Order", "=\"Order \" & [OrderID]", 0);
     Text(detail, "After", "=\"after \" & [OrderID]", 45, 0, 200, 15);
-    KVFORMCTL* sub = nullptr;
-    ASSERT_EQ(0, detail->AddSubform(&sub, "Lines", 20, 20, 200, 20));
-    sub->subformLinkFields.Str("OrderID");
-    sub->formLinkFields.Str("OrderID");
-    KVFORM* made = nullptr;
-    ASSERT_EQ(0, KVFORM::New(&made, "Lines", 1, nullptr));
-    sub->subform = made;
-    made->source.Str("Lines");
-    KVFORMSECTION* subDetail = nullptr;
-    ASSERT_EQ(0, made->AddSection(&subDetail, SECTION_DETAIL, 10));
-    KVFORMCTL* item = nullptr;
-    ASSERT_EQ(0, subDetail->AddEntry(&item, "Item", 0, 0, 100, 10, "Item", 0));
+    KVFORMCTL* sub = LinesSubreport(20);
 
     ASSERT_EQ(0, Run()) << GetErrorText();
     // Subreports are drawn first in their band.
@@ -379,18 +385,7 @@ TEST_F(ReportTest, AGrowingSubreportContinuesOnTheNextPage) {
     Rows({"OrderID"}, {2}, {{"1"}});
     detail->height.Int(40);
     Text(detail, "After", "=\"after\"", 25, 0, 200, 15);
-    KVFORMCTL* sub = nullptr;
-    ASSERT_EQ(0, detail->AddSubform(&sub, "Lines", 0, 0, 200, 20));
-    sub->subformLinkFields.Str("OrderID");
-    sub->formLinkFields.Str("OrderID");
-    KVFORM* made = nullptr;
-    ASSERT_EQ(0, KVFORM::New(&made, "Lines", 1, nullptr));
-    sub->subform = made;
-    made->source.Str("Lines");
-    KVFORMSECTION* subDetail = nullptr;
-    ASSERT_EQ(0, made->AddSection(&subDetail, SECTION_DETAIL, 10));
-    KVFORMCTL* item = nullptr;
-    ASSERT_EQ(0, subDetail->AddEntry(&item, "Item", 0, 0, 100, 10, "Item", 0));
+    LinesSubreport(0);
     // 50 high: five lines a page.
     ASSERT_EQ(0, Run(50)) << GetErrorText();
     EXPECT_EQ("x1 x2 x3 x4 x5 | x6 x7 x8 x9 x10 | x11 x12 after", Texts(canvas));
