@@ -143,6 +143,17 @@ TEST_F(ReportPrintTest, QueuesAreTheDirectoryQueueAndTheSystemsDestinations) {
     EXPECT_EQ(PDF_QUEUE_NAME, queue);
 }
 
+// A default queue that is gone: a new report still gets print settings (the
+// directory queue's), and its print goes there.
+TEST_F(ReportPrintTest, AMissingDefaultQueueFallsBackWithoutFailingNew) {
+    ASSERT_EQ(0, gpi::SetDefaultQueue("QUEUE_THAT_IS_GONE"));
+    KVFORM* made = nullptr;
+    ASSERT_EQ(0, KVFORM::New(&made, "Fresh", 1, nullptr)) << GetErrorText();
+    std::unique_ptr<KVFORM> fresh(made);
+    EXPECT_STREQ(PDF_QUEUE_NAME, fresh->print.queueName.Str());
+    EXPECT_STREQ("1", fresh->print.leftMargin.Str());
+}
+
 // Margins within the printable area; margins that leave no room fail.
 TEST_F(ReportPrintTest, PageMetricsKeepTheMarginsInsideThePrintableArea) {
     DEVCAPS caps = {};
