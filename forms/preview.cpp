@@ -17,6 +17,7 @@
 #include "platform/pm/pmpresparam.h"
 #include "platform/pm/pmwin.h"
 #include "platform/pm/static.h"
+#include "shell/database.h"
 #include "shell/tabulyst.h"
 
 namespace {
@@ -217,7 +218,49 @@ MRESULT KVPREVIEWWINDOW::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (rc && pm::LoUShort(mp1) != PREVIEW_CMD_PRINT) ShowError("Error showing the page.");
         return static_cast<MRESULT>(rc);
     }
-    case WM_CLOSE: delete this; return 0;
+    case WM_CLOSE: {
+        KVFORM* owned = ownsReport ? report : nullptr;
+        std::unique_ptr<KVRECORDSOURCE> rows = std::move(ownedSource);
+        delete this;   // the run ends before its report and rows go
+        delete owned;
+        return 0;
+    }
     default: return KVWINDOW::WndProc(msg, mp1, mp2);
     }
+}
+
+namespace {
+
+long OpenReportSource(KVFORM* form, std::unique_ptr<KVRECORDSOURCE>* out) {
+    out->reset();
+    if (form->source.IsNull()) return 0;
+    KVRECORDSOURCE* opened = nullptr;
+    if (long rc = OpenRecordSource(form->GetDatabase(), form->source.Str(), &opened)) return rc;
+    out->reset(opened);
+    return opened->Open();
+}
+
+long NotAReport(KVFORM* form, const char* what) {
+    return form->GetType() == OBJECT_REPORT ? 0 : SetErrorText("%s of forms is not available in this version.", what);
+}
+
+} // namespace
+
+long PreviewForm(KVFORM* form) {
+    if (long rc = NotAReport(form, "Print preview")) return rc;
+    std::unique_ptr<KVRECORDSOURCE> rows;
+    if (long rc = OpenReportSource(form, &rows)) return rc;
+    KVPREVIEWWINDOW* window = nullptr;
+    if (long rc = KVPREVIEWWINDOW::Open(form, rows.get(), application ? application->hwnd : HWND_DESKTOP, &window))
+        return rc;
+    window->ownedSource = std::move(rows);
+    window->ownsReport = true;
+    return 0;
+}
+
+long PrintForm(KVFORM* form, long /*ask*/) {
+    if (long rc = NotAReport(form, "Printing")) return rc;
+    std::unique_ptr<KVRECORDSOURCE> rows;
+    if (long rc = OpenReportSource(form, &rows)) return rc;
+    return PrintReport(form, rows.get(), {}, nullptr, nullptr);
 }

@@ -62,6 +62,11 @@ public:
     // The current page's recording (what the printer would print there).
     HRECORDING PageRecording() const { return recording; }
 
+    // The window deletes these when it closes (PreviewForm's report and
+    // source).
+    bool ownsReport = false;
+    std::unique_ptr<KVRECORDSOURCE> ownedSource;
+
     long pageX = 25;     // the page's top-left corner in the client, pels from its top-left
     long pageY = 25;
 

@@ -40,3 +40,12 @@ long PrintQueueOf(const KVPRINT& settings, std::string* queue);
 // (either may be null).  96 when the job was cancelled.
 long PrintReport(KVFORM* report, KVRECORDSOURCE* source, const PRINTCANCELLED& cancelled, uint16_t* jobId,
                  std::string* outputPath);
+
+// The commands of KVFORMVIEWS for reports.  PreviewForm opens the record
+// source of the report's Source and the preview window in the
+// application's client (the desktop without one); the window takes the
+// report over when it opens.  PrintForm prints the report as its settings
+// say (the Print dialog is not built yet: ask is not honoured) and leaves
+// it to the caller.  Forms are not previewed or printed yet.
+long PreviewForm(KVFORM* form);
+long PrintForm(KVFORM* form, long ask);

@@ -154,6 +154,20 @@ TEST_F(ReportPrintTest, AMissingDefaultQueueFallsBackWithoutFailingNew) {
     EXPECT_STREQ("1", fresh->print.leftMargin.Str());
 }
 
+// The database window's Print reaches the job through the form views, with
+// the report's Source opened through the record-source opener.
+TEST_F(ReportPrintTest, PrintThroughTheFormViewsOpensTheSourceAndPrints) {
+    formtest::MemSourceScope tables;
+    tables.Table("Numbers") = table;
+    report->source.Str("Numbers");
+    ASSERT_EQ(0, StandardFormViews()->Print(report.get(), 0)) << GetErrorText();
+    ASSERT_EQ(1u, PdfFiles().size());
+    EXPECT_EQ(3u, PdfPages(dir.file("pdf/" + PdfFiles()[0])).size());
+    report->source.Str("No such table");
+    EXPECT_NE(0, StandardFormViews()->Print(report.get(), 0));
+    EXPECT_EQ(1u, PdfFiles().size());
+}
+
 // Margins within the printable area; margins that leave no room fail.
 TEST_F(ReportPrintTest, PageMetricsKeepTheMarginsInsideThePrintableArea) {
     DEVCAPS caps = {};
