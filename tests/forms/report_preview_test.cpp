@@ -9,6 +9,8 @@
 #include "foundation/errors.h"
 #include "forms/preview.h"
 #include "platform/gpi/gpibitmap.h"
+#include "platform/pm/frame.h"
+#include "platform/pm/pmwin.h"
 #include "tests/forms/memsource.h"
 #include "tests/forms/reportfixture.h"
 #include "tests/foundation/inputtest.h"
@@ -107,6 +109,25 @@ TEST_F(PreviewTest, ScrollingIsHeldToThePage) {
     EXPECT_EQ(25, preview->pageY);
     preview->SendMsg(WM_COMMAND, pm::MPFromShorts(PREVIEW_CMD_UP, 0), 0);
     EXPECT_EQ(25, preview->pageY) << "never above the top";
+}
+
+// The form views' Preview opens the report's Source and hands the report
+// to the window, which deletes it with its rows when it closes.
+TEST_F(PreviewTest, TheViewsPreviewTakesTheReportOverUntilItCloses) {
+    formtest::MemSourceScope tables;
+    formtest::MEMTABLE& numbers = tables.Table("Numbers");
+    std::unique_ptr<KVFORM> second = formtest::NumbersReport(&numbers);
+    second->source.Str("Numbers");
+    ASSERT_EQ(0, StandardFormViews()->Preview(second.get())) << GetErrorText();
+    second.release();
+    Pump();
+    HWND frame = pm::QueryWindow(HWND_DESKTOP, QW_TOP);
+    char text[64] = {};
+    pm::QueryWindowText(frame, sizeof text, text);
+    EXPECT_STREQ("Preview: Numbers", text);
+    pm::SendMsg(pm::WindowFromID(frame, FID_CLIENT), WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_NE(frame, pm::QueryWindow(HWND_DESKTOP, QW_TOP)) << "the preview closed";
 }
 
 // Each preview page against the printed page of the same number.
