@@ -229,25 +229,9 @@ MRESULT KVPREVIEWWINDOW::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
 }
 
-namespace {
-
-long OpenReportSource(KVFORM* form, std::unique_ptr<KVRECORDSOURCE>* out) {
-    out->reset();
-    if (form->source.IsNull()) return 0;
-    KVRECORDSOURCE* opened = nullptr;
-    if (long rc = OpenRecordSource(form->GetDatabase(), form->source.Str(), &opened)) return rc;
-    out->reset(opened);
-    return opened->Open();
-}
-
-long NotAReport(KVFORM* form, const char* what) {
-    return form->GetType() == OBJECT_REPORT ? 0 : SetErrorText("%s of forms is not available in this version.", what);
-}
-
-} // namespace
 
 long PreviewForm(KVFORM* form) {
-    if (long rc = NotAReport(form, "Print preview")) return rc;
+    if (long rc = RequireReport(form, "Print preview")) return rc;
     std::unique_ptr<KVRECORDSOURCE> rows;
     if (long rc = OpenReportSource(form, &rows)) return rc;
     KVPREVIEWWINDOW* window = nullptr;
@@ -256,11 +240,4 @@ long PreviewForm(KVFORM* form) {
     window->ownedSource = std::move(rows);
     window->ownsReport = true;
     return 0;
-}
-
-long PrintForm(KVFORM* form, long /*ask*/) {
-    if (long rc = NotAReport(form, "Printing")) return rc;
-    std::unique_ptr<KVRECORDSOURCE> rows;
-    if (long rc = OpenReportSource(form, &rows)) return rc;
-    return PrintReport(form, rows.get(), {}, nullptr, nullptr);
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "forms/form.h"
@@ -45,7 +46,18 @@ long PrintReport(KVFORM* report, KVRECORDSOURCE* source, const PRINTCANCELLED& c
 // source of the report's Source and the preview window in the
 // application's client (the desktop without one); the window takes the
 // report over when it opens.  PrintForm prints the report as its settings
-// say (the Print dialog is not built yet: ask is not honoured) and leaves
-// it to the caller.  Forms are not previewed or printed yet.
+// say with the Print Status dialog (108) showing the job; its Cancel stops
+// the job after the current page.  A failure is shown ("Error printing
+// '%s'.") and returned; the report stays the caller's.  The Print dialog
+// (107) is not built yet: ask is not honoured.  Forms are not previewed or
+// printed yet.
 long PreviewForm(KVFORM* form);
 long PrintForm(KVFORM* form, long ask);
+
+// What both commands share: "... of forms is not available" for a form,
+// and the record source of a report's Source, open (null without one).
+long RequireReport(KVFORM* form, const char* what);
+long OpenReportSource(KVFORM* form, std::unique_ptr<KVRECORDSOURCE>* out);
+
+// The Print Status dialog of the job running now (0 when none).
+HWND PrintStatusWindow();

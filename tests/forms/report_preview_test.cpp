@@ -9,7 +9,9 @@
 #include "foundation/errors.h"
 #include "forms/preview.h"
 #include "platform/gpi/gpibitmap.h"
+#include "platform/pm/dialog.h"
 #include "platform/pm/frame.h"
+#include "platform/pm/pmqueue.h"
 #include "platform/pm/pmwin.h"
 #include "tests/forms/memsource.h"
 #include "tests/forms/reportfixture.h"
@@ -128,6 +130,47 @@ TEST_F(PreviewTest, TheViewsPreviewTakesTheReportOverUntilItCloses) {
     pm::SendMsg(pm::WindowFromID(frame, FID_CLIENT), WM_CLOSE, 0, 0);
     Pump();
     EXPECT_NE(frame, pm::QueryWindow(HWND_DESKTOP, QW_TOP)) << "the preview closed";
+}
+
+// A source that presses the Print Status dialog's Cancel when the job has
+// read a given number of rows.
+class CancellingSource : public MemSource {
+public:
+    using MemSource::MemSource;
+    long MoveNext() override {
+        if (++moves == cancelAt) {
+            EXPECT_NE(HWND(0), PrintStatusWindow()) << "the status dialog shows while the job runs";
+            pm::PostMsg(PrintStatusWindow(), WM_COMMAND, pm::MPFromShorts(DID_CANCEL, 0), 0);
+        }
+        return MemSource::MoveNext();
+    }
+    static inline int moves = 0;
+    static inline int cancelAt = 0;
+    static inline formtest::MEMTABLE* table = nullptr;
+    static long Opener(KVDATABASE*, const char*, KVRECORDSOURCE** out) {
+        *out = new CancellingSource(table);
+        return 0;
+    }
+};
+
+// The print command with its status dialog: the whole report when nobody
+// cancels; Cancel while pages print leaves no document in the queue, and
+// the command hears of it.
+TEST_F(PreviewTest, CancelInTheStatusDialogLeavesNoDocument) {
+    CancellingSource::table = &table;
+    SetRecordSourceOpener(&CancellingSource::Opener);
+    report->source.Str("Numbers");
+    CancellingSource::moves = 0;
+    CancellingSource::cancelAt = 0;
+    ASSERT_EQ(0, PrintForm(report.get(), 0)) << GetErrorText();
+    EXPECT_EQ(0, PrintStatusWindow()) << "the dialog goes with the job";
+    ASSERT_EQ(1u, formtest::DirectoryFiles(dir.file("pdf")).size());
+
+    CancellingSource::moves = 0;
+    CancellingSource::cancelAt = 6 + 3;   // the first pass moves six times; then into page 2
+    EXPECT_EQ(ERR_CANCELED, PrintForm(report.get(), 0));
+    EXPECT_EQ(1u, formtest::DirectoryFiles(dir.file("pdf")).size()) << "no half document";
+    SetRecordSourceOpener(nullptr);
 }
 
 // Each preview page against the printed page of the same number.

@@ -41,15 +41,7 @@ protected:
         source.Open();
         return PrintReport(report.get(), &source, cancelled, nullptr, path);
     }
-    std::vector<std::string> PdfFiles() {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(dir.file("pdf").c_str())) {
-            while (dirent* e = readdir(d))
-                if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
-            closedir(d);
-        }
-        return names;
-    }
+    std::vector<std::string> PdfFiles() { return formtest::DirectoryFiles(dir.file("pdf")); }
     // The text of each page of a PDF, by pdftotext, blanks squeezed.
     std::vector<std::string> PdfPages(const std::string& pdf) {
         const std::string out = dir.file("text.txt");

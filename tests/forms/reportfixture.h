@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -41,6 +42,17 @@ inline std::unique_ptr<KVFORM> NumbersReport(MEMTABLE* table) {
     for (int i = 1; i <= 7; ++i) table->rows.push_back({std::to_string(i)});
     table->versions.assign(table->rows.size(), 0);
     return report;
+}
+
+// The names of the files in a directory (none when it cannot be read).
+inline std::vector<std::string> DirectoryFiles(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
 }
 
 // Runs a program with arguments, no shell; its exit status.
