@@ -77,8 +77,10 @@ long OpenReportSource(KVFORM* form, std::unique_ptr<KVRECORDSOURCE>* out) {
 
 HWND PrintStatusWindow() { return g_status ? g_status->dialog : 0; }
 
-long PrintForm(KVFORM* form, long /*ask*/) {
+long PrintForm(KVFORM* form, long ask) {
     if (long rc = RequireReport(form, "Printing")) return rc;
+    if (ask)
+        if (long rc = form->print.PrintDialog(form->GetName())) return rc;
     PRINTSTATUS status;
     status.job = form->GetName();
     std::string queue;

@@ -48,9 +48,9 @@ long PrintReport(KVFORM* report, KVRECORDSOURCE* source, const PRINTCANCELLED& c
 // report over when it opens.  PrintForm prints the report as its settings
 // say with the Print Status dialog (108) showing the job; its Cancel stops
 // the job after the current page.  A failure is shown ("Error printing
-// '%s'.") and returned; the report stays the caller's.  The Print dialog
-// (107) is not built yet: ask is not honoured.  Forms are not previewed or
-// printed yet.
+// '%s'.") and returned; the report stays the caller's.  With ask the
+// Print dialog (107) comes first (96 when it is cancelled).  Forms are not
+// previewed or printed yet.
 long PreviewForm(KVFORM* form);
 long PrintForm(KVFORM* form, long ask);
 

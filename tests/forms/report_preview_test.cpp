@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <memory>
 
 #include "foundation/errors.h"
 #include "forms/preview.h"
 #include "platform/gpi/gpibitmap.h"
+#include "platform/pm/button.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/frame.h"
 #include "platform/pm/pmqueue.h"
@@ -171,6 +174,48 @@ TEST_F(PreviewTest, CancelInTheStatusDialogLeavesNoDocument) {
     EXPECT_EQ(ERR_CANCELED, PrintForm(report.get(), 0));
     EXPECT_EQ(1u, formtest::DirectoryFiles(dir.file("pdf")).size()) << "no half document";
     SetRecordSourceOpener(nullptr);
+}
+
+// The Print dialog before the job: the range typed there is printed, and
+// only it (To below From becomes From, no copies one); Cancel prints
+// nothing and keeps the settings.
+TEST_F(PreviewTest, ThePrintDialogsRangeIsWhatPrints) {
+    formtest::MemSourceScope tables;
+    tables.Table("Numbers") = table;
+    report->source.Str("Numbers");
+    std::vector<ULONG> shown;
+    pm::SetDialogResponder([&shown](HWND dlg, ULONG id) {
+        shown.push_back(id);
+        pm::SendDlgItemMsg(dlg, 105, BM_CLICK);   // Pages
+        EXPECT_TRUE(pm::IsWindowEnabled(pm::WindowFromID(dlg, 106))) << "From takes a page once Pages is chosen";
+        pm::SetDlgItemText(dlg, 106, "2");
+        pm::SetDlgItemText(dlg, 107, "1");
+        pm::SetDlgItemText(dlg, 108, "0");
+        pm::DismissDialog(dlg, DID_OK);
+    });
+    ASSERT_EQ(0, PrintForm(report.get(), 1)) << GetErrorText();
+    EXPECT_EQ(std::vector<ULONG>{107}, shown);
+    EXPECT_EQ(1, report->print.range.Int());
+    EXPECT_EQ(2, report->print.to.Int());
+    EXPECT_EQ(1, report->print.copies.Int());
+    const auto files = formtest::DirectoryFiles(dir.file("pdf"));
+    ASSERT_EQ(1u, files.size());
+    const std::string text = dir.file("page.txt");
+    ASSERT_EQ(0, formtest::RunProgram({"pdftotext", dir.file("pdf/" + files[0]), text}));
+    std::ifstream in(text);
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_NE(std::string::npos, got.str().find("Page 2 of 3"));
+    EXPECT_EQ(std::string::npos, got.str().find("Page 1 of 3")) << "only the range";
+
+    pm::SetDialogResponder([](HWND dlg, ULONG) {
+        pm::SetDlgItemText(dlg, 106, "3");
+        pm::DismissDialog(dlg, DID_CANCEL);
+    });
+    EXPECT_EQ(ERR_CANCELED, PrintForm(report.get(), 1));
+    EXPECT_EQ(2, report->print.from.Int()) << "a cancelled dialog keeps the settings";
+    EXPECT_EQ(1u, formtest::DirectoryFiles(dir.file("pdf")).size());
+    pm::SetDialogResponder(nullptr);
 }
 
 // Each preview page against the printed page of the same number.

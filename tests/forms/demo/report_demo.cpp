@@ -1,7 +1,7 @@
 // report_demo [OUT.png [COMMAND...]]: the print preview of the sample
 // application's "Orders by customer" report over forty orders held in
 // memory (the query layer's cursor is not connected to reports yet).  Each
-// COMMAND (first, prev, next, last, down) is given to the preview in turn.
+// COMMAND (first, prev, next, last, down, print) is given to the preview in turn.
 // On the headless display the desktop goes to OUT.png; on X11 it runs until
 // its window is closed.  Layer: tests (demonstrations); calls forms, shell
 // and platform/pm.
@@ -72,8 +72,11 @@ int main(int argc, char* argv[]) {
                                                             {"next", PREVIEW_CMD_NEXT},
                                                             {"last", PREVIEW_CMD_LAST},
                                                             {"down", PREVIEW_CMD_PAGEDOWN}};
-    for (int i = 2; rc == 0 && i < argc; ++i)
+    for (int i = 2; rc == 0 && i < argc; ++i) {
         if (commands.count(argv[i])) preview->SendMsg(WM_COMMAND, pm::MPFromShorts(commands.at(argv[i]), 0), 0);
+        // The Print dialog over the preview (on X11 it waits for an answer).
+        if (std::string(argv[i]) == "print") PrintForm(report, 1);
+    }
     if (rc) std::fprintf(stderr, "report_demo: %s\n", GetErrorText());
     if (preview) std::printf("page %ld%s\n", preview->CurrentPage(), preview->LastPage() ? " (last)" : "");
     pm::ProcessPending(app.anchorBlock);
