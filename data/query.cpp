@@ -88,8 +88,9 @@ long ReadTableRecord(const KVSTRING& text, KVQUERYTABLEDEF& out) {
         const char* db = std::strstr(upper.Str(), "DB=");
         if (db && !out.physicalName.IsNull()) {
             std::string directory(source + (db - upper.Str()) + 3);
-            size_t end = directory.find(';');
-            if (end != std::string::npos) directory.resize(end);
+            size_t end = directory[0] == '{' ? directory.find('}') : directory.find(';');
+            if (directory[0] == '{') directory = directory.substr(1, end == std::string::npos ? end : end - 1);
+            else if (end != std::string::npos) directory.resize(end);
             if (!directory.empty()) {
                 if (directory.back() != '/' && directory.back() != '\\') directory += '/';
                 directory += out.physicalName.Str();

@@ -224,6 +224,23 @@ long FoldIdentifierCallback(void* context, const char* name, long aggregateKind,
 
 namespace {
 
+// Runs fn(statement) on a statement of the query's data source: its cursor
+// when that is connected, else one connected for the moment.
+template <class FN>
+long WithStatement(KVQUERY* q, FN fn) {
+    if (q->cursor && q->cursor->connection) return fn(*q->cursor);
+    const char* source = q->dataSource.Str();
+    if (q->dataSource.IsNull() && q->sources.First())
+        source = KVLIST<KVQUERYSOURCE>::DataOf(q->sources.First())->dataSource.Str();
+    KVDB temporary;
+    long rc = temporary.Connect(*source ? source : "DSN=QEDBF;");
+    if (!rc) rc = fn(temporary);
+    KVSAVEDERROR saved;
+    temporary.Disconnect();
+    saved.Restore();
+    return rc;
+}
+
 // The literal of a value of type `type`, converted to the column's type,
 // for the query's data source.
 long LiteralOf(KVQUERY* q, const KVSTRING& text, long type, short columnType, KVSTRING& literal) {
@@ -232,18 +249,7 @@ long LiteralOf(KVQUERY* q, const KVSTRING& text, long type, short columnType, KV
     if (long rc = KVSTRING::Create(&value, target, 0)) return rc;
     long rc = type == target || target == DATATYPE_STRING ? value->Copy(text) : value->Str(text.Str());
     if (target == DATATYPE_STRING) rc = value->Str(text.Str());
-    KVDB* db = q->cursor;
-    KVDB temporary;
-    if (!rc && (!db || !db->connection)) {
-        rc = temporary.Connect(q->dataSource.IsNull() ? "DSN=QEDBF;" : q->dataSource.Str());
-        db = &temporary;
-    }
-    if (!rc) rc = db->SqlValue(*value, literal);
-    if (db == &temporary) {
-        KVSAVEDERROR saved;
-        temporary.Disconnect();
-        saved.Restore();
-    }
+    if (!rc) rc = WithStatement(q, [&](KVDB& db) { return db.SqlValue(*value, literal); });
     delete value;
     return rc;
 }
@@ -638,23 +644,21 @@ long KVQUERY::AssignAliases() {
 
 namespace {
 
-// The sources as "sqlName alias", separated by ", ".
+// The sources as "sqlName alias", separated by ", "; each physical name
+// written as the data source takes it (a path in brackets).
 long SourceList(KVQUERY* q, KVSTRING& out) {
-    bool first = true;
-    for (KVGLISTITEM* n = q->sources.First(); n; n = n->next) {
-        KVQUERYSOURCE* s = KVLIST<KVQUERYSOURCE>::DataOf(n);
-        std::string text = std::string(first ? "" : ", ");
-        KVSTRING table;
-        if (q->cursor && q->cursor->connection) {
-            if (long rc = q->cursor->SqlName(s->sqlName.Str(), table)) return rc;
-        } else if (long rc = table.Str(s->sqlName.Str())) {
-            return rc;
+    return WithStatement(q, [q, &out](KVDB& db) -> long {
+        bool first = true;
+        for (KVGLISTITEM* n = q->sources.First(); n; n = n->next) {
+            KVQUERYSOURCE* s = KVLIST<KVQUERYSOURCE>::DataOf(n);
+            KVSTRING table;
+            if (long rc = db.SqlName(s->sqlName.Str(), table)) return rc;
+            std::string text = std::string(first ? "" : ", ") + table.Str() + " " + s->alias;
+            first = false;
+            if (long rc = out.Concat(text.c_str())) return rc;
         }
-        text += std::string(table.Str()) + " " + s->alias;
-        first = false;
-        if (long rc = out.Concat(text.c_str())) return rc;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 std::string SqlReference(KVQUERYCOLUMN* c) {
