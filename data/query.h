@@ -46,6 +46,8 @@
 #include "foundation/glist.h"
 #include "shell/appobject.h"
 
+#include <vector>
+
 class KVQUERY;
 class KVQUERYSOURCE;
 class KVQUERYSOURCETABLE;
@@ -370,6 +372,9 @@ public:
     // columns (computed when needed), then parameters.
     static long ResolveName(void* context, const char* name, long aggregateKind, KVSYNTAXNODE* result,
                             long* valueType);
+    // Computes a column's value for the current record when it has none yet
+    // (a grid column from its field, an expression through Evaluate).
+    long ComputeColumn(KVQUERYCOLUMN* column);
     // A parameter's value, asked once per query object.
     long GetParameter(const char* name, KVSTRING& value, long* valueType);
 
@@ -432,3 +437,45 @@ private:
     long current = 0;      // the cursor's record; 0 before the first
     long count = -1;       // the record count once known
 };
+
+// ---------------------------------------------------------------------------
+// Row sources of list boxes (foundation/rowsource.h)
+
+#include "foundation/rowsource.h"
+
+// A row source over a query object and its record cursor: the shown grid
+// columns in the query's order.  Owns the query.
+class KVQUERYROWSOURCE : public KVROWSOURCE {
+public:
+    explicit KVQUERYROWSOURCE(KVQUERY* q);
+    ~KVQUERYROWSOURCE() override;
+    long Open() override;
+    long Close() override;
+    long GetRecordCount(long* count) override;
+    long MoveTo(long record) override;
+    long MoveNext() override;
+    long ColumnCount() const override { return long(shown.size()); }
+    const char* ColumnName(long index) const override;
+    const KVSTRING* ColumnValue(long index) const override;
+
+    KVQUERY* query;
+
+private:
+    // Computes the shown columns' values of the current record.
+    long Fill();
+    std::vector<KVQUERYCOLUMN*> shown;
+    bool current = false;
+};
+
+// Makes row sources from record-source texts over the current application
+// file: a stored select query, else a stored table ("SELECT * FROM [name]"),
+// else a text beginning "select ".
+class KVQUERYROWHOST : public KVROWSOURCEHOST {
+public:
+    long OpenDataSource(const char* source, KVROWSOURCE** out) override;
+    KVDATABASE* database = nullptr;   // the file to read; null: the current application file
+};
+
+// Makes a query from a record-source text of the application file (the
+// rule above); the caller owns *out.
+long QueryFromRecordSource(KVDATABASE* db, const char* source, KVQUERY** out);

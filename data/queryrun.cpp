@@ -43,6 +43,28 @@ long KVQUERY::GetParameter(const char* parameterName, KVSTRING& value, long* val
     return value.Str(answer.Str());
 }
 
+long KVQUERY::ComputeColumn(KVQUERYCOLUMN* c) {
+    if (c->computing == 2) return 0;
+    if (c->computing == 1) return SetErrorText("Circular reference created in source of control '%s'.", c->name.Str());
+    c->computing = 1;
+    long rc = 0;
+    if (c->source) {
+        // The source's field column holds the value the cursor read.
+        KVQUERYCOLUMN* field = nullptr;
+        for (KVGLISTITEM* m = columns.First(); m && !field; m = m->next)
+            if (!Col(m)->inGrid && Col(m)->source == c->source && Col(m)->field.IComp(c->field.Str()) == 0)
+                field = Col(m);
+        if (field && field != c && c->value) rc = field->computing == 2 ? c->value->Copy(*field->value) : 0;
+    } else if (c->field.Comp("*") != 0) {
+        KVSTRING computed;
+        long type = DATATYPE_STRING;
+        rc = Evaluate(c->field.Str(), computed, type, this, ResolveName, 0);
+        if (!rc && c->value) rc = c->value->Copy(computed);
+    }
+    c->computing = 2;
+    return rc;
+}
+
 long KVQUERY::ResolveName(void* context, const char* identifier, long, KVSYNTAXNODE* result, long* valueType) {
     auto* q = static_cast<KVQUERY*>(context);
     if (application) {
@@ -52,6 +74,7 @@ long KVQUERY::ResolveName(void* context, const char* identifier, long, KVSYNTAXN
     }
     KVSTRING sourcePart, fieldPart;
     SplitColumnRef(identifier, sourcePart, fieldPart);
+    // A column that holds its value wins over one that would be computed.
     for (long state : {2L, 0L, 1L}) {
         for (KVGLISTITEM* n = q->columns.First(); n; n = n->next) {
             KVQUERYCOLUMN* c = Col(n);
@@ -59,33 +82,7 @@ long KVQUERY::ResolveName(void* context, const char* identifier, long, KVSYNTAXN
             if (!sourcePart.IsNull() && !(c->source && c->source->displayName.IComp(sourcePart.Str()) == 0)) continue;
             *valueType = c->ValueType();
             if (state == 1) return SetErrorText("Circular reference created in source of control '%s'.", identifier);
-            if (state == 0) {
-                c->computing = 1;
-                long rc = 0;
-                if (c->source) {
-                    std::string reference = "[" + std::string(c->source->displayName.Str()) + "]." + c->field.Str();
-                    KVSYNTAXNODE inner;
-                    long innerType = DATATYPE_STRING;
-                    // The source's field column holds the value read.
-                    KVQUERYCOLUMN* field = nullptr;
-                    for (KVGLISTITEM* m = q->columns.First(); m && !field; m = m->next)
-                        if (!Col(m)->inGrid && Col(m)->source == c->source && Col(m)->field.IComp(c->field.Str()) == 0)
-                            field = Col(m);
-                    if (field && field != c) {
-                        rc = c->value ? c->value->Copy(*field->value) : 0;
-                    } else {
-                        rc = ResolveName(q, reference.c_str(), 0, &inner, &innerType);
-                        if (!rc && c->value) rc = c->value->Str(inner.text.Str());
-                    }
-                } else {
-                    KVSTRING computed;
-                    long type = DATATYPE_STRING;
-                    rc = Evaluate(c->field.Str(), computed, type, q, ResolveName, 0);
-                    if (!rc && c->value) rc = c->value->Copy(computed);
-                }
-                c->computing = 2;
-                if (rc) return rc;
-            }
+            if (long rc = q->ComputeColumn(c)) return rc;
             if (!c->value) return result->text.Str("");
             return c->value->ToEditString(result->text);
         }
@@ -201,11 +198,11 @@ long KVQUERY::GetRecordCount(long& out) {
 
 long KVQUERY::GetColumnValue(const char* columnName, KVSTRING& out) {
     if (!cursor) return KV_SETERROR(ERR_QUERY_NOT_OPEN);
-    KVSYNTAXNODE result;
-    long type = DATATYPE_STRING;
-    if (!FindColumn(columnName)) return SetErrorText("Invalid column name '%s'.", columnName ? columnName : "");
-    if (long rc = ResolveName(this, columnName, 0, &result, &type)) return rc;
-    return out.Str(result.text.Str());
+    KVQUERYCOLUMN* c = FindColumn(columnName);
+    if (!c) return SetErrorText("Invalid column name '%s'.", columnName ? columnName : "");
+    if (long rc = ComputeColumn(c)) return rc;
+    if (!c->value) return out.Str("");
+    return c->value->ToEditString(out);
 }
 
 long KVQUERY::SetColumnValue(const char*, const KVSTRING&) { return NotYet("Changing records of a query"); }
