@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 ARGS ?=
 FUZZ_TARGETS = condition criteria sql
 
-.PHONY: all deps run test bench fuzz clean
+.PHONY: all deps run test bench fuzz disks clean
 
 all: run
 
@@ -26,6 +26,10 @@ test: deps
 	cmake -S . -B $(BUILD)/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTBY_SANITIZE=ON
 	cmake --build $(BUILD)/test -j $(JOBS)
 	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS)
+
+disks: deps
+	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DTBY_TESTS=OFF
+	cmake --build $(BUILD)/release -j $(JOBS) --target disks
 
 bench: deps
 	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DTBY_TESTS=OFF -DTBY_BENCH=ON

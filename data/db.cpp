@@ -444,6 +444,20 @@ long KVDB::SqlValue(const KVSTRING& value, KVSTRING& out) {
     }
 }
 
+bool IsSQLReservedWord(const char* name) {
+    static const char* const kWords[] = {
+        "ADD",    "ALL",     "ALTER",   "AND",       "ANY",    "AS",       "ASC",      "BETWEEN", "BY",     "CHAR",
+        "CHECK",  "COLUMN",  "CONSTRAINT", "CREATE", "CROSS",  "DATE",     "DECIMAL",  "DEFAULT", "DELETE", "DESC",
+        "DISTINCT", "DROP",  "EXISTS",  "FOR",       "FROM",   "FULL",     "GROUP",    "HAVING",  "IN",     "INDEX",
+        "INNER",  "INSERT",  "INTO",    "IS",        "JOIN",   "KEY",      "LEFT",     "LIKE",    "LONG",   "MEMO",
+        "NOT",    "NULL",    "NUMBER",  "NUMERIC",   "OF",     "ON",       "OR",       "ORDER",   "OUTER",  "PRIMARY",
+        "RIGHT",  "ROWID",   "SELECT",  "SET",       "TABLE",  "TIMESTAMP", "TO",      "UNION",   "UNIQUE", "UPDATE",
+        "USER",   "VALUES",  "VIEW",    "WHERE"};
+    for (const char* w : kWords)
+        if (qe::EqualsNoCase(name ? name : "", w)) return true;
+    return false;
+}
+
 long KVDB::SqlName(const char* name, KVSTRING& out) {
     DataSourceKind kind{};
     if (long rc = GetConnectionType(kind)) return rc;
@@ -451,7 +465,8 @@ long KVDB::SqlName(const char* name, KVSTRING& out) {
     if (kind == DATASOURCE_DBASE) {
         // Names and paths without blanks or SQL's own characters stay as
         // they are; others go in brackets, which cannot hold a ']'.
-        if (!n.empty() && n.find_first_of(" \t\r\n'\"[](),;=<>+*-|&%") == std::string::npos) return out.Str(n.c_str());
+        if (!n.empty() && n.find_first_of(" \t\r\n'\"[](),;=<>+*-|&%") == std::string::npos && !IsSQLReservedWord(n.c_str()))
+            return out.Str(n.c_str());
         if (n.empty() || n.find(']') != std::string::npos)
             return SetErrorText("The name '%s' cannot be used in a dBASE statement.", FirstCharacters(name, 64).c_str());
         return out.Str(("[" + n + "]").c_str());
@@ -462,7 +477,9 @@ long KVDB::SqlName(const char* name, KVSTRING& out) {
     for (;;) {
         size_t dot = n.find('.', pos);
         std::string part = n.substr(pos, dot == std::string::npos ? std::string::npos : dot - pos);
-        written += qe::IsPlainIdentifier(part, part.size()) ? part : qe::QuoteIdentifier(part);
+        written += qe::IsPlainIdentifier(part, part.size()) && !IsSQLReservedWord(part.c_str())
+                       ? part
+                       : qe::QuoteIdentifier(part);
         if (dot == std::string::npos) break;
         written += ".";
         pos = dot + 1;

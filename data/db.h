@@ -68,7 +68,7 @@ public:
     // three, else the first of QEDBM, QEOR, QEDBF found in its upper-cased
     // text; none gives "Only QEDBM, QEOR, and QEDBF may be used as data
     // source names.".
-    long GetConnectionType(const char* connectString, DataSourceKind& kind);
+    static long GetConnectionType(const char* connectString, DataSourceKind& kind);
     // Dialog 109 ("dBase IV", "DB2/2", "Oracle"); 96 for Cancel.
     long SelectDataSource(DataSourceKind& kind);
     // The login dialog of the kind and the connect string it makes: "DSN=...;"
@@ -166,9 +166,9 @@ public:
     // is not hexadecimal is refused).  No value can change the statement.
     long SqlValue(const KVSTRING& value, KVSTRING& out);
     // A name (table, column, OWNER.NAME) as it can be written into SQL for
-    // this kind: a plain name as it is, any other quoted, so that no name
-    // can change the statement ("name" for DB2/2 and Oracle7, [name] for
-    // dBASE).
+    // this kind: a plain name as it is, any other (and an SQL reserved word,
+    // IsSQLReservedWord) quoted, so that no name can change the statement
+    // ("name" for DB2/2 and Oracle7, [name] for dBASE).
     long SqlName(const char* name, KVSTRING& out);
     // The column clause of CREATE TABLE: the name (as SqlName writes it),
     // the kind's type and " NOT NULL" when not nullable (never for dBASE).
@@ -180,6 +180,10 @@ public:
 private:
     bool attached_ = false;   // connection is counted in its slot
 };
+
+// True for the words of the SQL the program and the data sources speak that
+// cannot be a bare name (SELECT, ORDER, KEY, DATE, ...), in any case.
+bool IsSQLReservedWord(const char* name);
 
 // The status of the library's last call as a program code: 200 for the end
 // of data, a data source's native code, 0 for success, else the status.

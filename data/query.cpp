@@ -12,6 +12,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/utility.h"
+#include "data/table.h"
 #include "shell/database.h"
 #include "shell/tabulyst.h"
 
@@ -42,15 +43,6 @@ KVQUERYCATALOG* catalog = &defaultCatalog;
 KVQUERYPROMPT defaultPrompt;
 KVQUERYPROMPT* prompt = &defaultPrompt;
 
-long ReadField(KVSTRING& record, long& pos, KVSTRING& field) { return GetFieldFromRec(record, pos, field); }
-
-long ReadLong(KVSTRING& record, long& pos, long& value) {
-    KVSTRING field;
-    if (long rc = GetFieldFromRec(record, pos, field)) return rc;
-    value = field.IsNull() ? 0 : std::atol(field.Str());
-    return 0;
-}
-
 } // namespace
 
 KVQUERYCATALOG* QueryCatalog() { return catalog; }
@@ -70,79 +62,6 @@ long KVQUERYPROMPT::AskParameter(const char* name, KVSTRING& value, short& type)
     return GetUserInput("Query Parameter", name, value, &type, 512);
 }
 
-long ReadTableRecord(const KVSTRING& text, KVQUERYTABLEDEF& out) {
-    KVSTRING record(text);
-    long pos = 0;
-    KVSTRING skip;
-    if (long rc = ReadField(record, pos, out.name)) return rc;
-    if (long rc = ReadField(record, pos, out.physicalName)) return rc;
-    if (long rc = ReadField(record, pos, out.dataSource)) return rc;
-    for (int i = 0; i < 7; ++i)
-        if (long rc = ReadField(record, pos, skip)) return rc;
-    // A dBASE table's directory goes in front of its physical name; the
-    // data source then names the kind alone.
-    KVSTRING upper(out.dataSource);
-    upper.Upper();
-    if (std::strstr(upper.Str(), "QEDBF")) {
-        const char* source = out.dataSource.Str();
-        const char* db = std::strstr(upper.Str(), "DB=");
-        if (db && !out.physicalName.IsNull()) {
-            std::string directory(source + (db - upper.Str()) + 3);
-            size_t end = directory[0] == '{' ? directory.find('}') : directory.find(';');
-            if (directory[0] == '{') directory = directory.substr(1, end == std::string::npos ? end : end - 1);
-            else if (end != std::string::npos) directory.resize(end);
-            if (!directory.empty()) {
-                if (directory.back() != '/' && directory.back() != '\\') directory += '/';
-                directory += out.physicalName.Str();
-                if (long rc = out.physicalName.Str(directory.c_str())) return rc;
-            }
-        }
-        if (long rc = out.dataSource.Str("DSN=QEDBF;")) return rc;
-    }
-    long columns = 0;
-    if (long rc = ReadLong(record, pos, columns)) return rc;
-    for (long i = 0; i < columns; ++i) {
-        auto* c = new (std::nothrow) KVQUERYTABLECOLUMN;
-        if (!c) return KV_SETERROR(ERR_NO_MEMORY);
-        out.columns.Add(c);
-        long rc = ReadField(record, pos, c->name);
-        if (!rc) rc = ReadField(record, pos, c->description);
-        if (!rc) rc = ReadLong(record, pos, c->type);
-        if (!rc) rc = ReadLong(record, pos, c->length);
-        if (!rc) rc = ReadLong(record, pos, c->scale);
-        if (!rc) rc = ReadLong(record, pos, c->nullable);
-        if (!rc) rc = ReadField(record, pos, c->physicalName);
-        if (!rc) rc = ReadField(record, pos, c->format);
-        if (!rc) rc = ReadField(record, pos, c->validationRule);
-        if (!rc) rc = ReadField(record, pos, c->validationText);
-        if (!rc) rc = ReadField(record, pos, skip);
-        if (!rc) rc = ReadField(record, pos, c->defaultValue);
-        if (!rc) rc = ReadField(record, pos, skip);
-        if (rc) return rc;
-        if (c->type < DATATYPE_STRING || c->type > DATATYPE_BINARY) c->type = DATATYPE_STRING;
-    }
-    long keys = 0;
-    if (long rc = ReadLong(record, pos, keys)) return rc;
-    for (long i = 0; i < keys; ++i) {
-        auto* k = new (std::nothrow) KVQUERYTABLEKEY;
-        if (!k) return KV_SETERROR(ERR_NO_MEMORY);
-        out.keys.Add(k);
-        long segments = 0;
-        long rc = ReadField(record, pos, skip);
-        if (!rc) rc = ReadLong(record, pos, k->type);
-        if (!rc) rc = ReadField(record, pos, skip);
-        if (!rc) rc = ReadLong(record, pos, segments);
-        for (long s = 0; !rc && s < segments; ++s) {
-            long column = 0, descending = 0;
-            rc = ReadLong(record, pos, column);
-            if (!rc) rc = ReadLong(record, pos, descending);
-            if (!rc && k->count < 32) k->segments[k->count++] = column;
-        }
-        if (rc) return rc;
-    }
-    return 0;
-}
-
 long QueryDataSourceKind(const char* connectString, DataSourceKind& out) {
     if (KVDBMGR* mgr = KVDBMGR::Current()) return mgr->GetConnectionType(connectString, out);
     KVSTRING upper(connectString);
@@ -156,9 +75,50 @@ long QueryDataSourceKind(const char* connectString, DataSourceKind& out) {
 
 long KVQUERYCATALOG::LoadTable(KVDATABASE* db, const char* name, KVQUERYTABLEDEF& out) {
     if (!db) return KV_SETERROR(ERR_NO_DATABASE);
-    KVSTRING record;
-    if (long rc = db->FindObject(OBJECT_TABLE, name, record)) return rc;
-    return ReadTableRecord(record, out);
+    KVTABLE* table = nullptr;
+    if (long rc = ::LoadTable(db, name, &table)) return rc;
+    long rc = TableDefinition(*table, out);
+    delete table;
+    return rc;
+}
+
+long TableDefinition(const KVTABLE& table, KVQUERYTABLEDEF& out) {
+    if (out.name.Str(table.name.Str()) || out.physicalName.Str(table.physicalName.Str()) ||
+        out.dataSource.Str(table.dataSource.Str()))
+        return KV_SETERROR(ERR_NO_MEMORY);
+    for (KVGLISTITEM* n = table.columns.First(); n; n = n->next) {
+        KVCOLUMN* from = KVLIST<KVCOLUMN>::DataOf(n);
+        auto* c = new (std::nothrow) KVQUERYTABLECOLUMN;
+        if (!c || !out.columns.Add(c)) {
+            delete c;
+            return KV_SETERROR(ERR_NO_MEMORY);
+        }
+        c->type = from->type.IsNull() ? DATATYPE_STRING : from->type.Int();
+        if (c->type < DATATYPE_STRING || c->type > DATATYPE_BINARY) c->type = DATATYPE_STRING;
+        c->length = from->length.Int();
+        c->scale = from->decimals.Int();
+        c->nullable = from->nullable.IsNull() ? 1 : from->nullable.Int();
+        KVSTRING* to[] = {&c->name, &c->physicalName, &c->format, &c->validationRule, &c->validationText,
+                          &c->defaultValue, &c->description};
+        const KVSTRING* source[] = {&from->name, &from->physicalName, &from->format, &from->validationRule,
+                                    &from->validationText, &from->defaultValue, &from->description};
+        for (size_t i = 0; i < 7; ++i)
+            if (to[i]->Str(source[i]->Str())) return KV_SETERROR(ERR_NO_MEMORY);
+    }
+    for (KVGLISTITEM* n = table.keys.First(); n; n = n->next) {
+        KVKEY* from = KVLIST<KVKEY>::DataOf(n);
+        auto* k = new (std::nothrow) KVQUERYTABLEKEY;
+        if (!k || !out.keys.Add(k)) {
+            delete k;
+            return KV_SETERROR(ERR_NO_MEMORY);
+        }
+        k->type = from->type.Int();
+        for (KVGLISTITEM* m = from->segments.First(); m && k->count < 32; m = m->next) {
+            KVCOLUMN* column = KVLIST<KVKEYSEGMENT>::DataOf(m)->column;
+            k->segments[k->count++] = table.columns.Index(table.columns.Find(column));
+        }
+    }
+    return 0;
 }
 
 long KVQUERYCATALOG::LoadQuery(KVDATABASE* db, const char* name, KVQUERY*& out) {

@@ -147,10 +147,9 @@ KVQUERYCATALOG* SetQueryCatalog(KVQUERYCATALOG* catalog);
 // same rule without a manager).
 long QueryDataSourceKind(const char* connectString, DataSourceKind& out);
 
-// Reads a table record (type 1) into a definition: name, physical name
-// (a dBASE table's directory put in front), data source, the columns and
-// keys.
-long ReadTableRecord(const KVSTRING& record, KVQUERYTABLEDEF& out);
+// The definition of a table object as the model reads it.
+class KVTABLE;
+long TableDefinition(const KVTABLE& table, KVQUERYTABLEDEF& out);
 
 // The resolver used while folding constants: a query column folds to an
 // empty text, any other name is a query parameter (context: the query).

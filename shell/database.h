@@ -260,6 +260,15 @@ public:
     long AskObjectName(long kind, short mode, long dialogId, KVSTRING& name, long* result,
                        const char* oldName = "");
 
+    // ---- SQL names ----------------------------------------------------------------------
+    // An SQL identifier made from a name: upper case; letters are kept,
+    // digits and '_' only after the first character kept, everything else
+    // dropped; at most length characters.
+    static long MakeSQLName(const char* name, KVSTRING& out, long length);
+    // The name followed by the decimal number, the name cut so that the
+    // whole has at most length characters (CUSTOMER, 12, 8: CUSTOM12).
+    static long MakeNumberedName(const char* name, long number, KVSTRING& out, long length);
+
     // Sends WM_CLOSE to the window of an open object: a form's own window,
     // else the designer, else the print preview ("Object not open." when it
     // has none); the status is the window's reply, non-zero when it refused.

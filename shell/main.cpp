@@ -20,6 +20,7 @@
 #include "data/db.h"
 #include "data/eval.h"
 #include "data/query.h"
+#include "data/table.h"
 #include "foundation/errors.h"
 #include "platform/pm/pmsys.h"
 #include "resources/resources.h"
@@ -51,6 +52,8 @@ int main(int argc, char* argv[]) {
     }
     SetDeveloperTest(107, RunTestEvaluate);
     SetDeveloperTest(108, RunTestDBTiming);
+    SetDeveloperTest(106, TestTable);
+    RegisterTableKind();
     try {
         // Without a file named, the sample application.
         KVSTRING sample;

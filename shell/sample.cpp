@@ -38,6 +38,25 @@ struct SAMPLETABLE {
     std::vector<const char*> rows;   // the VALUES lists, in column order
 };
 
+// A table with a column of every type the program has: text, memo (long
+// text), number, date and time (CHAR(26) in a dBASE file, as the program
+// makes it) and binary (hexadecimal text in a memo).
+SAMPLETABLE ShipmentsTable() {
+    return {"Shipments",
+            "SHIPMENT",
+            "Deliveries of the orders: a column of every type",
+            {{"ShipmentID", "SHIPID", 2, 32, 0, "NUMERIC(6,0)", "Number of the shipment"},
+             {"OrderID", "ORDERID", 2, 32, 0, "NUMERIC(6,0)", "The order shipped"},
+             {"Carrier", "CARRIER", 1, 20, 0, "CHAR(20)", "Who carries it"},
+             {"Weight", "WEIGHT", 2, 32, 2, "NUMERIC(19,2)", "Weight in kilograms"},
+             {"Shipped", "SHIPPED", 3, 32, 0, "CHAR(26)", "Day and time it left"},
+             {"Notes", "NOTES", 1, 0, 0, "MEMO", "Instructions for the carrier"},
+             {"Label", "LABEL", 4, 32, 0, "MEMO", "The label's bytes"}},
+            {"1, 1001, 'Swift Freight', 4.25, '1994-03-02 09:30:00.000000', 'Leave at the back door', '0A1B2C3D'",
+             "2, 1004, 'Harbour Couriers', 12.80, '1994-03-16 14:05:00.000000', 'Two boxes', 'FF00FF00'",
+             "3, 1007, 'Swift Freight', 7.50, '1994-04-12 08:15:00.000000', '', ''"}};
+}
+
 const std::vector<SAMPLETABLE>& Tables() {
     static const std::vector<SAMPLETABLE> tables = {
         {"Customers",
@@ -72,6 +91,7 @@ const std::vector<SAMPLETABLE>& Tables() {
          {"1001, 1, 101, 10, '1994-03-01'", "1002, 1, 102, 2, '1994-03-04'", "1003, 2, 103, 1, '1994-03-09'",
           "1004, 3, 104, 25, '1994-03-15'", "1005, 4, 105, 6, '1994-03-22'", "1006, 5, 101, 3, '1994-04-02'",
           "1007, 6, 103, 4, '1994-04-11'", "1008, 3, 102, 12, '1994-04-19'"}},
+        ShipmentsTable(),
     };
     return tables;
 }

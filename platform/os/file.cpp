@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <strings.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
@@ -332,6 +335,21 @@ long MakeParentDirectories(const std::string& path) {
 bool FileExists(const char* path) {
     struct stat st;
     return path && *path && stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool AnyFileWithStem(const char* directory, const char* stem) {
+    DIR* dir = opendir(directory && *directory ? directory : ".");
+    if (!dir) return false;
+    const size_t n = stem ? std::strlen(stem) : 0;
+    bool found = false;
+    while (struct dirent* entry = readdir(dir)) {
+        if (std::strlen(entry->d_name) > n && entry->d_name[n] == '.' && strncasecmp(entry->d_name, stem, n) == 0) {
+            found = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
 }
 
 bool DirectoryExists(const char* path) {

@@ -135,6 +135,11 @@ bool DirectoryExists(const char* path);
 long MakeDirectory(const char* path);
 // Removes a file (never a directory).
 long DeleteFile(const char* path);
+// True when the directory holds a file whose name is stem, a '.' and any
+// extension, the stem compared without regard to ASCII case ("ORDERS"
+// matches orders.dbf and Orders.DBT).  A directory that cannot be read
+// holds none.
+bool AnyFileWithStem(const char* directory, const char* stem);
 // The absolute form of an existing directory, without "." and ".." parts or
 // links and without a trailing '/' (except the root "/"), into *out.  2 or
 // 3 when it does not exist.

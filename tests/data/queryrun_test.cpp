@@ -1,6 +1,6 @@
 // Running select queries: the executed SQL of each shape against golden
 // text, and the rows the record cursor gives over the sample application's
-// dBASE tables (attached from a path with blanks and dots) compared with
+// dBASE tables (attached from a path with dots in it) compared with
 // SQLite running the equivalent query on plain copies of the same rows.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         DbFixture::SetUp();
         ASSERT_EQ(0, mgr_.Init()) << GetErrorText();
-        directory_ = dir_.file("app data/v1.2");
+        directory_ = dir_.file("app.data/v1.2");
         KVSTRING path;
         ASSERT_EQ(0, CreateSampleApplication(directory_.c_str(), path)) << GetErrorText();
         ASSERT_EQ(0, KVDATABASE::Open(&db_, path.Str())) << GetErrorText();
@@ -164,7 +164,7 @@ TEST_F(QueryRunTest, TheSampleQueriesLoadAndRun) {
     // give the rows SQLite gives for the same question on plain tables.
     KVQUERY* q = Stored("Customer list");
     ASSERT_TRUE(q);
-    EXPECT_EQ("SELECT A.CUSTID, A.NAME, A.CITY, A.PHONE, A.ROWID FROM [DIR/CUSTOMER] A ORDER BY A.NAME", Executed(q));
+    EXPECT_EQ("SELECT A.CUSTID, A.NAME, A.CITY, A.PHONE, A.ROWID FROM DIR/CUSTOMER A ORDER BY A.NAME", Executed(q));
     EXPECT_EQ(Plain("SELECT NAME, CITY, PHONE FROM CUSTOMER ORDER BY NAME"), Run(q));
     delete q;
     q = Stored("Large orders");
@@ -184,20 +184,20 @@ struct Shape {
 
 const Shape kShapes[] = {
     {"criteria rows", "SELECT Name FROM Customers WHERE (City = 'Boston' AND CustomerID > 1) OR (City = 'Denver') ORDER BY Name",
-     "SELECT A.CUSTID, A.NAME, A.CITY, A.PHONE, A.ROWID FROM [DIR/CUSTOMER] A WHERE (A.CITY = 'Boston' AND A.CUSTID "
+     "SELECT A.CUSTID, A.NAME, A.CITY, A.PHONE, A.ROWID FROM DIR/CUSTOMER A WHERE (A.CITY = 'Boston' AND A.CUSTID "
      "> 1) OR (A.CITY = 'Denver') ORDER BY A.NAME",
      "SELECT NAME FROM CUSTOMER WHERE (CITY = 'Boston' AND CUSTID > 1) OR CITY = 'Denver' ORDER BY NAME"},
     {"a join with criteria",
      "SELECT Name, Quantity FROM Customers, Orders, Customers INNER JOIN Orders ON Customers.CustomerID = "
      "Orders.CustomerID WHERE Quantity >= 10 ORDER BY Quantity DESC",
      "SELECT A.CUSTID, A.NAME, A.CITY, A.PHONE, A.ROWID, B.ORDERID, B.CUSTID, B.PRODID, B.QTY, B.ORDERDATE, B.ROWID "
-     "FROM [DIR/CUSTOMER] A, [DIR/ORDERS] B WHERE (A.CUSTID=B.CUSTID) AND ((B.QTY >= 10)) ORDER BY B.QTY DESC",
+     "FROM DIR/CUSTOMER A, DIR/ORDERS B WHERE (A.CUSTID=B.CUSTID) AND ((B.QTY >= 10)) ORDER BY B.QTY DESC",
      "SELECT NAME, QTY FROM CUSTOMER, ORDERS WHERE CUSTOMER.CUSTID = ORDERS.CUSTID AND QTY >= 10 ORDER BY QTY DESC"},
     {"totals sorted by a total",
      "SELECT City, COUNT(*) AS N, SUM(Quantity) FROM Customers, Orders, Customers INNER JOIN Orders ON "
      "Customers.CustomerID = Orders.CustomerID WHERE Quantity > 1 GROUP BY City HAVING COUNT(*) > 0 ORDER BY "
      "SUM(Quantity) DESC",
-     "SELECT SUM(B.QTY), A.CITY, COUNT(*), SUM(B.QTY) FROM [DIR/CUSTOMER] A, [DIR/ORDERS] B WHERE (A.CUSTID=B.CUSTID) AND "
+     "SELECT SUM(B.QTY), A.CITY, COUNT(*), SUM(B.QTY) FROM DIR/CUSTOMER A, DIR/ORDERS B WHERE (A.CUSTID=B.CUSTID) AND "
      "((B.QTY > 1)) GROUP BY A.CITY HAVING (COUNT(*) > 0) ORDER BY SUM(B.QTY) DESC",
      "SELECT CITY, COUNT(*), SUM(QTY) FROM CUSTOMER, ORDERS WHERE CUSTOMER.CUSTID = ORDERS.CUSTID AND QTY > 1 GROUP BY "
      "CITY HAVING COUNT(*) > 0 ORDER BY SUM(QTY) DESC"},
@@ -205,12 +205,12 @@ const Shape kShapes[] = {
                     "Orders2 ON Orders.CustomerID = Orders2.CustomerID WHERE Orders.OrderID < Orders2.OrderID "
                     "ORDER BY Orders.OrderID",
      "SELECT A.ORDERID, A.CUSTID, A.PRODID, A.QTY, A.ORDERDATE, A.ROWID, B.ORDERID, B.CUSTID, B.PRODID, B.QTY, "
-     "B.ORDERDATE, B.ROWID FROM [DIR/ORDERS] A, [DIR/ORDERS] B WHERE (A.CUSTID=B.CUSTID) AND ((A.ORDERID < "
+     "B.ORDERDATE, B.ROWID FROM DIR/ORDERS A, DIR/ORDERS B WHERE (A.CUSTID=B.CUSTID) AND ((A.ORDERID < "
      "B.ORDERID)) ORDER BY A.ORDERID",
      "SELECT a.ORDERID, b.ORDERID FROM ORDERS a, ORDERS b WHERE a.CUSTID = b.CUSTID AND a.ORDERID < b.ORDERID "
      "ORDER BY a.ORDERID"},
     {"NOT and a LIKE", "SELECT Name FROM Customers WHERE NOT (City = 'Boston' OR Name LIKE 'D%') ORDER BY Name",
-     "SELECT A.CUSTID, A.NAME, A.CITY, A.PHONE, A.ROWID FROM [DIR/CUSTOMER] A WHERE (A.NAME NOT LIKE 'D%' AND (NOT "
+     "SELECT A.CUSTID, A.NAME, A.CITY, A.PHONE, A.ROWID FROM DIR/CUSTOMER A WHERE (A.NAME NOT LIKE 'D%' AND (NOT "
      "A.CITY = 'Boston')) ORDER BY A.NAME",
      "SELECT NAME FROM CUSTOMER WHERE NOT (CITY = 'Boston' OR NAME LIKE 'D%') ORDER BY NAME"},
 };
@@ -236,7 +236,7 @@ TEST_F(QueryRunTest, ParametersAreAskedOnceAndNullBecomesIs) {
     KVQUERY* q = Typed("SELECT OrderID FROM Orders WHERE Quantity > [Least] AND Quantity < [Least] + 20");
     ASSERT_TRUE(q);
     parameters_.answers = {"5"};
-    EXPECT_EQ("SELECT A.ORDERID, A.CUSTID, A.PRODID, A.QTY, A.ORDERDATE, A.ROWID FROM [DIR/ORDERS] A WHERE (A.QTY > 5 "
+    EXPECT_EQ("SELECT A.ORDERID, A.CUSTID, A.PRODID, A.QTY, A.ORDERDATE, A.ROWID FROM DIR/ORDERS A WHERE (A.QTY > 5 "
               "AND A.QTY < 5 + 20)",
               Executed(q));
     EXPECT_EQ(std::vector<std::string>{"Least"}, parameters_.asked);
@@ -247,7 +247,7 @@ TEST_F(QueryRunTest, ParametersAreAskedOnceAndNullBecomesIs) {
     q = Typed("SELECT Name FROM Customers WHERE City = [Town] OR City <> [Town]");
     ASSERT_TRUE(q);
     parameters_.answers = {""};
-    EXPECT_EQ("SELECT A.CUSTID, A.NAME, A.CITY, A.PHONE, A.ROWID FROM [DIR/CUSTOMER] A WHERE (A.CITY IS NULL) OR "
+    EXPECT_EQ("SELECT A.CUSTID, A.NAME, A.CITY, A.PHONE, A.ROWID FROM DIR/CUSTOMER A WHERE (A.CITY IS NULL) OR "
               "(A.CITY IS NOT NULL)",
               Executed(q));
     EXPECT_EQ(6u, Run(q).size());

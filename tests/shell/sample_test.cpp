@@ -63,7 +63,7 @@ TEST(SampleTest, TheSampleApplicationListsItsTablesOverDbaseFiles) {
     for (long rc = db->GetFirstObject(OBJECT_QUERY, rec); rc == 0; rc = db->GetNextObject(OBJECT_QUERY, rec))
         queries.emplace_back(std::string(rec.Str()).substr(0, std::string(rec.Str()).find('\xFF')));
     ClearError();
-    ASSERT_EQ(3u, tables.size());
+    ASSERT_EQ(4u, tables.size()) << "customers, products, orders, shipments";
     EXPECT_EQ(0u, tables[0].find("Customers\xFF" "CUSTOMER\xFF" "DSN=QEDBF;DB=" + where + ";\xFF")) << tables[0];
     EXPECT_NE(std::string::npos, tables[0].find("\xFF" "4\xFF" "CustomerID\xFF")) << "four columns follow";
     EXPECT_EQ((std::vector<std::string>{"Customer list", "Large orders"}), queries);
