@@ -46,6 +46,7 @@
 #include "foundation/glist.h"
 #include "shell/appobject.h"
 
+#include <set>
 #include <vector>
 
 class KVQUERY;
@@ -433,8 +434,9 @@ private:
     long ClearModel();
     long ReadRow();
     bool inOpenList = false;   // entered the application's open-object list
-    long current = 0;      // the cursor's record; 0 before the first
-    long count = -1;       // the record count once known
+    long ReadResultRow(long row);
+    long current = 0;            // the result row read last; 0 before the first
+    std::set<long> deleted;      // result rows deleted through the cursor
 };
 
 // ---------------------------------------------------------------------------
