@@ -357,6 +357,18 @@ public:
     // Gives the sources their aliases A, B, ..., Z, AA, ...
     long AssignAliases();
 
+    // ---- Updatability ----------------------------------------------------------------
+    // Sets the read-only flags of the sources and columns before opening.
+    long MarkReadOnly();
+    // Whether the cursor keeps a record cache for this query.
+    bool NeedsCache(long readOnly);
+    long AnalyzeSource(KVQUERYSOURCE* source);
+    bool HasUnjoinedSource();
+    long WalkJoins(KVQUERYSOURCE* source);
+    bool IsJoinColumn(KVQUERYSOURCE* source, KVQUERYSOURCE* other, const char* columnName);
+    void SetJoinKeyFlag(KVQUERYSOURCE* source, KVQUERYSOURCE* other, long flag);
+    void SetJoinVisited(KVQUERYSOURCE* source, KVQUERYSOURCE* other, long flag);
+
     // ---- SQL into the model ----------------------------------------------------
     long ParseSQL(const KVSTRING& sql);
     long BuildInsertMap();

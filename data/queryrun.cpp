@@ -119,6 +119,7 @@ long KVQUERY::Open(long readOnly) {
             return NotYet("A query over tables of different data sources");
         }
     }
+    if (long rc = MarkReadOnly()) return rc;
     cursor = new (std::nothrow) KVDB;
     if (!cursor) return KV_SETERROR(ERR_NO_MEMORY);
     long rc = cursor->Connect(dataSource.Str());
@@ -135,13 +136,7 @@ long KVQUERY::Open(long readOnly) {
         saved.Restore();
         return rc;
     }
-    // What cannot be written back: totals, unique values, and columns with
-    // no table behind them.
-    const bool whole = totals || (!uniqueValues.IsNull() && uniqueValues.Int() == 1);
-    for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
-        Col(n)->computing = 0;
-        Col(n)->readOnly = whole || !Col(n)->baseTable;
-    }
+    for (KVGLISTITEM* n = columns.First(); n; n = n->next) Col(n)->computing = 0;
     current = 0;
     deleted.clear();
     return 0;

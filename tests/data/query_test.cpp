@@ -233,6 +233,48 @@ TEST_F(QueryFixture, MoveColumnAndAddCriteria) {
     delete q;
 }
 
+struct Updatable {
+    const char* sql;
+    const char* editable;   // the shown columns that may be written, in order
+};
+
+TEST_F(QueryFixture, UpdatableColumnsFollowKeysAndJoins) {
+    // Claim: a row of a base table is written back only where it is
+    // identified and the joins keep it on the "many" side or one-to-one.
+    const Updatable kCases[] = {
+        {"SELECT Name, City FROM Customers", "Name,City"},
+        {"SELECT DISTINCT Name FROM Customers", ""},
+        {"SELECT City, COUNT(*) FROM Customers GROUP BY City", ""},
+        {"SELECT Name, Amount FROM Customers, Orders", ""},
+        {"SELECT Owners.Name, Holdings.Amount FROM Owners, Holdings, Owners INNER JOIN Holdings ON Owners.OwnerID = "
+         "Holdings.OwnerID",
+         "Amount"},
+        {"SELECT Owners.Name FROM Owners, Holdings, Owners INNER JOIN Holdings ON Owners.OwnerID = Holdings.OwnerID",
+         "Name"},
+        {"SELECT Owners.Name, Holdings.Amount FROM Owners, Holdings, Owners INNER JOIN Holdings ON Owners.OwnerID = "
+         "Holdings.HoldingID",
+         "Name,Amount"},
+        {"SELECT Owners.Name, Holdings.Amount FROM Owners, Holdings, Owners INNER JOIN Holdings ON Owners.Name = "
+         "Holdings.Note",
+         ""},
+        {"SELECT Entry FROM Ledger", ""},
+        {"SELECT Item FROM Stock", "Item"},
+        {"SELECT Name, Name & City AS Both FROM Customers", "Name"},
+    };
+    for (const Updatable& c : kCases) {
+        KVQUERY* q = Parse(c.sql);
+        ASSERT_TRUE(q);
+        ASSERT_EQ(0, q->MarkReadOnly());
+        std::string editable;
+        for (KVGLISTITEM* n = q->columns.First(); n; n = n->next) {
+            KVQUERYCOLUMN* col = KVLIST<KVQUERYCOLUMN>::DataOf(n);
+            if (col->inGrid && col->visible && !col->readOnly) editable += (editable.empty() ? "" : ",") + std::string(col->name.Str());
+        }
+        EXPECT_EQ(c.editable, editable) << c.sql;
+        delete q;
+    }
+}
+
 struct Refusal {
     const char* sql;
     const char* message;   // a prefix of the message

@@ -45,7 +45,8 @@ protected:
             db.Disconnect();
             catalog_.tables.push_back({std::string("People") + char('A' + k), names[k], kinds[k],
                                        {{"ID", "ID", 2, 32}, {"Name", "NAME", 1, 20}, {"City", "CITY", 1, 20}},
-                                       {}});
+                                       // DB2/2 identifies rows by a unique key only.
+                                       k == 1 ? std::vector<long>{0} : std::vector<long>{}});
         }
     }
     void TearDown() override {

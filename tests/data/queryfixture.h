@@ -45,6 +45,12 @@ public:
              {{"Owner", "OWNER", 1, 20}, {"AccountNo", "ACCTNO", 2, 32}, {"Balance", "BAL", 2, 32}},
              {1}},
             {"Stock", "CLERK.STOCK", "DSN=QEOR;", {{"Item", "ITEM", 1, 20}, {"OnHand", "ONHAND", 2, 32}}, {}},
+            {"Owners", "CLERK.OWNERS", "DSN=QEDBM;", {{"OwnerID", "OWNERID", 2, 32}, {"Name", "NAME", 1, 20}}, {0}},
+            {"Holdings", "CLERK.HOLDINGS", "DSN=QEDBM;",
+             {{"HoldingID", "HOLDID", 2, 32}, {"OwnerID", "OWNERID", 2, 32}, {"Amount", "AMT", 2, 32},
+              {"Note", "NOTE", 1, 20}},
+             {0}},
+            {"Ledger", "CLERK.LEDGER", "DSN=QEDBM;", {{"Entry", "ENTRY", 1, 20}}, {}},
         };
     }
     long LoadTable(KVDATABASE*, const char* name, KVQUERYTABLEDEF& out) override {
