@@ -377,6 +377,17 @@ public:
     // Runs the query: a select query opens its cursor (before its first
     // record); an action query runs to its end and leaves the query closed.
     long Open(long readOnly);
+    // The select result of the query (the cursor before its first record).
+    long OpenSelect(long readOnly);
+    // The action queries, each run to its end after the user agreed.
+    long RunInsert();
+    long RunUpdate();
+    long RunDelete();
+    long RunMakeTable();
+    // Copies the current result into a new table (named: a stored table of
+    // the destination application file, its shown columns; unnamed: a
+    // temporary table of every selected column); physical gets its name.
+    long CopyToTable(const char* tableName, const char* dataSource, const char* destinationFile, KVSTRING& physical);
     // Closes the cursor and drops what the run made; 100 when not open.
     long Close();
     long IsOpen() const { return cursor != nullptr; }

@@ -13,11 +13,17 @@
 #include "data/eval.h"
 #include "data/query.h"
 #include "foundation/errors.h"
+#include "data/table.h"
+#include "platform/pm/msgbox.h"
+#include "shell/database.h"
+#include "shell/function.h"
 #include "shell/tabulyst.h"
 
 namespace {
 
 KVQUERYCOLUMN* Col(KVGLISTITEM* n) { return KVLIST<KVQUERYCOLUMN>::DataOf(n); }
+
+bool EndsWith(const KVSTRING& text, char last) { return text.Length() && text.Str()[text.Length() - 1] == last; }
 
 long NotYet(const char* what) { return SetErrorText("%s is not available in this version.", what); }
 
@@ -92,17 +98,19 @@ long KVQUERY::ResolveName(void* context, const char* identifier, long, KVSYNTAXN
 }
 
 long KVQUERY::Open(long readOnly) {
-    (void)readOnly;
     rowsInserted = rowsUpdated = 0;
     AssignAliases();
     switch (Kind()) {
-    case QUERY_SELECT: break;
-    case QUERY_INSERT:
-    case QUERY_UPDATE:
-    case QUERY_DELETE:
-    case QUERY_MAKETABLE: return NotYet("Running action queries");
+    case QUERY_SELECT: return OpenSelect(readOnly);
+    case QUERY_INSERT: return RunInsert();
+    case QUERY_UPDATE: return RunUpdate();
+    case QUERY_DELETE: return RunDelete();
+    case QUERY_MAKETABLE: return RunMakeTable();
     default: return 0;
     }
+}
+
+long KVQUERY::OpenSelect(long) {
     if (cursor) return SetErrorText("Query already open.");
     // The data source: every source must live in the same one.
     if (!sources.First()) return SetErrorText("Query has no tables.");
@@ -163,6 +171,14 @@ long KVQUERY::ReadRow() {
         if (long rc = cursor->GetColumn(column, *c->value)) return rc;
         if (long rc = c->originalValue->Copy(*c->value)) return rc;
         c->computing = 2;
+    }
+    // The grid's own columns follow from the fields (computed columns keep
+    // no original value).
+    if (totals) return 0;
+    for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
+        KVQUERYCOLUMN* c = Col(n);
+        if (c->inGrid && !c->selected && c->computing == 0 && c->field.Comp("*") != 0 && !EndsWith(c->field, '*'))
+            if (long rc = ComputeColumn(c)) return rc;
     }
     return 0;
 }
@@ -523,4 +539,306 @@ long KVQUERY::DeleteRecord() {
     if (rc) return rc;
     deleted.insert(current);
     return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Action queries
+
+namespace {
+
+bool Confirm(const char* title, const std::string& question) {
+    return ShowMessage(MB_YESNO | MB_QUERY | MB_MOVEABLE, title, question.c_str()) == MBID_YES;
+}
+
+bool Warnings() { return FunctionRegistry().showWarnings != 0; }
+
+// Whether every column of the query is read-only.
+bool AllReadOnly(KVQUERY* q) {
+    for (KVGLISTITEM* n = q->columns.First(); n; n = n->next)
+        if (!Col(n)->readOnly) return false;
+    return true;
+}
+
+// Opens the query's own select result for an action and counts it.
+long OpenAction(KVQUERY* q, long& count) {
+    count = 0;
+    if (long rc = q->OpenSelect(0)) return rc;
+    return q->GetRecordCount(count);
+}
+
+// Closes the action's result keeping the first error.
+long EndAction(KVQUERY* q, long rc) {
+    if (!q->IsOpen()) return rc;
+    KVSAVEDERROR saved;
+    long closed = q->Close();
+    if (rc) {
+        saved.Restore();
+        return rc;
+    }
+    return closed;
+}
+
+} // namespace
+
+long KVQUERY::RunDelete() {
+    long count = 0;
+    long rc = OpenAction(this, count);
+    if (!rc && AllReadOnly(this)) {
+        ShowMessage(MB_OK | MB_INFORMATION | MB_MOVEABLE, "Delete", "No rows can be deleted.  All columns of query are read-only.");
+        return EndAction(this, 0);
+    }
+    if (!rc && count > 0 &&
+        (!Warnings() || Confirm("Delete", std::to_string(count) + " row(s) will be deleted.  Do you want to continue?"))) {
+        // A record whose deletion fails stays; the walk goes on and the
+        // failures are reported together at the end.
+        long failed = 0;
+        std::string first;
+        while (!rc) {
+            rc = MoveNext();
+            if (rc) break;
+            if (DeleteRecord()) {
+                if (!failed++) first = GetErrorText();
+                ClearError();
+            }
+        }
+        if (rc == ERR_END_OF_FILE) {
+            ClearError();
+            rc = 0;
+        }
+        if (!rc && failed)
+            rc = SetErrorText("%ld of the %ld row(s) could not be deleted.\n\n%s", failed, count, first.c_str());
+    }
+    return EndAction(this, rc);
+}
+
+long KVQUERY::RunUpdate() {
+    long count = 0;
+    long rc = OpenAction(this, count);
+    if (!rc && AllReadOnly(this)) {
+        ShowMessage(MB_OK | MB_INFORMATION | MB_MOVEABLE, "Update", "No rows can be updated.  All columns of query are read-only.");
+        return EndAction(this, 0);
+    }
+    if (!rc && count > 0 &&
+        (!Warnings() || Confirm("Update", std::to_string(count) + " row(s) will be updated.  Do you want to continue?"))) {
+        while (!rc) {
+            rc = MoveNext();
+            if (rc) break;
+            rc = LockRecord();
+            if (rc) break;
+            for (KVGLISTITEM* n = columns.First(); n; n = n->next) Col(n)->computing = 2;
+            for (KVGLISTITEM* n = columns.First(); !rc && n; n = n->next) {
+                KVQUERYCOLUMN* c = Col(n);
+                if (c->readOnly || c->updateTo.IsNull()) continue;
+                KVSTRING result;
+                long type = DATATYPE_STRING;
+                rc = Evaluate(c->updateTo.Str(), result, type, this, ResolveName, 0);
+                if (!rc) rc = SetColumnValue(c->name.Str(), result);
+            }
+            if (rc) {
+                KVSAVEDERROR saved;
+                CancelEdit();
+                saved.Restore();
+            } else {
+                rc = UpdateRecord();
+            }
+        }
+        if (rc == ERR_END_OF_FILE) {
+            ClearError();
+            rc = 0;
+        }
+    }
+    return EndAction(this, rc);
+}
+
+namespace {
+
+// The destination application file of INSERT and MAKE TABLE: the query's
+// own, or the named one opened for the moment.
+struct KVDESTINATION {
+    KVDATABASE* db = nullptr;
+    KVDATABASE* opened = nullptr;
+    long Open(KVQUERY* q) {
+        db = q->database;
+        if (q->destDatabase.IsNull()) return db ? 0 : KV_SETERROR(ERR_NO_DATABASE);
+        if (long rc = KVDATABASE::Open(&opened, q->destDatabase.Str())) return rc;
+        db = opened;
+        return 0;
+    }
+    ~KVDESTINATION() {
+        if (!opened) return;
+        KVSAVEDERROR saved;
+        opened->file.Close();
+        delete opened;
+        saved.Restore();
+    }
+};
+
+} // namespace
+
+long KVQUERY::RunInsert() {
+    long count = 0;
+    long rc = OpenAction(this, count);
+    if (rc || count <= 0 ||
+        (Warnings() && !Confirm("Insert Rows", std::to_string(count) + " row(s) will be added.  Do you want to continue?")))
+        return EndAction(this, rc);
+    KVDESTINATION destination;
+    KVTABLE* table = nullptr;
+    rc = destination.Open(this);
+    if (!rc) rc = ::LoadTable(destination.db, destTable.Str(), &table);
+    // The destination column of every column with an Insert In.
+    std::vector<std::pair<KVQUERYCOLUMN*, std::string>> targets;
+    for (KVGLISTITEM* n = columns.First(); !rc && n; n = n->next) {
+        KVQUERYCOLUMN* c = Col(n);
+        if (c->insertIn.IsNull()) continue;
+        KVCOLUMN* to = table->FindColumn(c->insertIn.Str());
+        if (!to) rc = SetErrorText("Invalid destination column name '%s' in INSERT query.", c->insertIn.Str());
+        else targets.emplace_back(c, to->physicalName.Str());
+    }
+    KVDB db;
+    if (!rc) rc = db.Connect(table->dataSource.Str());
+    if (!rc) rc = db.BeginTrans();
+    long refused = 0;
+    std::string messages;
+    while (!rc) {
+        rc = MoveNext();
+        if (rc) break;
+        std::string names, values;
+        for (auto& [c, physical] : targets) {
+            if ((rc = ComputeColumn(c))) break;
+            KVSTRING literal;
+            if ((rc = db.SqlValue(*c->value, literal))) break;
+            names += (names.empty() ? "" : ",") + physical;
+            values += (values.empty() ? "" : ",") + std::string(literal.Str());
+        }
+        if (rc) break;
+        std::string sql = "INSERT INTO " + std::string(table->physicalName.Str()) + " (" + names + ") VALUES (" + values + ")";
+        if (db.Execute(sql.c_str())) {
+            ++refused;
+            std::string message = GetErrorText();
+            if (messages.find(message) == std::string::npos) messages += "\n\n" + message;
+            ClearError();
+        }
+    }
+    if (rc == ERR_END_OF_FILE) {
+        ClearError();
+        rc = 0;
+    }
+    if (!rc && refused && refused < count &&
+        !Confirm("Insert Rows", std::to_string(refused) + " of the " + std::to_string(count) +
+                                    " rows were not added because of the following errors." + messages +
+                                    "\n\nDo you want to insert the valid rows anyway?"))
+        rc = KV_SETERROR(ERR_CANCELED);
+    if (!rc && refused && refused == count) rc = SetErrorText("No rows were added.%s", messages.c_str());
+    if (db.connection) {
+        KVSAVEDERROR saved;
+        if (rc) db.Rollback();
+        else rc = db.Commit();
+        if (rc) saved.Restore();
+        db.Disconnect();
+    }
+    if (!rc) rowsInserted = count - refused;
+    delete table;
+    return EndAction(this, rc);
+}
+
+long KVQUERY::RunMakeTable() {
+    long count = 0;
+    long rc = OpenAction(this, count);
+    if (!rc && count > 0 &&
+        Confirm("Make Table", std::to_string(count) + " row(s) will be added to new table '" + destTable.Str() +
+                                  "'.  Do you want to continue?")) {
+        KVSTRING physical;
+        rc = CopyToTable(destTable.Str(), "", destDatabase.Str(), physical);
+    }
+    return EndAction(this, rc);
+}
+
+long KVQUERY::CopyToTable(const char* tableName, const char* tableSource, const char* destinationFile,
+                          KVSTRING& physical) {
+    physical.SetNull();
+    KVDESTINATION destination;
+    KVSTRING saveDest(destDatabase);
+    destDatabase.Str(destinationFile);
+    long rc = destination.Open(this);
+    destDatabase = saveDest;
+    if (rc) return rc;
+    const bool named = tableName && *tableName;
+    if (named) {
+        KVSTRING record;
+        for (long kind : {OBJECT_TABLE, OBJECT_QUERY}) {
+            if (destination.db->FindObject(kind, tableName, record) == 0) {
+                std::string question = std::string(KindName(kind)) + " '" + tableName +
+                                       "' already exists.  Do you want to replace it?";
+                if (!Confirm("Make Table", question)) return 0;
+            } else {
+                ClearError();
+            }
+        }
+    }
+    KVTABLE* table = nullptr;
+    if (long r = NewTable(destination.db, named ? tableName : "TMP", &table)) return r;
+    if (tableSource && *tableSource) rc = table->dataSource.Str(tableSource);
+    // The shown columns of the executed select list; a temporary copy takes
+    // every column of it.
+    std::vector<KVQUERYCOLUMN*> copied;
+    for (KVGLISTITEM* n = columns.First(); !rc && n; n = n->next) {
+        KVQUERYCOLUMN* c = Col(n);
+        bool take = named ? c->visible && c->inGrid && c->field.Comp("*") != 0 : c->selected;
+        if (!take) continue;
+        copied.push_back(c);
+        rc = table->AddColumn(c->name.Str(), "", c->ValueType(), c->size, c->scale, c->nullable, "", "", "", "");
+    }
+    if (!rc && copied.empty()) rc = SetErrorText("Query must have at least one column in the result set.");
+    bool created = false;
+    if (!rc) rc = table->CreateInDatabase();
+    created = !rc;
+    if (!rc && named) rc = table->Store();
+    if (!rc) rc = physical.Str(table->physicalName.Str());
+    KVDB db;
+    if (!rc) rc = db.Connect(table->dataSource.Str());
+    std::string names;
+    for (size_t i = 0; !rc && i < copied.size(); ++i) {
+        KVCOLUMN* to = table->columns.At(long(i));
+        names += (i ? "," : "") + std::string(to->physicalName.Str());
+    }
+    long copiedRows = 0;
+    if (!rc) rc = MoveFirst();
+    while (!rc) {
+        std::string values;
+        for (KVQUERYCOLUMN* c : copied) {
+            if ((rc = ComputeColumn(c))) break;
+            KVSTRING literal;
+            if ((rc = db.SqlValue(*c->value, literal))) break;
+            values += (values.empty() ? "" : ",") + std::string(literal.Str());
+        }
+        if (!rc) {
+            std::string sql = "INSERT INTO " + std::string(table->physicalName.Str()) + " (" + names + ") VALUES (" + values + ")";
+            rc = db.Execute(sql.c_str());
+            if (!rc) ++copiedRows;
+        }
+        if (!rc) rc = MoveNext();
+    }
+    if (rc == ERR_END_OF_FILE) {
+        ClearError();
+        rc = 0;
+    }
+    if (db.connection) {
+        KVSAVEDERROR saved;
+        db.Disconnect();
+        saved.Restore();
+    }
+    if (rc && created) {
+        // The half-filled table goes again: its definition with it when it
+        // was stored.
+        std::string message = GetErrorText();
+        long code = rc;
+        if (named && table->GetRecNum()) destination.db->DeleteObject(OBJECT_TABLE, tableName, 0);
+        else DropPhysicalTable(table->dataSource.Str(), table->physicalName.Str());
+        SetErrorText("%s", message.c_str());
+        rc = code;
+        physical.SetNull();
+    }
+    if (!rc) rowsInserted = copiedRows;
+    delete table;
+    return rc;
 }

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "data/query.h"
+#include "data/table.h"
+#include "platform/pm/msgbox.h"
+#include "shell/function.h"
 #include "shell/database.h"
 #include "shell/sample.h"
 #include "tests/data/dbfixture.h"
@@ -264,6 +267,117 @@ TEST_F(QueryRunTest, OuterJoinsAreRefusedNotNarrowed) {
     EXPECT_NE(std::string::npos, std::string(GetErrorText()).find("outer join")) << GetErrorText();
     EXPECT_FALSE(q->IsOpen());
     delete q;
+}
+
+struct Action {
+    const char* what;
+    const char* sql;
+    long warnings;          // showWarnings while it runs
+    std::vector<ULONG> answers;   // the buttons pressed, box after box
+    const char* boxes;      // the texts of the boxes shown, joined by " | "
+    long status;
+    const char* check;      // a query read afterwards
+    const char* rows;       // its rows, "a,b;c,d"
+};
+
+const Action kActions[] = {
+    {"delete, Yes", "DELETE FROM Orders WHERE Quantity < 3", 1, {MBID_YES},
+     "2 row(s) will be deleted.  Do you want to continue?", 0, "SELECT COUNT(*) AS N FROM Orders", "6"},
+    {"delete, No", "DELETE FROM Orders WHERE Quantity < 3", 1, {MBID_NO},
+     "2 row(s) will be deleted.  Do you want to continue?", 0, "SELECT COUNT(*) AS N FROM Orders", "8"},
+    {"delete, warnings off", "DELETE FROM Orders WHERE Quantity < 3", 0, {}, "", 0, "SELECT COUNT(*) AS N FROM Orders",
+     "6"},
+    {"update, Yes", "UPDATE Orders SET Quantity = Quantity * 2 WHERE OrderID <= 1002", 1, {MBID_YES},
+     "2 row(s) will be updated.  Do you want to continue?", 0,
+     "SELECT OrderID, Quantity FROM Orders WHERE OrderID <= 1003 ORDER BY OrderID", "1001,20;1002,4;1003,1"},
+    {"update, No", "UPDATE Orders SET Quantity = 0", 1, {MBID_NO}, "8 row(s) will be updated.  Do you want to continue?",
+     0, "SELECT SUM(Quantity) AS Units FROM Orders", "63"},
+    {"update, warnings off", "UPDATE Orders SET Quantity = 0 WHERE Quantity > 10", 0, {}, "", 0,
+     "SELECT SUM(Quantity) AS Units FROM Orders", "26"},
+    {"insert, Yes", "INSERT INTO Archive (OrderNo, Units) SELECT OrderID, Quantity FROM Orders WHERE Quantity > 10",
+     1, {MBID_YES}, "2 row(s) will be added.  Do you want to continue?", 0,
+     "SELECT OrderNo, Units FROM Archive ORDER BY OrderNo", "1004,25;1008,12"},
+    {"insert, No", "INSERT INTO Archive (OrderNo, Units) SELECT OrderID, Quantity FROM Orders", 1, {MBID_NO},
+     "8 row(s) will be added.  Do you want to continue?", 0, "SELECT COUNT(*) AS N FROM Archive", "0"},
+    {"insert, duplicates refused and the rest kept",
+     "INSERT INTO Archive (OrderNo, Units) SELECT OrderID, Quantity FROM Orders WHERE Quantity > 4", 0, {MBID_YES},
+     "2 of the 4 rows were not added because of the following errors.", 0,
+     "SELECT OrderNo FROM Archive ORDER BY OrderNo", "1001;1004;1005;1008"},
+    {"insert, duplicates refused and nothing kept",
+     "INSERT INTO Archive (OrderNo, Units) SELECT OrderID, Quantity FROM Orders WHERE Quantity > 4", 0, {MBID_NO},
+     "2 of the 4 rows were not added because of the following errors.", ERR_CANCELED,
+     "SELECT OrderNo FROM Archive ORDER BY OrderNo", "1004;1008"},
+    {"make table", "SELECT OrderID, Quantity AS Units INTO Big FROM Orders WHERE Quantity > 10", 0, {MBID_YES},
+     "2 row(s) will be added to new table 'Big'.  Do you want to continue?", 0,
+     "SELECT OrderID, Units FROM Big ORDER BY OrderID", "1004,25;1008,12"},
+};
+
+TEST_F(QueryRunTest, ActionQueries) {
+    // Claim: DELETE, UPDATE, INSERT and MAKE TABLE ask before they change
+    // rows (unless warnings are off; MAKE TABLE always asks), act on exactly
+    // the rows of their criteria, and an INSERT whose rows the destination
+    // partly refuses asks whether to keep the others.
+    for (const Action& c : kActions) {
+        SCOPED_TRACE(c.what);
+        // A fresh sample for each case, with the destination table Archive
+        // keyed on its order number.
+        db_->file.Close();
+        delete db_;
+        db_ = nullptr;
+        static int round = 0;
+        directory_ = dir_.file("case" + std::to_string(++round));
+        KVSTRING path;
+        ASSERT_EQ(0, CreateSampleApplication(directory_.c_str(), path)) << GetErrorText();
+        ASSERT_EQ(0, KVDATABASE::Open(&db_, path.Str())) << GetErrorText();
+        KVTABLE* archive = nullptr;
+        ASSERT_EQ(0, NewTable(db_, "Archive", &archive));
+        ASSERT_EQ(0, archive->AddColumn("OrderNo", "", DATATYPE_NUMBER, 32, 0, 1, "", "", "", ""));
+        ASSERT_EQ(0, archive->AddColumn("Units", "", DATATYPE_NUMBER, 32, 0, 1, "", "", "", ""));
+        ASSERT_EQ(0, archive->AddKey("ByOrder", 1));
+        ASSERT_EQ(0, archive->AddKeySegment("ByOrder", "OrderNo", 0));
+        ASSERT_EQ(0, archive->CreateInDatabase()) << GetErrorText();
+        ASSERT_EQ(0, archive->Store()) << GetErrorText();
+        delete archive;
+        if (std::string(c.what).rfind("insert, duplicates", 0) == 0) {
+            KVQUERY* seed = Typed("INSERT INTO Archive (OrderNo, Units) SELECT OrderID, Quantity FROM Orders WHERE "
+                                  "Quantity > 10");
+            FunctionRegistry().showWarnings = 0;
+            ASSERT_EQ(0, seed->Open(0)) << GetErrorText();
+            delete seed;
+        }
+
+        std::vector<std::string> shown;
+        std::vector<ULONG> answers = c.answers;
+        auto old = pm::SetMessageBoxResponder([&](const pm::MessageBoxRequest& r) -> ULONG {
+            shown.push_back(r.text);
+            ULONG a = answers.empty() ? MBID_NO : answers.front();
+            if (!answers.empty()) answers.erase(answers.begin());
+            return a;
+        });
+        FunctionRegistry().showWarnings = c.warnings;
+        KVQUERY* q = Typed(c.sql);
+        ASSERT_TRUE(q);
+        EXPECT_EQ(c.status, q->Open(0)) << GetErrorText();
+        ClearError();
+        EXPECT_FALSE(q->IsOpen()) << "an action query leaves the query closed";
+        delete q;
+        pm::SetMessageBoxResponder(old);
+        FunctionRegistry().showWarnings = 1;
+        std::string boxes;
+        for (const std::string& b : shown) boxes += (boxes.empty() ? "" : " | ") + b.substr(0, b.find("\n\n"));
+        EXPECT_EQ(c.boxes, boxes);
+
+        KVQUERY* check = Typed(c.check);
+        ASSERT_TRUE(check);
+        std::string rows;
+        for (const std::vector<std::string>& row : Run(check)) {
+            std::string line;
+            for (const std::string& v : row) line += (line.empty() ? "" : ",") + v;
+            rows += (rows.empty() ? "" : ";") + line;
+        }
+        EXPECT_EQ(c.rows, rows);
+        delete check;
+    }
 }
 
 } // namespace
