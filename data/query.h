@@ -388,6 +388,22 @@ public:
     // the destination application file, its shown columns; unnamed: a
     // temporary table of every selected column); physical gets its name.
     long CopyToTable(const char* tableName, const char* dataSource, const char* destinationFile, KVSTRING& physical);
+    // ---- Client-side processing ------------------------------------------------------
+    // Chooses the executing data source and copies the sources that live
+    // elsewhere (stored queries, tables of another data source) into
+    // temporary tables there.
+    long PrepareSources();
+    long DropTempSources();
+    // Runs this query into a new temporary table on dataSource.
+    long CopyToTempTable(const char* dataSource, KVSTRING& physical);
+    // The row pass and the totals pass into new temporary tables.
+    long ProcessRows(KVSTRING& physical);
+    long ProcessTotals(KVSTRING& physical);
+    long ComputeColumns();
+    // Tests the criteria rows for the current row (pass 1: some row holds).
+    long EvalCriteriaRows(long& pass, long totalsPass);
+    // The truth (0 false, 1 true, 2 unknown) of a criteria tree.
+    long EvalCondition(KVBTREE<KVSYNTAXNODE>* tree, long& truth);
     // Closes the cursor and drops what the run made; 100 when not open.
     long Close();
     long IsOpen() const { return cursor != nullptr; }
@@ -458,6 +474,8 @@ private:
     long ReadRow();
     bool inOpenList = false;   // entered the application's open-object list
     long ReadResultRow(long row);
+    long OpenOnClient();
+    void RestoreSqlNames();
     long current = 0;            // the result row read last; 0 before the first
     std::set<long> deleted;      // result rows deleted through the cursor
 };

@@ -3,9 +3,8 @@
 // for the query, and the cursor's moves and column values.  Layer: data;
 // calls shell (application identifiers), foundation and the access layer.
 //
-// Not built yet, and refused with a message rather than run differently:
-// the client road (queries that mix data sources, "&" or functions of
-// columns), action queries, the record cache and writing rows back.
+// Not built yet: the record cache files; records are read from the
+// statement each time and deletions are remembered in memory.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,7 +24,6 @@ KVQUERYCOLUMN* Col(KVGLISTITEM* n) { return KVLIST<KVQUERYCOLUMN>::DataOf(n); }
 
 bool EndsWith(const KVSTRING& text, char last) { return text.Length() && text.Str()[text.Length() - 1] == last; }
 
-long NotYet(const char* what) { return SetErrorText("%s is not available in this version.", what); }
 
 } // namespace
 
@@ -112,53 +110,103 @@ long KVQUERY::Open(long readOnly) {
 
 long KVQUERY::OpenSelect(long) {
     if (cursor) return SetErrorText("Query already open.");
-    // The data source: every source must live in the same one.
     if (!sources.First()) return SetErrorText("Query has no tables.");
-    DataSourceKind first = DATASOURCE_DBASE;
-    for (KVGLISTITEM* n = sources.First(); n; n = n->next) {
-        KVQUERYSOURCE* s = KVLIST<KVQUERYSOURCE>::DataOf(n);
-        DataSourceKind k = DATASOURCE_DBASE;
-        if (s->dataSource.IsNull()) return NotYet("A stored query as a source of a running query");
-        if (long rc = QueryDataSourceKind(s->dataSource.Str(), k)) return rc;
-        if (n == sources.First()) {
-            first = k;
-            if (long rc = dataSource.Str(s->dataSource.Str())) return rc;
-        } else if (k != first) {
-            return NotYet("A query over tables of different data sources");
-        }
-    }
-    if (long rc = MarkReadOnly()) return rc;
     cursor = new (std::nothrow) KVDB;
     if (!cursor) return KV_SETERROR(ERR_NO_MEMORY);
-    long rc = cursor->Connect(dataSource.Str());
+    current = 0;
+    deleted.clear();
+    long rc = PrepareSources();
+    if (!rc) rc = MarkReadOnly();
+    if (!rc) rc = cursor->Connect(dataSource.Str());
+    if (rc) return rc;   // Close releases the cursor
     KVSTRING sql;
     long client = 0;
-    if (!rc) rc = BuildSelectSQL(sql, client);
-    if (!rc && client) rc = NotYet("A query whose expressions the data source cannot compute");
-    if (!rc) rc = cursor->Open(sql.Str(), 0);
+    rc = parent ? 0 : BuildSelectSQL(sql, client);
+    if (!rc && (client || parent)) {
+        rc = OpenOnClient();
+    } else if (!rc) {
+        rc = cursor->Open(sql.Str(), 0);
+    }
     if (rc) {
         KVSAVEDERROR saved;
+        DropTempSources();
+        cursor->Close();
         cursor->Disconnect();
         delete cursor;
         cursor = nullptr;
+        RestoreSqlNames();
         saved.Restore();
         return rc;
     }
     for (KVGLISTITEM* n = columns.First(); n; n = n->next) Col(n)->computing = 0;
-    current = 0;
-    deleted.clear();
     return 0;
+}
+
+long KVQUERY::OpenOnClient() {
+    KVSTRING sql;
+    long rc = BuildPassSQL(sql);
+    if (!rc) rc = cursor->Open(sql.Str(), 1);
+    {
+        // The source copies have been read, or never will be.
+        KVSAVEDERROR saved;
+        long dropped = DropTempSources();
+        if (!rc) rc = dropped;
+        else saved.Restore();
+    }
+    if (!rc) rc = ProcessRows(resultTable);
+    if (!rc) rc = cursor->Close();
+    if (!rc) rc = cursor->Disconnect();
+    const char* home = database ? database->connectString.Str() : "DSN=QEDBF;";
+    if (!rc) rc = cursor->Connect(home);
+    if (!rc && totals) {
+        KVSTRING first(resultTable), second;
+        rc = ProcessTotals(second);
+        if (!rc) rc = resultTable.Str(second.Str());
+        KVSAVEDERROR saved;
+        DropPhysicalTable(home, first.Str());
+        saved.Restore();
+    }
+    if (!rc) rc = BuildFinalSQL(sql);
+    if (!rc) rc = cursor->Open(sql.Str(), 0);
+    if (rc && !resultTable.IsNull()) {
+        KVSAVEDERROR saved;
+        DropPhysicalTable(home, resultTable.Str());
+        resultTable.SetNull();
+        saved.Restore();
+    }
+    return rc;
+}
+
+void KVQUERY::RestoreSqlNames() {
+    for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
+        KVQUERYCOLUMN* c = Col(n);
+        if (c->savedSqlName.IsNull()) continue;
+        c->sqlName.Str(c->savedSqlName.Str());
+        c->savedSqlName.SetNull();
+    }
 }
 
 long KVQUERY::Close() {
     if (!cursor) return KV_SETERROR(ERR_QUERY_NOT_OPEN);
     long rc = cursor->Close();
-    long rc2 = cursor->Disconnect();
+    long r = DropTempSources();
+    if (!rc) rc = r;
+    r = cursor->Disconnect();
+    if (!rc) rc = r;
     delete cursor;
     cursor = nullptr;
     current = 0;
     deleted.clear();
-    return rc ? rc : rc2;
+    if (!resultTable.IsNull()) {
+        std::string table = resultTable.Str();
+        resultTable.SetNull();
+        KVSAVEDERROR saved;
+        r = DropPhysicalTable(database ? database->connectString.Str() : "DSN=QEDBF;", table.c_str());
+        if (!rc) rc = r;
+        else saved.Restore();
+    }
+    RestoreSqlNames();
+    return rc;
 }
 
 long KVQUERY::ReadRow() {
@@ -786,7 +834,11 @@ long KVQUERY::CopyToTable(const char* tableName, const char* tableSource, const 
         bool take = named ? c->visible && c->inGrid && c->field.Comp("*") != 0 : c->selected;
         if (!take) continue;
         copied.push_back(c);
-        rc = table->AddColumn(c->name.Str(), "", c->ValueType(), c->size, c->scale, c->nullable, "", "", "", "");
+        // A temporary copy names its columns C1, C2, ...: columns of one
+        // name from two sources stay apart.
+        std::string columnName = named ? c->name.Str() : "C" + std::to_string(copied.size());
+        rc = table->AddColumn(columnName.c_str(), "", c->ValueType(), c->size, c->scale, named ? c->nullable : 1, "",
+                              "", "", "");
     }
     if (!rc && copied.empty()) rc = SetErrorText("Query must have at least one column in the result set.");
     bool created = false;
@@ -839,6 +891,11 @@ long KVQUERY::CopyToTable(const char* tableName, const char* tableSource, const 
         physical.SetNull();
     }
     if (!rc) rowsInserted = copiedRows;
+    // The copied columns name the new table's columns from here on.
+    for (size_t i = 0; !rc && i < copied.size(); ++i) {
+        if (copied[i]->savedSqlName.IsNull()) copied[i]->savedSqlName.Str(copied[i]->sqlName.Str());
+        copied[i]->sqlName.Str(table->columns.At(long(i))->physicalName.Str());
+    }
     delete table;
     return rc;
 }

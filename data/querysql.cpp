@@ -747,8 +747,9 @@ long KVQUERY::BuildPassSQL(KVSTRING& out) {
     if (sources.First() && !KVLIST<KVQUERYSOURCE>::DataOf(sources.First())->alias[0]) AssignAliases();
     for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
         KVQUERYCOLUMN* c = Col(n);
+        bool countAll = totals && c->totals == TOTALS_COUNT && c->field.Comp("*") == 0 && !c->source;
         c->selected = Kind() == QUERY_INSERT ? !c->insertIn.IsNull()
-                                             : !EndsWithStar(c->field) && (!totals || c->totals);
+                                             : (countAll || !EndsWithStar(c->field)) && (!totals || c->totals);
     }
     if (long rc = out.Concat("SELECT ")) return rc;
     bool first = true;

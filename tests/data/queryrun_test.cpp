@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <set>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -26,12 +29,14 @@ class StandInParameters : public KVQUERYPROMPT {
 public:
     long AskParameter(const char* name, KVSTRING& value, short& type) override {
         asked.push_back(name);
+        if (cancel) return KV_SETERROR(ERR_CANCELED);
         std::string answer = answers.empty() ? "" : answers.front();
         if (!answers.empty()) answers.erase(answers.begin());
         type = value.Str(answer.c_str()) ? DATATYPE_STRING : KVSTRING(answer.c_str()).Unquote();
         return 0;
     }
     std::vector<std::string> asked, answers;
+    bool cancel = false;
 };
 
 class QueryRunTest : public tbytest::DbFixture {
@@ -267,6 +272,108 @@ TEST_F(QueryRunTest, OuterJoinsAreRefusedNotNarrowed) {
     EXPECT_NE(std::string::npos, std::string(GetErrorText()).find("outer join")) << GetErrorText();
     EXPECT_FALSE(q->IsOpen());
     delete q;
+}
+
+// The files under a directory, recursively.
+std::set<std::string> Files(const std::vector<std::string>& roots) {
+    std::set<std::string> out;
+    for (const std::string& root : roots)
+        for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+            if (e.is_regular_file()) out.insert(e.path().string());
+    return out;
+}
+
+class ClientRoadTest : public QueryRunTest {
+protected:
+    void SetUp() override {
+        QueryRunTest::SetUp();
+        // A DB2/2 table of the application beside the sample's dBASE tables.
+        prompt_.logins = {{"TEST", "clerk", ""}};
+        KVTABLE* t = nullptr;
+        ASSERT_EQ(0, NewTable(db_, "Regions", &t));
+        ASSERT_EQ(0, t->dataSource.Str("DSN=QEDBM;"));
+        ASSERT_EQ(0, t->AddColumn("City", "", DATATYPE_STRING, 20, 0, 1, "", "", "", ""));
+        ASSERT_EQ(0, t->AddColumn("Region", "", DATATYPE_STRING, 10, 0, 1, "", "", "", ""));
+        ASSERT_EQ(0, t->CreateInDatabase()) << GetErrorText();
+        ASSERT_EQ(0, t->Store()) << GetErrorText();
+        KVDB db;
+        ASSERT_EQ(0, db.Connect("DSN=QEDBM;"));
+        ASSERT_EQ(SQLITE_OK, sqlite3_exec(plain_, "CREATE TABLE REGIONS (CITY TEXT, REGION TEXT)", 0, 0, 0));
+        for (const char* row : {"'Boston', 'East'", "'Chicago', 'Central'", "'Denver', 'West'", "'Seattle', 'West'",
+                                "'Portland', NULL", "'Coeur d''Alene', 'West'"}) {
+            std::string values = row;
+            ASSERT_EQ(0, db.Execute(("INSERT INTO " + std::string(t->physicalName.Str()) + " (" +
+                                     t->columns.At(0)->physicalName.Str() + ", " + t->columns.At(1)->physicalName.Str() +
+                                     ") VALUES (" + values + ")").c_str()))
+                << GetErrorText();
+            ASSERT_EQ(SQLITE_OK, sqlite3_exec(plain_, ("INSERT INTO REGIONS VALUES (" + values + ")").c_str(), 0, 0, 0));
+        }
+        db.Disconnect();
+        delete t;
+    }
+};
+
+struct ClientShape {
+    const char* what;
+    const char* sql;
+    const char* plain;
+};
+
+const ClientShape kClientShapes[] = {
+    {"a dBASE and a DB2/2 table joined",
+     "SELECT Name, Region FROM Customers, Regions, Customers INNER JOIN Regions ON Customers.City = Regions.City "
+     "WHERE Region <> 'East' ORDER BY Name",
+     "SELECT NAME, REGION FROM CUSTOMER, REGIONS WHERE CUSTOMER.CITY = REGIONS.CITY AND REGION <> 'East' ORDER BY "
+     "NAME"},
+    {"NULL compares as unknown", "SELECT City FROM Regions, Customers WHERE Region < 'X' AND CustomerID = 1 ORDER BY City",
+     "SELECT REGIONS.CITY FROM REGIONS, CUSTOMER WHERE REGION < 'X' AND CUSTID = 1 ORDER BY REGIONS.CITY"},
+    {"a column name two sources share",
+     "SELECT Name, Region FROM Customers, Regions WHERE Customers.City = 'Boston' AND Regions.City = 'Denver' ORDER BY "
+     "Name",
+     "SELECT NAME, REGION FROM CUSTOMER, REGIONS WHERE CUSTOMER.CITY = 'Boston' AND REGIONS.CITY = 'Denver' ORDER BY "
+     "NAME"},
+    {"an & column with LIKE", "SELECT Name & ' of ' & City AS Label FROM Customers WHERE City LIKE 'B%' OR Name LIKE "
+                              "'%ery' ORDER BY Name",
+     "SELECT NAME || ' of ' || CITY FROM CUSTOMER WHERE CITY LIKE 'B%' OR NAME LIKE '%ery' ORDER BY NAME"},
+    {"a quoted literal", "SELECT City & '!' AS C FROM Regions WHERE City = 'Coeur d''Alene'",
+     "SELECT CITY || '!' FROM REGIONS WHERE CITY = 'Coeur d''Alene'"},
+    {"totals on the client",
+     "SELECT Region, COUNT(*) AS N, SUM(CustomerID) AS S, MAX(Name) AS M FROM Customers, Regions, Customers INNER "
+     "JOIN Regions ON Customers.City = Regions.City GROUP BY Region HAVING COUNT(*) > 0 ORDER BY Region",
+     "SELECT REGION, COUNT(*), SUM(CUSTID), MAX(NAME) FROM CUSTOMER, REGIONS WHERE CUSTOMER.CITY = REGIONS.CITY "
+     "GROUP BY REGION HAVING COUNT(*) > 0 ORDER BY REGION"},
+};
+
+TEST_F(ClientRoadTest, ClientQueriesGiveTheDataSourcesRows) {
+    // Claim: a query that mixes a dBASE and a DB2/2 table, or that holds an
+    // "&" column, gives the rows SQLite gives for the same question on
+    // plain tables, and leaves no temporary table behind.
+    const std::set<std::string> before = Files({home_.path(), dir_.path()});
+    for (const ClientShape& c : kClientShapes) {
+        SCOPED_TRACE(c.what);
+        KVQUERY* q = Typed(c.sql);
+        ASSERT_TRUE(q);
+        Rows expected = Plain(c.plain);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(expected, Run(q));
+        delete q;
+        EXPECT_EQ(before, Files({home_.path(), dir_.path()})) << "no temporary table is left";
+    }
+}
+
+TEST_F(ClientRoadTest, AFailurePartWayLeavesNothingBehind) {
+    // Claim: when the run fails after the DB2/2 table was copied (the
+    // parameter's question cancelled), the copy goes again.
+    const std::set<std::string> before = Files({home_.path(), dir_.path()});
+    KVQUERY* q = Typed("SELECT Name FROM Customers, Regions, Customers INNER JOIN Regions ON Customers.City = "
+                       "Regions.City WHERE Region = [Which]");
+    ASSERT_TRUE(q);
+    parameters_.cancel = true;
+    EXPECT_EQ(ERR_CANCELED, q->Open(0));
+    ClearError();
+    EXPECT_FALSE(q->IsOpen());
+    delete q;
+    EXPECT_EQ(before, Files({home_.path(), dir_.path()}));
 }
 
 struct Action {
