@@ -167,6 +167,7 @@ KVQUERY::~KVQUERY() {
         Close();
         saved.Restore();
     }
+    CacheRemove();
     if (inOpenList && application) {
         KVSAVEDERROR saved;
         application->RemoveOpenObject(this);

@@ -278,6 +278,8 @@ public:
     KVSTRING text;
 };
 
+struct KVQUERYCACHE;
+
 class KVQUERY : public KVAPPOBJECT {
 public:
     KVQUERY();
@@ -463,6 +465,9 @@ public:
     // The query's kind as a number.
     long Kind() const { return kind.IsNull() ? 0 : kind.Int(); }
 
+    // The directory of the open record cache ("" without one).
+    const char* CacheDirectory() const;
+
     // Opens the designer of a query (installed by the designer module; none:
     // Design fails with a message).
     static long (*designHook)(KVQUERY* query);
@@ -474,6 +479,19 @@ private:
     long ReadRow();
     bool inOpenList = false;   // entered the application's open-object list
     long ReadResultRow(long row);
+    // The record cache (querycache.cpp).
+    long CacheCreate();
+    void CacheRemove();
+    long CacheWriteRow(long row);
+    long CacheReadRow(long row);
+    long CacheRows(long& rows);
+    long CacheMoveTo(long record);
+    long CacheStep(long direction);
+    long CacheCount(long& out);
+    long CachePosition(long& out);
+    long CacheMarkDeleted();
+    long CacheAppend();
+    KVQUERYCACHE* cache_ = nullptr;
     long OpenOnClient();
     void RestoreSqlNames();
     long current = 0;            // the result row read last; 0 before the first

@@ -3,7 +3,7 @@
 // for the query, and the cursor's moves and column values.  Layer: data;
 // calls shell (application identifiers), foundation and the access layer.
 //
-// Not built yet: the record cache files; records are read from the
+// Without the record cache (querycache.cpp) records are read from the
 // statement each time and deletions are remembered in memory.
 #include <cstring>
 #include <string>
@@ -108,7 +108,7 @@ long KVQUERY::Open(long readOnly) {
     }
 }
 
-long KVQUERY::OpenSelect(long) {
+long KVQUERY::OpenSelect(long readOnly) {
     if (cursor) return SetErrorText("Query already open.");
     if (!sources.First()) return SetErrorText("Query has no tables.");
     cursor = new (std::nothrow) KVDB;
@@ -125,7 +125,12 @@ long KVQUERY::OpenSelect(long) {
     if (!rc && (client || parent)) {
         rc = OpenOnClient();
     } else if (!rc) {
-        rc = cursor->Open(sql.Str(), 0);
+        // Joined results that may be written, and every dBASE result, keep
+        // a record cache.
+        DataSourceKind kind = DATASOURCE_DBASE;
+        rc = cursor->GetConnectionType(kind);
+        if (!rc && (NeedsCache(readOnly) || kind == DATASOURCE_DBASE)) rc = CacheCreate();
+        if (!rc) rc = cursor->Open(sql.Str(), 0);
     }
     if (rc) {
         KVSAVEDERROR saved;
@@ -135,6 +140,7 @@ long KVQUERY::OpenSelect(long) {
         delete cursor;
         cursor = nullptr;
         RestoreSqlNames();
+        CacheRemove();
         saved.Restore();
         return rc;
     }
@@ -206,6 +212,7 @@ long KVQUERY::Close() {
         else saved.Restore();
     }
     RestoreSqlNames();
+    CacheRemove();
     return rc;
 }
 
@@ -243,6 +250,7 @@ long KVQUERY::ReadResultRow(long row) {
 
 long KVQUERY::MoveTo(long record) {
     if (!cursor) return KV_SETERROR(ERR_QUERY_NOT_OPEN);
+    if (cached) return CacheMoveTo(record);
     if (record < 1) return KV_SETERROR(ERR_END_OF_FILE);
     long row = record;
     for (long gone : deleted)
@@ -252,6 +260,7 @@ long KVQUERY::MoveTo(long record) {
 
 long KVQUERY::MoveNext() {
     if (!cursor) return KV_SETERROR(ERR_QUERY_NOT_OPEN);
+    if (cached) return CacheStep(1);
     long row = current + 1;
     while (deleted.count(row)) ++row;
     return ReadResultRow(row);
@@ -259,6 +268,7 @@ long KVQUERY::MoveNext() {
 
 long KVQUERY::MovePrev() {
     if (!cursor) return KV_SETERROR(ERR_QUERY_NOT_OPEN);
+    if (cached) return CacheStep(-1);
     long row = current - 1;
     while (row > 0 && deleted.count(row)) --row;
     return ReadResultRow(row);
@@ -274,6 +284,7 @@ long KVQUERY::MoveLast() {
 
 long KVQUERY::GetPosition(long& record) {
     if (!cursor) return KV_SETERROR(ERR_QUERY_NOT_OPEN);
+    if (cached) return CachePosition(record);
     record = current;
     for (long gone : deleted)
         if (gone < current) --record;
@@ -282,6 +293,7 @@ long KVQUERY::GetPosition(long& record) {
 
 long KVQUERY::GetRecordCount(long& out) {
     if (!cursor) return KV_SETERROR(ERR_QUERY_NOT_OPEN);
+    if (cached) return CacheCount(out);
     long rows = 0;
     if (long rc = cursor->GetRowCount(rows)) return rc;
     out = rows - long(deleted.size());
@@ -514,6 +526,8 @@ long KVQUERY::UpdateRecord() {
         saved.Restore();
     }
     if (rc) return rc;
+    if (cached)
+        if (long r = CacheWriteRow(cacheRow)) return r;
     // The row as the data source now holds it is what the next edit checks.
     for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
         KVQUERYCOLUMN* c = Col(n);
@@ -561,6 +575,8 @@ long KVQUERY::InsertRecord() {
         saved.Restore();
     }
     if (rc) return rc;
+    if (cached)
+        if (long r = CacheAppend()) return r;
     ++rowsInserted;
     return 0;
 }
@@ -585,6 +601,7 @@ long KVQUERY::DeleteRecord() {
         b->inUse = 0;
     }
     if (rc) return rc;
+    if (cached) return CacheMarkDeleted();
     deleted.insert(current);
     return 0;
 }

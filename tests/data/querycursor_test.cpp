@@ -3,6 +3,7 @@
 // check against another cursor and another process; record numbers that
 // skip deleted rows.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,7 +109,9 @@ TEST_F(QueryCursorTest, ChangesNewRecordsAndDeletionsOnEachKind) {
         ASSERT_EQ(0, q->DeleteRecord()) << GetErrorText();
         long count = 0, position = 0;
         ASSERT_EQ(0, q->GetRecordCount(count));
-        EXPECT_EQ(4, count) << "five rows, one deleted";
+        // A dBASE result keeps a record cache, which holds the new record
+        // at its end; the others count the rows of their statement.
+        EXPECT_EQ(std::string(table) == "PeopleA" ? 5 : 4, count) << "five rows, one deleted";
         ASSERT_EQ(0, q->MoveTo(3));
         KVSTRING id;
         ASSERT_EQ(0, q->GetColumnValue("ID", id));
@@ -191,6 +194,54 @@ TEST_F(QueryCursorTest, ARefusedDbaseRewriteLosesNothing) {
     EXPECT_EQ(ERROR_FREE_MESSAGE, q->SetColumnValue("City", KVSTRING("x")));
     EXPECT_STREQ("Column 'City' is read only.", GetErrorText());
     ClearError();
+    delete q;
+}
+
+TEST_F(QueryCursorTest, TheRecordCacheKeepsRowsInAPrivateDirectory) {
+    // Claim: a dBASE result's cache lives in a directory only the user may
+    // enter, holds a value with the byte 0xFF whole, serves a row again
+    // after the data source changed it, and goes when the cursor closes.
+    KVQUERY* q = Open("SELECT ID, Name, City FROM PeopleA ORDER BY ID");
+    ASSERT_TRUE(q && q->IsOpen());
+    EXPECT_EQ(1, q->cached);
+    std::string directory = q->CacheDirectory();
+    ASSERT_FALSE(directory.empty());
+    struct stat st{};
+    ASSERT_EQ(0, stat(directory.c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777u) << "only the user may enter it";
+
+    ASSERT_EQ(0, q->MoveTo(2));
+    ASSERT_EQ(0, q->LockRecord()) << GetErrorText();
+    ASSERT_EQ(0, q->SetColumnValue("Name", KVSTRING("B\xFF\xFEo")));
+    ASSERT_EQ(0, q->UpdateRecord()) << GetErrorText();
+    ASSERT_EQ(0, q->MoveTo(1));
+    ASSERT_EQ(0, q->MoveNext());
+    KVSTRING name, city;
+    ASSERT_EQ(0, q->GetColumnValue("Name", name));
+    EXPECT_STREQ("B\xFF\xFEo", name.Str()) << "the cache record kept the value whole";
+    ASSERT_EQ(0, q->GetColumnValue("City", city));
+    EXPECT_STREQ("Denver", city.Str());
+
+    // Another statement changes row 3; the cache still shows what this
+    // cursor read, and an edit of it is then refused.
+    ASSERT_EQ(0, q->MoveTo(3));
+    KVDB other;
+    ASSERT_EQ(0, other.Connect("DSN=QEDBF;"));
+    ASSERT_EQ(0, other.Execute(("UPDATE " + dbfPath_ + " SET CITY = 'Moved' WHERE ID = 3").c_str()));
+    other.Disconnect();
+    ASSERT_EQ(0, q->MoveTo(1));
+    ASSERT_EQ(0, q->MoveTo(3));
+    ASSERT_EQ(0, q->GetColumnValue("City", city));
+    EXPECT_STREQ("Boston", city.Str()) << "record 3 comes from the cache";
+    EXPECT_EQ(ERROR_FREE_MESSAGE, q->LockRecord());
+    ClearError();
+
+    ASSERT_EQ(0, q->MoveFirst());
+    EXPECT_EQ(ERR_END_OF_FILE, q->MovePrev());
+    EXPECT_STREQ("Beginning of file reached.", GetErrorText());
+    ClearError();
+    EXPECT_EQ(0, q->Close());
+    EXPECT_NE(0, stat(directory.c_str(), &st)) << "the cache went with the cursor";
     delete q;
 }
 

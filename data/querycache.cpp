@@ -1,0 +1,276 @@
+// The record cache of a query result: two work files that keep every row
+// read or written, so that records can be revisited, changed, added and
+// deleted whatever the result set itself supports.  Layer: data; calls
+// foundation (KVFILE) and platform/os (the private directory).
+//
+// Index file: one 6-byte entry per cache row, entry n at (n - 1) * 6, little-
+// endian: the offset of the row's data record (0xFFFFFFFF: not read yet)
+// and a 2-byte deleted flag.  Data file: records appended one after another,
+// never moved: a 4-byte length L (the text and its terminating zero), the
+// values of all columns in column order, each followed by the byte 0xFF,
+// and 0.
+//
+// A value is kept as its stored text, not its edit form, so that a date's
+// time of day and a number's digits read back exactly as written; a byte
+// 0xFF or 0xFE inside a value (text that is not UTF-8) is written as 0xFE
+// followed by 1 or 2, so that no value can end a field early.
+//
+// Both files live in a directory of their own that only the user may enter,
+// are created new (never opened over an existing file), and go with the
+// directory on every path that closes the cursor.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/query.h"
+#include "foundation/errors.h"
+#include "foundation/file.h"
+#include "platform/os/fileops.h"
+
+struct KVQUERYCACHE {
+    std::string directory;
+    std::string indexName, dataName;
+    KVFILE index, data;
+    unsigned long entries = 0;   // entries in the index file
+    unsigned long dataSize = 0;  // bytes in the data file
+
+    ~KVQUERYCACHE() { Remove(); }
+
+    long Create() {
+        if (long rc = os::MakePrivateTempDirectory("tbyq", &directory))
+            return SetErrorText("Error creating the record cache directory (%ld).", rc);
+        indexName = directory + "/INDEX";
+        dataName = directory + "/DATA";
+        unsigned long action = 0;
+        const unsigned long flags = os::OPEN_NEW_CREATE | os::OPEN_EXISTING_FAIL;
+        const unsigned long mode = os::ACCESS_READWRITE | os::SHARE_DENY_READWRITE;
+        if (long rc = index.Open(indexName.c_str(), &action, 0, os::ATTR_NORMAL, flags, mode, nullptr)) return rc;
+        return data.Open(dataName.c_str(), &action, 0, os::ATTR_NORMAL, flags, mode, nullptr);
+    }
+
+    // Closes and deletes both files and the directory; quiet.
+    void Remove() {
+        if (directory.empty()) return;
+        KVSAVEDERROR saved;
+        index.Close();
+        data.Close();
+        os::DeleteFile(indexName.c_str());
+        os::DeleteFile(dataName.c_str());
+        os::RemoveDirectory(directory);
+        directory.clear();
+        saved.Restore();
+    }
+
+    // The entry of cache row r; false beyond the index.
+    long ReadEntry(unsigned long r, uint32_t& offset, uint16_t& deleted, bool& present) {
+        present = r >= 1 && r <= entries;
+        if (!present) return 0;
+        unsigned char b[6];
+        unsigned long pos = 0, got = 0;
+        if (long rc = index.SetFilePtr(long((r - 1) * 6), os::ORIGIN_START, &pos)) return rc;
+        if (long rc = index.Read(b, 6, &got)) return rc;
+        offset = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        deleted = uint16_t(b[4] | b[5] << 8);
+        return 0;
+    }
+
+    long WriteEntry(unsigned long r, uint32_t offset, uint16_t deleted) {
+        unsigned char b[6] = {uint8_t(offset), uint8_t(offset >> 8), uint8_t(offset >> 16), uint8_t(offset >> 24),
+                              uint8_t(deleted), uint8_t(deleted >> 8)};
+        unsigned long pos = 0, put = 0;
+        // Rows not read yet before it get {0xFFFFFFFF, 0}.
+        while (entries + 1 < r) {
+            unsigned char none[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
+            if (long rc = index.SetFilePtr(long(entries * 6), os::ORIGIN_START, &pos)) return rc;
+            if (long rc = index.Write(none, 6, &put)) return rc;
+            ++entries;
+        }
+        if (long rc = index.SetFilePtr(long((r - 1) * 6), os::ORIGIN_START, &pos)) return rc;
+        if (long rc = index.Write(b, 6, &put)) return rc;
+        if (r > entries) entries = r;
+        return 0;
+    }
+
+    bool Deleted(unsigned long r) {
+        uint32_t offset = 0;
+        uint16_t deleted = 0;
+        bool present = false;
+        if (ReadEntry(r, offset, deleted, present)) {
+            ClearError();
+            return false;
+        }
+        return present && deleted;
+    }
+};
+
+namespace {
+
+KVQUERYCOLUMN* Col(KVGLISTITEM* n) { return KVLIST<KVQUERYCOLUMN>::DataOf(n); }
+
+void Escape(const char* text, std::string& out) {
+    for (const char* p = text; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == 0xFF || c == 0xFE) {
+            out += '\xFE';
+            out += c == 0xFF ? '\x01' : '\x02';
+        } else {
+            out += *p;
+        }
+    }
+}
+
+std::string Unescape(const std::string& field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\xFE' && i + 1 < field.size()) {
+            out += field[i + 1] == '\x01' ? '\xFF' : '\xFE';
+            ++i;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+long KVQUERY::CacheCreate() {
+    CacheRemove();
+    cache_ = new (std::nothrow) KVQUERYCACHE;
+    if (!cache_) return KV_SETERROR(ERR_NO_MEMORY);
+    if (long rc = cache_->Create()) {
+        KVSAVEDERROR saved;
+        CacheRemove();
+        saved.Restore();
+        return rc;
+    }
+    cached = 1;
+    cacheRow = 0;
+    return 0;
+}
+
+void KVQUERY::CacheRemove() {
+    delete cache_;
+    cache_ = nullptr;
+    cached = 0;
+    cacheRow = 0;
+}
+
+long KVQUERY::CacheWriteRow(long row) {
+    std::string text;
+    for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
+        if (Col(n)->value) Escape(Col(n)->value->Str(), text);
+        text += '\xFF';
+    }
+    uint32_t length = uint32_t(text.size() + 1);
+    unsigned char head[4] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
+    unsigned long pos = 0, put = 0;
+    const uint32_t offset = uint32_t(cache_->dataSize);
+    if (long rc = cache_->data.SetFilePtr(long(offset), os::ORIGIN_START, &pos)) return rc;
+    if (long rc = cache_->data.Write(head, 4, &put)) return rc;
+    if (long rc = cache_->data.Write(text.c_str(), length, &put)) return rc;
+    cache_->dataSize += 4 + length;
+    return cache_->WriteEntry(static_cast<unsigned long>(row), offset, 0);
+}
+
+long KVQUERY::CacheReadRow(long row) {
+    uint32_t offset = 0;
+    uint16_t deleted = 0;
+    bool present = false;
+    if (long rc = cache_->ReadEntry(static_cast<unsigned long>(row), offset, deleted, present)) return rc;
+    if (!present || offset == 0xFFFFFFFFu) {
+        if (long rc = cursor->GetRow(row)) return rc;
+        cacheRow = row;
+        if (long rc = ReadRow()) return rc;
+        return CacheWriteRow(row);
+    }
+    unsigned char head[4];
+    unsigned long pos = 0, got = 0;
+    if (long rc = cache_->data.SetFilePtr(long(offset), os::ORIGIN_START, &pos)) return rc;
+    if (long rc = cache_->data.Read(head, 4, &got)) return rc;
+    uint32_t length = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
+    std::string text(length, '\0');
+    if (length && (cache_->data.Read(text.data(), length, &got))) return GetErrorCode();
+    size_t at = 0;
+    for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
+        KVQUERYCOLUMN* c = Col(n);
+        size_t end = text.find('\xFF', at);
+        if (end == std::string::npos) end = text.size();
+        KVSTRING raw(Unescape(text.substr(at, end - at)).c_str());
+        at = end + 1;
+        if (!c->value) continue;
+        if (long rc = c->value->Copy(raw)) return rc;
+        if (long rc = c->originalValue->Copy(raw)) return rc;
+        c->computing = 2;
+    }
+    cacheRow = row;
+    return 0;
+}
+
+long KVQUERY::CacheRows(long& rows) {
+    long statementRows = 0;
+    if (long rc = cursor->GetRowCount(statementRows)) return rc;
+    rows = std::max(statementRows, long(cache_->entries));
+    return 0;
+}
+
+long KVQUERY::CacheMoveTo(long record) {
+    if (record < 1) return KV_SETERROR(ERR_END_OF_FILE);
+    long rows = 0;
+    if (long rc = CacheRows(rows)) return rc;
+    long live = 0;
+    for (long r = 1; r <= rows; ++r) {
+        if (cache_->Deleted(static_cast<unsigned long>(r))) continue;
+        if (++live == record) return CacheReadRow(r);
+    }
+    return KV_SETERROR(ERR_END_OF_FILE);
+}
+
+long KVQUERY::CacheStep(long direction) {
+    long rows = 0;
+    if (long rc = CacheRows(rows)) return rc;
+    long r = cacheRow + direction;
+    while (r >= 1 && r <= rows && cache_->Deleted(static_cast<unsigned long>(r))) r += direction;
+    if (r < 1) {
+        SetErrorCodeText(ERR_END_OF_FILE, "Beginning of file reached.");
+        return ERR_END_OF_FILE;
+    }
+    if (r > rows) return KV_SETERROR(ERR_END_OF_FILE);
+    return CacheReadRow(r);
+}
+
+long KVQUERY::CacheCount(long& out) {
+    long rows = 0;
+    if (long rc = CacheRows(rows)) return rc;
+    long gone = 0;
+    for (unsigned long r = 1; r <= cache_->entries; ++r) gone += cache_->Deleted(r);
+    out = rows - gone;
+    return 0;
+}
+
+long KVQUERY::CachePosition(long& out) {
+    long gone = 0;
+    for (long r = 1; r <= cacheRow; ++r) gone += cache_->Deleted(static_cast<unsigned long>(r));
+    out = cacheRow - gone;
+    return 0;
+}
+
+long KVQUERY::CacheMarkDeleted() {
+    uint32_t offset = 0;
+    uint16_t deleted = 0;
+    bool present = false;
+    if (long rc = cache_->ReadEntry(static_cast<unsigned long>(cacheRow), offset, deleted, present)) return rc;
+    return cache_->WriteEntry(static_cast<unsigned long>(cacheRow), present ? offset : 0xFFFFFFFFu, 1);
+}
+
+long KVQUERY::CacheAppend() {
+    long rows = 0;
+    if (long rc = CacheRows(rows)) return rc;
+    const long current = cacheRow;
+    long rc = CacheWriteRow(rows + 1);
+    cacheRow = current;
+    return rc;
+}
+
+const char* KVQUERY::CacheDirectory() const { return cache_ ? cache_->directory.c_str() : ""; }
