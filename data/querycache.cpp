@@ -32,8 +32,39 @@ struct KVQUERYCACHE {
     std::string directory;
     std::string indexName, dataName;
     KVFILE index, data;
-    unsigned long entries = 0;   // entries in the index file
-    unsigned long dataSize = 0;  // bytes in the data file
+    unsigned long entries = 0;   // entries in the index, those still buffered included
+    unsigned long dataSize = 0;  // bytes of data records, those still buffered included
+    // Appends not yet written: reading a row writes them first, so that a
+    // walk through new rows costs one write per block, not several per row.
+    std::string pendingIndex, pendingData;
+    unsigned long writtenEntries = 0, writtenData = 0;
+    static constexpr size_t kBlock = 1 << 16;
+
+    long Flush() {
+        unsigned long pos = 0, put = 0;
+        if (!pendingIndex.empty()) {
+            if (long rc = index.SetFilePtr(long(writtenEntries * 6), os::ORIGIN_START, &pos)) return rc;
+            if (long rc = index.Write(pendingIndex.data(), pendingIndex.size(), &put)) return rc;
+            writtenEntries += pendingIndex.size() / 6;
+            pendingIndex.clear();
+        }
+        if (!pendingData.empty()) {
+            if (long rc = data.SetFilePtr(long(writtenData), os::ORIGIN_START, &pos)) return rc;
+            if (long rc = data.Write(pendingData.data(), pendingData.size(), &put)) return rc;
+            writtenData += pendingData.size();
+            pendingData.clear();
+        }
+        return 0;
+    }
+
+    // Appends a data record; its offset into *offset.
+    long AppendData(const unsigned char* head, const std::string& text, uint32_t* offset) {
+        *offset = uint32_t(dataSize);
+        pendingData.append(reinterpret_cast<const char*>(head), 4);
+        pendingData.append(text.c_str(), text.size() + 1);
+        dataSize += 4 + text.size() + 1;
+        return pendingData.size() >= kBlock ? Flush() : 0;
+    }
 
     ~KVQUERYCACHE() { Remove(); }
 
@@ -44,7 +75,7 @@ struct KVQUERYCACHE {
         dataName = directory + "/DATA";
         unsigned long action = 0;
         const unsigned long flags = os::OPEN_NEW_CREATE | os::OPEN_EXISTING_FAIL;
-        const unsigned long mode = os::ACCESS_READWRITE | os::SHARE_DENY_READWRITE;
+        const unsigned long mode = os::ACCESS_READWRITE | os::SHARE_DENY_READWRITE | os::MODE_RANDOM;
         if (long rc = index.Open(indexName.c_str(), &action, 0, os::ATTR_NORMAL, flags, mode, nullptr)) return rc;
         return data.Open(dataName.c_str(), &action, 0, os::ATTR_NORMAL, flags, mode, nullptr);
     }
@@ -66,6 +97,12 @@ struct KVQUERYCACHE {
     long ReadEntry(unsigned long r, uint32_t& offset, uint16_t& deleted, bool& present) {
         present = r >= 1 && r <= entries;
         if (!present) return 0;
+        if (r > writtenEntries) {
+            const unsigned char* b = reinterpret_cast<const unsigned char*>(pendingIndex.data()) + (r - 1 - writtenEntries) * 6;
+            offset = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+            deleted = uint16_t(b[4] | b[5] << 8);
+            return 0;
+        }
         unsigned char b[6];
         unsigned long pos = 0, got = 0;
         if (long rc = index.SetFilePtr(long((r - 1) * 6), os::ORIGIN_START, &pos)) return rc;
@@ -78,18 +115,23 @@ struct KVQUERYCACHE {
     long WriteEntry(unsigned long r, uint32_t offset, uint16_t deleted) {
         unsigned char b[6] = {uint8_t(offset), uint8_t(offset >> 8), uint8_t(offset >> 16), uint8_t(offset >> 24),
                               uint8_t(deleted), uint8_t(deleted >> 8)};
-        unsigned long pos = 0, put = 0;
         // Rows not read yet before it get {0xFFFFFFFF, 0}.
         while (entries + 1 < r) {
-            unsigned char none[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
-            if (long rc = index.SetFilePtr(long(entries * 6), os::ORIGIN_START, &pos)) return rc;
-            if (long rc = index.Write(none, 6, &put)) return rc;
+            pendingIndex.append("\xFF\xFF\xFF\xFF\0\0", 6);
             ++entries;
         }
+        if (r == entries + 1) {
+            pendingIndex.append(reinterpret_cast<const char*>(b), 6);
+            ++entries;
+            return pendingIndex.size() >= kBlock ? Flush() : 0;
+        }
+        if (r > writtenEntries) {
+            std::memcpy(&pendingIndex[(r - 1 - writtenEntries) * 6], b, 6);
+            return 0;
+        }
+        unsigned long pos = 0, put = 0;
         if (long rc = index.SetFilePtr(long((r - 1) * 6), os::ORIGIN_START, &pos)) return rc;
-        if (long rc = index.Write(b, 6, &put)) return rc;
-        if (r > entries) entries = r;
-        return 0;
+        return index.Write(b, 6, &put);
     }
 
     bool Deleted(unsigned long r) {
@@ -165,12 +207,8 @@ long KVQUERY::CacheWriteRow(long row) {
     }
     uint32_t length = uint32_t(text.size() + 1);
     unsigned char head[4] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
-    unsigned long pos = 0, put = 0;
-    const uint32_t offset = uint32_t(cache_->dataSize);
-    if (long rc = cache_->data.SetFilePtr(long(offset), os::ORIGIN_START, &pos)) return rc;
-    if (long rc = cache_->data.Write(head, 4, &put)) return rc;
-    if (long rc = cache_->data.Write(text.c_str(), length, &put)) return rc;
-    cache_->dataSize += 4 + length;
+    uint32_t offset = 0;
+    if (long rc = cache_->AppendData(head, text, &offset)) return rc;
     return cache_->WriteEntry(static_cast<unsigned long>(row), offset, 0);
 }
 
@@ -185,6 +223,7 @@ long KVQUERY::CacheReadRow(long row) {
         if (long rc = ReadRow()) return rc;
         return CacheWriteRow(row);
     }
+    if (long rc = cache_->Flush()) return rc;
     unsigned char head[4];
     unsigned long pos = 0, got = 0;
     if (long rc = cache_->data.SetFilePtr(long(offset), os::ORIGIN_START, &pos)) return rc;

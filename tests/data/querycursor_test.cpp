@@ -210,6 +210,21 @@ TEST_F(QueryCursorTest, TheRecordCacheKeepsRowsInAPrivateDirectory) {
     ASSERT_EQ(0, stat(directory.c_str(), &st));
     EXPECT_EQ(0700u, st.st_mode & 0777u) << "only the user may enter it";
 
+    // The files' layout: 6-byte index entries (data offset, deleted flag)
+    // and data records of a length, the values each ended by 0xFF, and 0.
+    for (long r = 1; r <= 5; ++r) ASSERT_EQ(0, q->MoveNext());
+    ASSERT_EQ(0, q->MoveTo(1));
+    std::string index = tbytest::ReadFileBytes(directory + "/INDEX");
+    std::string data = tbytest::ReadFileBytes(directory + "/DATA");
+    ASSERT_EQ(30u, index.size()) << "five entries";
+    EXPECT_EQ(std::string("\0\0\0\0\0\0", 6), index.substr(0, 6));
+    const std::string first = "1\xFF" "Ada\xFF" "Boston\xFF" "1\xFF" "Ada\xFF" "Boston\xFF" "1\xFF";
+    ASSERT_GE(data.size(), 4 + first.size() + 1);
+    EXPECT_EQ(first.size() + 1, size_t(uint8_t(data[0]) | uint8_t(data[1]) << 8)) << "L counts the zero byte";
+    EXPECT_EQ(first + '\0', data.substr(4, first.size() + 1));
+    EXPECT_EQ(uint32_t(4 + first.size() + 1), uint32_t(uint8_t(index[6]) | uint8_t(index[7]) << 8))
+        << "the second record follows the first";
+
     ASSERT_EQ(0, q->MoveTo(2));
     ASSERT_EQ(0, q->LockRecord()) << GetErrorText();
     ASSERT_EQ(0, q->SetColumnValue("Name", KVSTRING("B\xFF\xFEo")));
