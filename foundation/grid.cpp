@@ -369,7 +369,7 @@ long KVGRID::CreateEditor(KVGRIDCOL* column) {
     HWND parent = column->attributePane ? attrPane.hwnd : rowsPane.hwnd;
     delete column->editor;
     column->editor = nullptr;
-    long background = CLR_WHITE;
+    LONG background = CLR_WHITE;
     long rc = 0;
     switch (column->editorKind) {
     case GRID_EDITOR_ENTRY:
@@ -460,7 +460,12 @@ long KVGRID::LoadEditor() {
         c->editor->SendMsg(BM_SETCHECK, std::atol(text.Str()) != 0 ? 1 : 0, 0);
     } else {
         rc = c->editor->SetText(text.Str());
-        if (rc == 0) SendToEditor(EM_SETSEL, pm::MPFromShorts(0, static_cast<int>(CharCount(text.Str()))));
+        // The whole text the editor shows is selected: a combo box of label
+        // and value pairs shows the label, not the stored value.
+        if (rc == 0) {
+            std::string shown = pm::WindowText(EditorWindow(c));
+            SendToEditor(EM_SETSEL, pm::MPFromShorts(0, static_cast<int>(CharCount(shown.c_str()))));
+        }
     }
     loadingEditor = 0;
     return rc;
@@ -750,6 +755,7 @@ USHORT KeyCommand(USHORT vk, USHORT mods, bool attrPane) {
     if (mods == 0) {
         switch (vk) {
         case VK_NEWLINE:
+        case VK_ENTER:
         case VK_RIGHT: return KVCMD_NEXT;
         case VK_LEFT: return KVCMD_PREVIOUS;
         case VK_UP: return KVCMD_UP;
@@ -791,7 +797,7 @@ MRESULT KVGRID::EntryProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
     USHORT vk = pm::CharVKey(mp2);
     USHORT mods = flags & (KC_SHIFT | KC_CTRL | KC_ALT);
     bool may;
-    if (column->editorKind == GRID_EDITOR_CHECKBOX || vk == VK_NEWLINE || vk == VK_HOME ||
+    if (column->editorKind == GRID_EDITOR_CHECKBOX || vk == VK_NEWLINE || vk == VK_ENTER || vk == VK_HOME ||
         vk == VK_END || vk == VK_F1 + 1) {
         may = true;
     } else if (vk == VK_LEFT || vk == VK_RIGHT) {

@@ -1,7 +1,8 @@
 // The entry of the main program: the one place where the layers meet.  It
 // registers the program's resources, gives the application object the
 // data-source layer and the application-file module, plugs in the
-// developer self-tests of the data layer, and runs it on the X display.
+// developer self-tests of the data layer and the form and report kinds
+// with the sample's forms, and runs it on the X display.
 // Layer: the program; calls shell, data, resources and platform/pm.
 //
 // The program needs a display: without DISPLAY (and without TBY_DISPLAY
@@ -22,9 +23,11 @@
 #include "data/query.h"
 #include "data/table.h"
 #include "foundation/errors.h"
+#include "forms/form.h"
 #include "platform/pm/pmsys.h"
 #include "resources/resources.h"
 #include "shell/database.h"
+#include "shell/macro.h"
 #include "shell/sample.h"
 #include "shell/tabulyst.h"
 
@@ -36,6 +39,11 @@ long RunTestEvaluate() {
 }
 
 long RunTestDBTiming() { return TestDBTiming(); }
+
+// Macro rows are evaluated by the data layer's evaluator.
+long EvaluateMacroRow(const char* text, KVSTRING& result, long& type, void* context, MacroResolver resolver) {
+    return Evaluate(text, result, type, context, resolver, 0);
+}
 
 } // namespace
 
@@ -54,6 +62,9 @@ int main(int argc, char* argv[]) {
     SetDeveloperTest(108, RunTestDBTiming);
     SetDeveloperTest(106, TestTable);
     RegisterTableKind();
+    SetMacroEvaluator(EvaluateMacroRow);
+    InstallFormKinds();
+    SetSampleObjectMaker(AddSampleForms);
     try {
         // Without a file named, the sample application.
         KVSTRING sample;

@@ -125,11 +125,14 @@ TEST_F(StoreTest, StoringUnderANameInUseReplacesTheOthers) {
     EXPECT_EQ((std::vector<std::string>{"Totals", "orders"}), Names(OBJECT_QUERY));
 
     // An update that keeps its name replaces nothing of its kind; one that
-    // takes another's name replaces it.
+    // takes another's name (from its designer, which holds it) replaces it.
     KVNUMBER number;
+    KVSTRING held;
+    ASSERT_EQ(0, db->FindObject(OBJECT_FORM, "Invoice", held, 1, 0, DESIGN_LOCK_TIMEOUT)) << GetErrorText();
     ASSERT_EQ(0, number.Int(PosOf(OBJECT_FORM, "Invoice")));
     KVSTRING renamed(FormRecord("Orders").c_str());
-    ASSERT_EQ(0, db->UpdateObject(number, 0, OBJECT_FORM, renamed)) << GetErrorText();
+    ASSERT_EQ(0, db->UpdateObject(number, 1, OBJECT_FORM, renamed)) << GetErrorText();
+    ASSERT_EQ(0, db->UnlockObject(number.Int()));
     EXPECT_EQ((std::vector<std::string>{FormRecord("Orders")}), Records(OBJECT_FORM));
     EXPECT_EQ(number.Int(), PosOf(OBJECT_FORM, "Orders")) << "the record number given back";
     KVSTRING table(TableRecord("Totals").c_str());
@@ -237,21 +240,9 @@ TEST_F(StoreTest, ADesignLockMakesTheOtherProcessFailAtOnce) {
     os::Calls().pauseMs = [](long ms) { now += ms; };
 
     dftest::Channel ch;
-    pid_t child = dftest::Spawn([&] {
-        os::RestoreCalls();
-        KVDATABASE* other = nullptr;
-        if (KVDATABASE::Open(&other, path.c_str())) return 1;
+    pid_t child = dbtest::SpawnDesignLockHolder(ch, path, OBJECT_MACRO, "Startup", [](KVDATABASE* other) {
         KVSTRING rec;
-        if (other->FindObject(OBJECT_MACRO, "Startup", rec, 1, 0, DESIGN_LOCK_TIMEOUT)) return 2;
-        long pos = 0;
-        other->GetObjectPos(&pos);
-        ch.TellParent('L');
-        ch.FromParent();
-        if (other->UnlockObject(pos)) return 3;
-        ch.TellParent('U');
-        ch.FromParent();
-        ch.TellParent(other->FindObject(OBJECT_MACRO, "Startup", rec, 1, 0, 0) ? 'F' : 'S');
-        return 0;
+        return other->FindObject(OBJECT_MACRO, "Startup", rec, 1, 0, 0) ? 'F' : 'S';
     });
     ASSERT_EQ('L', ch.FromChild());
 
