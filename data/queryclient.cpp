@@ -231,6 +231,32 @@ long EndRows(KVDB& db, long rc) {
     return db.Commit();
 }
 
+// Ends a pass that wrote into table: its rows committed (or rolled back),
+// the statement ended, and on a failure the table dropped with the
+// failure's message kept; physical gets the table's name on success.
+long FinishPass(KVDB& db, KVTABLE* table, long rc, KVSTRING& physical) {
+    rc = EndRows(db, rc);
+    {
+        KVSAVEDERROR saved;
+        db.Close();
+        if (rc) saved.Restore();
+    }
+    if (rc) {
+        std::string message = GetErrorText();
+        Drop(table->dataSource.Str(), table->physicalName.Str());
+        return KeepMessage(rc, message);
+    }
+    return physical.Str(table->physicalName.Str());
+}
+
+// Releases the pass's connection, keeping an error already recorded.
+long ReleasePass(KVDB& db, long rc) {
+    KVSAVEDERROR saved;
+    db.Disconnect();
+    if (rc) saved.Restore();
+    return rc;
+}
+
 // The copied columns take the table's columns as their SQL names.
 void Rename(const std::vector<KVQUERYCOLUMN*>& cols, KVTABLE* t) {
     for (size_t i = 0; i < cols.size(); ++i) {
@@ -271,25 +297,14 @@ long KVQUERY::ProcessRows(KVSTRING& physical) {
         ClearError();
         rc = 0;
     }
-    rc = EndRows(db, rc);
     {
         KVSAVEDERROR saved;
         cursor->Close();
-        db.Close();
         if (rc) saved.Restore();
     }
-    if (rc) {
-        std::string message = GetErrorText();
-        Drop(table->dataSource.Str(), table->physicalName.Str());
-        rc = KeepMessage(rc, message);
-    } else {
-        rc = physical.Str(table->physicalName.Str());
-        Rename(copied, table);
-    }
-    KVSAVEDERROR saved;
-    db.Close();
-    db.Disconnect();
-    if (rc) saved.Restore();
+    rc = FinishPass(db, table, rc, physical);
+    if (!rc) Rename(copied, table);
+    rc = ReleasePass(db, rc);
     delete table;
     return rc;
 }
@@ -433,24 +448,9 @@ long KVQUERY::ProcessTotals(KVSTRING& physical) {
         if (!rc) rc = EvalCriteriaRows(pass, 1);
         if (!rc && pass) rc = WriteRow(db, table, cols);
     }
-    rc = EndRows(db, rc);
-    {
-        KVSAVEDERROR saved;
-        db.Close();
-        if (rc) saved.Restore();
-    }
-    if (rc) {
-        std::string message = GetErrorText();
-        Drop(table->dataSource.Str(), table->physicalName.Str());
-        rc = KeepMessage(rc, message);
-    } else {
-        rc = physical.Str(table->physicalName.Str());
-        for (size_t i = 0; i < cols.size(); ++i) cols[i]->sqlName.Str(table->columns.At(long(i))->physicalName.Str());
-    }
-    KVSAVEDERROR saved;
-    db.Close();
-    db.Disconnect();
-    if (rc) saved.Restore();
+    rc = FinishPass(db, table, rc, physical);
+    for (size_t i = 0; !rc && i < cols.size(); ++i) cols[i]->sqlName.Str(table->columns.At(long(i))->physicalName.Str());
+    rc = ReleasePass(db, rc);
     delete table;
     return rc;
 }
