@@ -19,6 +19,7 @@
 #include <strings.h>
 
 #include "data/eval.h"
+#include "platform/os/fileops.h"
 #include "foundation/errors.h"
 #include "shell/tabulyst.h"
 
@@ -460,7 +461,7 @@ long KVREPORT::OpenPassFile() {
             return 0;
         }
         if (rc != 110) {
-            os::RemoveDirectory(passDir.c_str());
+            os::RemoveDirectory(passDir);
             passDir.clear();
             return SetErrorText("Error %ld opening temp file to write pass 1 report values.", rc);
         }
@@ -1385,7 +1386,7 @@ long KVREPORT::EndReport() {
         passFile = 0;
     }
     if (!passPath.empty()) os::DeleteFile(passPath.c_str());
-    if (!passDir.empty()) os::RemoveDirectory(passDir.c_str());
+    if (!passDir.empty()) os::RemoveDirectory(passDir);
     passPath.clear();
     passDir.clear();
     writeBuffer.clear();

@@ -370,20 +370,6 @@ long DeleteFile(const char* path) {
     return 0;
 }
 
-long MakePrivateTempDirectory(const char* prefix, std::string* out) {
-    const char* base = getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/" + (prefix ? prefix : "tby") + "XXXXXX";
-    if (!mkdtemp(templ.data())) return CodeOfPathErrno(errno, templ.c_str());
-    *out = templ;
-    return 0;
-}
-
-long RemoveDirectory(const char* path) {
-    if (!path || !*path) return RC_PATH_NOT_FOUND;
-    if (rmdir(path) != 0) return CodeOfPathErrno(errno, path);
-    return 0;
-}
-
 long FullDirectory(const char* directory, std::string* out) {
     const char* dir = directory && *directory ? directory : ".";
     char* resolved = realpath(dir, nullptr);

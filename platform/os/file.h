@@ -135,11 +135,6 @@ bool DirectoryExists(const char* path);
 long MakeDirectory(const char* path);
 // Removes a file (never a directory).
 long DeleteFile(const char* path);
-// Makes a new directory that only this user can enter, under $TMPDIR (else
-// /tmp), named prefix and six random characters; its path into *out.
-long MakePrivateTempDirectory(const char* prefix, std::string* out);
-// Removes an empty directory.
-long RemoveDirectory(const char* path);
 // True when the directory holds a file whose name is stem, a '.' and any
 // extension, the stem compared without regard to ASCII case ("ORDERS"
 // matches orders.dbf and Orders.DBT).  A directory that cannot be read
