@@ -9,6 +9,8 @@
 // designing; the tables of an application file; the tables' module.
 #include "data/table.h"
 
+#include "data/tabled.h"
+
 #include <cstring>
 #include <new>
 #include <string>
@@ -419,8 +421,8 @@ long KVTABLE::Design() {
     designLocked = 1;
     long rc = 0;
     if (!designer) {
-        if (!g_designerFactory) rc = SetErrorText("The table designer is not available in this version.");
-        else if (!(designer = g_designerFactory(this))) rc = KV_SETERROR(ERR_NO_MEMORY);
+        designer = g_designerFactory ? g_designerFactory(this) : new (std::nothrow) KVTABLEDESIGNER(this);
+        if (!designer) rc = KV_SETERROR(ERR_NO_MEMORY);
     }
     if (rc == 0) rc = designer->Open(this);
     if (rc) {
@@ -432,7 +434,7 @@ long KVTABLE::Design() {
     return rc;
 }
 
-KVWINDOW* KVTABLE::GetDesignWindow() { return designer ? designer->Window() : nullptr; }
+KVWINDOW* KVTABLE::GetDesignWindow() { return designer; }
 
 // ---------------------------------------------------------------------------
 // The tables of an application file
@@ -482,6 +484,14 @@ long KVTABLEKIND::DesignNew(KVDATABASE* db, const char*) {
 }
 
 long KVTABLEKIND::Design(KVDATABASE* db, const char* name) {
+    // A table already in its designer is only brought to the front.
+    if (application)
+        for (KVGLISTITEM* i = application->openObjects.First(); i; i = i->next) {
+            KVAPPOBJECT* open = KVLIST<KVAPPOBJECT>::DataOf(i);
+            if (open->GetType() != OBJECT_TABLE || open->GetDatabase() != db || open->name.IComp(name) != 0) continue;
+            KVWINDOW* window = open->GetDesignWindow();
+            if (window && window->frame && window->frame->hwnd) return window->frame->Activate();
+        }
     KVTABLE* table = nullptr;
     if (long rc = LoadTable(db, name, &table)) return rc;
     if (long rc = table->Design()) {

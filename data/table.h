@@ -99,19 +99,10 @@ public:
     KVLIST<KVKEYSEGMENT> segments;
 };
 
-// The table designer as the table reaches it: the designer's module fills
-// it in (SetTableDesignerFactory); until one is set, designing a table fails
-// with "The table designer is not available in this version.".
-class KVTABLEDESIGNER {
-public:
-    virtual ~KVTABLEDESIGNER() = default;
-    // Opens the design window on the table (window type 103).
-    virtual long Open(KVTABLE* table) = 0;
-    // The design window's object (hwnd 0 while it is not open).
-    virtual KVWINDOW* Window() = 0;
-};
+class KVTABLEDESIGNER;   // data/tabled.h
 // Makes the designer object of a table (owned by the table); null when
-// memory runs out.
+// memory runs out.  Null puts back the table designer itself; tests set a
+// stand-in.
 using KVTABLEDESIGNERFACTORY = KVTABLEDESIGNER* (*)(KVTABLE* table);
 void SetTableDesignerFactory(KVTABLEDESIGNERFACTORY factory);
 
@@ -215,7 +206,8 @@ public:
     // table's record first (waiting up to 1000 ms); a failure to open gives
     // the lock back.
     long Design() override;
-    // The designer's window, or null while no designer was made.
+    // The designer (its hwnd is 0 while it is not open), or null while none
+    // was made.
     KVWINDOW* GetDesignWindow() override;
     // A table has no preview: null.
     KVWINDOW* GetPreviewWindow() override { return nullptr; }

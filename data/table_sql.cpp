@@ -213,25 +213,16 @@ long KVTABLE::MakeTableName() {
 long CheckPhysicalName(DataSourceKind kind, const char* name) {
     std::string n = name ? name : "";
     auto invalid = [&]() { return SetErrorText("Invalid physical table name '%s'.", n.substr(0, 64).c_str()); };
-    auto plain = [](const std::string& part) {
-        if (part.empty() || part.size() > 128) return false;
-        for (size_t i = 0; i < part.size(); ++i) {
-            unsigned char ch = static_cast<unsigned char>(part[i]);
-            bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '_' || ch == '$' || ch == '#' ||
-                          ch == '@';
-            if (!letter && !(i > 0 && ch >= '0' && ch <= '9')) return false;
-        }
-        return true;
-    };
+    // Nothing that ends a quoted name or a statement, and no control
+    // characters: SqlName writes what remains as one name.
+    for (unsigned char ch : n)
+        if (ch < 0x20 || ch == 0x7F || ch == '"' || ch == '[' || ch == ']') return invalid();
+    if (n.empty() || n.size() > 255) return invalid();
     if (kind == DATASOURCE_DBASE) {
-        // A path: its file part a plain name, no part "..", nothing that
-        // SQL or a connect string would read as its own.
-        if (n.find_first_of(" \t\r\n'\"[](),;=<>+*|&%{}") != std::string::npos) return invalid();
-        std::string file = LastPart(n.c_str());
-        size_t slash = n.find_last_of("/\\");
-        if (slash != std::string::npos && n.find_last_of('.') != std::string::npos && n.find_last_of('.') > slash)
-            return invalid();
-        if (!plain(file)) return invalid();
+        // A path whose file part is a plain name (no extension), and no
+        // part "..".
+        std::string file = n.substr(n.find_last_of("/\\") == std::string::npos ? 0 : n.find_last_of("/\\") + 1);
+        if (file.empty() || !qe::IsPlainIdentifier(file, 128)) return invalid();
         for (size_t start = 0; start <= n.size();) {
             size_t end = n.find_first_of("/\\", start);
             if (end == std::string::npos) end = n.size();
@@ -240,10 +231,12 @@ long CheckPhysicalName(DataSourceKind kind, const char* name) {
         }
         return 0;
     }
+    // OWNER.NAME or NAME, each part a name of its own.
+    if (n.find(';') != std::string::npos) return invalid();
     size_t dot = n.find('.');
-    if (dot == std::string::npos) return plain(n) ? 0 : invalid();
-    if (n.find('.', dot + 1) != std::string::npos) return invalid();
-    return plain(n.substr(0, dot)) && plain(n.substr(dot + 1)) ? 0 : invalid();
+    if (dot == 0 || dot + 1 == n.size()) return invalid();
+    if (dot != std::string::npos && n.find('.', dot + 1) != std::string::npos) return invalid();
+    return 0;
 }
 
 // ---------------------------------------------------------------------------

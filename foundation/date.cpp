@@ -23,10 +23,13 @@ constexpr double kDayLimit = 1e15;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsMark(char c) { return c == 'a' || c == 'A' || c == 'p' || c == 'P'; }
 
-// A run of digits at p (0 when there is none), saturating at nine digits.
-long ReadRun(const char*& p) {
+// A run of digits at p (0 when there is none), saturating at nine digits;
+// *digits receives how many were written.
+long ReadRun(const char*& p, int* digits = nullptr) {
     long v = 0;
+    const char* start = p;
     for (; IsDigit(*p); ++p) v = v > 99999999 ? 999999999 : v * 10 + (*p - '0');
+    if (digits) *digits = static_cast<int>(p - start);
     return v;
 }
 
@@ -72,11 +75,12 @@ long KVDATE::Str(const char* text) {
     }
     const char* p = text;
     while (*p == ' ' || *p == '\t') ++p;
-    long n1 = ReadRun(p);
+    int n1Digits = 0, n3Digits = 0;
+    long n1 = ReadRun(p, &n1Digits);
     SkipNonDigits(p);
     long n2 = ReadRun(p);
     SkipNonDigits(p);
-    long n3 = ReadRun(p);
+    long n3 = ReadRun(p, &n3Digits);
     SkipNonDigits(p);
     long hour = ReadRun(p);
     SkipToDigitOrMark(p);
@@ -93,8 +97,16 @@ long KVDATE::Str(const char* text) {
     while (*p == ' ' || *p == '\t') ++p;
     if ((*p == 'p' || *p == 'P') && hour < 12) hour += 12;
     if ((*p == 'a' || *p == 'A') && hour == 12) hour = 0;
-    if (n1 >= 13) return Set(n1, n2, n3, hour, minute, second, hundredth);
-    return Set(n3, n1, n2, hour, minute, second, hundredth);
+    bool yearFirst = n1 >= 13 || n1Digits >= 3;
+    long year = yearFirst ? n1 : n3, month = yearFirst ? n2 : n1, day = yearFirst ? n3 : n2;
+    // A year written with three or more digits is that year ("1/25/0050" is
+    // the year 50); the current-century rule is for two-digit years only.
+    if ((yearFirst ? n1Digits : n3Digits) >= 3 && year >= 1 && year < 100) {
+        os::DateTime now = os::Now();
+        long julian = os::JulianDayFromCivil(year, month < 1 ? now.month : month, day < 1 ? now.day : day);
+        return Float(static_cast<double>(julian) + TimeFromHMSC(hour, minute, second, hundredth));
+    }
+    return Set(year, month, day, hour, minute, second, hundredth);
 }
 
 long KVDATE::Set(long year, long month, long day, long hours, long minutes, long seconds, long hundredths) {

@@ -460,7 +460,12 @@ long KVGRID::LoadEditor() {
         c->editor->SendMsg(BM_SETCHECK, std::atol(text.Str()) != 0 ? 1 : 0, 0);
     } else {
         rc = c->editor->SetText(text.Str());
-        if (rc == 0) SendToEditor(EM_SETSEL, pm::MPFromShorts(0, static_cast<int>(CharCount(text.Str()))));
+        // The whole text the editor shows is selected: a combo box of label
+        // and value pairs shows the label, not the stored value.
+        if (rc == 0) {
+            std::string shown = pm::WindowText(EditorWindow(c));
+            SendToEditor(EM_SETSEL, pm::MPFromShorts(0, static_cast<int>(CharCount(shown.c_str()))));
+        }
     }
     loadingEditor = 0;
     return rc;

@@ -171,3 +171,20 @@ long KVAPP::GetIdentifierValue(const char* name, KVSYNTAXNODE* result, long* val
     if (!attribute.empty()) return SetErrorText("Invalid control attribute '%s'", attribute.c_str());
     return form->ResolveControl(control.c_str(), result, valueType);
 }
+
+// ---- The form operations of the macro actions -------------------------------------------
+
+namespace {
+
+long FormCannot(const KVFORMOBJECT* form, const char* work) {
+    return SetErrorText("The form '%s' cannot %s in this version.", form->GetName(), work);
+}
+
+} // namespace
+
+long KVFORMOBJECT::GotoRecord(long) { return FormCannot(this, "go to a record"); }
+long KVFORMOBJECT::GotoControl(const char*) { return FormCannot(this, "go to a control"); }
+long KVFORMOBJECT::SetFindOptions(const char*, long, long, long, long) { return FormCannot(this, "find records"); }
+long KVFORMOBJECT::Find(long) { return FormCannot(this, "find records"); }
+long KVFORMOBJECT::SetControlValue(const char*, const char*) { return FormCannot(this, "set a control's value"); }
+long KVFORMOBJECT::CancelEvent() { return FormCannot(this, "cancel an event"); }

@@ -78,4 +78,23 @@ public:
     // the control's value into result->text and its type into *valueType
     // (0, or the status of a failure recorded in the error state).
     virtual long ResolveControl(const char* controlName, KVSYNTAXNODE* result, long* valueType) = 0;
+
+    // ---- What the macro actions ask of the active form ---------------------------
+    // The form module overrides these; until it does, each fails with "The
+    // form '<name>' cannot <work> in this version.", so that a macro row
+    // that needs one stops with a clear reason.  The form's own window
+    // (navigation commands, Select, CloseObject) is its KVWINDOW side.
+    // Goes to a record (0: the new record).
+    virtual long GotoRecord(long record);
+    // Gives the focus to the named control.
+    virtual long GotoControl(const char* controlName);
+    // Stores the find text and options used by Find (matchMode 0 whole field,
+    // 1 start of field, 2 any part).
+    virtual long SetFindOptions(const char* text, long matchMode, long caseFlag, long forward, long allFields);
+    // Searches with the stored options; 96 when the user declines to go on.
+    virtual long Find(long includeCurrent);
+    // Goes to the named control and sets its value from the text.
+    virtual long SetControlValue(const char* controlName, const char* value);
+    // Sets the cancel flag through which an event cancels the work that fired it.
+    virtual long CancelEvent();
 };

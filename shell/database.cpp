@@ -22,6 +22,7 @@
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmwin.h"
 #include "shell/function.h"
+#include "shell/macro.h"
 #include "shell/tabulyst.h"
 
 // ---------------------------------------------------------------------------
@@ -40,6 +41,8 @@ long NotAvailable(long kind) {
 KVOBJECTKIND g_baseKinds[5] = {KVOBJECTKIND(OBJECT_TABLE), KVOBJECTKIND(OBJECT_QUERY), KVOBJECTKIND(OBJECT_FORM),
                                KVOBJECTKIND(OBJECT_REPORT), KVOBJECTKIND(OBJECT_MACRO)};
 KVOBJECTKIND* g_kinds[5] = {};
+// Macros belong to this layer: their kind is there from the start.
+KVMACROKIND g_macroKind;
 
 } // namespace
 
@@ -48,6 +51,7 @@ long KVOBJECTKIND::Open(KVDATABASE*, const char*) { return NotAvailable(kind); }
 long KVOBJECTKIND::Design(KVDATABASE*, const char*) { return NotAvailable(kind); }
 long KVOBJECTKIND::Print(KVDATABASE*, const char*, long) { return NotAvailable(kind); }
 long KVOBJECTKIND::Dialog(KVDATABASE*) { return NotAvailable(kind); }
+long KVOBJECTKIND::RunSQL(KVDATABASE*, const char*) { return NotAvailable(kind); }
 long KVOBJECTKIND::DropData(KVDATABASE*, const char*, const KVSTRING&, long) { return 0; }
 
 long KVOBJECTKIND::PreparePaste(KVDATABASE*, KVSTRING& record) {
@@ -71,7 +75,8 @@ void KVOBJECTKIND::UndoPaste(KVDATABASE*, const KVSTRING&) {}
 KVOBJECTKIND* ObjectKind(long kind) {
     if (kind < OBJECT_TABLE || kind > OBJECT_MACRO) return nullptr;
     KVOBJECTKIND* module = g_kinds[kind - 1];
-    return module ? module : &g_baseKinds[kind - 1];
+    if (module) return module;
+    return kind == OBJECT_MACRO ? &g_macroKind : &g_baseKinds[kind - 1];
 }
 
 void SetObjectKind(long kind, KVOBJECTKIND* module) {
@@ -244,6 +249,12 @@ long CloseOtherWindows(KVDATABASE* db, bool stopAtRefusal) {
 long KVDATABASE::Close(KVDATABASE* db) {
     if (!db) return KV_SETERROR(ERR_INVALID_DATABASE);
     if (application && application->currentDatabase == db) {
+        // A macro run may hold this file's objects and windows on its stack
+        // (a macro run from the database window, an action's object): the
+        // file stays until every run has ended.  The Exit action stops the
+        // runs and closes afterwards.
+        if (MacroRunsInProgress() > 0)
+            return SetErrorText("The application file cannot be closed while a macro is running.");
         // Every other window of the main client closes first; the first one
         // that refuses keeps the application open.
         if (long rc = CloseOtherWindows(db, true)) return rc;

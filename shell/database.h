@@ -130,6 +130,11 @@ public:
     // no physical table (its physical name field emptied), so that two
     // definitions never share one.
     virtual long PreparePaste(KVDATABASE* db, KVSTRING& record);
+    // The RunSQL action (queries): a query named "TMP" from the SQL text, a
+    // select opened as its datasheet, any other statement executed with its
+    // own confirmations.  The text reaching it is one statement that begins
+    // with SELECT, INSERT, UPDATE or DELETE (the action refuses the rest).
+    virtual long RunSQL(KVDATABASE* db, const char* sql);
     // After PreparePaste succeeded but the record could not be stored:
     // removes what PreparePaste made.  The base does nothing.
     virtual void UndoPaste(KVDATABASE* db, const KVSTRING& record);

@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr char kFont[] = "8.Helv";
 
 struct PAGETEXTS {
     const char* tab;
@@ -206,23 +205,10 @@ void KVDBWIN::DestroyWindows() {
 long KVDBWIN::Create(KVDATABASE* db) {
     if (!application) return SetErrorText("There is no application window for the database window.");
     database = db;
-    long rc = CreateStdWindow(application->hwnd, 0, FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, nullptr,
-                              db->name.Str(), WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0);
-    if (rc == 0) {
-        if (HPOINTER icon = application->GetPointer(DBWIN_ICON)) pm::SendMsg(frame->hwnd, WM_SETICON, icon, 0);
-        rc = SetPresParam(PP_FONTNAMESIZE, sizeof kFont, kFont);
-    }
     long tabWidth = 0, tabHeight = 0;
-    if (rc == 0) {
-        HPS hps = 0;
-        rc = GetPS(&hps);
-        if (rc == 0) {
-            rc = QueryTextSize(hps, " Reports ", &tabWidth, &tabHeight);
-            ReleasePS(hps);
-        }
-        tabWidth += 4;
-        tabHeight += 8;
-    }
+    long rc = application->CreateDocument(*this, db->name.Str(), DBWIN_ICON, " Reports ", &tabWidth, &tabHeight);
+    tabWidth += 4;
+    tabHeight += 8;
     if (rc == 0)
         rc = notebook.Create(hwnd, WC_NOTEBOOK, nullptr, WS_VISIBLE | BKS_SPIRALBIND, 0, 0, 0, 0, 0, hwnd);
     if (rc == 0) rc = notebook.SetDimensions(BKA_MAJORTAB, tabWidth, tabHeight);

@@ -9,10 +9,32 @@
 
 #include "shell/function.h"
 
-// Macro actions whose forms, objects and macros are not part of this
-// version: fails with a free message naming the action.
-long BuiltinActionNotAvailable(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+// Macro actions (function_action.cpp).  Navigate serves the eight that send
+// a command to the active form's window, chosen by the entry's name.
+long BuiltinNavigate(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinGotoRecord(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinGotoControl(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinCancelEvent(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinFindRecord(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinFindNextRecord(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinSetValue(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinSetFormValue(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinNew(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinOpen(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinPrint(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinDesign(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinClose(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinRename(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinDelete(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinSelect(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinCloseActiveWindow(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinExit(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinStopMacro(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinStopAllMacros(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
 long BuiltinShowWarnings(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinMsg(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinRunApp(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
+long BuiltinRunSQL(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
 
 // Texts (function_text.cpp).  Texts are byte strings; positions and counts
 // are bytes.

@@ -25,6 +25,7 @@
 #include "platform/pm/pmsys.h"
 #include "resources/resources.h"
 #include "shell/database.h"
+#include "shell/macro.h"
 #include "shell/sample.h"
 #include "shell/tabulyst.h"
 
@@ -36,6 +37,11 @@ long RunTestEvaluate() {
 }
 
 long RunTestDBTiming() { return TestDBTiming(); }
+
+// Macro rows are evaluated by the data layer's evaluator.
+long EvaluateMacroRow(const char* text, KVSTRING& result, long& type, void* context, MacroResolver resolver) {
+    return Evaluate(text, result, type, context, resolver, 0);
+}
 
 } // namespace
 
@@ -54,6 +60,7 @@ int main(int argc, char* argv[]) {
     SetDeveloperTest(108, RunTestDBTiming);
     SetDeveloperTest(106, TestTable);
     RegisterTableKind();
+    SetMacroEvaluator(EvaluateMacroRow);
     try {
         // Without a file named, the sample application.
         KVSTRING sample;

@@ -205,6 +205,42 @@ long CreateTables(const std::string& directory) {
     return rc;
 }
 
+// The macro "Tour": a question whose answer chooses what follows (If, Else,
+// Endif) and a loop that repeats until the user answers No (Repeat, Until).
+// Its record: name, the Name and Condition columns' switches, the four
+// column widths, then name, condition kind, action and comment per row.
+// Message styles: 96 an information box with OK, 116 a question with Yes
+// and No; the answers: 6 Yes, 7 No.
+long MacroRecord(KVSTRING& record) {
+    struct ROW {
+        const char* kind;
+        const char* action;
+        const char* comment;
+    };
+    static const ROW rows[] = {
+        {"", "Msg('Welcome to the sample application.', 'Tour', 96)", "Greets the user"},
+        {"1", "Msg('Do you want to see the large orders?', 'Tour', 116) = 6", "Yes opens the query"},
+        {"", "Open('Query', 'Large orders')", ""},
+        {"2", "Msg('You can open them later from the Queries page.', 'Tour', 96)", ""},
+        {"3", "", ""},
+        {"6", "", "Repeats until the answer is No"},
+        {"", "Msg('The Macros page runs this tour again with Run.', 'Tour', 96)", ""},
+        {"7", "Msg('Show that again?', 'Tour', 116) = 7", ""},
+    };
+    record.SetNull();
+    long rc = 0;
+    for (const char* field : {"Tour", "0", "1", "80", "80", "320", "160"}) {
+        KVSTRING text(field);
+        if (rc == 0) rc = AddFieldToRec(record, text);
+    }
+    for (const ROW& r : rows)
+        for (const char* field : {"", r.kind, r.action, r.comment}) {
+            KVSTRING text(field);
+            if (rc == 0) rc = AddFieldToRec(record, text);
+        }
+    return rc;
+}
+
 // Stores the definitions in the new application file at path.
 long StoreDefinitions(const std::string& path, const std::string& directory) {
     KVDATABASE* db = nullptr;
@@ -221,6 +257,8 @@ long StoreDefinitions(const std::string& path, const std::string& directory) {
         if (rc == 0) rc = QueryRecord(q, record);
         if (rc == 0) rc = db->InsertObject(number, OBJECT_QUERY, record);
     }
+    if (rc == 0) rc = MacroRecord(record);
+    if (rc == 0) rc = db->InsertObject(number, OBJECT_MACRO, record);
     KVSAVEDERROR saved;
     long closed = db->file.Close();
     delete db;

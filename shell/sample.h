@@ -1,6 +1,7 @@
 // The sample application: SAMPLE.TBY with table definitions over three
 // small dBASE tables (customers, products, orders) that it makes with rows
-// through the database library, and two queries over them.  Layer: shell;
+// through the database library, two queries over them and the macro Tour
+// (a question and a loop).  Layer: shell;
 // calls foundation, platform/qe and platform/os.
 //
 // The program started without an application file opens it, made in the

@@ -321,6 +321,24 @@ void KVAPP::HelpCommand(USHORT command) {
 
 void KVAPP::ProcessMessages() { pm::ProcessPending(anchorBlock); }
 
+long KVAPP::CreateDocument(KVWINDOW& window, const char* title, ULONG iconId, const char* measure, long* textWidth,
+                           long* textHeight) {
+    static constexpr char kFont[] = "8.Helv";
+    long rc = window.CreateStdWindow(hwnd, 0, FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, nullptr, title,
+                                     WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 0, 0);
+    if (rc == 0) {
+        if (HPOINTER icon = GetPointer(iconId)) pm::SendMsg(window.frame->hwnd, WM_SETICON, icon, 0);
+        rc = window.SetPresParam(PP_FONTNAMESIZE, sizeof kFont, kFont);
+    }
+    HPS hps = 0;
+    if (rc == 0) rc = window.GetPS(&hps);
+    if (rc == 0) {
+        rc = window.QueryTextSize(hps, measure, textWidth, textHeight);
+        window.ReleasePS(hps);
+    }
+    return rc;
+}
+
 long KVAPP::NextWindowPos(long* x, long* y, long* cx, long* cy) {
     RECTL r{};
     pm::QueryWindowRect(hwnd, &r);

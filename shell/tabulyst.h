@@ -151,6 +151,14 @@ public:
     // from its top-left corner): the first of the cascade slots in the
     // client's upper-left quarter that the fewest windows lie on.  0.
     long NextWindowPos(long* x, long* y, long* cx, long* cy);
+    // Creates an object window of the main client whose client is window:
+    // a frame with title bar, system menu, sizing border and minimize and
+    // maximize buttons, not yet shown or placed, titled title, with the icon
+    // of pointer resource iconId and the client font "8.Helv" (the client is
+    // visible and clips its children).  *textWidth and *textHeight receive
+    // the size of measure in that font (the notebook tabs' text).
+    long CreateDocument(KVWINDOW& window, const char* title, ULONG iconId, const char* measure, long* textWidth,
+                        long* textHeight);
 
     // UnitsToPixels and PixelsToUnits (hundredths of an inch and pixels, by
     // `resolution`) are the toolkit's, KVAPPBASE's.

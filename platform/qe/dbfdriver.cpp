@@ -2,6 +2,7 @@
 // transactions.  Layer: platform/qe.
 #include "platform/qe/dbfdriver.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -250,6 +251,110 @@ bool Connection::ColumnType(const std::string& engineTable, const std::string& c
     return false;
 }
 
+namespace {
+
+// Whole columns of a table read straight from its file, in blocks of about
+// 64 KB, as the virtual table's scan reads them.  The table is found by its
+// number at every call: the connection may close it (a dropped table, or a
+// file another program replaced) while the result is open.
+class DbfTableScan : public TableScan {
+public:
+    DbfTableScan(Connection& connection, int id, std::vector<size_t> fields)
+        : connection_(connection), id_(id), fields_(std::move(fields)) {}
+
+    bool Count(const std::function<void(int64_t)>& key, Failure* failure) override {
+        if (!Find(failure)) return false;
+        if (!table_->PrepareRead(failure)) return false;
+        first_ = count_ = 0;
+        uint32_t limit = table_->recordCount(), length = table_->recordLength();
+        uint32_t block = std::max<uint32_t>(1, 65536 / length);
+        buffer_.resize(static_cast<size_t>(block) * length);
+        for (uint32_t recno = 1; recno <= limit;) {
+            uint32_t got = 0;
+            if (!table_->ReadRecords(recno, std::min(block, limit - recno + 1), buffer_.data(), &got, failure))
+                return false;
+            if (got == 0) break;
+            for (uint32_t k = 0; k < got; ++k)
+                if (buffer_[static_cast<size_t>(k) * length] != '*') key(recno + k);
+            recno += got;
+        }
+        return true;
+    }
+
+    bool Read(int64_t key, bool sequential, std::vector<Value>* row, bool* found, Failure* failure) override {
+        *found = false;
+        if (!Find(failure)) return false;
+        uint32_t length = table_->recordLength();
+        if (key < 1 || key > 0xFFFFFFFF) return true;
+        uint32_t recno = static_cast<uint32_t>(key);
+        // Only a read in order trusts the block read before; any other reads
+        // the record afresh.
+        if (!sequential || !(recno >= first_ && recno < first_ + count_)) {
+            uint32_t want = sequential ? std::max<uint32_t>(1, 65536 / length) : 1;
+            buffer_.resize(static_cast<size_t>(want) * length);
+            uint32_t got = 0;
+            count_ = 0;
+            if (!table_->ReadRecords(recno, want, buffer_.data(), &got, failure)) return false;
+            first_ = recno;
+            count_ = got;
+            if (got == 0) return true;
+        }
+        const char* record = buffer_.data() + static_cast<size_t>(recno - first_) * length;
+        if (record[0] == '*') return true;
+        row->resize(fields_.size());
+        char scratch[kViewScratch];
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            Value& v = (*row)[i];
+            FieldView view;
+            if (!table_->View(record, fields_[i], &view, scratch)) {
+                if (!table_->Decode(record, fields_[i], &v, failure)) return false;
+                continue;
+            }
+            v.kind = view.kind;
+            if (view.kind == Value::Integer) v.integer = view.integer;
+            else if (view.kind == Value::Real) v.real = view.real;
+            else if (view.kind == Value::Text) v.bytes.assign(view.text, view.length);
+        }
+        *found = true;
+        return true;
+    }
+
+private:
+    bool Find(Failure* failure) {
+        table_ = connection_.TableById(id_);
+        if (table_) return true;
+        count_ = 0;
+        *failure = MakeFailure(DBF_ERR_CHANGED, "The table was closed while its rows were read: it was dropped, or "
+                                                "another program replaced its file.");
+        return false;
+    }
+
+    Connection& connection_;
+    int id_;                      // the table's number in the connection
+    Table* table_ = nullptr;      // found again at every call
+    std::vector<size_t> fields_;  // the scan's columns as fields of the table
+    std::string buffer_;
+    uint32_t first_ = 0, count_ = 0;  // the records in buffer_
+};
+
+} // namespace
+
+std::unique_ptr<TableScan> Connection::OpenTableScan(const std::string& engineTable,
+                                                     const std::vector<std::string>& columns) {
+    for (size_t id = 1; id <= entries_.size(); ++id) {
+        const auto& e = entries_[id - 1];
+        if (!e || !EqualsNoCase(e->engineName, engineTable)) continue;
+        std::vector<size_t> fields;
+        for (const std::string& c : columns) {
+            int i = e->table->FieldIndex(c);
+            if (i < 0) return nullptr;
+            fields.push_back(static_cast<size_t>(i));
+        }
+        return std::make_unique<DbfTableScan>(*this, static_cast<int>(id), std::move(fields));
+    }
+    return nullptr;
+}
+
 bool Connection::Columns(const std::string& reference, std::vector<ColumnInfo>* columns, std::string* table,
                          std::string* qualifier, Failure* failure) {
     Entry* e = OpenEntry(reference, failure);
@@ -310,9 +415,11 @@ bool Connection::ExecuteDdl(const SqlStatement& st, Failure* failure) {
         break;
     }
     case SqlKind::DropTable: {
+        // A journal left beside the table goes with it, unapplied: rolling
+        // the drop back brings it back, still to be applied.
         Entry* e = OpenEntry(st.target, failure);
-        if (!e || !PrepareWrite(e->table.get(), failure)) break;
-        std::string paths[] = {e->path, e->table->memoPath(), e->table->indexPath()};
+        if (!e || !PrepareWrite(e->table.get(), failure, false)) break;
+        std::string paths[] = {e->path, e->table->memoPath(), e->table->indexPath(), e->table->journalPath()};
         ok = DropEntry(e, failure);
         for (const std::string& p : paths)
             if (ok && !p.empty() && IsRegularFile(p)) ok = journal_.DropFile(p, failure);
@@ -338,9 +445,10 @@ bool Connection::ExecuteDdl(const SqlStatement& st, Failure* failure) {
 
 // ---------------------------------------------------------------- writes and transactions
 
-bool Connection::PrepareWrite(Table* table, Failure* failure) {
+bool Connection::PrepareWrite(Table* table, Failure* failure, bool settle) {
     if (table->WriteLocked()) return true;
-    if (!table->LockForWrite(lockTimeoutMs_, failure)) return false;
+    if (!table->LockForWrite(lockTimeoutMs_, failure, settle)) return false;
+    table->GuardFiles(journal_);
     locked_.push_back(table);
     return true;
 }
@@ -391,6 +499,7 @@ bool Connection::Begin(Failure* failure) {
     }
     inTransaction_ = true;
     journal_.Mark();
+    journal_.StartTransaction();
     return true;
 }
 

@@ -124,7 +124,16 @@ bool ParseHeader(const std::string& path, const std::string& header, uint64_t fi
     size_t pos = 32;
     for (;;) {
         if (pos >= *headerLength) return fail("its field descriptors have no end mark (0x0D)");
-        if (h[pos] == 0x0D) break;
+        if (h[pos] == 0x0D) {
+            // The mark ends the header: a header length past it would shift
+            // every record.  Zero bytes after it are padding some writers add.
+            for (size_t k = pos + 1; k < *headerLength; ++k)
+                if (h[k] != 0)
+                    return fail("its header length " + std::to_string(*headerLength) +
+                                " does not end at the field descriptors' end mark (byte " + std::to_string(pos + 1) +
+                                ")");
+            break;
+        }
         if (pos + 32 > *headerLength) return fail("its field descriptors run past the header");
         const unsigned char* d = h + pos;
         Field f;
@@ -209,6 +218,19 @@ bool MemoFile::RefreshHeader(Failure* failure) {
         if (size >= 512 && size % 512 == 0) blockSize_ = size;
     }
     return true;
+}
+
+bool MemoFile::HasDbase4Form() const {
+    unsigned char h[24] = {};
+    size_t got = 0;
+    Failure ignored;
+    if (file_.ReadAt(0, h, sizeof h, &got, &ignored) && got >= 22) {
+        uint16_t size = Get16(h + 20);
+        if (size >= 512 && size % 512 == 0) return true;
+    }
+    unsigned char mark[4] = {};
+    return file_.ReadAt(512, mark, sizeof mark, &got, &ignored) && got == 4 && mark[0] == 0xFF && mark[1] == 0xFF &&
+           mark[2] == 0x08 && mark[3] == 0x00;
 }
 
 bool MemoFile::Read(uint32_t block, std::string* text, Failure* failure) const {
@@ -316,8 +338,41 @@ std::unique_ptr<Table> Table::Open(const std::string& path, Failure* failure) {
     std::unique_ptr<Table> t(new Table());
     t->path_ = path;
     if (!t->file_.Open(path, true, failure)) return nullptr;
+    bool exists = false;
+    t->disk_.SetPath(SiblingPath(path, ".TBJ", &exists));
+    if (exists && !t->SettleJournal(failure)) return nullptr;
     if (!t->Load(failure)) return nullptr;
     return t;
+}
+
+bool Table::RecoverJournal(Failure* failure) {
+    if (disk_.IsOpen() || !IsRegularFile(disk_.path())) return true;
+    if (DiskJournal::Recover(disk_.path(), failure)) return true;
+    failure->native = DBF_ERR_DAMAGED;
+    failure->message = "The table '" + path_ + "' was left half-changed by a program that ended, and the change " +
+                       "could not be undone: " + failure->message;
+    return false;
+}
+
+bool Table::SettleJournal(Failure* failure) {
+    if (writeLocked_ || !IsRegularFile(disk_.path()) || !DiskJournal::IsJournal(disk_.path())) return true;
+    if (file_.ReadOnly()) {
+        *failure = Fail(DBF_ERR_READ_ONLY, "The table '" + path_ + "' was left half-changed by a program that " +
+                                               "ended; it can be set right only by a user who may write it.");
+        return false;
+    }
+    // Without the lock at once, a writer is at work and the journal is its.
+    Failure busy;
+    if (!file_.Lock(kWriteLockOffset, 1, true, 0, &busy)) return true;
+    bool ok = RecoverJournal(failure);
+    file_.Unlock(kWriteLockOffset, 1);
+    return ok;
+}
+
+void Table::GuardFiles(Journal& journal) {
+    journal.Guard(file_, &disk_);
+    if (memo_) journal.Guard(memo_->file(), &disk_);
+    journal.Guard(indexFile_, &disk_);
 }
 
 bool Table::Load(Failure* failure) {
@@ -352,6 +407,16 @@ bool Table::Load(Failure* failure) {
         MemoStyle style = version_ == 0x83 || !(version_ & 0x08) ? MemoStyle::Dbase3 : MemoStyle::Dbase4;
         memo_ = std::make_unique<MemoFile>();
         if (!memo_->Open(memoPath_, style, !file_.ReadOnly(), failure)) return false;
+        // A dBASE III version byte over a dBASE IV memo file would read every
+        // memo as its block header; neither form can be trusted then.
+        if (style == MemoStyle::Dbase3 && memo_->HasDbase4Form()) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "0x%02X", version_);
+            *failure = MakeFailure(DBF_ERR_DAMAGED, "The table '" + path_ + "' is damaged: its version byte " + buf +
+                                                        " says dBASE III, but its memo file '" + memoPath_ +
+                                                        "' is in the dBASE IV form.");
+            return false;
+        }
     }
     return ReloadIndexesIfChanged(failure);
 }
@@ -467,6 +532,10 @@ bool Table::Create(const std::string& path, const std::vector<FieldSpec>& specs,
             *failure = MakeFailure(DBF_ERR_TABLE_EXISTS, "The table '" + path + "' already exists.");
         return false;
     }
+    // A journal of an earlier table of this name guards nothing of this one.
+    bool staleJournal = false;
+    std::string journalPath = SiblingPath(path, ".TBJ", &staleJournal);
+    if (staleJournal && DiskJournal::IsJournal(journalPath)) ::unlink(journalPath.c_str());
     bool ok = (!journal || journal->NoteCreated(path, failure)) && file.WriteAt(0, bytes.data(), bytes.size(), failure);
     if (ok && memo) {
         MemoFile m;
@@ -520,39 +589,56 @@ namespace {
 
 // A stored number: blanks around it, an optional sign, digits with at most
 // one point (or comma).  Anything else, and dBASE's "***" overflow marks, read
-// as NULL.
-void DecodeNumber(const char* p, size_t n, Value* v) {
+// as NULL.  An exact field gives the library's decimal text, digit for digit
+// (in scratch); another gives an integer when the number has no fraction and
+// fits, else a real.
+void ViewNumber(const char* p, size_t n, bool exact, FieldView* v, char* scratch) {
     size_t b = 0, e = n;
     while (b < e && (p[b] == ' ' || p[b] == '\0')) ++b;
     while (e > b && (p[e - 1] == ' ' || p[e - 1] == '\0')) --e;
-    *v = Value();
+    v->kind = Value::Null;
     if (b == e) return;
-    std::string text(p + b, e - b);
-    size_t i = 0;
-    if (text[0] == '-' || text[0] == '+') i = 1;
-    size_t digits = 0, point = std::string::npos;
-    bool fractionZero = true;
-    for (size_t k = i; k < text.size(); ++k) {
-        char c = text[k];
-        if (c >= '0' && c <= '9') {
-            ++digits;
-            if (point != std::string::npos && c != '0') fractionZero = false;
-        } else if ((c == '.' || c == ',') && point == std::string::npos) {
-            point = k;
-            text[k] = '.';
-        } else {
-            return;
-        }
+    size_t i = b;
+    bool negative = false;
+    if (p[i] == '-' || p[i] == '+') negative = p[i++] == '-';
+    size_t w0 = i;
+    while (i < e && p[i] >= '0' && p[i] <= '9') ++i;
+    size_t w1 = i, f0 = i, f1 = i;
+    if (i < e && (p[i] == '.' || p[i] == ',')) {
+        f0 = ++i;
+        while (i < e && p[i] >= '0' && p[i] <= '9') ++i;
+        f1 = i;
     }
-    if (digits == 0) return;
-    size_t whole = (point == std::string::npos ? text.size() : point) - i;
-    if (fractionZero && whole <= 18) {
+    if (i != e || (w0 == w1 && f0 == f1)) return;
+    while (w0 < w1 && p[w0] == '0') ++w0;
+    while (f1 > f0 && p[f1 - 1] == '0') --f1;
+    bool zero = w0 == w1 && f0 == f1;
+    if (!exact && f0 == f1 && w1 - w0 <= 18) {
         int64_t x = 0;
-        for (size_t k = i; k < i + whole; ++k) x = x * 10 + (text[k] - '0');
-        *v = Value::MakeInteger(text[0] == '-' ? -x : x);
+        for (size_t k = w0; k < w1; ++k) x = x * 10 + (p[k] - '0');
+        v->kind = Value::Integer;
+        v->integer = negative ? -x : x;
         return;
     }
-    *v = Value::MakeReal(std::strtod(text.c_str(), nullptr));
+    char* out = scratch;
+    if (negative && !zero) *out++ = '-';
+    if (w0 == w1) *out++ = '0';
+    std::memcpy(out, p + w0, w1 - w0);
+    out += w1 - w0;
+    if (f0 != f1) {
+        *out++ = '.';
+        std::memcpy(out, p + f0, f1 - f0);
+        out += f1 - f0;
+    }
+    *out = '\0';
+    v->text = scratch;
+    v->length = static_cast<size_t>(out - scratch);
+    if (exact) {
+        v->kind = Value::Text;
+    } else {
+        v->kind = Value::Real;
+        v->real = std::strtod(scratch, nullptr);
+    }
 }
 
 // Decimal text with exactly `decimals` fraction digits, rounded half away from
@@ -608,33 +694,63 @@ std::string TrimBlanks(const std::string& s) {
 
 } // namespace
 
+bool Table::View(const char* record, size_t i, FieldView* view, char* scratch) const {
+    const Field& f = fields_[i];
+    const char* p = record + f.offset;
+    size_t w = f.width;
+    view->kind = Value::Null;
+    switch (f.type) {
+    case 'C': {
+        size_t end = w;
+        while (end > 0 && (p[end - 1] == ' ' || p[end - 1] == '\0')) --end;
+        if (end) {
+            view->kind = Value::Text;
+            view->text = p;
+            view->length = end;
+        }
+        return true;
+    }
+    case 'N':
+    case 'F': ViewNumber(p, w, ExactDecimalField(f), view, scratch); return true;
+    case 'D': {
+        if (!IsDigits(p, 8)) return true;
+        int y = Num(p, 4), m = Num(p + 4, 2), d = Num(p + 6, 2);
+        if (!ValidDate(y, m, d)) return true;
+        // "yyyy-mm-dd 00:00:00.000000"
+        std::memcpy(scratch, "0000-00-00 00:00:00.000000", 27);
+        std::memcpy(scratch, p, 4);
+        std::memcpy(scratch + 5, p + 4, 2);
+        std::memcpy(scratch + 8, p + 6, 2);
+        view->kind = Value::Text;
+        view->text = scratch;
+        view->length = 26;
+        return true;
+    }
+    case 'L':
+        if (p[0] && std::strchr("TtYy", p[0])) view->kind = Value::Integer, view->integer = 1;
+        if (p[0] && std::strchr("FfNn", p[0])) view->kind = Value::Integer, view->integer = 0;
+        return true;
+    default: return false;
+    }
+}
+
 bool Table::Decode(const char* record, size_t i, Value* value, Failure* failure) const {
     const Field& f = fields_[i];
     const char* p = record + f.offset;
     size_t w = f.width;
     *value = Value();
+    char scratch[kViewScratch];
+    FieldView view;
+    if (View(record, i, &view, scratch)) {
+        switch (view.kind) {
+        case Value::Integer: *value = Value::MakeInteger(view.integer); break;
+        case Value::Real: *value = Value::MakeReal(view.real); break;
+        case Value::Text: *value = Value::MakeText(std::string(view.text, view.length)); break;
+        default: break;
+        }
+        return true;
+    }
     switch (f.type) {
-    case 'C': {
-        size_t end = w;
-        while (end > 0 && (p[end - 1] == ' ' || p[end - 1] == '\0')) --end;
-        if (end) *value = Value::MakeText(std::string(p, end));
-        return true;
-    }
-    case 'N':
-    case 'F': DecodeNumber(p, w, value); return true;
-    case 'D': {
-        if (!IsDigits(p, 8)) return true;
-        int y = Num(p, 4), m = Num(p + 4, 2), d = Num(p + 6, 2);
-        if (!ValidDate(y, m, d)) return true;
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d 00:00:00.000000", y, m, d);
-        *value = Value::MakeText(buf);
-        return true;
-    }
-    case 'L':
-        if (std::strchr("TtYy", p[0]) && p[0]) *value = Value::MakeInteger(1);
-        if (std::strchr("FfNn", p[0]) && p[0]) *value = Value::MakeInteger(0);
-        return true;
     case 'M': {
         size_t b = 0, e = w;
         while (b < e && (p[b] == ' ' || p[b] == '\0')) ++b;
@@ -876,7 +992,7 @@ bool Table::Delete(uint32_t recno, Journal& journal, Failure* failure) {
     return true;
 }
 
-bool Table::LockForWrite(int timeoutMs, Failure* failure) {
+bool Table::LockForWrite(int timeoutMs, Failure* failure, bool settle) {
     if (writeLocked_) return true;
     if (file_.ReadOnly() || (memo_ && memo_->file().ReadOnly())) {
         *failure = Fail(DBF_ERR_READ_ONLY, "The table '" + path_ + "' cannot be written: its files are read-only.");
@@ -889,7 +1005,7 @@ bool Table::LockForWrite(int timeoutMs, Failure* failure) {
     }
     writeLocked_ = true;
     changed_ = false;
-    bool ok = Refresh(failure) && (!memo_ || memo_->RefreshHeader(failure)) && ReloadIndexesIfChanged(failure);
+    bool ok = (!settle || RecoverJournal(failure)) && Refresh(failure) && (!memo_ || memo_->RefreshHeader(failure)) && ReloadIndexesIfChanged(failure);
     if (ok && keysValid_) {
         uint64_t counter = 0;
         FileStamp stamp;
@@ -1023,12 +1139,10 @@ bool Table::WriteIndexFile(const std::vector<IndexDef>& defs, Journal& journal, 
         text += "\n";
     }
     if (!indexFile_.IsOpen()) {
+        // Noted before it is made, so that a crash in between leaves no
+        // empty index file behind.  Under the write lock nobody else makes it.
+        if (!journal.NoteCreated(indexPath_, failure)) return false;
         if (!indexFile_.Create(indexPath_, failure)) return false;
-        if (!journal.NoteCreated(indexPath_, failure)) {
-            indexFile_.Close();
-            ::unlink(indexPath_.c_str());
-            return false;
-        }
     }
     if (!journal.Write(indexFile_, 0, text.data(), text.size(), failure)) return false;
     if (!journal.Truncate(indexFile_, text.size(), failure)) return false;

@@ -13,7 +13,8 @@
 // dBASE IV: version 0x03 without memo fields, 0x8B with them.  A table keeps
 // the memo form it has.
 //
-// Values: C text without trailing blanks; N and F numbers (an integer when
+// Values: C text without trailing blanks; N numbers (exact decimal text for
+// the fields of ExactDecimalField, else integers); F numbers (an integer when
 // the stored number has no fraction, else a real); D as the 26-character
 // date-time text "yyyy-mm-dd 00:00:00.000000" that dBASE date-time columns
 // hold; L as 1 or 0; M the memo text.  A blank field is NULL.  Text is UTF-8,
@@ -29,6 +30,13 @@
 // Sharing: readers take no locks; every writer takes the table's write lock
 // (one byte past any data, exclusive) and reads the header again under it, so
 // appends and row changes from several processes never overlap.
+//
+// Crashes: while a writer changes a table, the old bytes of its files go
+// first to the table's journal NAME.TBJ beside it (qejournal.h), which the
+// writer removes when its statement or transaction is kept.  A journal found
+// while nobody holds the write lock was left by a writer that died; the
+// first process to open, read or lock the table rolls it back, so the table
+// holds all of a statement or transaction or none of it.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +79,23 @@ struct Field {
     uint8_t decimals = 0;
 };
 
+// Whether a field's numbers come and go as exact decimal text (with TEXT
+// affinity and the decimal collation, qedecimal.h): N fields with a fraction
+// or more digits than 64 bits hold.  Other N fields give integers.
+inline bool ExactDecimalField(const Field& f) { return f.type == 'N' && (f.decimals > 0 || f.width > 18); }
+
+// A field's value as it stands in a record, without copying: an integer, a
+// real, or text that points into the record or into the caller's scratch
+// buffer (kViewScratch bytes).
+struct FieldView {
+    Value::Kind kind = Value::Null;
+    int64_t integer = 0;
+    double real = 0;
+    const char* text = nullptr;
+    size_t length = 0;
+};
+constexpr size_t kViewScratch = 48;
+
 // A field of a table to create.
 struct FieldSpec {
     std::string name;
@@ -107,6 +132,9 @@ public:
     bool Read(uint32_t block, std::string* text, Failure* failure) const;
     // Writes text into new blocks at the end; *block receives the first.
     bool Append(const std::string& text, uint32_t* block, Journal& journal, Failure* failure);
+    // Whether the file's header or first block is of the dBASE IV form (a
+    // block size in the header, or a block headed FF FF 08 00).
+    bool HasDbase4Form() const;
     // Reads the next free block and the block size again.
     bool RefreshHeader(Failure* failure);
 
@@ -154,10 +182,28 @@ public:
     bool ReadRecords(uint32_t first, uint32_t count, char* buffer, uint32_t* got, Failure* failure) const;
     // The value of field i of a record's bytes.
     bool Decode(const char* record, size_t i, Value* value, Failure* failure) const;
+    // The same without copying, for every field but memos (false for those:
+    // Decode them).
+    bool View(const char* record, size_t i, FieldView* view, char* scratch) const;
 
-    // Takes the write lock (waiting up to timeoutMs) and reads the header,
-    // the memo header and the index definitions again under it.
-    bool LockForWrite(int timeoutMs, Failure* failure);
+    // A journal that a writer which ended left beside the table (NAME.TBJ)
+    // is rolled back: readers call this before they read.  A journal whose
+    // writer is still at work (holding the write lock) is left alone.
+    bool SettleJournal(Failure* failure);
+    // Before a statement reads the table without the write lock: settles a
+    // journal left beside it and reads the record count again (another
+    // process may have appended records since the last statement).
+    bool PrepareRead(Failure* failure) { return writeLocked_ || (SettleJournal(failure) && Refresh(failure)); }
+    // From now on the old bytes of the table's files go to its journal on
+    // disk before they are overwritten (see qejournal.h).
+    void GuardFiles(Journal& journal);
+    const std::string& journalPath() const { return disk_.path(); }
+
+    // Takes the write lock (waiting up to timeoutMs), rolls back a journal
+    // left by a writer that ended (unless settle is false: the table is about
+    // to be dropped with its journal), and reads the header, the memo header
+    // and the index definitions again under it.
+    bool LockForWrite(int timeoutMs, Failure* failure, bool settle = true);
     void UnlockWrite();
     bool WriteLocked() const { return writeLocked_; }
 
@@ -178,6 +224,8 @@ public:
 private:
     Table() = default;
     bool Load(Failure* failure);
+    // Rolls back a journal left beside the table; the write lock is held.
+    bool RecoverJournal(Failure* failure);
     bool LoadIndexes(Failure* failure);
     bool CheckWritable(bool indexesNeeded, Failure* failure) const;
     bool ReadLiveRecord(uint32_t recno, std::string* bytes, Failure* failure) const;
@@ -202,6 +250,7 @@ private:
     File file_;
     std::unique_ptr<MemoFile> memo_;
     File indexFile_;
+    DiskJournal disk_;          // NAME.TBJ beside the table
     FileStamp openedStamp_;
     std::string headerBytes_;   // the 32-byte table header as last read or written
     uint8_t version_ = 0;

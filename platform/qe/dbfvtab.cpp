@@ -91,8 +91,9 @@ int Error(sqlite3_vtab* vtab, Connection* connection, const Failure& failure, in
     return code;
 }
 
-const char* AffinityOf(char type) {
-    switch (type) {
+const char* AffinityOf(const Field& f) {
+    if (ExactDecimalField(f)) return "TEXT COLLATE QEDECIMAL";
+    switch (f.type) {
     case 'N':
     case 'F': return "NUMERIC";
     case 'L': return "INTEGER";
@@ -117,7 +118,7 @@ int DbfConnect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite
     std::string schema = "CREATE TABLE x(";
     for (size_t i = 0; i < table->fields().size(); ++i) {
         if (i) schema += ", ";
-        schema += QuoteIdentifier(table->fields()[i].name) + " " + AffinityOf(table->fields()[i].type);
+        schema += QuoteIdentifier(table->fields()[i].name) + " " + AffinityOf(table->fields()[i]);
     }
     schema += ")";
     int rc = sqlite3_declare_vtab(db, schema.c_str());
@@ -212,8 +213,7 @@ int DbfFilter(sqlite3_vtab_cursor* cursor, int idxNum, const char*, int argc, sq
     DbfCursor* c = reinterpret_cast<DbfCursor*>(cursor);
     DbfVtab* v = reinterpret_cast<DbfVtab*>(cursor->pVtab);
     Failure failure;
-    // Another process may have appended records since the last statement.
-    if (!v->table->WriteLocked() && !v->table->Refresh(&failure)) return Error(&v->base, v->connection, failure);
+    if (!v->table->PrepareRead(&failure)) return Error(&v->base, v->connection, failure);
     c->reader->Forget();
     c->limit = v->table->recordCount();
     c->single = idxNum == 1;
@@ -243,6 +243,18 @@ int DbfColumn(sqlite3_vtab_cursor* cursor, sqlite3_context* ctx, int i) {
     DbfVtab* v = reinterpret_cast<DbfVtab*>(cursor->pVtab);
     // An UPDATE that leaves this column alone needs no value: its bytes stay.
     if (sqlite3_vtab_nochange(ctx)) return SQLITE_OK;
+    // Every field but a memo straight from the record's bytes.
+    char scratch[kViewScratch];
+    FieldView view;
+    if (v->table->View(c->record, static_cast<size_t>(i), &view, scratch)) {
+        switch (view.kind) {
+        case Value::Integer: sqlite3_result_int64(ctx, view.integer); break;
+        case Value::Real: sqlite3_result_double(ctx, view.real); break;
+        case Value::Text: sqlite3_result_text(ctx, view.text, static_cast<int>(view.length), SQLITE_TRANSIENT); break;
+        default: sqlite3_result_null(ctx); break;
+        }
+        return SQLITE_OK;
+    }
     Value value;
     Failure failure;
     if (!v->table->Decode(c->record, static_cast<size_t>(i), &value, &failure)) {
@@ -314,8 +326,15 @@ int DbfUpdate(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*
     return SQLITE_OK;
 }
 
+// The engine begins a writing statement before it reads a single row, so the
+// write lock is taken here: an UPDATE or DELETE, and the check of a row
+// selected FOR UPDATE, then see each row as it is under the lock, and no
+// other process can change it between the read and the write.
 int DbfBegin(sqlite3_vtab* vtab) {
-    reinterpret_cast<DbfVtab*>(vtab)->connection->StatementBegin();
+    DbfVtab* v = reinterpret_cast<DbfVtab*>(vtab);
+    Failure failure;
+    if (!v->connection->PrepareWrite(v->table, &failure)) return Error(vtab, v->connection, failure, SQLITE_BUSY);
+    v->connection->StatementBegin();
     return SQLITE_OK;
 }
 

@@ -141,6 +141,7 @@ bool Db2Server::MapType(const ColumnDef& c, ColumnDecl* decl, Failure* failure) 
         decl->scale = scale;
         decl->typeCode = QE_TYPE_DECIMAL;
         decl->store = ColumnDecl::Store::Number;
+        decl->exactDigits = precision;
     } else if (t == "INTEGER" || t == "INT") {
         number("INTEGER", 4, QE_TYPE_DECIMAL);
     } else if (t == "SMALLINT") {
@@ -185,6 +186,7 @@ const std::vector<srv::Message>& Db2Server::Messages() const {
                                   "SQLSTATE=22001"},
         {Err::BadNumber, -420, "SQL0420N Invalid character found in a character string for the numeric column \"%1\".  "
                                "SQLSTATE=22018"},
+        {Err::NumberTooWide, -406, "SQL0406N A numeric value is out of range for the column \"%1\".  SQLSTATE=22003"},
         {Err::BadDatetime, -180, "SQL0180N The syntax of the string representation of a datetime value for the column "
                                  "\"%1\" is incorrect.  SQLSTATE=22007"},
         {Err::BadHex, -408, "SQL0408N A value is not compatible with the data type of its assignment target.  Target "

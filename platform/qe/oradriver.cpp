@@ -91,6 +91,7 @@ bool OracleServer::MapType(const ColumnDef& c, ColumnDecl* decl, Failure* failur
         decl->scale = scale;
         decl->typeCode = code;
         decl->store = ColumnDecl::Store::Number;
+        decl->exactDigits = precision > 0 ? precision : 0;
     };
     if (t == "CHAR" || t == "CHARACTER") {
         text("CHAR", p < 0 ? 1 : p, 255, ColumnDecl::Store::PaddedText, QE_TYPE_TEXT);
@@ -140,6 +141,7 @@ const std::vector<srv::Message>& OracleServer::Messages() const {
         {Err::NullValue, ORA_CANNOT_INSERT_NULL, "ORA-01400: cannot insert NULL into (%1)"},
         {Err::ValueTooLong, 1401, "ORA-01401: inserted value too large for column (%1)"},
         {Err::BadNumber, 1722, "ORA-01722: invalid number (%1)"},
+        {Err::NumberTooWide, 1438, "ORA-01438: value larger than specified precision allows for this column (%1)"},
         {Err::BadDatetime, 1861, "ORA-01861: literal does not match format string (%1)"},
         {Err::BadHex, 1465, "ORA-01465: invalid hex number (%1)"},
         {Err::PrimaryKeyExists, 2260, "ORA-02260: table can have only one primary key (%1)"},

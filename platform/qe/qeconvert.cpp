@@ -409,7 +409,13 @@ bool ParseDate(const char* text, const char* picture, DateValue* out) {
         if (t.field == Field::Literal) continue;
         p = SkipSeparators(p);
         switch (t.field) {
-        case Field::Year: ReadNumber(p, &v.year); break;
+        case Field::Year: {
+            // A year of one or two digits is in the current century; three
+            // or four digits are the year itself ("0050" is the year 50).
+            std::string digits;
+            if (ReadNumber(p, &v.year, &digits) && digits.size() <= 2) v.year += os::Now().year / 100 * 100;
+            break;
+        }
         case Field::Month: ReadNumber(p, &v.month); break;
         case Field::MonthName:
             if (!ReadNumber(p, &v.month)) ReadMonthName(p, &v.month);

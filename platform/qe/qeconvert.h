@@ -54,7 +54,9 @@ struct DateValue {
 // Date-time text read with a picture ("m/d/yyyy h:m:s.ss" is the one callers
 // pass; null or "" means that one).  Fields are taken in the picture's order,
 // separators in the text need not match the picture's, a field missing at the
-// end reads as 0 (so a date alone is midnight), a year stands as written, and
+// end reads as 0 (so a date alone is midnight), a year of three or four digits
+// stands as written ("0050" is the year 50) while one of one or two digits is
+// in the current century, and
 // the digits after the seconds' point are a decimal fraction ("5" is 50
 // hundredths, "100000" is 10).  false, *out untouched, when the year, month
 // or day is missing or a part lies outside its range (years 1 to 9999).

@@ -7,6 +7,7 @@
 
 #include "platform/qe/dbmdriver.h"
 #include "platform/qe/oradriver.h"
+#include "platform/qe/qedecimal.h"
 #include "platform/qe/qevalue.h"
 
 namespace qe {
@@ -120,6 +121,7 @@ bool DriverConnection::ResultStore(sqlite3** db, Failure* failure) {
     return true;
 }
 Driver::~Driver() = default;
+TableScan::~TableScan() = default;
 
 bool DriverConnection::InTransaction() { return sqlite3_get_autocommit(engine()) == 0; }
 
@@ -163,21 +165,34 @@ Failure DefaultEngineFailure(int code, const char* message) {
 }
 
 Value EngineValue(sqlite3_value* value) {
+    Value x;
+    AssignEngineValue(value, &x);
+    return x;
+}
+
+void AssignEngineValue(sqlite3_value* value, Value* out) {
     switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER: return Value::MakeInteger(sqlite3_value_int64(value));
-    case SQLITE_FLOAT: return Value::MakeReal(sqlite3_value_double(value));
+    case SQLITE_INTEGER:
+        out->kind = Value::Integer;
+        out->integer = sqlite3_value_int64(value);
+        break;
+    case SQLITE_FLOAT:
+        out->kind = Value::Real;
+        out->real = sqlite3_value_double(value);
+        break;
     case SQLITE_TEXT: {
+        out->kind = Value::Text;
         const char* t = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        return Value::MakeText(std::string(t ? t : "", static_cast<size_t>(sqlite3_value_bytes(value))));
+        out->bytes.assign(t ? t : "", static_cast<size_t>(sqlite3_value_bytes(value)));
+        break;
     }
     case SQLITE_BLOB: {
-        Value x;
-        x.kind = Value::Blob;
+        out->kind = Value::Blob;
         const char* b = static_cast<const char*>(sqlite3_value_blob(value));
-        x.bytes.assign(b ? b : "", static_cast<size_t>(sqlite3_value_bytes(value)));
-        return x;
+        out->bytes.assign(b ? b : "", static_cast<size_t>(sqlite3_value_bytes(value)));
+        break;
     }
-    default: return Value();
+    default: out->kind = Value::Null; break;
     }
 }
 
@@ -208,10 +223,20 @@ bool OpenEngine(const std::string& file, const Dialect& dialect, sqlite3** db, F
         return false;
     }
     sqlite3_extended_result_codes(*db, 0);
+    // A name in double quotes is always a name, never a text literal that
+    // the engine falls back to when no column has that name.
+    sqlite3_db_config(*db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(*db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     // Large results are kept in temporary files, not in memory; the page
     // caches stay small whatever a result holds.
     std::string setup = "PRAGMA temp_store = FILE; PRAGMA cache_size = -4096; PRAGMA temp.cache_size = -4096;";
     setup += dialect.caseSensitiveLike ? " PRAGMA case_sensitive_like = ON;" : " PRAGMA case_sensitive_like = OFF;";
+    if (!RegisterDecimalFunctions(*db)) {
+        *failure = DefaultEngineFailure(SQLITE_ERROR, sqlite3_errmsg(*db));
+        sqlite3_close(*db);
+        *db = nullptr;
+        return false;
+    }
     if (!ExecEngine(*db, setup, failure)) {
         sqlite3_close(*db);
         *db = nullptr;

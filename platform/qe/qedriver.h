@@ -24,6 +24,9 @@
 //   Columns                     the column catalog of a table or file
 //   ColumnType                  the catalog type of an engine table's column,
 //                               for pictures and binary values of results
+//   OpenTableScan               optional: the driver's own reader of plain
+//                               columns of one table, which whole-table
+//                               updatable results use instead of the engine
 //   Begin, Commit, Rollback,    transactions (the default: the engine's own;
 //   InTransaction,              4118 on a second Begin, 4117 without one)
 //   EngineTransactions
@@ -37,6 +40,7 @@
 // names) are quoted with QuoteIdentifier, so that no name changes a statement.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -93,6 +97,20 @@ std::string ConnectValue(const std::string& value);
 // writer waits for another user; fallback when the key is absent.
 bool LockTimeoutOf(const ConnectParams& params, int fallback, int* ms, Failure* failure);
 
+// A driver's own reader of one table in its stored order, for updatable
+// results that read plain columns of a table without a condition or an
+// order: the library then counts and reads their rows without the engine.
+class TableScan {
+public:
+    virtual ~TableScan();
+    // Counts the live rows from the start, giving each one's key in order.
+    virtual bool Count(const std::function<void(int64_t)>& key, Failure* failure) = 0;
+    // The scan's columns of the row with that key, read with the rows after
+    // it when sequential; *found false when the row is not (or no longer)
+    // there.
+    virtual bool Read(int64_t key, bool sequential, std::vector<Value>* row, bool* found, Failure* failure) = 0;
+};
+
 class DriverConnection : public TableResolver {
 public:
     ~DriverConnection() override;
@@ -105,6 +123,12 @@ public:
     virtual bool Columns(const std::string& reference, std::vector<ColumnInfo>* columns, std::string* table,
                          std::string* qualifier, Failure* failure) = 0;
     virtual bool ColumnType(const std::string& engineTable, const std::string& column, ColumnInfo* info) = 0;
+    // A TableScan of the columns of an engine table (unquoted name), or null
+    // when the driver reads it through the engine only (the default).
+    virtual std::unique_ptr<TableScan> OpenTableScan(const std::string& /*engineTable*/,
+                                                     const std::vector<std::string>& /*columns*/) {
+        return nullptr;
+    }
 
     virtual bool Begin(Failure* failure);
     virtual bool Commit(Failure* failure);
@@ -139,7 +163,8 @@ Driver* FindDriver(const std::string& name);
 
 // Opens an engine connection (a file, or ":memory:") with the library's
 // settings: temporary results on disk, a bounded page cache, LIKE's case rule
-// of the dialect, no extension loading.
+// of the dialect, no extension loading, and a double-quoted name always a
+// name (never a text in its place when no column has that name).
 bool OpenEngine(const std::string& file, const Dialect& dialect, sqlite3** db, Failure* failure);
 // Runs engine SQL that returns no rows (the library's own statements).
 bool ExecEngine(sqlite3* db, const std::string& sql, Failure* failure);
@@ -148,5 +173,7 @@ Failure DefaultEngineFailure(int code, const char* message);
 // An engine value (an argument, or a column of a row through
 // sqlite3_column_value) as the library's Value.
 Value EngineValue(sqlite3_value* value);
+// The same into an existing Value, keeping the room its text already has.
+void AssignEngineValue(sqlite3_value* value, Value* out);
 
 } // namespace qe

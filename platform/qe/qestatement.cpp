@@ -4,6 +4,7 @@
 // reading columns; the pending row, posting and deleting; the catalog.
 #include "platform/qe/qestatement.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
@@ -82,8 +83,10 @@ void Statement::Describe(sqlite3_stmt* stmt, int first) {
 
 void Statement::CopyRow(sqlite3_stmt* stmt, int first) {
     row_.resize(columns_.size());
-    for (size_t i = 0; i < columns_.size(); ++i) row_[i] = EngineValue(sqlite3_column_value(stmt, static_cast<int>(i) + first));
+    for (size_t i = 0; i < columns_.size(); ++i)
+        AssignEngineValue(sqlite3_column_value(stmt, static_cast<int>(i) + first), &row_[i]);
     hasRow_ = true;
+    pieceColumn_ = 0;
 }
 
 long Statement::Total() const {
@@ -93,6 +96,85 @@ long Statement::Total() const {
     case Mode::Stream: return count_ >= 0 ? count_ : streamed_;
     default: return 0;
     }
+}
+
+// ---------------------------------------------------------------- keys
+
+void KeyList::clear() {
+    runs_.clear();
+    plain_.clear();
+    plain_.shrink_to_fit();
+    size_ = 0;
+    isPlain_ = false;
+}
+
+void KeyList::push_back(int64_t key) {
+    if (isPlain_) {
+        plain_.push_back(key);
+        ++size_;
+        return;
+    }
+    if (!runs_.empty() && runs_.back().first + static_cast<int64_t>(runs_.back().count) == key) {
+        ++runs_.back().count;
+        ++size_;
+        return;
+    }
+    runs_.push_back({key, size_, 1});
+    ++size_;
+    // Keys in no order of their own: a plain list takes less room.
+    if (runs_.size() > 64 && runs_.size() * 3 > size_) {
+        plain_.reserve(size_);
+        for (const Run& r : runs_)
+            for (size_t k = 0; k < r.count; ++k) plain_.push_back(r.first + static_cast<int64_t>(k));
+        runs_.clear();
+        runs_.shrink_to_fit();
+        isPlain_ = true;
+    }
+}
+
+size_t KeyList::RunOf(size_t i) const {
+    size_t lo = 0, hi = runs_.size();
+    while (hi - lo > 1) {
+        size_t mid = (lo + hi) / 2;
+        if (runs_[mid].start <= i) lo = mid;
+        else hi = mid;
+    }
+    return lo;
+}
+
+int64_t KeyList::operator[](size_t i) const {
+    if (isPlain_) return plain_[i];
+    const Run& r = runs_[RunOf(i)];
+    return r.first + static_cast<int64_t>(i - r.start);
+}
+
+void KeyList::erase(size_t i) {
+    --size_;
+    if (isPlain_) {
+        plain_.erase(plain_.begin() + static_cast<long>(i));
+        return;
+    }
+    size_t k = RunOf(i);
+    Run& r = runs_[k];
+    size_t offset = i - r.start;
+    if (r.count == 1) {
+        runs_.erase(runs_.begin() + static_cast<long>(k));
+    } else if (offset == 0) {
+        ++r.first;
+        --r.count;
+        ++k;
+    } else if (offset + 1 == r.count) {
+        --r.count;
+        ++k;
+    } else {
+        Run tail{r.first + static_cast<int64_t>(offset) + 1, i + 1, r.count - offset - 1};
+        r.count = offset;
+        runs_.insert(runs_.begin() + static_cast<long>(k) + 1, tail);
+        k += 1;
+    }
+    // The runs after the key start one place earlier.
+    for (size_t j = k; j < runs_.size(); ++j)
+        if (runs_[j].start > i) --runs_[j].start;
 }
 
 // ---------------------------------------------------------------- execution
@@ -129,14 +211,22 @@ bool Statement::ExecuteKeyset(const SqlStatement& st, Failure* failure) {
     // A table without rowids cannot be read back by them: copy its rows.
     if (!Prepare(keyed, &stream_, &ignored)) return ExecuteMaterialized(st, failure);
     Describe(stream_, 1);
+    if (OpenScan(st)) {
+        keys_.clear();
+        if (!scan_->Count([this](int64_t key) { keys_.push_back(key); }, failure)) {
+            scan_.reset();
+            keys_.clear();
+            return false;
+        }
+    }
     // The keys alone, without computing the select list, where the order of
     // the rows does not depend on it.
     sqlite3_stmt* keys = nullptr;
-    if (!st.orderBy)
+    if (!scan_ && !st.orderBy)
         Prepare("SELECT " + st.correlation + ".rowid " + st.sql.substr(st.selectListEnd), &keys, &ignored);
     sqlite3_stmt* pass = keys ? keys : stream_;
-    int rc;
-    while ((rc = sqlite3_step(pass)) == SQLITE_ROW) {
+    int rc = SQLITE_DONE;
+    while (!scan_ && (rc = sqlite3_step(pass)) == SQLITE_ROW) {
         if (sqlite3_column_type(pass, 0) != SQLITE_INTEGER) {
             sqlite3_finalize(keys);
             sqlite3_finalize(stream_);
@@ -171,6 +261,27 @@ bool Statement::ExecuteKeyset(const SqlStatement& st, Failure* failure) {
     updatable_ = true;
     mode_ = Mode::Keyset;
     return true;
+}
+
+bool Statement::OpenScan(const SqlStatement& st) {
+    if (st.orderBy || st.forUpdate) return false;
+    // Nothing but the FROM item after the select list: no condition.
+    std::string rest = st.sql.substr(st.selectListEnd);
+    size_t at = rest.find_first_not_of(" \t\r\n");
+    if (at == std::string::npos || rest.size() < at + 4 || !EqualsNoCase(rest.substr(at, 4), "FROM")) return false;
+    at = rest.find_first_not_of(" \t\r\n", at + 4);
+    if (at == std::string::npos || rest.compare(at, st.fromItem.size(), st.fromItem) != 0 ||
+        rest.find_first_not_of(" \t\r\n", at + st.fromItem.size()) != std::string::npos)
+        return false;
+    // Plain columns of the table only.
+    std::string base = UnquoteName(st.table);
+    std::vector<std::string> names;
+    for (const Column& c : columns_) {
+        if (!c.hasInfo || !EqualsNoCase(c.originTable, base) || EqualsNoCase(c.originColumn, "rowid")) return false;
+        names.push_back(c.originColumn);
+    }
+    scan_ = conn_.OpenTableScan(base, names);
+    return scan_ != nullptr;
 }
 
 bool Statement::ExecuteMaterialized(const SqlStatement& st, Failure* failure) {
@@ -366,9 +477,21 @@ FetchResult Statement::FetchKeyset(long row, Failure* failure) {
     }
     long index = row - 1;
     int64_t key = implicitRows_ >= 0 ? row : keys_[static_cast<size_t>(index)];
+    // The driver's own reader reads on from where it was, or the one row.
+    if (scan_) {
+        bool found = false;
+        if (!scan_->Read(key, streamIndex_ == index - 1, &row_, &found, failure)) return FetchResult::Error;
+        if (found) {
+            hasRow_ = true;
+            pieceColumn_ = 0;
+            streamIndex_ = index;
+            position_ = row;
+            return FetchResult::Row;
+        }
+    }
     // Reading forwards: the forward pass gives the row as long as it yields
     // the keys in the same order.
-    if (!streamBroken_ && streamIndex_ == index - 1) {
+    if (!scan_ && !streamBroken_ && streamIndex_ == index - 1) {
         if (!stream_) {
             sqlite3* db = conn_.engine();
             Failure ignored;
@@ -446,9 +569,26 @@ bool Statement::ColumnText(int column, const char* picture, const char** text, s
         pieceColumn_ = 0;
         return true;
     }
+    const Column& c = columns_[static_cast<size_t>(column - 1)];
+    bool dated = picture && *picture && c.hasInfo && c.info.typeCode == QE_TYPE_DATETIME;
+    // The common cases without copying: a text that needs no picture and
+    // comes in one piece is handed out where the row holds it; a number is
+    // written into the statement's own buffer.
+    if (pieceColumn_ != column && !dated && v.kind == Value::Text && v.bytes.size() <= kTextPiece) {
+        *text = v.bytes.c_str();
+        *status = QE_OK;
+        return true;
+    }
+    if (pieceColumn_ != column && v.kind == Value::Integer) {
+        char buf[24];
+        auto end = std::to_chars(buf, buf + sizeof buf, v.integer).ptr;
+        text_.assign(buf, static_cast<size_t>(end - buf));
+        *text = text_.c_str();
+        *status = QE_OK;
+        return true;
+    }
     if (pieceColumn_ != column) {
         std::string full = ValueToText(v);
-        const Column& c = columns_[static_cast<size_t>(column - 1)];
         if (picture && *picture && c.hasInfo && c.info.typeCode == QE_TYPE_DATETIME && v.kind == Value::Text) {
             std::string shown;
             if (DateTextForPicture(full, picture, &shown)) full = shown;
@@ -640,10 +780,11 @@ bool Statement::PostRow(Failure* failure) {
         return true;
     }
     if (sqlite3_changes(conn_.engine()) == 0) {
-        *failure = Missed(key);
+        *failure = Missed(key, false);
         return false;
     }
     edits_.clear();
+    if (scan_) streamIndex_ = -1;  // the reader's block may hold the row as it was
     bool found = false;
     return ReadKeyedRow(key, failure, &found);
 }
@@ -657,16 +798,20 @@ std::string Statement::RowCheck(int first, std::vector<const Value*>* values) co
     return sql;
 }
 
-Failure Statement::Missed(int64_t key) {
-    Failure f = MakeFailure(QE_ERR_ROW_GONE, "Row " + std::to_string(position_) + " was deleted by another user.");
+Failure Statement::Missed(int64_t key, bool deleting) {
+    // The texts the program shows for a row that another user changed or
+    // deleted while it was being edited, or before it was deleted.
+    const std::string text = deleting ? "Data in record has been changed or deleted by another user.  "
+                                        "Requery the data to see updates."
+                                      : "Data in record has been changed or deleted by another user.  "
+                                        "You must requery the data before you can update it.";
+    Failure f = MakeFailure(QE_ERR_ROW_GONE, text);
     if (checked_.empty()) return f;
     sqlite3_stmt* stmt = nullptr;
     Failure ignored;
     if (!Prepare("SELECT 1 FROM " + table_ + " WHERE rowid = ?1", &stmt, &ignored)) return f;
     sqlite3_bind_int64(stmt, 1, key);
-    if (sqlite3_step(stmt) == SQLITE_ROW)
-        f = MakeFailure(QE_ERR_ROW_CHANGED, "Row " + std::to_string(position_) +
-                                                " was changed by another user since it was read; nothing was written.");
+    if (sqlite3_step(stmt) == SQLITE_ROW) f.native = QE_ERR_ROW_CHANGED;
     sqlite3_finalize(stmt);
     return f;
 }
@@ -690,11 +835,12 @@ bool Statement::DeleteRow(Failure* failure) {
     sqlite3_finalize(stmt);
     if (!ok || rc != SQLITE_DONE) return false;
     if (sqlite3_changes(conn_.engine()) == 0) {
-        *failure = Missed(keys_[index]);
+        *failure = Missed(keys_[index], true);
         return false;
     }
-    keys_.erase(keys_.begin() + static_cast<long>(index));
+    keys_.erase(index);
     if (streamIndex_ >= static_cast<long>(index)) --streamIndex_;
+    if (scan_) streamIndex_ = -1;
     // The result now stands before the row that followed the deleted one.
     position_ -= 1;
     hasRow_ = false;

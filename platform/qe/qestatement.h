@@ -8,9 +8,13 @@
 //     the count is asked of the engine when wanted, and going back re-reads
 //     from the start;
 //   - an updatable statement (106) over one base table keeps the rowids of
-//     its rows (for dBASE, record numbers) in result order and reads a row by
-//     its rowid, or from a forward pass as long as that pass yields the same
-//     rowids; its rows can be changed, added and deleted;
+//     its rows (for dBASE, record numbers) in result order, in runs of
+//     consecutive keys (KeyList), and reads a row by its rowid, or from a
+//     forward pass as long as that pass yields the same rowids; where the
+//     result is plain columns of the table without a condition or an order
+//     and the driver has its own reader (TableScan), that reader counts and
+//     reads the rows instead of the engine; its rows can be changed, added
+//     and deleted;
 //   - any other query copies its rows into a temporary table of the engine,
 //     which lives in a temporary file, and reads them from there by number.
 // After a row is deleted the result stands before the row that followed it.
@@ -40,6 +44,32 @@ namespace qe {
 constexpr size_t kTextPiece = 8192;
 
 enum class FetchResult { Row, End, Error };
+
+// The row keys of a result in result order.  Runs of consecutive keys (a
+// table read in its own order) take one entry each, so such a list stays a
+// few bytes whatever the row count; keys in no order fall back to a plain
+// list.
+class KeyList {
+public:
+    size_t size() const { return size_; }
+    void clear();
+    void push_back(int64_t key);
+    int64_t operator[](size_t i) const;
+    void erase(size_t i);
+
+private:
+    struct Run {
+        int64_t first;  // the first key of the run
+        size_t start;   // its index in the list
+        size_t count;
+    };
+    size_t RunOf(size_t i) const;  // the run that holds index i
+
+    std::vector<Run> runs_;
+    std::vector<int64_t> plain_;
+    size_t size_ = 0;
+    bool isPlain_ = false;
+};
 
 class Statement {
 public:
@@ -98,6 +128,9 @@ private:
     bool ExecuteStream(const SqlStatement& st, Failure* failure);
     bool ExecuteKeyset(const SqlStatement& st, Failure* failure);
     bool ExecuteMaterialized(const SqlStatement& st, Failure* failure);
+    // Takes the driver's own reader for a result of plain columns of one
+    // table without a condition or an order, when it has one.
+    bool OpenScan(const SqlStatement& st);
     bool ExecuteChange(const SqlStatement& st, Failure* failure);
     FetchResult FetchStream(long row, Failure* failure);
     FetchResult FetchKeyset(long row, Failure* failure);
@@ -110,9 +143,10 @@ private:
     // " AND column IS ?n ..." for the columns a FOR UPDATE result checks,
     // numbered from first; appends their values as read to *values.
     std::string RowCheck(int first, std::vector<const Value*>* values) const;
-    // After a positioned change found no row: QE_ERR_ROW_CHANGED when the
-    // row is still there, QE_ERR_ROW_GONE when it is not.
-    Failure Missed(int64_t key);
+    // After a positioned change (or, deleting, a delete) found no row:
+    // QE_ERR_ROW_CHANGED when the row is still there, QE_ERR_ROW_GONE when it
+    // is not, each with the text the program shows for either.
+    Failure Missed(int64_t key, bool deleting);
 
     DriverConnection& conn_;
     bool readOnly_;
@@ -133,7 +167,7 @@ private:
     long count_ = -1;
 
     // Keyset: the base table (or the temporary table) and the rows' keys.
-    std::vector<int64_t> keys_;
+    KeyList keys_;
     long implicitRows_ = -1;      // a temporary table: keys are 1..n
     std::string table_;           // engine name (quoted)
     std::string tempTable_;
@@ -142,6 +176,7 @@ private:
     long streamIndex_ = -1;       // index of the last key the stream gave
     bool streamBroken_ = false;
     bool updatable_ = false;
+    std::unique_ptr<TableScan> scan_;  // the driver's own reader, when it has one for this result
     std::vector<size_t> checked_; // FOR UPDATE: the columns whose values must still hold
 
     // Rows (the catalog)

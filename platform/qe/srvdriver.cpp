@@ -17,6 +17,7 @@
 
 #include "platform/os/file.h"
 #include "platform/qe/qeconfig.h"
+#include "platform/qe/qedecimal.h"
 #include "platform/qe/qepath.h"
 #include "platform/qe/qevalue.h"
 
@@ -361,10 +362,8 @@ std::unique_ptr<Connection> Connection::Open(const Server& server, const Connect
     if (!OdbcIniValue("QEDBM", "Sysibm", &schema) || !IsPlainIdentifier(schema, 128)) schema = "SYSIBM";
     c->catalogOwner_ = server.CatalogOwner(UpperAscii(schema));
 
+    // Double quotes name things, never strings, as on the servers (OpenEngine).
     if (!OpenEngine(file, c->dialect_, &c->db_, failure)) return nullptr;
-    // Double quotes name things, never strings, as on the servers.
-    sqlite3_db_config(c->db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(c->db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(c->db_, lockMs);
     if (!c->OpenDatabase(file, database, failure) || !c->MakeCatalog(failure)) return nullptr;
     return c;
@@ -597,6 +596,15 @@ std::string ColumnChecks(const std::string& column, const ColumnDecl& decl) {
         }
         break;
     case ColumnDecl::Store::Number:
+        if (decl.exactDigits > 0) {
+            // Exact decimal text (qedecimal.h): a number that fits once
+            // rounded to the scale.
+            std::string fit = "qe_decimal_fit(" + q + ", " + std::to_string(decl.exactDigits) + ", " +
+                              std::to_string(decl.scale < 0 ? 0 : decl.scale) + ")";
+            add("num", fit + " <> 1");
+            add("wide", fit + " <> 2");
+            break;
+        }
         // NUMERIC affinity makes every number text a number: what stays
         // text is no number.
         add("num", "typeof(" + q + ") IN ('null', 'integer', 'real')");
@@ -644,12 +652,31 @@ bool Connection::CreateTable(const SqlStatement& st, Failure* failure) {
         ColumnDecl decl;
         if (!server_.MapType(c, &decl, failure)) return false;
         static const char* const kAffinity[] = {"TEXT", "TEXT COLLATE RTRIM", "NUMERIC", "TEXT", "BLOB"};
-        sql += (names.empty() ? "" : ", ") + QuoteIdentifier(name) + " " + kAffinity[static_cast<int>(decl.store)] +
-               (c.notNull ? " NOT NULL" : "") + ColumnChecks(name, decl);
+        std::string affinity = decl.exactDigits > 0 ? std::string("TEXT COLLATE ") + kDecimalCollation
+                                                    : kAffinity[static_cast<int>(decl.store)];
+        sql += (names.empty() ? "" : ", ") + QuoteIdentifier(name) + " " + affinity + (c.notNull ? " NOT NULL" : "") +
+               ColumnChecks(name, decl);
         names.push_back(name);
         decls.push_back(decl);
     }
     sql += ")";
+    // Exact decimal columns keep their values rounded to the scale, in the
+    // library's form, whatever form a statement wrote them in.
+    std::string triggers;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (decls[i].exactDigits <= 0) continue;
+        std::string col = QuoteIdentifier(names[i]);
+        std::string rounded = "qe_decimal(NEW." + col + ", " + std::to_string(decls[i].exactDigits) + ", " +
+                              std::to_string(decls[i].scale < 0 ? 0 : decls[i].scale) + ")";
+        std::string body = " ON " + QuoteIdentifier(engine) + " WHEN NEW." + col + " IS NOT " + rounded +
+                           " BEGIN UPDATE " + QuoteIdentifier(engine) + " SET " + col + " = " + rounded +
+                           " WHERE rowid = NEW.rowid; END; ";
+        triggers += "CREATE TRIGGER " + QuoteIdentifier("qe:dec:" + engine + ":" + names[i] + ":i") + " AFTER INSERT" +
+                    body;
+        triggers += "CREATE TRIGGER " + QuoteIdentifier("qe:dec:" + engine + ":" + names[i] + ":u") +
+                    " AFTER UPDATE OF " + col + body;
+    }
+    if (!triggers.empty()) sql += "; " + triggers;
     if (!ExecEngine(db_, sql, failure) ||
         !Query(db_, "INSERT INTO qe_tables(owner, name, engine) VALUES (?1, ?2, ?3)")
              .Bind(t.owner)
@@ -936,6 +963,7 @@ Failure Connection::EngineFailure(int code, const char* message) {
             std::string what = rest.substr(0, colon), column = colon == std::string::npos ? "" : rest.substr(colon + 1);
             if (what == "len") return server_.Error(Err::ValueTooLong, column);
             if (what == "num") return server_.Error(Err::BadNumber, column);
+            if (what == "wide") return server_.Error(Err::NumberTooWide, column);
             if (what == "date") return server_.Error(Err::BadDatetime, column);
             if (what == "hex") return server_.Error(Err::BadHex, column);
         }

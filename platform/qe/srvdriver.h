@@ -69,6 +69,7 @@ enum class Err {
     NullValue,         // %1 the column
     ValueTooLong,      // %1 the column
     BadNumber,         // %1 the column
+    NumberTooWide,     // %1 the column (more integer digits than it holds)
     BadDatetime,       // %1 the column
     BadHex,            // %1 the column
     PrimaryKeyExists,  // %1 the table
@@ -92,6 +93,8 @@ struct ColumnDecl {
     Store store = Store::Text;
     long maxLength = 0;    // characters (binary: bytes) a value may have; 0: no limit
     bool isLong = false;   // a long type, which no key or index may hold
+    int exactDigits = 0;   // a fixed-point number kept as exact decimal text: its
+                           // precision (scale in `scale`); 0 for other types
 };
 
 // One column of a catalog view, for the catalog's description of itself:

@@ -361,6 +361,82 @@ TEST_F(KindsTest, ColumnDefinitionsPerKind) {
     }
 }
 
+// Every row of a statement on db, columns joined by "|".
+std::vector<std::string> RowsOf(KVDB& db, const std::string& sql, int columns) {
+    std::vector<std::string> rows;
+    if (db.Open(sql.c_str(), 1)) return {std::string("error: ") + GetErrorText()};
+    while (db.GetNext() == 0) {
+        std::string row;
+        for (int c = 1; c <= columns; ++c) {
+            KVSTRING v;
+            db.GetColumn(c, v);
+            row += (c > 1 ? "|" : "") + std::string(v.Str());
+        }
+        rows.push_back(row);
+    }
+    ClearError();
+    db.Close();
+    return rows;
+}
+
+TEST_F(KindsTest, CraftedNamesStayNames) {
+    // Claim: a column named like a date literal, with quotes, brackets or
+    // the byte 0xFF, or named by a reserved word of a dialect, is written by
+    // SqlName so that it is that column on every kind: a WHERE on it matches
+    // its own rows only, an UPDATE and a DELETE touch nothing else.
+    const std::vector<std::string> common = {"dt'1'OR'1'", "dt'1-1-1'", "[x]", "a]b", "O'Brien", "say \"hi\"",
+                                             "a`b", "x\xFFy", "NULL", "USER", "SELECT", "Select", "CURRENT"};
+    const std::vector<std::string> servers = {"CURRENT_DATE", "current_time", "SYSDATE", "ROWNUM", "LEVEL", "UID"};
+    tbytest::TempDir dir;
+    int serial = 0;
+    for (int k = 0; k < 3; ++k) {
+        KVDB& db = k == 0 ? dbase_ : k == 1 ? db2_ : oracle_;
+        std::vector<std::string> names = common;
+        if (k > 0) names.insert(names.end(), servers.begin(), servers.end());
+        for (const std::string& name : names) {
+            std::string context = std::string(k == 0 ? "dBASE" : k == 1 ? "DB2/2" : "Oracle7") + ", '" + name + "'";
+            KVSTRING quoted;
+            ASSERT_EQ(0, db.SqlName(name.c_str(), quoted)) << context << ": " << GetErrorText();
+            std::string q = quoted.Str();
+            std::string table;
+            if (k == 0) {
+                // dBASE fields take such names only from a file: the
+                // table is made with a plain name, then its descriptor renamed.
+                table = dir.file("CRAFT" + std::to_string(++serial));
+                ASSERT_EQ(0, db.Execute(("CREATE TABLE " + table + " (K CHAR(5), F CHAR(20))").c_str()))
+                    << GetErrorText();
+                std::string bytes = tbytest::ReadFileBytes(table + ".DBF");
+                ASSERT_LE(name.size(), 11u) << context;
+                bytes.replace(64, 11, std::string(11, '\0'));
+                bytes.replace(64, name.size(), name);
+                ASSERT_TRUE(tbytest::WriteFileBytes(table + ".DBF", bytes));
+            } else {
+                table = "CRAFT" + std::to_string(++serial);
+                KVSTRING def;
+                ASSERT_EQ(0, db.ColumnDefinition(def, name.c_str(), DATATYPE_STRING, 20, 0, 1)) << context;
+                ASSERT_EQ(0, db.Execute(("CREATE TABLE " + table + " (K CHAR(5), " + def.Str() + ")").c_str()))
+                    << context << ": " << GetErrorText();
+            }
+            for (const char* row : {"('a', 'x')", "('b', 'y')", "('c', NULL)"})
+                ASSERT_EQ(0, db.Execute(("INSERT INTO " + table + " (K, " + q + ") VALUES " + row).c_str()))
+                    << context << ": " << GetErrorText();
+            EXPECT_EQ((std::vector<std::string>{"a|x"}),
+                      RowsOf(db, "SELECT K, " + q + " FROM " + table + " WHERE " + q + " = 'x'", 2))
+                << context << " as " << q;
+            EXPECT_EQ((std::vector<std::string>{"c"}), RowsOf(db, "SELECT K FROM " + table + " WHERE " + q + " IS NULL", 1))
+                << context;
+            ASSERT_EQ(0, db.Execute(("UPDATE " + table + " SET " + q + " = 'z' WHERE K = 'b'").c_str()))
+                << context << ": " << GetErrorText();
+            ASSERT_EQ(0, db.Execute(("DELETE FROM " + table + " WHERE " + q + " = 'x'").c_str()))
+                << context << ": " << GetErrorText();
+            EXPECT_EQ((std::vector<std::string>{"b|z", "c|"}),
+                      RowsOf(db, "SELECT K, " + q + " FROM " + table + " ORDER BY K", 2))
+                << context << ": only the row named was deleted, only the one named was changed";
+            ClearError();
+        }
+    }
+}
+
 TEST_F(KindsTest, DatesTravelAsEachKindsTextAndReadBack) {
     // Claim: a date written into a column reaches dBASE as 26 characters of
     // text and DB2/2 and Oracle7 through their picture, and every kind reads
@@ -403,6 +479,103 @@ TEST_F(KindsTest, DatesTravelAsEachKindsTextAndReadBack) {
         ASSERT_EQ(0, t.db->GetColumn(1, null));
         EXPECT_TRUE(null.IsNull()) << "NULL empties the value";
         EXPECT_EQ(ERR_END_OF_FILE, t.db->GetNext()) << "past the end";
+        t.db->Close();
+    }
+}
+
+TEST_F(KindsTest, DatesOfEveryYearRoundTripThroughEachKind) {
+    // Claim: the years 1, 50, 99, 100 and 9999, written as text with four
+    // digits, are those years after a trip through a dBASE D field, a dBASE
+    // date-time column and each server's date column, through both the
+    // pending row and an SQL literal.
+    tbytest::TempDir dir;
+    std::string dbf = dir.file("YEARS");
+    struct Target {
+        KVDB* db;
+        std::string create;
+        std::string table;
+    } targets[] = {
+        {&dbase_, "CREATE TABLE " + dbf + " (K NUMERIC(3,0), D DATE, T CHAR(26))", dbf},
+        {&db2_, "CREATE TABLE YEARS (K DECIMAL(3,0), D TIMESTAMP, T TIMESTAMP)", "YEARS"},
+        {&oracle_, "CREATE TABLE YEARS (K NUMBER(3,0), D DATE, T DATE)", "YEARS"},
+    };
+    const char* const texts[] = {"1/25/0001", "2/28/0050", "12/31/0099", "1/1/0100", "12/31/9999"};
+    const long years[] = {1, 50, 99, 100, 9999};
+    for (Target& t : targets) {
+        SCOPED_TRACE(t.create);
+        ASSERT_EQ(0, t.db->Execute(t.create.c_str())) << GetErrorText();
+        ASSERT_EQ(0, t.db->Open(("SELECT K, D, T FROM " + t.table).c_str(), 0)) << GetErrorText();
+        for (long i = 0; i < 5; ++i) {
+            KVDATE date(texts[i]);
+            ASSERT_EQ(0, t.db->NewRow()) << GetErrorText();
+            ASSERT_EQ(0, t.db->SetColumn(1, KVNUMBER(std::to_string(i).c_str())));
+            ASSERT_EQ(0, t.db->SetColumn(2, date)) << GetErrorText();
+            ASSERT_EQ(0, t.db->SetColumn(3, date)) << GetErrorText();
+            ASSERT_EQ(0, t.db->SaveRow()) << GetErrorText();
+        }
+        t.db->Close();
+        for (long i = 0; i < 5; ++i) {
+            KVDATE date(texts[i]);
+            KVSTRING literal;
+            ASSERT_EQ(0, t.db->SqlValue(date, literal));
+            std::string insert = "INSERT INTO " + t.table + " (K, D, T) VALUES (" + std::to_string(10 + i) + ", " +
+                                 literal.Str() + ", " + literal.Str() + ")";
+            ASSERT_EQ(0, t.db->Execute(insert.c_str())) << GetErrorText();
+        }
+        ASSERT_EQ(0, t.db->Open(("SELECT K, D, T FROM " + t.table + " ORDER BY K").c_str(), 1)) << GetErrorText();
+        for (long row = 0; row < 10; ++row) {
+            ASSERT_EQ(0, t.db->GetNext()) << GetErrorText();
+            KVDATE written(texts[row % 5]);
+            for (long col = 2; col <= 3; ++col) {
+                KVDATE back;
+                ASSERT_EQ(0, t.db->GetColumn(col, back)) << GetErrorText();
+                EXPECT_EQ(written.Int(), back.Int()) << texts[row % 5] << " in column " << col << ", row " << row;
+                EXPECT_EQ(years[row % 5], back.Year()) << texts[row % 5];
+            }
+        }
+        t.db->Close();
+    }
+}
+
+TEST_F(KindsTest, NumbersKeepTheirDigitsThroughEachKind) {
+    // Claim: numbers of 19 digits reach each kind and come back digit for
+    // digit as KVNUMBER values, through the pending row and an SQL literal.
+    tbytest::TempDir dir;
+    std::string dbf = dir.file("AMOUNTS");
+    struct Target {
+        KVDB* db;
+        std::string table;
+    } targets[] = {{&dbase_, dbf}, {&db2_, "AMOUNTS"}, {&oracle_, "AMOUNTS"}};
+    const char* const values[] = {"12345678901234567.25", "-9876543210987654.32", "99999999999999.99", ".05"};
+    for (Target& t : targets) {
+        SCOPED_TRACE(t.table);
+        KVSTRING k, v;
+        ASSERT_EQ(0, t.db->ColumnDefinition(k, "K", DATATYPE_NUMBER, 0, 0, 1));
+        ASSERT_EQ(0, t.db->ColumnDefinition(v, "V", DATATYPE_NUMBER, 0, 2, 1));
+        std::string create = "CREATE TABLE " + t.table + " (" + k.Str() + ", " + v.Str() + ")";
+        ASSERT_EQ(0, t.db->Execute(create.c_str())) << GetErrorText();
+        ASSERT_EQ(0, t.db->Open(("SELECT K, V FROM " + t.table).c_str(), 0)) << GetErrorText();
+        for (long i = 0; i < 4; ++i) {
+            ASSERT_EQ(0, t.db->NewRow()) << GetErrorText();
+            ASSERT_EQ(0, t.db->SetColumn(1, KVNUMBER(std::to_string(i).c_str())));
+            ASSERT_EQ(0, t.db->SetColumn(2, KVNUMBER(values[i]))) << GetErrorText();
+            ASSERT_EQ(0, t.db->SaveRow()) << GetErrorText();
+        }
+        t.db->Close();
+        for (long i = 0; i < 4; ++i) {
+            KVSTRING literal;
+            ASSERT_EQ(0, t.db->SqlValue(KVNUMBER(values[i]), literal));
+            std::string insert = "INSERT INTO " + t.table + " (K, V) VALUES (" + std::to_string(10 + i) + ", " +
+                                 literal.Str() + ")";
+            ASSERT_EQ(0, t.db->Execute(insert.c_str())) << GetErrorText();
+        }
+        ASSERT_EQ(0, t.db->Open(("SELECT V FROM " + t.table + " ORDER BY K").c_str(), 1)) << GetErrorText();
+        for (long row = 0; row < 8; ++row) {
+            ASSERT_EQ(0, t.db->GetNext()) << GetErrorText();
+            KVNUMBER back;
+            ASSERT_EQ(0, t.db->GetColumn(1, back)) << GetErrorText();
+            EXPECT_STREQ(values[row % 4], back.Str()) << "row " << row;
+        }
         t.db->Close();
     }
 }

@@ -367,7 +367,6 @@ TEST_F(EvalTest, Failures) {
         {"SUM(Missing)", ERROR_FREE_MESSAGE, "Unknown name Missing."},
         {"Space(70000)", ERROR_FREE_MESSAGE,
          "Space count 70000 is too large; a text can hold at most 65535 characters."},
-        {"GotoFirstRecord()", ERROR_FREE_MESSAGE, "The macro action GotoFirstRecord is not available in this version."},
     };
     for (auto& c : cases) {
         Outcome out = Eval(c.text);

@@ -468,3 +468,65 @@ TEST_F(StoreTest, DeletingAndReplacingDropThePhysicalTable) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaveTest, ADirectoryWithBlanksAndSemicolonsHoldsItsTables) {
+    // Claim: an application file in a directory whose name has a blank and
+    // a ';' makes, converts and drops its dBASE tables there, the name
+    // written into SQL as one quoted path.
+    const std::string where = dir.file("My Apps;2");
+    ASSERT_EQ(0, os::MakeDirectory(where.c_str()));
+    KVDATABASE* other = nullptr;
+    ASSERT_EQ(0, KVDATABASE::Create((where + "/APP.TBY").c_str(), "Other", "")) << GetErrorText();
+    ASSERT_EQ(0, KVDATABASE::Open(&other, (where + "/APP.TBY").c_str())) << GetErrorText();
+    KVTABLE* t = nullptr;
+    ASSERT_EQ(0, KVTABLE::New(&t, "Orders", other));
+    Keep(t);
+    t->dataSource.Str("DSN=QEDBF;");
+    t->AddColumn("No", "", 2, 0, 0, 1, "", "", "", "");
+    ASSERT_EQ(0, t->SaveAll()) << GetErrorText();
+    EXPECT_EQ(where + "/ORDERS", t->physicalName.Str());
+    Fill(t, {{"1"}, {"2"}});
+    t->AddColumn("City", "", 1, 10, 0, 1, "", "", "", "");
+    Redesign(t);
+    ASSERT_EQ(0, t->SaveAll()) << GetErrorText();
+    EXPECT_EQ((std::vector<std::string>{"1|NULL", "2|NULL"}), All(t, " ORDER BY NO"));
+    EXPECT_FALSE(os::FileExists((where + "/ORDERS.DBF").c_str()));
+    KVSTRING record;
+    ASSERT_EQ(0, other->FindObject(OBJECT_TABLE, "Orders", record));
+    EXPECT_EQ(0, DropTableOfRecord(record, 0)) << GetErrorText();
+    EXPECT_FALSE(os::FileExists((where + "/ORDERS1.DBF").c_str()));
+    other->file.Close();
+    delete other;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SaveTest, ServerKeysAreNamedAfterTheNewTableAtEverySave) {
+    // Claim: a DB2/2 or Oracle7 table with keys saved again gets key names
+    // made from its new physical name, so that they never clash with the
+    // keys of the table it replaces (index names are the schema's).
+    for (DataSourceKind kind : {DATASOURCE_DB2, DATASOURCE_ORACLE}) {
+        KVTABLE* t = Saved(kind == DATASOURCE_DB2 ? "Orders" : "Items", kind, {{"No", 2, 0, 0, 0}, {"Name", 1, 10, 0, 1}},
+                           {{"1", "a"}, {"2", "b"}});
+        t->AddKey("ByName", KEYTYPE_UNIQUE);
+        t->AddKeySegment("ByName", "Name", 0);
+        Redesign(t);
+        ASSERT_EQ(0, t->SaveAll()) << kind << ": " << GetErrorText();
+        std::string first = t->FindKey("ByName")->physicalName.Str();
+        Redesign(t);
+        ASSERT_EQ(0, t->SaveAll()) << kind << ": a second save " << GetErrorText();
+        EXPECT_NE(first, t->FindKey("ByName")->physicalName.Str());
+        std::string table = t->physicalName.Str();
+        table.erase(table.find('.'), 1);
+        EXPECT_EQ(table + "_BYNAME", t->FindKey("ByName")->physicalName.Str());
+    }
+    EXPECT_EQ((std::vector<std::string>{"CLERKORDERS_BYNAME|+NAME"}),
+              Rows(DATASOURCE_DB2, "SELECT NAME, COLNAMES FROM SYSIBM.SYSINDEXES WHERE TBCREATOR='CLERK'"))
+        << "only the keys of the table that is left";
+}
+
+} // namespace

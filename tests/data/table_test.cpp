@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/table.h"
+#include "data/tabled.h"
 #include "shell/sample.h"
 #include "tests/data/tablefixture.h"
 
@@ -118,13 +119,6 @@ TEST_F(TableTest, DataSourceIsNormalisedAndShortRecordsReadEmpty) {
         KVTABLE* t = nullptr;
         long rc = KVTABLE::Read(&t, db, record);
         Keep(t);
-        if (std::string(c.wantPhysical).find(';') != std::string::npos) {
-            // A directory with SQL's own characters is no name to trust.
-            EXPECT_NE(0, rc) << c.source;
-            EXPECT_EQ(nullptr, t);
-            ClearError();
-            continue;
-        }
         ASSERT_EQ(0, rc) << c.source << ": " << GetErrorText();
         EXPECT_STREQ(c.wantSource, t->dataSource.Str()) << c.source;
         EXPECT_STREQ(c.wantPhysical, t->physicalName.Str()) << c.source;
@@ -151,6 +145,8 @@ TEST_F(TableTest, DamagedOrCraftedRecordsAreRefused) {
          "Invalid physical table name 'CLERK.T; DROP TABLE CLERK.X'."},
         {Fields({"T", "/data/../../etc/T", "DSN=QEDBF;"}), "Invalid physical table name '/data/../../etc/T'."},
         {Fields({"T", "/data/T.DBF", "DSN=QEDBF;"}), "Invalid physical table name '/data/T.DBF'."},
+        {Fields({"T", "/data/a]; DROP TABLE b", "DSN=QEDBF;"}), "Invalid physical table name '/data/a]; DROP TABLE b'."},
+        {Fields({"T", "CLERK.A.B", "DSN=QEOR;"}), "Invalid physical table name 'CLERK.A.B'."},
         {head + Fields({"2"}) + col, "The definition of table 'T' is damaged: its column count '2' is wrong."},
         {head + Fields({"x"}) + col, "The definition of table 'T' is damaged: its column count 'x' is wrong."},
         {head + Fields({"1"}) + col + Fields({"3", "K", "0", "K", "0"}),
@@ -178,39 +174,69 @@ TEST_F(TableTest, DamagedOrCraftedRecordsAreRefused) {
     }
 }
 
+TEST_F(TableTest, AnyDamageToARecordIsReadSafely) {
+    // Claim: a record cut at any byte, or with bytes changed anywhere, is
+    // either refused with a message and no table, or read into a table whose
+    // record reads back to itself; nothing is read outside the record.
+    const std::string good = FullRecord("DSN=QEDBM;");
+    std::vector<std::string> damaged;
+    for (size_t n = 0; n < good.size(); ++n) damaged.push_back(good.substr(0, n));
+    unsigned seed = 12345;
+    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    const char replacements[] = {'\xFF', '0', '9', '-', 'A', ' ', '.', ';', '7'};
+    for (int i = 0; i < 600; ++i) {
+        std::string r = good;
+        for (int k = 0, changes = 1 + next() % 3; k < changes; ++k)
+            r[next() % r.size()] = replacements[next() % sizeof replacements];
+        damaged.push_back(r);
+    }
+    for (const std::string& r : damaged) {
+        KVTABLE* t = nullptr;
+        long rc = KVTABLE::Read(&t, db, KVSTRING(r.c_str()));
+        if (rc) {
+            EXPECT_EQ(nullptr, t);
+            EXPECT_STRNE("", GetErrorText()) << "a refusal says why";
+            ClearError();
+            continue;
+        }
+        ASSERT_NE(nullptr, t);
+        Keep(t);
+        KVSTRING once, twice;
+        ASSERT_EQ(0, t->Write(once));
+        KVTABLE* again = nullptr;
+        ASSERT_EQ(0, KVTABLE::Read(&again, db, once)) << GetErrorText();
+        Keep(again);
+        ASSERT_EQ(0, again->Write(twice));
+        EXPECT_STREQ(once.Str(), twice.Str());
+    }
+}
+
 // A designer that records what it was asked and opens or fails as told.
 class StandInDesigner : public KVTABLEDESIGNER {
 public:
-    long Open(KVTABLE* table) override {
-        opened.push_back(table->GetName());
+    explicit StandInDesigner(KVTABLE* t) : KVTABLEDESIGNER(t) {}
+    long Open(KVTABLE* t) override {
+        opened.push_back(t->GetName());
         return fail ? SetErrorText("The design window could not be made.") : 0;
     }
-    KVWINDOW* Window() override { return &window; }
 
-    static KVTABLEDESIGNER* Make(KVTABLE*) { return last = new StandInDesigner; }
+    static KVTABLEDESIGNER* Make(KVTABLE* t) { return last = new StandInDesigner(t); }
     static inline StandInDesigner* last = nullptr;
     static inline bool fail = false;
     std::vector<std::string> opened;
-    KVWINDOW window;
 };
 
 TEST_F(TableTest, DesignTakesTheSharedLockAndGivesItBackWhenOpeningFails) {
     // Claim: designing a stored table locks its record shared (another
-    // holder of the file cannot save it), a failing designer gives the lock
-    // back and clears the flag, and without a designer the table says so.
+    // holder of the file cannot save it), and a failing designer gives the
+    // lock back and clears the flag.
     Insert(OBJECT_TABLE, dbtest::TableRecord("Customers"));
     KVDATABASE* other = nullptr;
     ASSERT_EQ(0, KVDATABASE::Open(&other, path.c_str())) << GetErrorText();
 
     KVTABLE* t = nullptr;
-    SetTableDesignerFactory(nullptr);
     ASSERT_EQ(0, LoadTable(db, "customers", &t)) << GetErrorText();
     Keep(t);
-    EXPECT_NE(0, t->Design());
-    EXPECT_STREQ("The table designer is not available in this version.", GetErrorText());
-    EXPECT_EQ(0, t->GetLocked());
-    ClearError();
-
     SetTableDesignerFactory(&StandInDesigner::Make);
     StandInDesigner::fail = true;
     EXPECT_NE(0, t->Design());
@@ -225,7 +251,7 @@ TEST_F(TableTest, DesignTakesTheSharedLockAndGivesItBackWhenOpeningFails) {
     Keep(t);
     ASSERT_EQ(0, t->Design()) << GetErrorText();
     EXPECT_EQ(1, t->GetLocked());
-    EXPECT_EQ(&StandInDesigner::last->window, t->GetDesignWindow());
+    EXPECT_EQ(static_cast<KVWINDOW*>(StandInDesigner::last), t->GetDesignWindow());
     EXPECT_EQ((std::vector<std::string>{"Customers"}), StandInDesigner::last->opened);
     KVNUMBER again(std::to_string(t->GetRecNum()).c_str());
     EXPECT_NE(0, other->UpdateObject(again, 0, OBJECT_TABLE, rec)) << "a designer elsewhere keeps the record";

@@ -28,6 +28,33 @@ struct COL {
     short nullable;
 };
 
+// Every row of a query on a data source (a connect string), columns as
+// texts joined by "|" (NULL for a null); "ERROR: ..." when it cannot run.
+inline std::vector<std::string> QueryRows(const char* source, const std::string& sql) {
+    KVDB q;
+    std::vector<std::string> rows;
+    if (q.Connect(source) || q.Open(sql.c_str(), 1)) {
+        rows.push_back(std::string("ERROR: ") + GetErrorText());
+        ClearError();
+        q.Disconnect();
+        return rows;
+    }
+    while (q.GetNext() == 0) {
+        std::string row;
+        long count = qe::ColumnCount(q.statement);
+        for (long c = 1; c <= count; ++c) {
+            KVSTRING v;
+            q.GetColumn(c, v);
+            row += (c > 1 ? "|" : "") + std::string(v.IsNull() ? "NULL" : v.Str());
+        }
+        rows.push_back(row);
+    }
+    ClearError();
+    q.Close();
+    q.Disconnect();
+    return rows;
+}
+
 class TableTest : public dbtest::DatabaseTest {
 protected:
     void SetUp() override {
@@ -66,32 +93,7 @@ protected:
         return t;
     }
 
-    // Every row of a query on the kind's data source, columns as texts
-    // joined by "|" (NULL for a null); "ERROR: ..." when it cannot run.
-    std::vector<std::string> Rows(DataSourceKind kind, const std::string& sql) {
-        KVDB q;
-        std::vector<std::string> rows;
-        if (q.Connect(SourceOf(kind)) || q.Open(sql.c_str(), 1)) {
-            rows.push_back(std::string("ERROR: ") + GetErrorText());
-            ClearError();
-            q.Disconnect();
-            return rows;
-        }
-        while (q.GetNext() == 0) {
-            std::string row;
-            long count = qe::ColumnCount(q.statement);
-            for (long c = 1; c <= count; ++c) {
-                KVSTRING v;
-                q.GetColumn(c, v);
-                row += (c > 1 ? "|" : "") + std::string(v.IsNull() ? "NULL" : v.Str());
-            }
-            rows.push_back(row);
-        }
-        ClearError();
-        q.Close();
-        q.Disconnect();
-        return rows;
-    }
+    std::vector<std::string> Rows(DataSourceKind kind, const std::string& sql) { return QueryRows(SourceOf(kind), sql); }
     // The tables a DB2/2 or Oracle7 catalog lists for the user CLERK; the
     // .DBF files of the application's directory for dBASE.
     std::vector<std::string> Tables(DataSourceKind kind) {

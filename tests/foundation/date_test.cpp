@@ -114,6 +114,29 @@ TEST_F(KVDateTest, ParsingText) {
     EXPECT_STREQ("2451545.5000000000000", d.Str()) << "its own stored number is not read as date text";
 }
 
+TEST_F(KVDateTest, YearsOfThreeOrFourDigitsAreTheYearAsWritten) {
+    // Claim: a year written with three or four digits is that year, in either
+    // order of the parts; one or two digits are in the clock's century; the
+    // edit text of each reads back as the same day.
+    struct {
+        const char* text;
+        long year, month, day;
+    } cases[] = {
+        {"1/25/0001", 1, 1, 25},      {"1/25/0050", 50, 1, 25},   {"1/25/099", 99, 1, 25},
+        {"1/25/100", 100, 1, 25},     {"12/31/9999", 9999, 12, 31}, {"0050-01-25 00:00:00.000000", 50, 1, 25},
+        {"0012-03-04", 12, 3, 4},     {"0001-01-01", 1, 1, 1},    {"1/25/50", 2050, 1, 25},
+        {"1/25/5", 2005, 1, 25},      {"50-1-25", 2050, 1, 25},
+    };
+    for (auto& c : cases) {
+        KVDATE d(c.text);
+        EXPECT_EQ(Show({c.year, c.month, c.day, 0, 0, 0, 0}), Show(PartsOf(d))) << "reading " << c.text;
+        KVSTRING shown;
+        ASSERT_EQ(0, d.ToEditString(shown, "GD"));
+        KVDATE back(shown.Str());
+        EXPECT_EQ(d.Int(), back.Int()) << c.text << " shown as " << shown.Str();
+    }
+}
+
 TEST_F(KVDateTest, StoredNumber) {
     KVDATE d;
     ASSERT_EQ(0, d.Set(2000, 1, 1, 12, 0, 0, 0));

@@ -1,6 +1,8 @@
 // The library's hexadecimal conversions: two digits a byte, any length.
 #include "platform/qe/qeconvert.h"
 
+#include "platform/os/clock.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,12 +119,16 @@ TEST(QeDateTest, ParseReadsFieldsInPictureOrder) {
         {"13/1/2000", nullptr, false, {}},
         {"1/32/2000", nullptr, false, {}},
         {"1/1/10000", nullptr, false, {}},
-        {"1/1/0", nullptr, false, {}},
+        {"1/1/0000", nullptr, false, {}},
         {"1/1/2000 24:00", nullptr, false, {}},
         {"1/1/2000 10:60", nullptr, false, {}},
         {"1/1", nullptr, false, {}},
         {"", nullptr, false, {}},
         {"Smarch 1, 2000", "GL", false, {}},
+        // Three or four digits are the year as written; two are this century's.
+        {"1/25/0050", nullptr, true, At(1739347, 0, 0, 0, 0)},
+        {"0001-01-01 00:00:00.000000", "yyyy-m-d h:i:s.ss", true, At(1721426, 0, 0, 0, 0)},
+        {"1/25/050", nullptr, true, At(1739347, 0, 0, 0, 0)},
     };
     for (auto& c : cases) {
         qe::DateValue v{-1, -1};
@@ -173,6 +179,18 @@ TEST(QeDateTest, FormatWithPictures) {
     for (auto& c : cases)
         EXPECT_EQ(c.expect, qe::FormatDate(c.value, c.picture))
             << c.value.julianDay << "/" << c.value.hundredths << " with " << (c.picture ? c.picture : "(null)");
+}
+
+TEST(QeDateTest, TwoDigitYearsAreInTheClocksCentury) {
+    os::FixedClock clock{{2026, 2, 3, 4, 5, 6, 7}};
+    os::ScopedClock use{&clock};
+    qe::DateValue v{};
+    ASSERT_TRUE(qe::ParseDate("1/25/50", nullptr, &v));
+    EXPECT_EQ(os::JulianDayFromCivil(2050, 1, 25), v.julianDay);
+    ASSERT_TRUE(qe::ParseDate("25.1.99", "d.m.yy", &v));
+    EXPECT_EQ(os::JulianDayFromCivil(2099, 1, 25), v.julianDay);
+    ASSERT_TRUE(qe::ParseDate("1/1/00", nullptr, &v));
+    EXPECT_EQ(os::JulianDayFromCivil(2000, 1, 1), v.julianDay);
 }
 
 TEST(QeDateTest, GeneralTextReadsBackExactly) {

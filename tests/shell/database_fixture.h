@@ -16,6 +16,7 @@
 #include "foundation/errors.h"
 #include "foundation/utility.h"
 #include "foundation/window.h"
+#include "platform/os/syscalls.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/pmmsg.h"
 #include "platform/pm/pmqueue.h"
@@ -23,6 +24,7 @@
 #include "platform/pm/pmwin.h"
 #include "shell/database.h"
 #include "tests/support/boxrecorder.h"
+#include "tests/foundation/datafile_fixture.h"
 #include "tests/support/headless.h"
 #include "tests/support/testsupport.h"
 
@@ -70,6 +72,31 @@ inline std::string RecordOfKind(long kind, const std::string& name) {
     case OBJECT_MACRO: return MacroRecord(name);
     default: return FormRecord(name);
     }
+}
+
+// A second process that opens the application file at path and holds a
+// designer's lock on the object of kind and name: it tells 'L' once it holds
+// it, releases it when told and tells 'U', then, when told again, runs
+// `last` (when given) on its file and tells what that gives.  Its exit
+// status says which step failed (0: none).
+inline pid_t SpawnDesignLockHolder(dftest::Channel& ch, const std::string& path, long kind, const char* name,
+                                   const std::function<char(KVDATABASE*)>& last = nullptr) {
+    return dftest::Spawn([&] {
+        os::RestoreCalls();
+        KVDATABASE* other = nullptr;
+        if (KVDATABASE::Open(&other, path.c_str())) return 1;
+        KVSTRING rec;
+        if (other->FindObject(kind, name, rec, 1, 0, DESIGN_LOCK_TIMEOUT)) return 2;
+        long pos = 0;
+        other->GetObjectPos(&pos);
+        ch.TellParent('L');
+        ch.FromParent();
+        if (other->UnlockObject(pos)) return 3;
+        ch.TellParent('U');
+        ch.FromParent();
+        if (last) ch.TellParent(last(other));
+        return 0;
+    });
 }
 
 class DatabaseTest : public ::testing::Test {

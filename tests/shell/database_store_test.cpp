@@ -237,21 +237,9 @@ TEST_F(StoreTest, ADesignLockMakesTheOtherProcessFailAtOnce) {
     os::Calls().pauseMs = [](long ms) { now += ms; };
 
     dftest::Channel ch;
-    pid_t child = dftest::Spawn([&] {
-        os::RestoreCalls();
-        KVDATABASE* other = nullptr;
-        if (KVDATABASE::Open(&other, path.c_str())) return 1;
+    pid_t child = dbtest::SpawnDesignLockHolder(ch, path, OBJECT_MACRO, "Startup", [](KVDATABASE* other) {
         KVSTRING rec;
-        if (other->FindObject(OBJECT_MACRO, "Startup", rec, 1, 0, DESIGN_LOCK_TIMEOUT)) return 2;
-        long pos = 0;
-        other->GetObjectPos(&pos);
-        ch.TellParent('L');
-        ch.FromParent();
-        if (other->UnlockObject(pos)) return 3;
-        ch.TellParent('U');
-        ch.FromParent();
-        ch.TellParent(other->FindObject(OBJECT_MACRO, "Startup", rec, 1, 0, 0) ? 'F' : 'S');
-        return 0;
+        return other->FindObject(OBJECT_MACRO, "Startup", rec, 1, 0, 0) ? 'F' : 'S';
     });
     ASSERT_EQ('L', ch.FromChild());
 

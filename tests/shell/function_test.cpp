@@ -236,22 +236,6 @@ TEST_F(FunctionTest, CallChecksTheArgumentCount) {
     }
 }
 
-// Every macro action fails, with a message naming it, until the forms,
-// objects and macros it acts on are part of the program; none succeeds
-// silently.
-TEST_F(FunctionTest, ActionsFailClearly) {
-    for (size_t i = 0; i < kActionCount; ++i) {
-        const Signature& s = kSignatures[i];
-        std::vector<const char*> args(s.parms.size(), "1");
-        CallOutcome out = Run(s.name, args);
-        EXPECT_EQ(ERROR_FREE_MESSAGE, out.status) << s.name;
-        EXPECT_EQ("The macro action " + std::string(s.name) + " is not available in this version.", out.message)
-            << s.name;
-        EXPECT_EQ(s.name, out.text) << s.name << ": a failed call leaves the result alone";
-    }
-    EXPECT_TRUE(recorder.boxes.empty()) << "the caller shows the failure, not the action";
-}
-
 // IIF, Greatest and Least are computed by the expression they stand in; a
 // direct call says so instead of giving a value.
 TEST_F(FunctionTest, EvaluatorFunctionsAreNotCalledDirectly) {
