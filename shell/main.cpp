@@ -20,6 +20,7 @@
 #include "data/db.h"
 #include "data/eval.h"
 #include "data/query.h"
+#include "data/queryd.h"
 #include "data/table.h"
 #include "foundation/errors.h"
 #include "platform/pm/pmsys.h"
@@ -60,6 +61,7 @@ int main(int argc, char* argv[]) {
     SetDeveloperTest(108, RunTestDBTiming);
     SetDeveloperTest(106, TestTable);
     RegisterTableKind();
+    RegisterQueryDesigner();
     SetMacroEvaluator(EvaluateMacroRow);
     try {
         // Without a file named, the sample application.
