@@ -181,7 +181,7 @@ long KVQUERYDESIGNER::Create() {
     if (rc == 0) rc = SetTitle();
     if (rc == 0)
         rc = diagram.CreateStdWindow(hwnd, WS_VISIBLE, FCF_HORZSCROLL | FCF_VERTSCROLL | FCF_NOBYTEALIGN, nullptr,
-                                     nullptr, WS_CLIPCHILDREN, 0, 0, 10, 10);
+                                     nullptr, WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 10, 10);
     if (rc == 0) {
         pm::SetOwner(diagram.frame->hwnd, hwnd);
         rc = diagram.frame->SetPresParam(PP_FONTNAMESIZE, sizeof kFont, kFont);
@@ -195,7 +195,7 @@ long KVQUERYDESIGNER::Create() {
     if (rc == 0)
         rc = grid.CreateStdWindow(prompt.hwnd, WS_VISIBLE,
                                   FCF_HORZSCROLL | FCF_VERTSCROLL | FCF_BORDER | FCF_NOBYTEALIGN, nullptr, nullptr,
-                                  WS_CLIPCHILDREN, 0, 0, 10, 10);
+                                  WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 10, 10);
     if (rc == 0) {
         pm::SetOwner(grid.frame->hwnd, prompt.hwnd);
         rc = grid.frame->SetPresParam(PP_FONTNAMESIZE, sizeof kFont, kFont);

@@ -129,7 +129,7 @@ long KVTABLELIST::Create(KVDIAGRAMWIN* d, KVQUERYSOURCE* s) {
     }
     noRecord = 1;
     long rc = CreateStdWindow(d->hwnd, WS_VISIBLE, FCF_TITLEBAR | FCF_SIZEBORDER | FCF_VERTSCROLL, nullptr,
-                              s->displayName.Str(), 0, d->xOffset + s->x, d->yOffset + s->y, s->cx, s->cy);
+                              s->displayName.Str(), WS_VISIBLE, d->xOffset + s->x, d->yOffset + s->y, s->cx, s->cy);
     if (rc == 0) rc = frame->SetPresParam(PP_FONTNAMESIZE, sizeof kFont, kFont);
     if (rc == 0) {
         HACCEL accel = application ? application->AccelTable(106) : 0;
