@@ -1092,7 +1092,10 @@ MRESULT KVCOLUMNWIN::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CONTROL:
         DeselectAll();
         return 0;
-    case WM_BUTTON1DOWN: ButtonDown(PointOf(mp1)); return MRESULT(1);
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:   // a quick second press acts as a press
+        ButtonDown(PointOf(mp1));
+        return MRESULT(1);
     case WM_MOUSEMOVE: MouseMove(PointOf(mp1), mp1, mp2); return MRESULT(1);
     case WM_BUTTON1UP: ButtonUp(PointOf(mp1)); return MRESULT(1);
     case WM_HSCROLL: {

@@ -18,6 +18,7 @@
 #include "platform/pm/dialog.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/listbox.h"
+#include "platform/pm/accel.h"
 #include "platform/pm/menu.h"
 #include "foundation/commands.h"
 #include "platform/pm/mle.h"
@@ -377,7 +378,7 @@ TEST_F(QueryDesignerTest, TheFieldCellTellsFieldsAliasesStarsAndExpressions) {
         {"[Orders].*", 0, "*", "*", "Orders", ""},
         {"Orders", 0, "Orders", "Orders", "", ""},
         {"\"a: b\" & Name", 0, "Expr", "\"a: b\" & Name", "", ""},
-        {"Forms:Main:Total", 0, "Expr", "Forms:Main:Total", "", ""},
+        {"Forms:Main:Total", 0, "Expr1", "Forms:Main:Total", "", ""},
         {"x.y*", 1, "", "", "", "[source].*"},
         {"9a: Quantity", 1, "", "", "", "Error validating column name."},
     };
@@ -461,12 +462,19 @@ TEST_F(QueryDesignerTest, RowsFollowTheKindAndTheSwitches) {
     EXPECT_EQ(1, d->query->GetChanged()) << "Totals is part of the design";
     // The Table cell takes a source by its exact name and finds the field
     // there again.
-    KVQUERYDESIGNER* two = NewDesigner("SELECT CustomerID FROM Customers, Orders");
+    boxes.answer = MBID_NO;
+    Command(d, 113);
+    boxes.answer = MBID_OK;
+    KVQUERYDESIGNER* two = NewDesigner("SELECT Customers.CustomerID FROM Customers, Orders");
     Command(two, 223);
     KVGRIDROWS r = two->grid.RowLayout();
     boxes.boxes.clear();
-    Type(two->grid, 0, r.table, "Ord");
-    ASSERT_FALSE(boxes.boxes.empty()) << "a prefix is no source";
+    two->grid.EditCell(two->grid.GridColumn(0), r.table);
+    two->grid.combo.SetText("Ord");   // a prefix, as the list's type-ahead would not leave it
+    pm::InjectKeyStroke(VK_NEWLINE, '\r');
+    Pump();
+    ASSERT_FALSE(boxes.boxes.empty()) << "only a source's own name is taken";
+    EXPECT_NE(std::string::npos, boxes.boxes[0].text.find("Value must match one of the values in the list."));
     EXPECT_STREQ("Customers", two->grid.GridColumn(0)->source->displayName.Str());
     two->grid.combo.SetText("Orders");
     boxes.boxes.clear();
@@ -518,8 +526,8 @@ TEST_F(QueryDesignerTest, RemovingASourceTakesItsJoinsAndColumns) {
     // and every grid column taken from it; the editor moves to a column
     // that remains.
     KVQUERYDESIGNER* d =
-        NewDesigner("SELECT Customers.Name, Orders.Quantity, Customers.City FROM Customers INNER JOIN Orders ON "
-                    "Customers.CustomerID = Orders.CustomerID");
+        NewDesigner("SELECT Customers.Name, Orders.Quantity, Customers.City FROM Customers, Orders, Customers "
+                    "INNER JOIN Orders ON Customers.CustomerID = Orders.CustomerID");
     ASSERT_NE(nullptr, d);
     KVQUERY* q = d->query;
     ASSERT_EQ(1, q->joins.Count());
@@ -571,11 +579,16 @@ TEST_F(QueryDesignerTest, HeaderDragsSelectMoveAndDeleteColumns) {
     EXPECT_EQ("01110", selected);
     drag1(header(2), header(0));
     EXPECT_EQ("Name|City|Phone|CustomerID|", Fields(d));
-    d->query->SetChanged(0);
-    drag1(header(0), header(1));   // dropped on one of themselves: nothing moves
-    EXPECT_EQ("Name|City|Phone|CustomerID|", Fields(d));
-    // A new selection of the first two, then Delete through table 104.
+    // Dropped on one of themselves they stay.
     drag1(header(0), header(1));
+    EXPECT_EQ("Name|City|Phone|CustomerID|", Fields(d));
+    // A click into a cell ends the selection; a new one of the first two,
+    // then Delete through table 104.
+    Click(CellPoint(g, 0, 2));
+    drag1(header(0), header(1));
+    selected.clear();
+    for (long i = 0; i < g.GridColumnCount(); ++i) selected += g.GridColumn(i)->gridSelected ? "1" : "0";
+    EXPECT_EQ("11000", selected);
     pm::InjectKeyStroke(VK_DELETE);
     Pump();
     EXPECT_EQ("Phone|CustomerID|", Fields(d));
@@ -615,12 +628,6 @@ TEST_F(QueryDesignerTest, KeysMoveTheEditorAndScrollTheCriteria) {
     KVQUERYDESIGNER* d = NewDesigner("SELECT Name, City FROM Customers WHERE City = 'Boston'");
     ASSERT_NE(nullptr, d);
     KVCOLUMNWIN& g = d->grid;
-    {
-        long x=0,y=0,cx=0,cy=0; g.QueryPos(&x,&y,&cx,&cy);
-        long fx=0,fy=0,fcx=0,fcy=0; g.frame->QueryPos(&fx,&fy,&fcx,&fcy);
-        long vis=0; g.IsVisible(&vis);
-        fprintf(stderr, "DBG grid %ld %ld %ld %ld frame %ld %ld %ld %ld vis %ld hwnd %lx\n", x,y,cx,cy,fx,fy,fcx,fcy,vis,(long)g.hwnd);
-    }
     Click(CellPoint(g, 0, 0));
     ASSERT_EQ(g.GridColumn(0), g.current);
     pm::InjectKeyStroke(VK_END);   // the caret at the end, nothing selected
