@@ -114,7 +114,10 @@ protected:
         Pump();
     }
     void Shot(const char* name) {
-        if (const char* dir = std::getenv("TBY_SHOT_DIR")) pm::SaveDesktopPng(std::string(dir) + "/" + name);
+        const char* dir = std::getenv("TBY_SHOT_DIR");
+        if (!dir) return;
+        Pump();   // a dialog shown just now paints first
+        pm::SaveDesktopPng(std::string(dir) + "/" + name);
     }
 
     // Desktop coordinates of a point given in a window's own coordinates.
