@@ -26,7 +26,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "data/query.h"
 #include "foundation/combobox.h"
@@ -239,12 +238,8 @@ public:
     // Mouse tracking.
     long sizing = 0, selecting = 0, moving = 0;
     long startX = 0, lineX = 0, lowX = 0, highX = 0;
-    uint64_t lastScroll = 0;   // the clock's milliseconds of the last automatic scroll; 0 none
+    long autoScroll = 0;   // -1 / +1 while a drag holds the pointer left / right of the grid
     KVQUERYCOLUMN* trackColumn = nullptr;   // sized / anchor / target
-
-    // The monotonic clock of automatic scrolling (milliseconds); tests put
-    // their own in.
-    static std::function<uint64_t()> clock;
 
 private:
     long CommitField(const KVSTRING& text);
@@ -253,7 +248,11 @@ private:
     void ButtonDown(POINTL point);
     void MouseMove(POINTL point, MPARAM mp1, MPARAM mp2);
     void ButtonUp(POINTL point);
-    void AutoScroll(long& x, MPARAM mp1, MPARAM mp2);
+    // Scrolls a column when a selecting or moving drag leaves the grid
+    // sideways, then every tenth of a second on the window system's timer
+    // while the pointer stays out; x is clamped into the window.
+    void AutoScroll(long& x);
+    void StopAutoScroll();
     void InstallAccel(ULONG table);
 };
 

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <string>
 #include <strings.h>
 #include <cstring>
@@ -42,6 +41,7 @@
 namespace {
 
 constexpr long ERR_NOT_IN_LIST = 810;
+constexpr ULONG AUTOSCROLL_TIMER = 1;
 constexpr const char* kNotInList = "Value must match one of the values in the list.";
 constexpr const char* kTotalsWords[] = {"Where", "Group by", "Count", "Sum", "Average", "Minimum", "Maximum"};
 
@@ -121,12 +121,6 @@ size_t AliasColon(const std::string& text) {
 }
 
 } // namespace
-
-std::function<uint64_t()> KVCOLUMNWIN::clock = [] {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-};
 
 // ---------------------------------------------------------------------------
 // Rows and columns
@@ -873,7 +867,6 @@ void KVCOLUMNWIN::ButtonDown(POINTL point) {
                 return;
             }
             moving = 1;
-            lastScroll = 0;
             KVQUERYCOLUMN* first = nullptr;
             for (long i = 0; i < GridColumnCount() && !first; ++i)
                 if (GridColumn(i)->gridSelected) first = GridColumn(i);
@@ -886,7 +879,6 @@ void KVCOLUMNWIN::ButtonDown(POINTL point) {
                 return;
             }
             selecting = 1;
-            lastScroll = 0;
             DeselectAll();
             trackColumn = column;
             column->gridSelected = 1;
@@ -899,22 +891,30 @@ void KVCOLUMNWIN::ButtonDown(POINTL point) {
     EditCell(column, (y - GRID_HEADER) / std::max(1L, rowHeight));
 }
 
-void KVCOLUMNWIN::AutoScroll(long& x, MPARAM, MPARAM) {
+void KVCOLUMNWIN::AutoScroll(long& x) {
     const long W = Width();
     if (x >= 0 && x <= W - 1) {
-        lastScroll = 0;
+        StopAutoScroll();
         return;
     }
-    const uint64_t now = clock();
-    // About ten columns a second while the pointer is held outside.
-    if (lastScroll == 0 || now - lastScroll > 100) {
-        lastScroll = now;
-        SendMsg(WM_HSCROLL, 0, pm::MPFromShorts(0, x < 0 ? SB_LINELEFT : SB_LINERIGHT));
+    const long direction = x < 0 ? -1 : 1;
+    if (autoScroll != direction) {
+        // The first column at once, then one a tenth of a second.
+        autoScroll = direction;
+        SendMsg(WM_HSCROLL, 0, pm::MPFromShorts(0, direction < 0 ? SB_LINELEFT : SB_LINERIGHT));
+        if (application) pm::StartTimer(application->anchorBlock, hwnd, AUTOSCROLL_TIMER, 100);
     }
     x = x < 0 ? 0 : W - 1;
 }
 
-void KVCOLUMNWIN::MouseMove(POINTL point, MPARAM mp1, MPARAM mp2) {
+void KVCOLUMNWIN::StopAutoScroll() {
+    if (!autoScroll) return;
+    autoScroll = 0;
+    if (application) pm::StopTimer(application->anchorBlock, hwnd, AUTOSCROLL_TIMER);
+    pm::DiscardLastError();
+}
+
+void KVCOLUMNWIN::MouseMove(POINTL point, MPARAM, MPARAM) {
     const long H = Height();
     if (sizing) {
         InvertLine(lineX, 0, lineX, H - 1);
@@ -925,7 +925,7 @@ void KVCOLUMNWIN::MouseMove(POINTL point, MPARAM mp1, MPARAM mp2) {
     }
     if (moving || selecting) {
         long x = point.x;
-        AutoScroll(x, mp1, mp2);
+        AutoScroll(x);
         KVQUERYCOLUMN* target = nullptr;
         long left = 0;
         long sum = 0;
@@ -1097,7 +1097,25 @@ MRESULT KVCOLUMNWIN::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         ButtonDown(PointOf(mp1));
         return MRESULT(1);
     case WM_MOUSEMOVE: MouseMove(PointOf(mp1), mp1, mp2); return MRESULT(1);
-    case WM_BUTTON1UP: ButtonUp(PointOf(mp1)); return MRESULT(1);
+    case WM_BUTTON1UP:
+        StopAutoScroll();
+        ButtonUp(PointOf(mp1));
+        return MRESULT(1);
+    case WM_TIMER:
+        if (pm::LoUShort(mp1) != AUTOSCROLL_TIMER) break;
+        if (!autoScroll || !(moving || selecting)) {
+            StopAutoScroll();
+            return 0;
+        }
+        SendMsg(WM_HSCROLL, 0, pm::MPFromShorts(0, autoScroll < 0 ? SB_LINELEFT : SB_LINERIGHT));
+        {
+            // The selection or the move marker follows the columns scrolled in.
+            POINTL p{};
+            pm::QueryPointerPos(&p);
+            MapPoints(HWND_DESKTOP, hwnd, &p, 1);
+            MouseMove(p, 0, 0);
+        }
+        return 0;
     case WM_HSCROLL: {
         const long W = Width();
         switch (pm::HiUShort(mp2)) {

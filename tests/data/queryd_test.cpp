@@ -604,6 +604,43 @@ TEST_F(QueryDesignerTest, HeaderDragsSelectMoveAndDeleteColumns) {
     EXPECT_EQ(g.GridColumn(0), g.current);
 }
 
+TEST_F(QueryDesignerTest, ASelectionHeldLeftOfTheGridScrollsOnTheTimer) {
+    // Claim: a header selection dragged out of the grid's left edge scrolls
+    // one column at once and one more each tenth of a second of the clock
+    // while the pointer stays there, extending the selection; releasing the
+    // button stops it.
+    ULONG now = 1000;
+    pm::Clock previous = pm::SetClock([&now] { return now; });
+    KVQUERYDESIGNER* d = NewDesigner("SELECT CustomerID, Name, City, Phone FROM Customers");
+    ASSERT_NE(nullptr, d);
+    KVCOLUMNWIN& g = d->grid;
+    g.EditCell(g.GridColumn(4), 0);   // the blank column brought into view
+    Pump();
+    ASSERT_GE(g.firstColumn, 2);
+    const long first = g.firstColumn;
+    RECTL r{};
+    g.QueryRect(&r);
+    POINTL press = Desktop(g.hwnd, 10, r.yTop - 3), outside = Desktop(g.hwnd, -20, r.yTop - 3);
+    pm::InjectMouseMove(press.x, press.y);
+    pm::InjectButton(1, TRUE, press.x, press.y);
+    pm::InjectMouseMove(outside.x, outside.y);
+    Pump();
+    EXPECT_EQ(first - 1, g.firstColumn) << "one column at once";
+    now += 50;
+    Pump();
+    EXPECT_EQ(first - 1, g.firstColumn) << "not before a tenth of a second";
+    now += 60;
+    Pump();
+    EXPECT_EQ(first - 2, g.firstColumn) << "one more on the timer";
+    EXPECT_EQ(1, g.GridColumn(first - 2)->gridSelected) << "the selection follows";
+    pm::InjectButton(1, FALSE, outside.x, outside.y);
+    Pump();
+    now += 500;
+    Pump();
+    EXPECT_EQ(first - 2, g.firstColumn) << "released: no more scrolling";
+    pm::SetClock(previous);
+}
+
 TEST_F(QueryDesignerTest, ClosingAChangedQueryAsksAndCancelKeepsIt) {
     // Claim: a changed query asks "Save query '...'?" on Close; Cancel
     // keeps the window, No closes without storing.
