@@ -41,6 +41,7 @@
 #include "platform/pm/pmsys.h"
 #include "platform/pm/pmwin.h"
 #include "shell/database.h"
+#include "shell/dbwin.h"
 #include "shell/tabulyst.h"
 
 // ---------------------------------------------------------------------------
@@ -80,16 +81,6 @@ long OpenDesigner(KVQUERY* query) {
         saved.Restore();
     }
     return rc;
-}
-
-// The commands the designer hands to the database window.
-bool ApplicationCommand(USHORT command) {
-    switch (command) {
-    case 123: case 124: case 125: case 126: case 127: case 128: case 129:
-    case 149: case 150: case 151: case 155: case 267: case 280: case 281: case 282: case 283: case 292:
-        return true;
-    default: return false;
-    }
 }
 
 // Inserts text into a list box or combo box before the first entry that
@@ -711,7 +702,7 @@ MRESULT KVQUERYDESIGNER::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_COMMAND: {
         USHORT command = pm::LoUShort(mp1);
-        if (ApplicationCommand(command)) {
+        if (IsApplicationCommand(command)) {
             KVDATABASE* db = query->GetDatabase();
             if (db && db->dbWindow.hwnd) return pm::SendMsg(db->dbWindow.hwnd, msg, mp1, mp2);
             return 0;
