@@ -245,6 +245,42 @@ TEST_F(DesignerTest, ChangingATypeConvertsTheRowsAfterTheQuestion) {
     EXPECT_FALSE(d->Changed()) << "a successful save clears the flags";
 }
 
+TEST_F(DesignerTest, AColumnRowCutAndPastedElsewhereKeepsItsData) {
+    // Claim: moving a column by cutting its row and pasting it above the
+    // first row changes the order of the columns and keeps their values.
+    KVTABLE* t = nullptr;
+    ASSERT_EQ(0, KVTABLE::New(&t, "Prices", db_));
+    t->AddColumn("Item", "", 1, 10, 0, 1, "", "", "", "");
+    t->AddColumn("Price", "", 2, 0, 2, 1, "", "", "", "");
+    t->AddColumn("Code", "", 1, 4, 0, 1, "", "", "", "");
+    ASSERT_EQ(0, t->SaveAll()) << GetErrorText();
+    std::string old = t->physicalName.Str();
+    delete t;
+    KVDB q;
+    ASSERT_EQ(0, q.Connect("DSN=QEDBF;"));
+    q.Execute(("INSERT INTO " + old + " (ITEM, PRICE, CODE) VALUES ('pen', 34.95, 'AB')").c_str());
+    q.Disconnect();
+
+    ASSERT_EQ(0, ObjectKind(OBJECT_TABLE)->Design(db_, "Prices")) << GetErrorText();
+    KVTABLEDESIGNER* d = Designer();
+    ASSERT_NE(nullptr, d);
+    KVGRID& cols = d->page2.grid;
+    cols.SelectRowRange(2, 2);
+    pm::SendMsg(cols.hwnd, WM_COMMAND, 132, 0);
+    Pump();
+    cols.SetCurrentCell(0, 0);
+    pm::SendMsg(cols.hwnd, WM_COMMAND, 133, 0);
+    Pump();
+    ASSERT_EQ("Code", Cell(cols, 0, TABLECELL_NAME));
+    boxes.answer = MBID_YES;
+    Command(d, 182);
+    t = OpenTable();
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ((std::vector<std::string>{"AB|pen|34.95"}),
+              Rows("DSN=QEDBF;", "SELECT CODE, ITEM, PRICE FROM " + std::string(t->physicalName.Str())))
+        << "the pasted column's values were kept";
+}
+
 TEST_F(DesignerTest, ARefusedSaveKeepsTheDesignerAndEveryChange) {
     // Claim: the rebuild's checks refuse before any SQL runs, with the page
     // turned to the offending cell; the designer stays open with the grids
