@@ -641,6 +641,61 @@ TEST_F(QueryDesignerTest, ASelectionHeldLeftOfTheGridScrollsOnTheTimer) {
     pm::SetClock(previous);
 }
 
+TEST_F(QueryDesignerTest, AJoinLineIsSelectedByAClickAndDeletedByTheDeleteKey) {
+    // Claim: a click on a join line selects it, Delete in the diagram
+    // deletes it; a click on empty diagram deselects, and Delete then
+    // deletes nothing.
+    KVQUERYDESIGNER* d = NewDesigner("SELECT Customers.Name FROM Customers, Orders, Customers INNER JOIN Orders ON "
+                                     "Customers.CustomerID = Orders.CustomerID");
+    ASSERT_NE(nullptr, d);
+    KVQUERY* q = d->query;
+    ASSERT_EQ(1, q->joins.Count());
+    // The boxes apart, so that the line has a middle segment to hit.
+    Box(q, "Orders")->frame->Move(260, 40);
+    Pump();
+    POINTL p[4];
+    ASSERT_TRUE(d->diagram.JoinLine(q->joins.At(0), p));
+    EXPECT_EQ(p[0].x + 8, p[1].x) << "the stub leaves the first box's right edge";
+    q->SetChanged(0);
+    Click(Desktop(d->diagram.hwnd, 5, 5));   // empty diagram
+    pm::InjectKeyStroke(VK_DELETE);
+    Pump();
+    EXPECT_EQ(1, q->joins.Count()) << "nothing selected, nothing deleted";
+    Click(Desktop(d->diagram.hwnd, (p[1].x + p[2].x) / 2, (p[1].y + p[2].y) / 2));
+    EXPECT_EQ(1, q->joins.At(0)->selected);
+    pm::InjectKeyStroke(VK_DELETE);
+    Pump();
+    EXPECT_EQ(0, q->joins.Count());
+    EXPECT_EQ(1, q->GetChanged());
+    EXPECT_EQ(260 - d->diagram.xOffset, q->FindSource("Orders")->x) << "the moved box's place was recorded";
+}
+
+TEST_F(QueryDesignerTest, TheSplitBarReleasedOutsideIsClamped) {
+    // Claim: the split bar released above the designer puts the split at 0,
+    // released below it at the designer's height - 6; the panes follow.
+    KVQUERYDESIGNER* d = NewDesigner("SELECT Name FROM Customers");
+    ASSERT_NE(nullptr, d);
+    RECTL r{};
+    d->QueryRect(&r);
+    RECTL bar{};
+    d->splitBar.QueryRect(&bar);
+    POINTL grip = Desktop(d->splitBar.hwnd, 20, 3);
+    for (long y : {static_cast<long>(r.yTop) + 40, -40L}) {
+        POINTL to = Desktop(d->hwnd, 20, y);
+        pm::InjectMouseMove(grip.x, grip.y);
+        pm::InjectButton(1, TRUE, grip.x, grip.y);
+        pm::InjectMouseMove(to.x, to.y);
+        pm::InjectButton(1, FALSE, to.x, to.y);
+        Pump();
+        const long expected = y > 0 ? 0 : r.yTop - 6;
+        EXPECT_EQ(expected, d->splitPos);
+        long top = 0;
+        d->splitBar.QueryPos(nullptr, &top, nullptr, nullptr);
+        EXPECT_EQ(expected, top) << "the bar was laid out there";
+        grip = Desktop(d->splitBar.hwnd, 20, 3);
+    }
+}
+
 TEST_F(QueryDesignerTest, ClosingAChangedQueryAsksAndCancelKeepsIt) {
     // Claim: a changed query asks "Save query '...'?" on Close; Cancel
     // keeps the window, No closes without storing.
