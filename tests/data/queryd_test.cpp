@@ -696,6 +696,37 @@ TEST_F(QueryDesignerTest, TheSplitBarReleasedOutsideIsClamped) {
     }
 }
 
+TEST_F(QueryDesignerTest, RunningAnActionQueryActsThroughATemporaryQuery) {
+    // Claim: Run of a DELETE query runs its SQL through a query of its own
+    // after the confirmation, deletes the rows it selects and leaves the
+    // design open and unchanged.
+    KVQUERYDESIGNER* d = NewDesigner("DELETE FROM Orders WHERE Quantity > 20");
+    ASSERT_NE(nullptr, d);
+    ASSERT_EQ(QUERY_DELETE, d->query->Kind()) << StoredSQL(d->query);
+    EXPECT_EQ("DELETE Query: Query1", pm::WindowText(d->frame->hwnd));
+    const long changed = d->query->GetChanged();
+    boxes.answer = MBID_YES;
+    Command(d, 226);
+    for (const auto& b : boxes.boxes) EXPECT_EQ(std::string::npos, b.text.find("Error")) << b.text;
+    KVDB db;
+    ASSERT_EQ(0, db.Connect("DSN=QEDBF;"));
+    ASSERT_EQ(0, db.Open(("SELECT ORDERID FROM [" + directory_ + "/ORDERS] ORDER BY ORDERID").c_str(), 1));
+    std::vector<std::string> left;
+    while (db.GetNext() == 0) {
+        KVSTRING v;
+        db.GetColumn(1, v);
+        left.push_back(v.Str());
+    }
+    ClearError();
+    db.Close();
+    db.Disconnect();
+    EXPECT_EQ(7u, left.size()) << "order 1004 (25 units) deleted";
+    EXPECT_EQ(left.end(), std::find(left.begin(), left.end(), "1004"));
+    EXPECT_EQ(d, Designer()) << "the designer stays";
+    EXPECT_EQ(changed, d->query->GetChanged());
+    EXPECT_EQ(1, app->openObjects.Count()) << "the temporary query is gone";
+}
+
 TEST_F(QueryDesignerTest, ClosingAChangedQueryAsksAndCancelKeepsIt) {
     // Claim: a changed query asks "Save query '...'?" on Close; Cancel
     // keeps the window, No closes without storing.
