@@ -19,6 +19,7 @@
 // are created new (never opened over an existing file), and go with the
 // directory on every path that closes the cursor.
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,12 +34,34 @@ struct KVQUERYCACHE {
     std::string indexName, dataName;
     KVFILE index, data;
     unsigned long entries = 0;   // entries in the index, those still buffered included
+    long fetchedRow = 0;         // the statement's current row
     unsigned long dataSize = 0;  // bytes of data records, those still buffered included
     // Appends not yet written: reading a row writes them first, so that a
     // walk through new rows costs one write per block, not several per row.
     std::string pendingIndex, pendingData;
     unsigned long writtenEntries = 0, writtenData = 0;
     static constexpr size_t kBlock = 1 << 16;
+    // The block of the index and the window of the data file read last, so
+    // that a walk in either direction reads each block once.
+    std::string indexBlock, dataWindow;
+    unsigned long indexBlockFirst = 0, dataWindowStart = 0;
+
+    // Copies len bytes at offset of the written data into out.
+    long ReadData(unsigned long offset, unsigned long len, std::string& out) {
+        if (offset < dataWindowStart || offset + len > dataWindowStart + dataWindow.size()) {
+            unsigned long start = offset - offset % kBlock;
+            unsigned long size = std::max<unsigned long>(kBlock, offset + len - start);
+            if (start + size > writtenData) size = writtenData - start;
+            dataWindow.assign(size, '\0');
+            unsigned long pos = 0, got = 0;
+            if (long rc = data.SetFilePtr(long(start), os::ORIGIN_START, &pos)) return rc;
+            if (long rc = data.Read(dataWindow.data(), size, &got)) return rc;
+            dataWindowStart = start;
+            if (offset + len > start + size) return KV_SETERROR(ERR_END_OF_FILE);
+        }
+        out.assign(dataWindow, offset - dataWindowStart, len);
+        return 0;
+    }
 
     long Flush() {
         unsigned long pos = 0, put = 0;
@@ -103,10 +126,17 @@ struct KVQUERYCACHE {
             deleted = uint16_t(b[4] | b[5] << 8);
             return 0;
         }
-        unsigned char b[6];
-        unsigned long pos = 0, got = 0;
-        if (long rc = index.SetFilePtr(long((r - 1) * 6), os::ORIGIN_START, &pos)) return rc;
-        if (long rc = index.Read(b, 6, &got)) return rc;
+        const unsigned long perBlock = kBlock / 6;
+        if (r < indexBlockFirst || r >= indexBlockFirst + indexBlock.size() / 6) {
+            unsigned long first = (r - 1) / perBlock * perBlock + 1;
+            unsigned long count = std::min(perBlock, writtenEntries - first + 1);
+            indexBlock.assign(count * 6, '\0');
+            unsigned long pos = 0, got = 0;
+            if (long rc = index.SetFilePtr(long((first - 1) * 6), os::ORIGIN_START, &pos)) return rc;
+            if (long rc = index.Read(indexBlock.data(), count * 6, &got)) return rc;
+            indexBlockFirst = first;
+        }
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(indexBlock.data()) + (r - indexBlockFirst) * 6;
         offset = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
         deleted = uint16_t(b[4] | b[5] << 8);
         return 0;
@@ -129,6 +159,8 @@ struct KVQUERYCACHE {
             std::memcpy(&pendingIndex[(r - 1 - writtenEntries) * 6], b, 6);
             return 0;
         }
+        if (r >= indexBlockFirst && r < indexBlockFirst + indexBlock.size() / 6)
+            std::memcpy(&indexBlock[(r - indexBlockFirst) * 6], b, 6);
         unsigned long pos = 0, put = 0;
         if (long rc = index.SetFilePtr(long((r - 1) * 6), os::ORIGIN_START, &pos)) return rc;
         return index.Write(b, 6, &put);
@@ -218,19 +250,19 @@ long KVQUERY::CacheReadRow(long row) {
     bool present = false;
     if (long rc = cache_->ReadEntry(static_cast<unsigned long>(row), offset, deleted, present)) return rc;
     if (!present || offset == 0xFFFFFFFFu) {
-        if (long rc = cursor->GetRow(row)) return rc;
+        // The statement steps forwards where it can, else fetches absolutely.
+        if (long rc = row == cache_->fetchedRow + 1 ? cursor->GetNext() : cursor->GetRow(row)) return rc;
+        cache_->fetchedRow = row;
         cacheRow = row;
         if (long rc = ReadRow()) return rc;
         return CacheWriteRow(row);
     }
     if (long rc = cache_->Flush()) return rc;
-    unsigned char head[4];
-    unsigned long pos = 0, got = 0;
-    if (long rc = cache_->data.SetFilePtr(long(offset), os::ORIGIN_START, &pos)) return rc;
-    if (long rc = cache_->data.Read(head, 4, &got)) return rc;
-    uint32_t length = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
-    std::string text(length, '\0');
-    if (length && (cache_->data.Read(text.data(), length, &got))) return GetErrorCode();
+    std::string head, text;
+    if (long rc = cache_->ReadData(offset, 4, head)) return rc;
+    const unsigned char* h = reinterpret_cast<const unsigned char*>(head.data());
+    uint32_t length = uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 | uint32_t(h[3]) << 24;
+    if (long rc = cache_->ReadData(offset + 4, length, text)) return rc;
     size_t at = 0;
     for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
         KVQUERYCOLUMN* c = Col(n);

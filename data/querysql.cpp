@@ -630,7 +630,7 @@ long KVQUERY::AssignAliases() {
     std::string alias = "A";
     for (KVGLISTITEM* n = sources.First(); n; n = n->next) {
         KVQUERYSOURCE* s = KVLIST<KVQUERYSOURCE>::DataOf(n);
-        std::snprintf(s->alias, sizeof s->alias, "%s", alias.c_str());
+        std::snprintf(s->alias, sizeof s->alias, "%.10s", alias.c_str());
         if (alias.back() < 'Z') {
             alias.back()++;
         } else {
