@@ -622,3 +622,8 @@ void KVDBWIN::ArrangeIcons() {
     if (!swps.empty()) pm::SetMultWindowPos(swps.data(), static_cast<ULONG>(swps.size()));
     pm::DiscardLastError();
 }
+
+bool IsApplicationCommand(USHORT c) {
+    return c == 123 || c == 124 || (c >= 125 && c <= 129) || (c >= 149 && c <= 151) || c == 155 || c == 267 ||
+           (c >= 280 && c <= 283) || c == 292;
+}
