@@ -320,6 +320,9 @@ const char* KindWord(long kind);
 
 // The procedure of both name dialogs (AskObjectName).
 MRESULT NameDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// The procedure of the list dialog 109 when it lists tables: centred on the
+// screen; Enter or a double click in its list (101) is OK.
+MRESULT TableSelectDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // ---- The current application file --------------------------------------------------
 
