@@ -104,6 +104,11 @@ struct IndexDef {
     std::vector<bool> descending;
 };
 
+// The code page of files that declare none and have no .cpg file; empty
+// (the default) is UTF-8.
+void SetDefaultCodePage(const std::string& codePage);
+const std::string& DefaultCodePage();
+
 // Checks a table's header bytes (at least 32, up to the header length)
 // against the file's size and makes the fields from them.  The failure names
 // the fault ("shorter than its header", "header length past the end",
@@ -160,6 +165,8 @@ public:
     uint16_t recordLength() const { return recordLength_; }
     bool readOnly() const { return file_.ReadOnly(); }
     const std::vector<IndexDef>& indexes() const { return indexes_; }
+    // The code page of its text (qecodepage.h; empty: UTF-8).
+    const std::string& codePage() const { return codePage_; }
     const FileStamp& openedStamp() const { return openedStamp_; }
     File& file() { return file_; }
 
@@ -202,6 +209,7 @@ private:
     bool LoadIndexes(Failure* failure);
     bool CheckWritable(bool indexesNeeded, Failure* failure) const;
     bool ReadLiveRecord(uint32_t recno, std::string* bytes, Failure* failure) const;
+    bool LoadCodePage(Failure* failure);
     bool ReloadIndexesIfChanged(Failure* failure);
     void NoteIndexFileWritten();
     bool WriteIndexFile(const std::vector<IndexDef>& defs, Journal& journal, Failure* failure);
@@ -225,6 +233,7 @@ private:
     File indexFile_;
     FileStamp openedStamp_;
     std::string headerBytes_;   // the 32-byte table header as last read or written
+    std::string codePage_;      // of its texts and field names; empty: UTF-8
     uint8_t version_ = 0;
     uint16_t headerLength_ = 0;
     uint16_t recordLength_ = 0;
