@@ -458,28 +458,41 @@ bool IsSQLReservedWord(const char* name) {
     return false;
 }
 
+namespace {
+// Whether SQL would read a name as one of its own words: the program's list,
+// the engine's keywords, and the dialects' reserved words and value words.
+bool ReadAsWord(const std::string& name) { return IsSQLReservedWord(name.c_str()) || qe::IsReservedWord(name); }
+} // namespace
+
 long KVDB::SqlName(const char* name, KVSTRING& out) {
     DataSourceKind kind{};
     if (long rc = GetConnectionType(kind)) return rc;
     std::string n = name ? name : "";
     if (kind == DATASOURCE_DBASE) {
+        if (n.empty()) return SetErrorText("The name '%s' cannot be used in a dBASE statement.", "");
         // Names and paths without blanks or SQL's own characters stay as
-        // they are; others go in brackets, which cannot hold a ']'.
-        if (!n.empty() && n.find_first_of(" \t\r\n'\"[](),;=<>+*-|&%") == std::string::npos && !IsSQLReservedWord(n.c_str()))
-            return out.Str(n.c_str());
-        if (n.empty() || n.find(']') != std::string::npos)
-            return SetErrorText("The name '%s' cannot be used in a dBASE statement.", FirstCharacters(name, 64).c_str());
-        return out.Str(("[" + n + "]").c_str());
+        // they are, unless SQL reads them as a word of its own (NULL, USER,
+        // CURRENT_DATE).  Others go in brackets, or in backquotes when
+        // brackets would not hold them: a name with a ']', or one that
+        // brackets would turn into a date literal ([dt'...']).
+        bool plain = n.find_first_of(" \t\r\n'\"`[](),;=<>+*-|&%") == std::string::npos;
+        if (plain && !ReadAsWord(n)) return out.Str(n.c_str());
+        bool dateShape = n.size() >= 3 && (n[0] == 'd' || n[0] == 'D') && (n[1] == 't' || n[1] == 'T') && n[2] == '\'';
+        if (n.find(']') == std::string::npos && !dateShape) return out.Str(("[" + n + "]").c_str());
+        std::string quoted = "`";
+        for (char c : n) quoted += c == '`' ? std::string("``") : std::string(1, c);
+        return out.Str((quoted + "`").c_str());
     }
-    // OWNER.NAME: each part on its own.
+    // OWNER.NAME: each part on its own.  A plain part that is a reserved word
+    // is quoted as the upper-case name it stands for unquoted.
     std::string written;
     size_t pos = 0;
     for (;;) {
         size_t dot = n.find('.', pos);
         std::string part = n.substr(pos, dot == std::string::npos ? std::string::npos : dot - pos);
-        written += qe::IsPlainIdentifier(part, part.size()) && !IsSQLReservedWord(part.c_str())
-                       ? part
-                       : qe::QuoteIdentifier(part);
+        if (!qe::IsPlainIdentifier(part, part.size())) written += qe::QuoteIdentifier(part);
+        else if (ReadAsWord(part)) written += qe::QuoteIdentifier(qe::UpperAscii(part));
+        else written += part;
         if (dot == std::string::npos) break;
         written += ".";
         pos = dot + 1;

@@ -166,9 +166,12 @@ public:
     // is not hexadecimal is refused).  No value can change the statement.
     long SqlValue(const KVSTRING& value, KVSTRING& out);
     // A name (table, column, OWNER.NAME) as it can be written into SQL for
-    // this kind: a plain name as it is, any other (and an SQL reserved word,
-    // IsSQLReservedWord) quoted, so that no name can change the statement
-    // ("name" for DB2/2 and Oracle7, [name] for dBASE).
+    // this kind: a plain name as it is, any other (and a reserved word:
+    // IsSQLReservedWord, the engine's keywords and the dialects' reserved
+    // words, such as USER or CURRENT_DATE) quoted, so that no name can change the
+    // statement or be read as a literal or keyword ("name" for DB2/2 and
+    // Oracle7; [name] for dBASE, `name` where brackets would read as a date
+    // literal or cannot hold the name).
     long SqlName(const char* name, KVSTRING& out);
     // The column clause of CREATE TABLE: the name (as SqlName writes it),
     // the kind's type and " NOT NULL" when not nullable (never for dBASE).

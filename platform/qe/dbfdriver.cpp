@@ -264,8 +264,7 @@ public:
 
     bool Count(const std::function<void(int64_t)>& key, Failure* failure) override {
         if (!Find(failure)) return false;
-        // Another process may have appended records since the last statement.
-        if (!table_->WriteLocked() && !table_->Refresh(failure)) return false;
+        if (!table_->PrepareRead(failure)) return false;
         first_ = count_ = 0;
         uint32_t limit = table_->recordCount(), length = table_->recordLength();
         uint32_t block = std::max<uint32_t>(1, 65536 / length);
@@ -416,9 +415,11 @@ bool Connection::ExecuteDdl(const SqlStatement& st, Failure* failure) {
         break;
     }
     case SqlKind::DropTable: {
+        // A journal left beside the table goes with it, unapplied: rolling
+        // the drop back brings it back, still to be applied.
         Entry* e = OpenEntry(st.target, failure);
-        if (!e || !PrepareWrite(e->table.get(), failure)) break;
-        std::string paths[] = {e->path, e->table->memoPath(), e->table->indexPath()};
+        if (!e || !PrepareWrite(e->table.get(), failure, false)) break;
+        std::string paths[] = {e->path, e->table->memoPath(), e->table->indexPath(), e->table->journalPath()};
         ok = DropEntry(e, failure);
         for (const std::string& p : paths)
             if (ok && !p.empty() && IsRegularFile(p)) ok = journal_.DropFile(p, failure);
@@ -444,9 +445,10 @@ bool Connection::ExecuteDdl(const SqlStatement& st, Failure* failure) {
 
 // ---------------------------------------------------------------- writes and transactions
 
-bool Connection::PrepareWrite(Table* table, Failure* failure) {
+bool Connection::PrepareWrite(Table* table, Failure* failure, bool settle) {
     if (table->WriteLocked()) return true;
-    if (!table->LockForWrite(lockTimeoutMs_, failure)) return false;
+    if (!table->LockForWrite(lockTimeoutMs_, failure, settle)) return false;
+    table->GuardFiles(journal_);
     locked_.push_back(table);
     return true;
 }
@@ -497,6 +499,7 @@ bool Connection::Begin(Failure* failure) {
     }
     inTransaction_ = true;
     journal_.Mark();
+    journal_.StartTransaction();
     return true;
 }
 

@@ -15,9 +15,12 @@
 // number.
 //
 // Writes: every statement that changes a table takes the table's write lock
-// for its duration (for the whole transaction inside one) and journals what it
-// overwrites, so that a failing statement, and a rolled-back transaction,
-// leave every file byte for byte as it was.  CREATE TABLE writes the files
+// before it reads the first row (so that UPDATE, DELETE and the check of a
+// row selected FOR UPDATE see each row as it is under the lock) and holds it
+// for its duration (for the whole transaction inside one), and journals what
+// it overwrites in the table's journal on disk, so that a failing statement,
+// a rolled-back transaction and a process that dies half-way leave every
+// file byte for byte as it was (see dbffile.h, Crashes).  CREATE TABLE writes the files
 // (dBASE IV; types CHAR(n), NUMERIC(p,s), DECIMAL(p,s), FLOAT(p,s), INTEGER,
 // DATE, LOGICAL, MEMO; NOT NULL is accepted and not kept, since dBASE fields
 // have none); DROP TABLE removes the .DBF, .DBT and .TIX files; CREATE
@@ -67,8 +70,9 @@ public:
     bool StatementSync(Failure* failure);
     void StatementCommit();
     void StatementRollback();
-    // Takes the table's write lock before its first write in a statement.
-    bool PrepareWrite(Table* table, Failure* failure);
+    // Takes the table's write lock before its first write in a statement
+    // (see Table::LockForWrite for settle).
+    bool PrepareWrite(Table* table, Failure* failure, bool settle = true);
     Journal& journal() { return journal_; }
     // Keeps a failure the module hands to the engine as an error text, so
     // that EngineFailure gives its native code.

@@ -132,7 +132,16 @@ bool ParseHeader(const std::string& path, const std::string& header, uint64_t fi
     size_t pos = 32;
     for (;;) {
         if (pos >= *headerLength) return fail("its field descriptors have no end mark (0x0D)");
-        if (h[pos] == 0x0D) break;
+        if (h[pos] == 0x0D) {
+            // The mark ends the header: a header length past it would shift
+            // every record.  Zero bytes after it are padding some writers add.
+            for (size_t k = pos + 1; k < *headerLength; ++k)
+                if (h[k] != 0)
+                    return fail("its header length " + std::to_string(*headerLength) +
+                                " does not end at the field descriptors' end mark (byte " + std::to_string(pos + 1) +
+                                ")");
+            break;
+        }
         if (pos + 32 > *headerLength) return fail("its field descriptors run past the header");
         const unsigned char* d = h + pos;
         Field f;
@@ -217,6 +226,19 @@ bool MemoFile::RefreshHeader(Failure* failure) {
         if (size >= 512 && size % 512 == 0) blockSize_ = size;
     }
     return true;
+}
+
+bool MemoFile::HasDbase4Form() const {
+    unsigned char h[24] = {};
+    size_t got = 0;
+    Failure ignored;
+    if (file_.ReadAt(0, h, sizeof h, &got, &ignored) && got >= 22) {
+        uint16_t size = Get16(h + 20);
+        if (size >= 512 && size % 512 == 0) return true;
+    }
+    unsigned char mark[4] = {};
+    return file_.ReadAt(512, mark, sizeof mark, &got, &ignored) && got == 4 && mark[0] == 0xFF && mark[1] == 0xFF &&
+           mark[2] == 0x08 && mark[3] == 0x00;
 }
 
 bool MemoFile::Read(uint32_t block, std::string* text, Failure* failure) const {
@@ -324,8 +346,41 @@ std::unique_ptr<Table> Table::Open(const std::string& path, Failure* failure) {
     std::unique_ptr<Table> t(new Table());
     t->path_ = path;
     if (!t->file_.Open(path, true, failure)) return nullptr;
+    bool exists = false;
+    t->disk_.SetPath(SiblingPath(path, ".TBJ", &exists));
+    if (exists && !t->SettleJournal(failure)) return nullptr;
     if (!t->Load(failure)) return nullptr;
     return t;
+}
+
+bool Table::RecoverJournal(Failure* failure) {
+    if (disk_.IsOpen() || !IsRegularFile(disk_.path())) return true;
+    if (DiskJournal::Recover(disk_.path(), failure)) return true;
+    failure->native = DBF_ERR_DAMAGED;
+    failure->message = "The table '" + path_ + "' was left half-changed by a program that ended, and the change " +
+                       "could not be undone: " + failure->message;
+    return false;
+}
+
+bool Table::SettleJournal(Failure* failure) {
+    if (writeLocked_ || !IsRegularFile(disk_.path()) || !DiskJournal::IsJournal(disk_.path())) return true;
+    if (file_.ReadOnly()) {
+        *failure = Fail(DBF_ERR_READ_ONLY, "The table '" + path_ + "' was left half-changed by a program that " +
+                                               "ended; it can be set right only by a user who may write it.");
+        return false;
+    }
+    // Without the lock at once, a writer is at work and the journal is its.
+    Failure busy;
+    if (!file_.Lock(kWriteLockOffset, 1, true, 0, &busy)) return true;
+    bool ok = RecoverJournal(failure);
+    file_.Unlock(kWriteLockOffset, 1);
+    return ok;
+}
+
+void Table::GuardFiles(Journal& journal) {
+    journal.Guard(file_, &disk_);
+    if (memo_) journal.Guard(memo_->file(), &disk_);
+    journal.Guard(indexFile_, &disk_);
 }
 
 bool Table::Load(Failure* failure) {
@@ -361,6 +416,16 @@ bool Table::Load(Failure* failure) {
         MemoStyle style = version_ == 0x83 || !(version_ & 0x08) ? MemoStyle::Dbase3 : MemoStyle::Dbase4;
         memo_ = std::make_unique<MemoFile>();
         if (!memo_->Open(memoPath_, style, !file_.ReadOnly(), failure)) return false;
+        // A dBASE III version byte over a dBASE IV memo file would read every
+        // memo as its block header; neither form can be trusted then.
+        if (style == MemoStyle::Dbase3 && memo_->HasDbase4Form()) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "0x%02X", version_);
+            *failure = MakeFailure(DBF_ERR_DAMAGED, "The table '" + path_ + "' is damaged: its version byte " + buf +
+                                                        " says dBASE III, but its memo file '" + memoPath_ +
+                                                        "' is in the dBASE IV form.");
+            return false;
+        }
     }
     return ReloadIndexesIfChanged(failure);
 }
@@ -507,6 +572,10 @@ bool Table::Create(const std::string& path, const std::vector<FieldSpec>& specs,
             *failure = MakeFailure(DBF_ERR_TABLE_EXISTS, "The table '" + path + "' already exists.");
         return false;
     }
+    // A journal of an earlier table of this name guards nothing of this one.
+    bool staleJournal = false;
+    std::string journalPath = SiblingPath(path, ".TBJ", &staleJournal);
+    if (staleJournal && DiskJournal::IsJournal(journalPath)) ::unlink(journalPath.c_str());
     bool ok = (!journal || journal->NoteCreated(path, failure)) && file.WriteAt(0, bytes.data(), bytes.size(), failure);
     if (ok && memo) {
         MemoFile m;
@@ -999,7 +1068,7 @@ bool Table::Delete(uint32_t recno, Journal& journal, Failure* failure) {
     return true;
 }
 
-bool Table::LockForWrite(int timeoutMs, Failure* failure) {
+bool Table::LockForWrite(int timeoutMs, Failure* failure, bool settle) {
     if (writeLocked_) return true;
     if (file_.ReadOnly() || (memo_ && memo_->file().ReadOnly())) {
         *failure = Fail(DBF_ERR_READ_ONLY, "The table '" + path_ + "' cannot be written: its files are read-only.");
@@ -1012,7 +1081,7 @@ bool Table::LockForWrite(int timeoutMs, Failure* failure) {
     }
     writeLocked_ = true;
     changed_ = false;
-    bool ok = Refresh(failure) && (!memo_ || memo_->RefreshHeader(failure)) && ReloadIndexesIfChanged(failure);
+    bool ok = (!settle || RecoverJournal(failure)) && Refresh(failure) && (!memo_ || memo_->RefreshHeader(failure)) && ReloadIndexesIfChanged(failure);
     if (ok && keysValid_) {
         uint64_t counter = 0;
         FileStamp stamp;
@@ -1146,12 +1215,10 @@ bool Table::WriteIndexFile(const std::vector<IndexDef>& defs, Journal& journal, 
         text += "\n";
     }
     if (!indexFile_.IsOpen()) {
+        // Noted before it is made, so that a crash in between leaves no
+        // empty index file behind.  Under the write lock nobody else makes it.
+        if (!journal.NoteCreated(indexPath_, failure)) return false;
         if (!indexFile_.Create(indexPath_, failure)) return false;
-        if (!journal.NoteCreated(indexPath_, failure)) {
-            indexFile_.Close();
-            ::unlink(indexPath_.c_str());
-            return false;
-        }
     }
     if (!journal.Write(indexFile_, 0, text.data(), text.size(), failure)) return false;
     if (!journal.Truncate(indexFile_, text.size(), failure)) return false;

@@ -30,6 +30,13 @@
 // Sharing: readers take no locks; every writer takes the table's write lock
 // (one byte past any data, exclusive) and reads the header again under it, so
 // appends and row changes from several processes never overlap.
+//
+// Crashes: while a writer changes a table, the old bytes of its files go
+// first to the table's journal NAME.TBJ beside it (qejournal.h), which the
+// writer removes when its statement or transaction is kept.  A journal found
+// while nobody holds the write lock was left by a writer that died; the
+// first process to open, read or lock the table rolls it back, so the table
+// holds all of a statement or transaction or none of it.
 #pragma once
 
 #include <cstdint>
@@ -130,6 +137,9 @@ public:
     bool Read(uint32_t block, std::string* text, Failure* failure) const;
     // Writes text into new blocks at the end; *block receives the first.
     bool Append(const std::string& text, uint32_t* block, Journal& journal, Failure* failure);
+    // Whether the file's header or first block is of the dBASE IV form (a
+    // block size in the header, or a block headed FF FF 08 00).
+    bool HasDbase4Form() const;
     // Reads the next free block and the block size again.
     bool RefreshHeader(Failure* failure);
 
@@ -183,9 +193,24 @@ public:
     // Decode them).
     bool View(const char* record, size_t i, FieldView* view, char* scratch) const;
 
-    // Takes the write lock (waiting up to timeoutMs) and reads the header,
-    // the memo header and the index definitions again under it.
-    bool LockForWrite(int timeoutMs, Failure* failure);
+    // A journal that a writer which ended left beside the table (NAME.TBJ)
+    // is rolled back: readers call this before they read.  A journal whose
+    // writer is still at work (holding the write lock) is left alone.
+    bool SettleJournal(Failure* failure);
+    // Before a statement reads the table without the write lock: settles a
+    // journal left beside it and reads the record count again (another
+    // process may have appended records since the last statement).
+    bool PrepareRead(Failure* failure) { return writeLocked_ || (SettleJournal(failure) && Refresh(failure)); }
+    // From now on the old bytes of the table's files go to its journal on
+    // disk before they are overwritten (see qejournal.h).
+    void GuardFiles(Journal& journal);
+    const std::string& journalPath() const { return disk_.path(); }
+
+    // Takes the write lock (waiting up to timeoutMs), rolls back a journal
+    // left by a writer that ended (unless settle is false: the table is about
+    // to be dropped with its journal), and reads the header, the memo header
+    // and the index definitions again under it.
+    bool LockForWrite(int timeoutMs, Failure* failure, bool settle = true);
     void UnlockWrite();
     bool WriteLocked() const { return writeLocked_; }
 
@@ -206,6 +231,8 @@ public:
 private:
     Table() = default;
     bool Load(Failure* failure);
+    // Rolls back a journal left beside the table; the write lock is held.
+    bool RecoverJournal(Failure* failure);
     bool LoadIndexes(Failure* failure);
     bool CheckWritable(bool indexesNeeded, Failure* failure) const;
     bool ReadLiveRecord(uint32_t recno, std::string* bytes, Failure* failure) const;
@@ -231,6 +258,7 @@ private:
     File file_;
     std::unique_ptr<MemoFile> memo_;
     File indexFile_;
+    DiskJournal disk_;          // NAME.TBJ beside the table
     FileStamp openedStamp_;
     std::string headerBytes_;   // the 32-byte table header as last read or written
     std::string codePage_;      // of its texts and field names; empty: UTF-8

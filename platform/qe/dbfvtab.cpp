@@ -213,8 +213,7 @@ int DbfFilter(sqlite3_vtab_cursor* cursor, int idxNum, const char*, int argc, sq
     DbfCursor* c = reinterpret_cast<DbfCursor*>(cursor);
     DbfVtab* v = reinterpret_cast<DbfVtab*>(cursor->pVtab);
     Failure failure;
-    // Another process may have appended records since the last statement.
-    if (!v->table->WriteLocked() && !v->table->Refresh(&failure)) return Error(&v->base, v->connection, failure);
+    if (!v->table->PrepareRead(&failure)) return Error(&v->base, v->connection, failure);
     c->reader->Forget();
     c->limit = v->table->recordCount();
     c->single = idxNum == 1;
@@ -327,8 +326,15 @@ int DbfUpdate(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64*
     return SQLITE_OK;
 }
 
+// The engine begins a writing statement before it reads a single row, so the
+// write lock is taken here: an UPDATE or DELETE, and the check of a row
+// selected FOR UPDATE, then see each row as it is under the lock, and no
+// other process can change it between the read and the write.
 int DbfBegin(sqlite3_vtab* vtab) {
-    reinterpret_cast<DbfVtab*>(vtab)->connection->StatementBegin();
+    DbfVtab* v = reinterpret_cast<DbfVtab*>(vtab);
+    Failure failure;
+    if (!v->connection->PrepareWrite(v->table, &failure)) return Error(vtab, v->connection, failure, SQLITE_BUSY);
+    v->connection->StatementBegin();
     return SQLITE_OK;
 }
 

@@ -223,6 +223,10 @@ bool OpenEngine(const std::string& file, const Dialect& dialect, sqlite3** db, F
         return false;
     }
     sqlite3_extended_result_codes(*db, 0);
+    // A name in double quotes is always a name, never a text literal that
+    // the engine falls back to when no column has that name.
+    sqlite3_db_config(*db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(*db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     // Large results are kept in temporary files, not in memory; the page
     // caches stay small whatever a result holds.
     std::string setup = "PRAGMA temp_store = FILE; PRAGMA cache_size = -4096; PRAGMA temp.cache_size = -4096;";

@@ -163,7 +163,8 @@ Driver* FindDriver(const std::string& name);
 
 // Opens an engine connection (a file, or ":memory:") with the library's
 // settings: temporary results on disk, a bounded page cache, LIKE's case rule
-// of the dialect, no extension loading.
+// of the dialect, no extension loading, and a double-quoted name always a
+// name (never a text in its place when no column has that name).
 bool OpenEngine(const std::string& file, const Dialect& dialect, sqlite3** db, Failure* failure);
 // Runs engine SQL that returns no rows (the library's own statements).
 bool ExecEngine(sqlite3* db, const std::string& sql, Failure* failure);

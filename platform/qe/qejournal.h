@@ -5,9 +5,35 @@
 // steps nest (a statement inside a transaction).  Layer: platform/qe; calls
 // the operating system only.
 //
-// The saved bytes go to an anonymous temporary file, so a transaction that
-// rewrites a large table costs disk, not memory; the journal keeps in memory
-// only the position of each entry.
+// Where the saved bytes go: a file guarded by a disk journal (a table's
+// .DBF, .DBT and .TIX files, guarded by the table's NAME.TBJ beside them)
+// has its old bytes and lengths written to that journal before it is
+// changed, so that a process that dies in the middle of a statement or a
+// transaction leaves a hot journal, which the next process to open or lock
+// the table rolls back.  Everything else (the paths of files created and
+// dropped) goes to an anonymous temporary file.  The journal keeps in memory
+// only the position of each entry.  Not yet on disk: tables created and
+// dropped inside a transaction (a process that dies leaves the new table, or
+// the dropped one under its hidden name); and the files are not written
+// through, so the journal guards against a process that dies, not against a
+// machine that loses its power.
+//
+// Disk journals and the commit point: outside a transaction, a statement's
+// changes are kept when its table's journal is removed.  Inside a
+// transaction, which may change several tables, each table's journal names
+// one super-journal beside the first of them, and the changes are kept when
+// the super-journal is removed: a table journal whose super-journal is gone
+// belongs to a committed transaction and is only removed.
+//
+// Format of a disk journal (little-endian): the text "TABULYST JOURNAL 1\n",
+// a u32 length and the path of the super-journal (empty: none), then
+// records: u32 mark "TBJR", u8 kind (1 old bytes, 2 old length, 3 file
+// created), three zero bytes, u64 offset (bytes: where; length: the old
+// length), u64 count of saved bytes, u32 length of the file name, u32 zero,
+// the file's name (beside the journal), the saved bytes, and a u32 check
+// (FNV-1a) of all of the record before it.  Each record is written whole
+// before the change it guards; a record cut short or failing its check ends
+// the journal (the change it was to guard never began).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +44,44 @@
 #include "platform/qe/qefile.h"
 
 namespace qe {
+
+// The journal of one table on disk.
+class DiskJournal {
+public:
+    enum Kind : uint8_t { OldBytes = 1, OldLength = 2, Created = 3 };
+
+    void SetPath(const std::string& path) { path_ = path; }
+    const std::string& path() const { return path_; }
+    // Whether this process made the journal file and has not removed it.
+    bool IsOpen() const { return file_.IsOpen(); }
+
+    // Appends a record of the old state of target (a file beside the
+    // journal, by its path); the journal is made with the first record,
+    // naming super (empty: none).  *position receives where the saved bytes
+    // lie.
+    bool Append(Kind kind, const std::string& target, uint64_t offset, const void* data, size_t count,
+                const std::string& super, uint64_t* position, Failure* failure);
+    bool ReadSaved(uint64_t position, size_t count, std::string* data, Failure* failure) const;
+    // Removes the journal file: the changes it guarded stay.
+    void Remove();
+    // Lets go of the journal file and leaves it on disk (hot, once the
+    // table's lock is let go).
+    void Abandon();
+
+    // Whether the file at path is a journal of this library (or the start of
+    // one cut short).
+    static bool IsJournal(const std::string& path);
+    // Rolls back the journal at path, left by a process that ended: its
+    // whole records, newest first, unless its super-journal is gone (the
+    // transaction was committed); then removes it.  The caller holds the
+    // write lock of the table it guards.  A failure keeps the journal.
+    static bool Recover(const std::string& path, Failure* failure);
+
+private:
+    std::string path_;
+    File file_;
+    uint64_t size_ = 0;
+};
 
 class Journal {
 public:
@@ -38,6 +102,13 @@ public:
     bool Write(File& file, uint64_t offset, const void* data, size_t count, Failure* failure);
     // Cuts file to size, saving the bytes that go.
     bool Truncate(File& file, uint64_t size, Failure* failure);
+    // Saves the old bytes and lengths of file in disk from now on, until the
+    // journal is committed or rolled back to its start.
+    void Guard(const File& file, DiskJournal* disk);
+    // The changes from now on belong to a transaction: its disk journals name
+    // one super-journal, whose removal commits them all.
+    void StartTransaction() { transaction_ = true; }
+
     // A file made in this step: rolling back removes it.
     bool NoteCreated(const std::string& path, Failure* failure);
     // Drops a file by renaming it to a hidden name beside it: rolling back
@@ -49,7 +120,10 @@ public:
     // Restores everything changed since mark, newest first; the journal then
     // ends at mark.  Every entry is tried; the first failure is reported.
     bool RollbackTo(size_t mark, Failure* failure);
-    // Keeps every change: dropped files are removed and the journal emptied.
+    // Keeps every change: the disk journals (and the super-journal first)
+    // and dropped files are removed and the journal emptied.  After a roll
+    // back that failed, the disk journals stay on disk instead, hot, for the
+    // next process that opens their tables to finish the roll back.
     void Commit();
 
 private:
@@ -59,8 +133,17 @@ private:
         File* file;        // Bytes and Length
         uint64_t offset;   // Bytes: where; Length: the old length
         uint64_t length;   // bytes saved (Bytes) or of the path texts (Created, Dropped)
-        uint64_t saved;    // position of the saved bytes or texts in the spill file
+        uint64_t saved;    // position of the saved bytes or texts in the spill file or disk journal
+        DiskJournal* disk; // where the saved bytes are, when not in the spill file
     };
+    struct Guarded {
+        const File* file;
+        DiskJournal* disk;
+    };
+    DiskJournal* DiskOf(const File* file) const;
+    // Records in disk the old state of file before a change.
+    bool SaveOnDisk(DiskJournal* disk, DiskJournal::Kind kind, const std::string& target, uint64_t offset,
+                    const void* data, size_t count, uint64_t* position, Failure* failure);
     bool Spill(const void* data, size_t count, uint64_t* position, Failure* failure);
     bool Unspill(uint64_t position, size_t count, std::string* data, Failure* failure);
     bool SavedSinceMark(const File* file, uint64_t offset, uint64_t length) const;
@@ -71,6 +154,12 @@ private:
     std::FILE* spill_ = nullptr;
     uint64_t spillSize_ = 0;
     unsigned dropCounter_ = 0;
+    std::vector<Guarded> guarded_;
+    std::vector<DiskJournal*> disks_;  // disk journals made since the start
+    bool transaction_ = false;
+    std::string super_;                // the super-journal's path, once made
+    File superFile_;
+    bool undoFailed_ = false;          // a roll back since the start failed
 };
 
 } // namespace qe

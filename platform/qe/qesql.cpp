@@ -2,10 +2,12 @@
 // Layer: platform/qe.
 //
 // Map of this file: the lexer; table references; the statement walk for
-// SELECT, INSERT, UPDATE and DELETE; the parsers of CREATE and DROP.
+// SELECT, INSERT, UPDATE and DELETE; the parsers of CREATE and DROP; the
+// reserved words.  Calls SQLite only to ask for its keywords.
 #include "platform/qe/qesql.h"
 
 #include <cstring>
+#include <sqlite3.h>
 
 #include "platform/qe/qedecimal.h"
 #include "platform/qe/qevalue.h"
@@ -185,6 +187,20 @@ const char* const kReservedNames[] = {"ADD", "ALTER", "AUTOINCREMENT", "CHECK", 
                                       "DEFERRABLE", "DROP", "FOREIGN", "INDEX", "NOTHING", "PRIMARY", "REFERENCES",
                                       "TABLE", "TO", "TRANSACTION", "UNIQUE", nullptr};
 const char* const kAggregates[] = {"COUNT", "SUM", "AVG", "MIN", "MAX", "TOTAL", "GROUP_CONCAT", nullptr};
+
+// Whether a bracket token is a date-time literal: [dt'text'] where the text
+// holds only what dates are written with (digits, blanks, - / : .), so that
+// no quote inside can end the literal early.
+bool IsDateLiteral(const std::string& token) {
+    if (token.size() < 6 || (token[1] != 'd' && token[1] != 'D') || (token[2] != 't' && token[2] != 'T') ||
+        token[3] != '\'' || token[token.size() - 2] != '\'')
+        return false;
+    for (size_t i = 4; i + 2 < token.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(token[i]);
+        if (!Digit(c) && !std::strchr(" -/:.", c)) return false;
+    }
+    return true;
+}
 
 std::string TextOfDoubleQuoted(const std::string& token) {
     std::string inner;
@@ -569,8 +585,9 @@ bool Rewriter::Walk() {
             break;
         case Tok::Bracket:
             // [dt'...']: a date-time literal; its text is the engine's literal.
-            if (text.size() >= 6 && (text[1] == 'd' || text[1] == 'D') && (text[2] == 't' || text[2] == 'T') &&
-                text[3] == '\'' && text[text.size() - 2] == '\'')
+            // Any other bracket is a name, also one that merely begins and
+            // ends like a literal ([dt'1'OR'1']).
+            if (IsDateLiteral(text))
                 out_ += text.substr(3, text.size() - 4);
             else
                 Copy(t);
@@ -810,6 +827,29 @@ bool Rewriter::Run() {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- reserved words
+
+namespace {
+// Words that DB2/2 or Oracle7 reserve, or that mean a value there (USER,
+// SYSDATE, ROWNUM), beyond the engine's own keywords.
+const char* const kDialectWords[] = {
+    "ACCESS", "AUDIT", "CHAR", "CHARACTER", "CLUSTER", "COMMENT", "COMPRESS", "CONNECT", "COUNT", "CURSOR",
+    "DATE", "DAY", "DAYS", "DEC", "DECIMAL", "DOUBLE", "FALSE", "FETCH", "FILE", "FLOAT", "GRANT", "HOUR", "HOURS",
+    "IDENTIFIED", "INCREMENT", "INITIAL", "INTEGER", "LEVEL", "LOCK", "LONG", "MAXEXTENTS", "MICROSECOND",
+    "MICROSECONDS", "MINUS", "MINUTE", "MINUTES", "MLSLABEL", "MODE", "MODIFY", "MONTH", "MONTHS", "NOAUDIT",
+    "NOCOMPRESS", "NOWAIT", "NUMBER", "OFFLINE", "ONLINE", "OPTION", "PCTFREE", "PRIOR", "PRIVILEGES",
+    "PROCEDURE", "PUBLIC", "RAW", "RESOURCE", "REVOKE", "ROWID", "ROWLABEL", "ROWNUM", "SCHEMA", "SECOND",
+    "SECONDS", "SESSION", "SHARE", "SIZE", "SMALLINT", "SOME", "START", "SUCCESSFUL", "SYNONYM", "SYSDATE",
+    "TIME", "TIMESTAMP", "TIMEZONE", "TRUE", "UID", "USER", "VALIDATE", "VARCHAR", "VARCHAR2", "WHENEVER",
+    "YEAR", "YEARS", nullptr};
+} // namespace
+
+bool IsReservedWord(const std::string& word) {
+    if (word.empty() || word.size() > 40) return false;
+    if (sqlite3_keyword_check(word.data(), static_cast<int>(word.size()))) return true;
+    return OneOf(UpperAscii(word), kDialectWords);
+}
 
 std::string UnquoteName(const std::string& name) {
     if (name.size() >= 2 && name.front() == '[' && name.back() == ']') return name.substr(1, name.size() - 2);

@@ -102,6 +102,11 @@ public:
 bool RewriteSql(const std::string& text, const Dialect& dialect, TableResolver& resolver, SqlStatement* out,
                 Failure* failure);
 
+// Whether a word is a keyword of the engine or a reserved word (or a value,
+// as USER) of DB2/2 or Oracle7, without regard to case: a name spelt so must
+// be quoted in SQL.
+bool IsReservedWord(const std::string& word);
+
 // A name without its brackets or double quotes (inner doubled quotes made
 // single); other text is returned as it is.
 std::string UnquoteName(const std::string& name);

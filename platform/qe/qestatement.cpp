@@ -780,7 +780,7 @@ bool Statement::PostRow(Failure* failure) {
         return true;
     }
     if (sqlite3_changes(conn_.engine()) == 0) {
-        *failure = Missed(key);
+        *failure = Missed(key, false);
         return false;
     }
     edits_.clear();
@@ -798,16 +798,20 @@ std::string Statement::RowCheck(int first, std::vector<const Value*>* values) co
     return sql;
 }
 
-Failure Statement::Missed(int64_t key) {
-    Failure f = MakeFailure(QE_ERR_ROW_GONE, "Row " + std::to_string(position_) + " was deleted by another user.");
+Failure Statement::Missed(int64_t key, bool deleting) {
+    // The texts the program shows for a row that another user changed or
+    // deleted while it was being edited, or before it was deleted.
+    const std::string text = deleting ? "Data in record has been changed or deleted by another user.  "
+                                        "Requery the data to see updates."
+                                      : "Data in record has been changed or deleted by another user.  "
+                                        "You must requery the data before you can update it.";
+    Failure f = MakeFailure(QE_ERR_ROW_GONE, text);
     if (checked_.empty()) return f;
     sqlite3_stmt* stmt = nullptr;
     Failure ignored;
     if (!Prepare("SELECT 1 FROM " + table_ + " WHERE rowid = ?1", &stmt, &ignored)) return f;
     sqlite3_bind_int64(stmt, 1, key);
-    if (sqlite3_step(stmt) == SQLITE_ROW)
-        f = MakeFailure(QE_ERR_ROW_CHANGED, "Row " + std::to_string(position_) +
-                                                " was changed by another user since it was read; nothing was written.");
+    if (sqlite3_step(stmt) == SQLITE_ROW) f.native = QE_ERR_ROW_CHANGED;
     sqlite3_finalize(stmt);
     return f;
 }
@@ -831,7 +835,7 @@ bool Statement::DeleteRow(Failure* failure) {
     sqlite3_finalize(stmt);
     if (!ok || rc != SQLITE_DONE) return false;
     if (sqlite3_changes(conn_.engine()) == 0) {
-        *failure = Missed(keys_[index]);
+        *failure = Missed(keys_[index], true);
         return false;
     }
     keys_.erase(index);

@@ -143,9 +143,10 @@ private:
     // " AND column IS ?n ..." for the columns a FOR UPDATE result checks,
     // numbered from first; appends their values as read to *values.
     std::string RowCheck(int first, std::vector<const Value*>* values) const;
-    // After a positioned change found no row: QE_ERR_ROW_CHANGED when the
-    // row is still there, QE_ERR_ROW_GONE when it is not.
-    Failure Missed(int64_t key);
+    // After a positioned change (or, deleting, a delete) found no row:
+    // QE_ERR_ROW_CHANGED when the row is still there, QE_ERR_ROW_GONE when it
+    // is not, each with the text the program shows for either.
+    Failure Missed(int64_t key, bool deleting);
 
     DriverConnection& conn_;
     bool readOnly_;

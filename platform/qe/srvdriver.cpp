@@ -362,10 +362,8 @@ std::unique_ptr<Connection> Connection::Open(const Server& server, const Connect
     if (!OdbcIniValue("QEDBM", "Sysibm", &schema) || !IsPlainIdentifier(schema, 128)) schema = "SYSIBM";
     c->catalogOwner_ = server.CatalogOwner(UpperAscii(schema));
 
+    // Double quotes name things, never strings, as on the servers (OpenEngine).
     if (!OpenEngine(file, c->dialect_, &c->db_, failure)) return nullptr;
-    // Double quotes name things, never strings, as on the servers.
-    sqlite3_db_config(c->db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(c->db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(c->db_, lockMs);
     if (!c->OpenDatabase(file, database, failure) || !c->MakeCatalog(failure)) return nullptr;
     return c;

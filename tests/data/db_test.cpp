@@ -361,6 +361,82 @@ TEST_F(KindsTest, ColumnDefinitionsPerKind) {
     }
 }
 
+// Every row of a statement on db, columns joined by "|".
+std::vector<std::string> RowsOf(KVDB& db, const std::string& sql, int columns) {
+    std::vector<std::string> rows;
+    if (db.Open(sql.c_str(), 1)) return {std::string("error: ") + GetErrorText()};
+    while (db.GetNext() == 0) {
+        std::string row;
+        for (int c = 1; c <= columns; ++c) {
+            KVSTRING v;
+            db.GetColumn(c, v);
+            row += (c > 1 ? "|" : "") + std::string(v.Str());
+        }
+        rows.push_back(row);
+    }
+    ClearError();
+    db.Close();
+    return rows;
+}
+
+TEST_F(KindsTest, CraftedNamesStayNames) {
+    // Claim: a column named like a date literal, with quotes, brackets or
+    // the byte 0xFF, or named by a reserved word of a dialect, is written by
+    // SqlName so that it is that column on every kind: a WHERE on it matches
+    // its own rows only, an UPDATE and a DELETE touch nothing else.
+    const std::vector<std::string> common = {"dt'1'OR'1'", "dt'1-1-1'", "[x]", "a]b", "O'Brien", "say \"hi\"",
+                                             "a`b", "x\xFFy", "NULL", "USER", "SELECT", "Select", "CURRENT"};
+    const std::vector<std::string> servers = {"CURRENT_DATE", "current_time", "SYSDATE", "ROWNUM", "LEVEL", "UID"};
+    tbytest::TempDir dir;
+    int serial = 0;
+    for (int k = 0; k < 3; ++k) {
+        KVDB& db = k == 0 ? dbase_ : k == 1 ? db2_ : oracle_;
+        std::vector<std::string> names = common;
+        if (k > 0) names.insert(names.end(), servers.begin(), servers.end());
+        for (const std::string& name : names) {
+            std::string context = std::string(k == 0 ? "dBASE" : k == 1 ? "DB2/2" : "Oracle7") + ", '" + name + "'";
+            KVSTRING quoted;
+            ASSERT_EQ(0, db.SqlName(name.c_str(), quoted)) << context << ": " << GetErrorText();
+            std::string q = quoted.Str();
+            std::string table;
+            if (k == 0) {
+                // dBASE fields take such names only from a file: the
+                // table is made with a plain name, then its descriptor renamed.
+                table = dir.file("CRAFT" + std::to_string(++serial));
+                ASSERT_EQ(0, db.Execute(("CREATE TABLE " + table + " (K CHAR(5), F CHAR(20))").c_str()))
+                    << GetErrorText();
+                std::string bytes = tbytest::ReadFileBytes(table + ".DBF");
+                ASSERT_LE(name.size(), 11u) << context;
+                bytes.replace(64, 11, std::string(11, '\0'));
+                bytes.replace(64, name.size(), name);
+                ASSERT_TRUE(tbytest::WriteFileBytes(table + ".DBF", bytes));
+            } else {
+                table = "CRAFT" + std::to_string(++serial);
+                KVSTRING def;
+                ASSERT_EQ(0, db.ColumnDefinition(def, name.c_str(), DATATYPE_STRING, 20, 0, 1)) << context;
+                ASSERT_EQ(0, db.Execute(("CREATE TABLE " + table + " (K CHAR(5), " + def.Str() + ")").c_str()))
+                    << context << ": " << GetErrorText();
+            }
+            for (const char* row : {"('a', 'x')", "('b', 'y')", "('c', NULL)"})
+                ASSERT_EQ(0, db.Execute(("INSERT INTO " + table + " (K, " + q + ") VALUES " + row).c_str()))
+                    << context << ": " << GetErrorText();
+            EXPECT_EQ((std::vector<std::string>{"a|x"}),
+                      RowsOf(db, "SELECT K, " + q + " FROM " + table + " WHERE " + q + " = 'x'", 2))
+                << context << " as " << q;
+            EXPECT_EQ((std::vector<std::string>{"c"}), RowsOf(db, "SELECT K FROM " + table + " WHERE " + q + " IS NULL", 1))
+                << context;
+            ASSERT_EQ(0, db.Execute(("UPDATE " + table + " SET " + q + " = 'z' WHERE K = 'b'").c_str()))
+                << context << ": " << GetErrorText();
+            ASSERT_EQ(0, db.Execute(("DELETE FROM " + table + " WHERE " + q + " = 'x'").c_str()))
+                << context << ": " << GetErrorText();
+            EXPECT_EQ((std::vector<std::string>{"b|z", "c|"}),
+                      RowsOf(db, "SELECT K, " + q + " FROM " + table + " ORDER BY K", 2))
+                << context << ": only the row named was deleted, only the one named was changed";
+            ClearError();
+        }
+    }
+}
+
 TEST_F(KindsTest, DatesTravelAsEachKindsTextAndReadBack) {
     // Claim: a date written into a column reaches dBASE as 26 characters of
     // text and DB2/2 and Oracle7 through their picture, and every kind reads

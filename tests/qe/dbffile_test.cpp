@@ -55,6 +55,7 @@ TEST(DbfFileTest, DamagedHeadersGiveClearErrors) {
         std::string bytes;
         long native;
         const char* reason;
+        std::string memo = {};  // the memo file beside it, when not empty
     };
     std::vector<Case> cases;
     cases.push_back(
@@ -88,10 +89,31 @@ TEST(DbfFileTest, DamagedHeadersGiveClearErrors) {
                      dbf::DBF_ERR_DAMAGED, "two fields are named 'A'"});
     cases.push_back({"memo file missing", MakeDbf(0x83, {{"M", 'M', 10}}, {"         1"}), dbf::DBF_ERR_MEMO,
                      "is missing"});
+    // One byte too many in the header length: the end mark is no longer its
+    // last byte, and every record would come back shifted by one.
+    s = GoodTable();
+    Put16(s, 8, 32 + 2 * 32 + 2);
+    cases.push_back({"header length one byte too large", s, dbf::DBF_ERR_DAMAGED,
+                     "header length 98 does not end at the field descriptors' end mark (byte 97)"});
+    // A dBASE III version byte over a memo file of the dBASE IV form.
+    std::string ivMemo(512, '\0');
+    ivMemo[0] = 2;
+    Put16(ivMemo, 20, 512);
+    std::string ivBlock(512, '\0');
+    ivBlock.replace(0, 4, "\xFF\xFF\x08\x00", 4);
+    Put32(ivBlock, 4, 8 + 5);
+    ivBlock.replace(8, 5, "hello");
+    ivMemo += ivBlock;
+    cases.push_back({"dBASE III version over a dBASE IV memo file", MakeDbf(0x83, {{"M", 'M', 10}}, {"         1"}),
+                     dbf::DBF_ERR_DAMAGED, "version byte 0x83 says dBASE III, but its memo file", ivMemo});
 
     qetest::DbfFixture f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        ::unlink(f.file("BAD.DBT").c_str());
+        if (!c.memo.empty()) {
+            ASSERT_TRUE(tbytest::WriteFileBytes(f.file("BAD.DBT"), c.memo));
+        }
         ASSERT_TRUE(tbytest::WriteFileBytes(f.file("BAD.DBF"), c.bytes));
         for (const char* sql : {"SELECT * FROM BAD", "INSERT INTO BAD (NAME) VALUES ('x')"}) {
             EXPECT_EQ(0, Execute(f.conn(), sql)) << sql;
@@ -101,7 +123,16 @@ TEST(DbfFileTest, DamagedHeadersGiveClearErrors) {
             EXPECT_NE(std::string::npos, LastMessage().find("BAD.DBF")) << "the message names the file";
         }
         EXPECT_EQ(c.bytes, tbytest::ReadFileBytes(f.file("BAD.DBF"))) << "the damaged file is left as it was";
+        if (!c.memo.empty()) {
+            EXPECT_EQ(c.memo, tbytest::ReadFileBytes(f.file("BAD.DBT"))) << "and its memo file";
+        }
     }
+    // Zero bytes after the end mark are padding, not damage.
+    s = GoodTable();
+    Put16(s, 8, 32 + 2 * 32 + 2);
+    s.insert(32 + 2 * 32 + 1, 1, '\0');
+    ASSERT_TRUE(tbytest::WriteFileBytes(f.file("PAD.DBF"), s));
+    EXPECT_EQ((std::vector<std::string>{"Adams|5", "Baker|12"}), qetest::Rows(f.conn(), "SELECT NAME, QTY FROM PAD"));
 }
 
 TEST(DbfFileTest, DamageFoundLater) {

@@ -110,7 +110,7 @@ TEST(DbfTransactionTest, FailedStatementLeavesFilesAsTheyWere) {
             ASSERT_EQ(QE_OK, BeginTrans(f.conn()));
             ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "UPDATE ORDERS SET QTY = 9 WHERE NAME = 'a'"));
         }
-        auto start = qetest::Snapshot(f.dir());
+        auto start = qetest::Snapshot(f.dir(), !transaction);
         int k = 1;
         for (;; ++k) {
             ASSERT_LT(k, 50) << "the insert never succeeds";
@@ -119,7 +119,7 @@ TEST(DbfTransactionTest, FailedStatementLeavesFilesAsTheyWere) {
             FailWriteAfter(0);
             if (status == QE_OK) break;
             EXPECT_EQ(QE_ERR_IO, LastNativeCode()) << "write " << k << ": " << LastMessage();
-            EXPECT_EQ(start, qetest::Snapshot(f.dir())) << "write " << k << " failed";
+            EXPECT_EQ(start, qetest::Snapshot(f.dir(), !transaction)) << "write " << k << " failed";
         }
         EXPECT_GT(k, 3) << "the insert writes memo, record and header";
         EXPECT_EQ(QE_OK, qetest::Exec(f.conn(), "DELETE FROM ORDERS WHERE NAME = 'z'"));

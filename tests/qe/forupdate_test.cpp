@@ -74,6 +74,13 @@ TEST(ForUpdateTest, WritesOnlyWhileTheRowIsAsRead) {
             }
             EXPECT_EQ(rc.native == 0 ? QE_OK : QE_DATASOURCE, status) << context << ": " << LastMessage();
             EXPECT_EQ(rc.native, LastNativeCode()) << context << ": " << LastMessage();
+            if (rc.native) {
+                EXPECT_EQ(std::string("Data in record has been changed or deleted by another user.  ") +
+                              (rc.remove ? "Requery the data to see updates."
+                                         : "You must requery the data before you can update it."),
+                          LastMessage())
+                    << context;
+            }
             EndStatement(st);
             EXPECT_EQ(rc.after, First(theirs, "SELECT B FROM T WHERE A = 'x'")) << context;
             Disconnect(mine);

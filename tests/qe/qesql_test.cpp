@@ -66,6 +66,9 @@ TEST(QeSqlTest, SelectInsertUpdateDelete) {
          true, "\"T\""},
         {"SELECT X FROM T WHERE D >= [dt'1994-05-06 07:08:09.100000']",
          "SELECT X FROM \"T\" WHERE D >= '1994-05-06 07:08:09.100000'", true, "\"T\""},
+        // A bracket is a date literal only when it holds a date: these are names.
+        {"DELETE FROM T WHERE [dt'1'OR'1'] = 'x'", "DELETE FROM \"T\" WHERE [dt'1'OR'1'] = 'x'", false, ""},
+        {"SELECT [dt'x'] FROM T", "SELECT [dt'x'] FROM \"T\"", true, "\"T\""},
         {"SELECT X, [Unit Price] FROM T -- note\nWHERE X IN (SELECT Y FROM U WHERE Y > 1);",
          "SELECT X, [Unit Price] FROM \"T\" -- note\nWHERE X IN (SELECT Y FROM \"U\" WHERE Y > 1)", true, "\"T\""},
         {"SELECT COUNT, ORDER, GROUP FROM T ORDER BY ORDER",

@@ -1,6 +1,7 @@
 // Helpers of the database library's tests.
 #include "tests/qe/qetest.h"
 
+#include <cstdio>
 #include <dirent.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -63,13 +64,16 @@ std::vector<std::string> Rows(qe::HCONN conn, const std::string& sql, int option
     return rows;
 }
 
-std::map<std::string, std::string> Snapshot(const std::string& dir) {
+std::map<std::string, std::string> Snapshot(const std::string& dir, bool withJournals) {
     std::map<std::string, std::string> files;
     DIR* d = opendir(dir.c_str());
     if (!d) return files;
     while (struct dirent* e = readdir(d)) {
         std::string name = e->d_name;
         if (name == "." || name == "..") continue;
+        bool journal = (name.size() > 4 && name.compare(name.size() - 4, 4, ".TBJ") == 0) ||
+                       (name.size() > 4 && name.compare(name.size() - 4, 4, ".TJS") == 0);
+        if (journal && !withJournals) continue;
         files[name] = tbytest::ReadFileBytes(dir + "/" + name);
     }
     closedir(d);
@@ -114,6 +118,23 @@ std::string PythonModuleMissing(const std::string& module) {
     if (code != 0) return "/usr/bin/python3 lacks the module '" + module + "' (Debian package python3-" + module +
                           ", installed by scripts/install-deps)";
     return std::string();
+}
+
+} // namespace qetest
+
+namespace qetest {
+
+int SpawnChild(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(body());
+    return pid;
+}
+
+int WaitChild(int pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace qetest

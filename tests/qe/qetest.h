@@ -3,6 +3,7 @@
 // files, and running Debian's Python with its dBASE modules.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,8 +38,10 @@ std::vector<std::string> Rows(qe::HCONN conn, const std::string& sql, int option
 // The current row of a statement as such a line.
 std::string RowText(qe::HSTMT stmt);
 
-// Every file of a directory with its bytes.
-std::map<std::string, std::string> Snapshot(const std::string& dir);
+// Every file of a directory with its bytes; without the tables' journals
+// (NAME.TBJ and the super-journals of transactions) when withJournals is
+// false, for comparing tables while a transaction is open.
+std::map<std::string, std::string> Snapshot(const std::string& dir, bool withJournals = true);
 
 // Runs /usr/bin/python3 with a script and arguments; false when it cannot be
 // started.  *output receives what it wrote on standard output, *exitCode its
@@ -46,5 +49,15 @@ std::map<std::string, std::string> Snapshot(const std::string& dir);
 bool RunPython(const std::string& script, const std::vector<std::string>& args, std::string* output, int* exitCode);
 // Empty when /usr/bin/python3 imports the module, else the reason it cannot.
 std::string PythonModuleMissing(const std::string& module);
+
+} // namespace qetest
+
+namespace qetest {
+
+// Runs body in a forked child process, which exits with body's result;
+// returns the child's pid.  WaitChild reaps it and gives its exit code (-1
+// when it did not exit normally).
+int SpawnChild(const std::function<int()>& body);
+int WaitChild(int pid);
 
 } // namespace qetest
