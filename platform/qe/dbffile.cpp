@@ -19,6 +19,7 @@
 
 #include "platform/os/clock.h"
 #include "platform/qe/qecodepage.h"
+#include "platform/qe/qeconfig.h"
 #include "platform/qe/qepath.h"
 
 namespace qe::dbf {
@@ -96,11 +97,23 @@ Failure Table::Fail(long native, const std::string& message) const { return Make
 // ---------------------------------------------------------------- header checks
 
 namespace {
+bool g_codePageSet = false;
 std::string g_defaultCodePage;
 } // namespace
 
-void SetDefaultCodePage(const std::string& codePage) { g_defaultCodePage = codePage; }
-const std::string& DefaultCodePage() { return g_defaultCodePage; }
+void SetDefaultCodePage(const std::string* codePage) {
+    g_codePageSet = codePage != nullptr;
+    g_defaultCodePage = codePage ? *codePage : std::string();
+}
+
+std::string DefaultCodePage() {
+    if (g_codePageSet) return g_defaultCodePage;
+    std::string setting;
+    bool ok = false;
+    if (!OdbcIniValue("QEDBF", "CodePage", &setting)) return "";
+    std::string named = CodePageOfCpgText(setting, &ok);
+    return ok ? named : "";
+}
 
 bool ParseHeader(const std::string& path, const std::string& header, uint64_t fileSize, uint8_t* version,
                  uint32_t* recordCount, uint16_t* headerLength, uint16_t* recordLength, std::vector<Field>* fields,
@@ -430,6 +443,12 @@ bool Table::Load(Failure* failure) {
     return ReloadIndexesIfChanged(failure);
 }
 
+std::string Table::CodePageFilePath() const {
+    bool exists = false;
+    std::string path = SiblingPath(path_, ".CPG", &exists);
+    return exists ? path : std::string();
+}
+
 bool Table::LoadCodePage(Failure* failure) {
     uint8_t driver = static_cast<uint8_t>(headerBytes_[29]);
     codePage_ = CodePageOfLanguageDriver(driver);
@@ -559,6 +578,8 @@ bool Table::Create(const std::string& path, const std::vector<FieldSpec>& specs,
     }
     h[headerLength - 1] = 0x0D;
     h[headerLength] = 0x1A;
+    const std::string codePage = DefaultCodePage();
+    h[29] = LanguageDriverOf(codePage);
 
     bool memoExists = false;
     std::string memoPath = SiblingPath(path, ".DBT", &memoExists);
@@ -584,6 +605,21 @@ bool Table::Create(const std::string& path, const std::vector<FieldSpec>& specs,
         ok = m.Create(memoPath, MemoStyle::Dbase4, stem, failure);
         if (ok && journal) ok = journal->NoteCreated(memoPath, failure);
         if (!ok) ::unlink(memoPath.c_str());
+    }
+    if (ok) {
+        // The .cpg file says which code page the texts are in, for the
+        // tools that do not read the language-driver byte.
+        bool cpgExists = false;
+        std::string cpgPath = SiblingPath(path, ".CPG", &cpgExists);
+        if (cpgExists) ::unlink(cpgPath.c_str());
+        std::string text = codePage.empty() ? "UTF-8" : codePage.substr(2);
+        File cpg;
+        ok = cpg.Create(cpgPath, failure) && (!journal || journal->NoteCreated(cpgPath, failure)) &&
+             cpg.WriteAt(0, text.data(), text.size(), failure);
+        if (!ok) {
+            ::unlink(cpgPath.c_str());
+            if (memo) ::unlink(memoPath.c_str());
+        }
     }
     if (!ok) ::unlink(path.c_str());
     return ok;

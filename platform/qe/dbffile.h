@@ -111,10 +111,14 @@ struct IndexDef {
     std::vector<bool> descending;
 };
 
-// The code page of files that declare none and have no .cpg file; empty
-// (the default) is UTF-8.
-void SetDefaultCodePage(const std::string& codePage);
-const std::string& DefaultCodePage();
+// The code page of files that declare none and have no .cpg file, and of
+// the tables Create makes: the data source's setting ODBC.INI [QEDBF]
+// CodePage= (437, 850, 852, 865, 866, 1250, 1251, 1252 or UTF-8), else
+// UTF-8 (empty).  SetDefaultCodePage overrides the setting (null: the
+// setting again).  Create writes the language-driver byte of the code page
+// (0 for UTF-8) and a .cpg file naming it ("850", "UTF-8").
+void SetDefaultCodePage(const std::string* codePage);
+std::string DefaultCodePage();
 
 // Checks a table's header bytes (at least 32, up to the header length)
 // against the file's size and makes the fields from them.  The failure names
@@ -177,6 +181,8 @@ public:
     const std::vector<IndexDef>& indexes() const { return indexes_; }
     // The code page of its text (qecodepage.h; empty: UTF-8).
     const std::string& codePage() const { return codePage_; }
+    // Its .cpg file, found without regard to case; empty when it has none.
+    std::string CodePageFilePath() const;
     const FileStamp& openedStamp() const { return openedStamp_; }
     File& file() { return file_; }
 

@@ -25,6 +25,17 @@ std::string CodePageOfLanguageDriver(uint8_t driver) {
     }
 }
 
+uint8_t LanguageDriverOf(const std::string& codePage) {
+    static const struct {
+        const char* codePage;
+        uint8_t driver;
+    } drivers[] = {{"CP437", 0x01}, {"CP850", 0x02}, {"CP1252", 0x03}, {"CP852", 0x64},
+                   {"CP866", 0x65}, {"CP865", 0x66}, {"CP1250", 0xC8}, {"CP1251", 0xC9}};
+    for (const auto& d : drivers)
+        if (codePage == d.codePage) return d.driver;
+    return 0;
+}
+
 std::string CodePageOfCpgText(const std::string& text, bool* ok) {
     std::string upper;
     for (char c : text)

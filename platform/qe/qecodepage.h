@@ -14,6 +14,9 @@ namespace qe::dbf {
 // The code page of a language-driver byte (offset 29 of the header); empty
 // for 0 and for drivers this library does not know.
 std::string CodePageOfLanguageDriver(uint8_t driver);
+// The language-driver byte that names a code page (0 for UTF-8 and for
+// code pages without one).
+uint8_t LanguageDriverOf(const std::string& codePage);
 // The code page a .cpg file's text names ("850", "CP1252", "ANSI 1252",
 // "UTF-8"); ok is false for a text naming nothing usable.
 std::string CodePageOfCpgText(const std::string& text, bool* ok);

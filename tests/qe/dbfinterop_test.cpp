@@ -4,6 +4,7 @@
 // exactly with python3-dbfread.  Both run under /usr/bin/python3.
 #include <gtest/gtest.h>
 
+#include "platform/qe/dbffile.h"
 #include "platform/qe/qe.h"
 #include "tests/qe/qetest.h"
 
@@ -225,6 +226,39 @@ if len(sys.argv) > 3:
         std::vector<std::string> read = ReadDeclared(path, encoding);
         ASSERT_EQ(3u, read.size());
         EXPECT_EQ("[\"Ça va, Åle\", \"Größe ü\"]", read[2]);
+    }
+}
+
+TEST(DbfInteropTest, NewTablesSayTheirCodePage) {
+    // Claim: a new table keeps UTF-8 unless a code page is configured; it
+    // declares the configured one in its header and in a .cpg file, and
+    // dbfread reads its texts in it; a character outside it is refused.
+    std::string missing = qetest::PythonModuleMissing("dbfread");
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    struct {
+        const char* configured;   // null: the setting (none here)
+        const char* cpg;
+        unsigned char driver;
+        const char* encoding;     // dbfread's, for the file that declares none
+    } const cases[] = {{nullptr, "UTF-8", 0, "utf-8"}, {"CP850", "850", 0x02, ""}, {"CP1252", "1252", 0x03, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cpg);
+        qetest::DbfFixture f;
+        std::string configured = c.configured ? c.configured : "";
+        dbf::SetDefaultCodePage(c.configured ? &configured : nullptr);
+        ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "CREATE TABLE PEOPLE (NAME CHAR(20), NOTES MEMO)")) << LastMessage();
+        ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "INSERT INTO people (NAME, NOTES) VALUES ('Zoë', 'café')"))
+            << LastMessage();
+        bool refused = qetest::Exec(f.conn(), "INSERT INTO people (NAME) VALUES ('Ω')") != QE_OK;
+        dbf::SetDefaultCodePage(nullptr);
+        EXPECT_EQ(c.configured != nullptr, refused) << LastMessage();
+        EXPECT_EQ(c.cpg, tbytest::ReadFileBytes(f.file("PEOPLE.CPG")));
+        EXPECT_EQ(c.driver, static_cast<unsigned char>(tbytest::ReadFileBytes(f.file("PEOPLE.DBF")).at(29)));
+        std::vector<std::string> read = ReadDeclared(f.file("PEOPLE.DBF"), c.encoding);
+        ASSERT_LE(2u, read.size());
+        EXPECT_EQ("[\"Zoë\", \"café\"]", read[1]);
+        EXPECT_EQ((std::vector<std::string>{"Zoë|café"}), qetest::Rows(f.conn(), "SELECT NAME, NOTES FROM people WHERE NAME = 'Zoë'"))
+            << "read back in its code page by a new connection's table";
     }
 }
 
