@@ -1,7 +1,8 @@
 // The entry of the main program: the one place where the layers meet.  It
 // registers the program's resources, gives the application object the
 // data-source layer and the application-file module, plugs in the
-// developer self-tests of the data layer, and runs it on the X display.
+// developer self-tests of the data layer and the form and report kinds
+// with the sample's forms, and runs it on the X display.
 // Layer: the program; calls shell, data, resources and platform/pm.
 //
 // The program needs a display: without DISPLAY (and without TBY_DISPLAY
@@ -21,6 +22,7 @@
 #include "data/eval.h"
 #include "data/table.h"
 #include "foundation/errors.h"
+#include "forms/form.h"
 #include "platform/pm/pmsys.h"
 #include "resources/resources.h"
 #include "shell/database.h"
@@ -60,6 +62,8 @@ int main(int argc, char* argv[]) {
     SetDeveloperTest(106, TestTable);
     RegisterTableKind();
     SetMacroEvaluator(EvaluateMacroRow);
+    InstallFormKinds();
+    SetSampleObjectMaker(AddSampleForms);
     try {
         // Without a file named, the sample application.
         KVSTRING sample;

@@ -205,6 +205,8 @@ long CreateTables(const std::string& directory) {
     return rc;
 }
 
+SAMPLEOBJECTMAKER g_objectMaker = nullptr;
+
 // The macro "Tour": a question whose answer chooses what follows (If, Else,
 // Endif) and a loop that repeats until the user answers No (Repeat, Until).
 // Its record: name, the Name and Condition columns' switches, the four
@@ -259,6 +261,7 @@ long StoreDefinitions(const std::string& path, const std::string& directory) {
     }
     if (rc == 0) rc = MacroRecord(record);
     if (rc == 0) rc = db->InsertObject(number, OBJECT_MACRO, record);
+    if (rc == 0 && g_objectMaker) rc = g_objectMaker(db);
     KVSAVEDERROR saved;
     long closed = db->file.Close();
     delete db;
@@ -302,6 +305,8 @@ long CreateSampleApplication(const char* directory, KVSTRING& path) {
     }
     return rc;
 }
+
+void SetSampleObjectMaker(SAMPLEOBJECTMAKER maker) { g_objectMaker = maker; }
 
 long SampleDirectory(KVSTRING& out) {
     auto set = [](const char* name) -> const char* {

@@ -22,6 +22,14 @@ constexpr const char* SAMPLE_FILE_NAME = "SAMPLE.TBY";
 // is then refused.  A run that fails removes what it made (SAMPLE.TBY and
 // the tables).
 long CreateSampleApplication(const char* directory, KVSTRING& path);
+// The sample's objects of kinds whose modules live above the shell (forms
+// and reports): the program installs the function that adds them to the
+// new application file (null: none), which runs after the tables and
+// queries are stored; its failure fails the sample.
+class KVDATABASE;
+using SAMPLEOBJECTMAKER = long (*)(KVDATABASE* db);
+void SetSampleObjectMaker(SAMPLEOBJECTMAKER maker);
+
 // The directory of the user's sample application: TBY_SAMPLE_DIR when it is
 // set, else "tabulyst/sample" under XDG_DATA_HOME, else under
 // $HOME/.local/share.  Fails with a message when none of them is set.

@@ -3,10 +3,11 @@
 // failure's message goes to the standard error.  The program itself makes
 // the sample in the user's data directory; this tool makes it anywhere
 // (for a test, a demonstration, a shared directory).  Layer: a program over
-// shell.
+// shell and forms (the sample's forms and report).
 #include <cstdio>
 
 #include "foundation/errors.h"
+#include "forms/form.h"
 #include "resources/resources.h"
 #include "shell/sample.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     RegisterTabulystResources();
+    SetSampleObjectMaker(AddSampleForms);
     KVSTRING path;
     if (CreateSampleApplication(argv[1], path) != 0) {
         std::fprintf(stderr, "tabulyst-sample: %s\n", GetErrorText());

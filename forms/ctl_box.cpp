@@ -1,0 +1,5 @@
+// The box: drawn by its section, no window of its own.  Layer: forms; calls foundation and platform/pm.
+#include "forms/ctl.h"
+#include "platform/pm/pmclasses.h"
+
+long KVFORMBOX::Create() { return 0; }

@@ -1,0 +1,703 @@
+// The form window: creating it with its navigation controls and section
+// windows, laying it out, painting it, the open and close sequences and its
+// commands.  Layer: forms; calls shell, foundation and platform/pm.
+//
+// The navigation controls ("<<", "<", "Record:", the record number, ">",
+// ">>", "+") stand in a row along the bottom of the client window, above
+// which the sections are laid out.
+//
+// Not handled yet: the spreadsheet view (a form whose view is the
+// spreadsheet is refused with a message), Save As of the design, switching
+// to the designer or the spreadsheet, find, the clipboard commands (Cut,
+// Copy, Paste, Delete of a control's text), the bitmap clipboard formats,
+// the horizontal scroll bar beside the navigation row.
+#include <algorithm>
+#include <string>
+
+#include "data/token.h"
+#include "foundation/appbase.h"
+#include "foundation/errors.h"
+#include "foundation/utility.h"
+#include "forms/form.h"
+#include "platform/gpi/gpi.h"
+#include "platform/pm/controls.h"
+#include "platform/pm/pmclasses.h"
+#include "platform/pm/entryfield.h"
+#include "platform/pm/frame.h"
+#include "platform/pm/msgbox.h"
+#include "platform/pm/pmmsg.h"
+#include "platform/pm/pmpaint.h"
+#include "platform/pm/pmqueue.h"
+#include "platform/pm/pmpresparam.h"
+#include "platform/pm/pmwin.h"
+#include "platform/pm/scrollbar.h"
+#include "platform/pm/static.h"
+#include "shell/database.h"
+#include "shell/tabulyst.h"
+
+namespace {
+
+// Commands of the form window.
+constexpr USHORT CMD_CLOSEFORM = 113;
+constexpr USHORT CMD_NEWRECORD = 156;
+constexpr USHORT CMD_NEXTCONTROL = 159;
+constexpr USHORT CMD_PREVCONTROL = 161;
+constexpr USHORT CMD_PREVRECORD = 162;
+constexpr USHORT CMD_NEXTRECORD = 163;
+constexpr USHORT CMD_FIRSTRECORD = 164;
+constexpr USHORT CMD_LASTRECORD = 165;
+constexpr USHORT CMD_UNDO = 185;
+constexpr USHORT CMD_DELETERECORD = 218;
+constexpr USHORT CMD_SAVERECORD = 244;
+constexpr USHORT CMD_REFRESH = 253;
+constexpr USHORT CMD_SAVE = 182;
+constexpr USHORT CMD_DELETESELECTION = 134;
+constexpr USHORT CMD_SELECTALL = 188;
+constexpr USHORT CMD_SELECTRECORD = 247;
+constexpr USHORT CMD_SIZETOFIT = 206;
+constexpr USHORT CMD_LINEUP = 166;
+constexpr USHORT CMD_LINEDOWN = 167;
+constexpr USHORT CMD_TOP = 170;
+constexpr USHORT CMD_BOTTOM = 171;
+constexpr USHORT CMD_PAGEUP = 174;
+constexpr USHORT CMD_PAGEDOWN = 175;
+// A line of the single view's scrolling, in pixels.
+constexpr long kScrollLine = 25;
+// Posted by Open: the subform windows are made once the form shows.
+constexpr ULONG WM_CREATESUBFORMS = WM_USER + 10;
+
+// The navigation row: its height, a button's width, the label's and the
+// record number's width (pixels).
+constexpr long kNavHeight = 20;
+constexpr long kNavButton = 22;
+constexpr long kNavText = 50;
+
+struct NAVBUTTON {
+    const char* text;
+    USHORT command;
+};
+constexpr NAVBUTTON kNav[5] = {{"<<", CMD_FIRSTRECORD}, {"<", CMD_PREVRECORD}, {">", CMD_NEXTRECORD},
+                               {">>", CMD_LASTRECORD}, {"+", CMD_NEWRECORD}};
+
+// Record moves, writes and events keep the form alive meanwhile.
+struct BUSY {
+    explicit BUSY(KVFORM* f) : form(f) { ++form->busy; }
+    ~BUSY() { --form->busy; }
+    KVFORM* form;
+};
+
+KVFORMSECTION* DetailOf(KVFORM* form) {
+    for (KVGLISTITEM* s = form->sections.First(); s; s = s->next)
+        if (KVLIST<KVFORMSECTION>::DataOf(s)->kind.Int() == SECTION_DETAIL) return KVLIST<KVFORMSECTION>::DataOf(s);
+    return nullptr;
+}
+
+// Shows a failure of a command under its message; a cancel shows nothing.
+void Report(long rc, const char* message) {
+    if (rc == 0) return;
+    if (rc == ERR_CANCELED) {
+        ClearError();
+        return;
+    }
+    ShowError("%s", message);
+}
+
+class KVSTANDARDFORMVIEWS : public KVFORMVIEWS {
+public:
+    long Display(KVFORM* form) override { return form->Display(); }
+    long Preview(KVFORM*) override { return SetErrorText("Print preview is not available in this version."); }
+    long Print(KVFORM*, long) override { return SetErrorText("Printing is not available in this version."); }
+    long CreateDesigner(KVFORM* form) override {
+        return SetErrorText("The %s designer is not available in this version.", KindWord(form->GetType()));
+    }
+};
+
+// Pixels in hundredths of an inch: the integer part of pixels * 100 /
+// resolution + 0.5.
+long PixelsToUnits(long pixels, bool vertical) {
+    const long r = appBase ? appBase->resolution[vertical ? 1 : 0] : KV_DEFAULT_RESOLUTION;
+    return static_cast<long>((static_cast<long long>(pixels) * 100 + r / 2) / r);
+}
+
+} // namespace
+
+KVFORMVIEWS* StandardFormViews() {
+    static KVSTANDARDFORMVIEWS views;
+    return &views;
+}
+
+// ---------------------------------------------------------------------------
+// Opening
+// ---------------------------------------------------------------------------
+
+long KVFORM::Display() { return Open(application ? application->hwnd : HWND_DESKTOP, 0, nullptr, nullptr); }
+
+long KVFORM::Open(HWND owner, long linkCount, const char* const linkFields[], const char* const linkValues[]) {
+    BUSY busyNow(this);
+    newRecord = modified = 0;
+    firstShown = currentRecord = 1;
+    RunEvent(FORM_EVENT_BEFOREOPEN);
+    if (cancelEvent) return 0;
+    if (!DetailOf(this)) return SetErrorText("Form cannot be opened without a detail section.");
+    if (view == FORM_VIEW_SPREADSHEET) return SetErrorText("The spreadsheet view is not available in this version.");
+    if (view != FORM_VIEW_SPREADSHEET) LoadSubforms();
+    if (long rc = OpenSource(linkCount, linkFields, linkValues)) return rc;
+    if (long rc = CreateWindow(owner)) {
+        KVSAVEDERROR saved;
+        CloseSource();
+        saved.Restore();
+        return rc;
+    }
+    activeSection = DetailOf(this);
+    activeSectionKind = SECTION_DETAIL;
+    long rc = ShowWindow();
+    if (rc == 0 && recordSource && view == FORM_VIEW_CONTINUOUS && rowsShown > 0) rc = ShowRows();
+    if (rc == 0) rc = recordSource ? FirstRecord() : NewBlankRecord();
+    // A subform leaves the focus where its top-level form put it.
+    if (rc == 0 && !parentForm) rc = activeSection->FocusFirstControl();
+    if (rc) {
+        KVSAVEDERROR saved;
+        CloseSource();
+        if (frame && frame->hwnd) frame->Destroy();
+        saved.Restore();
+        return rc;
+    }
+    if (application) application->ProcessMessages();
+    if (view != FORM_VIEW_SPREADSHEET) PostMsg(WM_CREATESUBFORMS);
+    RunEvent(FORM_EVENT_AFTEROPEN);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Subforms
+// ---------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> SplitList(const KVSTRING& text) {
+    std::vector<std::string> out;
+    std::string all = text.Str();
+    size_t start = 0;
+    while (start <= all.size() && !all.empty()) {
+        size_t end = all.find(';', start);
+        if (end == std::string::npos) end = all.size();
+        std::string item = all.substr(start, end - start);
+        while (!item.empty() && item.front() == ' ') item.erase(0, 1);
+        while (!item.empty() && item.back() == ' ') item.pop_back();
+        out.push_back(item);
+        start = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+long KVFORM::LinkValues(KVFORMCTL* control, std::vector<std::string>* fields, std::vector<std::string>* values) {
+    const std::vector<std::string> theirs = SplitList(control->subformLinkFields);
+    const std::vector<std::string> ours = SplitList(control->formLinkFields);
+    for (size_t i = 0; i < theirs.size() && i < ours.size(); ++i) {
+        // The parent's value now (the query layer's "Forms:[...]:[...]"
+        // reference resolved here, so that the subform's criterion holds a
+        // value and never text to be parsed).
+        KVSYNTAXNODE node;
+        long type = 0;
+        if (long rc = ResolveName(this, ours[i].c_str(), 0, &node, &type)) return rc;
+        fields->push_back(theirs[i]);
+        values->push_back(node.text.Str());
+    }
+    return 0;
+}
+
+long KVFORM::CreateSubformWindow(KVFORMCTL* control) {
+    KVFORM* sub = control->subform;
+    if (long rc = control->Create()) return rc;
+    if (!sub) return 0;
+    for (KVNUMBER* part : {&sub->titleBar, &sub->systemMenu, &sub->sizingBorder, &sub->minButton, &sub->maxButton})
+        part->Int(0);
+    sub->left.Int(0);
+    sub->top.Int(0);
+    sub->width.Copy(control->width);
+    sub->height.Copy(control->height);
+    std::vector<std::string> fields, values;
+    if (long rc = LinkValues(control, &fields, &values)) return rc;
+    std::vector<const char*> f, v;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        f.push_back(fields[i].c_str());
+        v.push_back(values[i].c_str());
+    }
+    return sub->Open(control->FormWindow()->hwnd, static_cast<long>(f.size()), f.data(), v.data());
+}
+
+long KVFORM::Requery() {
+    MRESULT refused = 0;
+    SendMsg(WM_COMMAND, pm::MPFromShorts(CMD_SAVERECORD, 0), 0, &refused);
+    if (refused || source.IsNull() || !recordSource) return 0;
+    std::vector<std::string> fields, values;
+    if (parentForm) {
+        for (KVGLISTITEM* s = parentForm->sections.First(); s; s = s->next)
+            for (KVGLISTITEM* c = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); c; c = c->next)
+                if (KVLIST<KVFORMCTL>::DataOf(c)->subform == this)
+                    if (long rc = parentForm->LinkValues(KVLIST<KVFORMCTL>::DataOf(c), &fields, &values)) return rc;
+    }
+    std::vector<const char*> f, v;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        f.push_back(fields[i].c_str());
+        v.push_back(values[i].c_str());
+    }
+    KVSTRING focus(focusName);
+    CloseSource();
+    if (long rc = OpenSource(static_cast<long>(f.size()), f.data(), v.data())) return rc;
+    newRecord = modified = 0;
+    firstShown = currentRecord = 1;
+    if (activeSection) activeSection->currentControl = nullptr;
+    return FirstRecord();
+}
+
+long KVFORM::CreateWindow(HWND owner) {
+    windowCreated = 0;
+    ULONG flags = FCF_NOBYTEALIGN;
+    if (titleBar.Int()) flags |= FCF_TITLEBAR;
+    if (systemMenu.Int()) flags |= FCF_SYSMENU;
+    flags |= sizingBorder.Int() ? FCF_SIZEBORDER : FCF_BORDER;
+    if (minButton.Int()) flags |= FCF_MINBUTTON;
+    if (maxButton.Int()) flags |= FCF_MAXBUTTON;
+    if (moveWithOwner.Int()) flags |= FCF_NOMOVEWITHOWNER;
+    if (scrollBars.Int() & 2) flags |= FCF_VERTSCROLL;
+    const std::string caption = title.IsNull() ? "Form: " + std::string(GetName()) : title.Str();
+    const long cx = width.Int() > 0 ? UnitsToPx(width.Int(), false) : 480;
+    const long cy = height.Int() > 0 ? UnitsToPx(height.Int(), true) : 360;
+    long rc = CreateStdWindow(owner, 0, flags, nullptr, caption.c_str(), WS_VISIBLE | WS_CLIPCHILDREN,
+                              UnitsToPx(left.Int(), false), UnitsToPx(top.Int(), true), cx, cy);
+    static const char kFrameFont[] = "10.System Proportional";
+    static const char kClientFont[] = "8.Helv";
+    if (rc == 0) rc = frame->SetPresParam(PP_FONTNAMESIZE, sizeof kFrameFont, kFrameFont);
+    if (rc == 0) rc = SetPresParam(PP_FONTNAMESIZE, sizeof kClientFont, kClientFont);
+    if (view != FORM_VIEW_SPREADSHEET)
+        for (KVGLISTITEM* s = sections.First(); s && rc == 0; s = s->next) rc = KVLIST<KVFORMSECTION>::DataOf(s)->Create();
+    // The navigation row after the sections, so that it lies above them.
+    if (rc == 0 && vcrControls.Int()) {
+        for (int i = 0; i < 5 && rc == 0; ++i)
+            rc = navButtons[i].CreateChild(hwnd, kNav[i].text, WS_VISIBLE, 0, 0, kNavButton, kNavHeight,
+                                           kNav[i].command, hwnd);
+        if (rc == 0) rc = navLabel.Create(hwnd, WC_STATIC, "Record:", WS_VISIBLE | SS_TEXT | SS_VCENTER | SS_CENTER, 0, 0,
+                                          kNavText, kNavHeight, 0, hwnd);
+        if (rc == 0)
+            rc = recordNumberField.Create(hwnd, WC_ENTRYFIELD, "1", WS_VISIBLE | ES_MARGIN | ES_RIGHT, 0, 0, kNavText,
+                                          kNavHeight, 0, hwnd);
+        const ULONG black = static_cast<ULONG>(CLR_BLACK), white = static_cast<ULONG>(CLR_WHITE);
+        if (rc == 0) rc = navLabel.SetPresParam(PP_FOREGROUNDCOLORINDEX, sizeof black, &black);
+        if (rc == 0) rc = navLabel.SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof white, &white);
+    }
+    if (rc == 0) rc = Layout();
+    if (rc == 0) {
+        for (KVGLISTITEM* s = sections.First(); s; s = s->next) KVLIST<KVFORMSECTION>::DataOf(s)->ShowRow();
+        changed = 0;
+        windowCreated = 1;
+    }
+    if (rc && frame && frame->hwnd) {
+        KVSAVEDERROR saved;
+        frame->Destroy();
+        saved.Restore();
+    }
+    return rc;
+}
+
+long KVFORM::ShowWindow() {
+    if (!frame) return 0;
+    long rc = frame->Show();
+    if (rc == 0) rc = frame->Activate();
+    return rc;
+}
+
+long KVFORM::LayoutRows(KVFORMSECTION* detail, long cx, long top, long bottom) {
+    const long h = detail->PixelHeight();
+    long rc = 0;
+    // The copies there already: placed while they fit, removed after.
+    KVGLISTITEM* item = sections.Find(detail)->next;
+    KVGLISTITEM* last = sections.Find(detail);
+    while (item && KVLIST<KVFORMSECTION>::DataOf(item)->kind.Int() == SECTION_DETAIL && rc == 0) {
+        KVFORMSECTION* copy = KVLIST<KVFORMSECTION>::DataOf(item);
+        KVGLISTITEM* next = item->next;
+        if (top >= bottom) {
+            if (currentRow == copy) currentRow = nullptr;
+            if (activeSection == copy) activeSection = nullptr;
+            sections.Delete(item);
+        } else {
+            const long shown = std::min(h, bottom - top);
+            rc = copy->Place(0, top, cx, shown);
+            if (shown == h) ++rowsShown;
+            top += shown;
+            last = item;
+        }
+        item = next;
+    }
+    // New copies while there is room.
+    bool made = false;
+    while (top < bottom && rc == 0) {
+        KVFORMSECTION* copy = nullptr;
+        if ((rc = CloneSection(detail, &copy))) break;
+        KVGLISTITEM* added = sections.InsertAfter(last, copy);
+        if (!added) {
+            delete copy;
+            rc = KV_SETERROR(ERR_NO_MEMORY);
+            break;
+        }
+        last = added;
+        rc = copy->Create();
+        const long shown = std::min(h, bottom - top);
+        if (rc == 0) rc = copy->Place(0, top, cx, shown);
+        if (rc == 0) rc = copy->ShowRow();
+        if (shown == h) ++rowsShown;
+        top += shown;
+        made = true;
+    }
+    if (rc == 0 && made && recordSource && windowCreated) {
+        rc = ShowRows();
+        if (rc == 0) rc = ShowCurrentRow();
+    }
+    return rc;
+}
+
+long KVFORM::Layout() {
+    RECTL client = {};
+    if (!hwnd || QueryRect(&client) != 0) return 0;
+    const long cx = client.xRight - client.xLeft;
+    long bottom = client.yTop - client.yBottom;
+    long rc = 0;
+    if (vcrControls.Int()) {
+        bottom -= kNavHeight;
+        long x = 0;
+        auto place = [&](KVWINDOW& w, long width) {
+            if (rc == 0 && w.hwnd) rc = w.SetPos(x, bottom, width, kNavHeight);
+            x += width;
+        };
+        place(navButtons[0], kNavButton);
+        place(navButtons[1], kNavButton);
+        place(navLabel, kNavText);
+        place(recordNumberField, kNavText);
+        place(navButtons[2], kNavButton);
+        place(navButtons[3], kNavButton);
+        place(navButtons[4], kNavButton);
+    }
+    long y = 0;
+    KVGLISTITEM* s = sections.First();
+    for (; s && KVLIST<KVFORMSECTION>::DataOf(s)->kind.Int() < SECTION_DETAIL && rc == 0; s = s->next) {
+        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
+        rc = section->Place(0, y, cx, section->PixelHeight());
+        y += section->PixelHeight();
+    }
+    for (KVGLISTITEM* e = sections.Last(); e && KVLIST<KVFORMSECTION>::DataOf(e)->kind.Int() > SECTION_DETAIL && rc == 0;
+         e = e->prev) {
+        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(e);
+        const long h = std::min(section->PixelHeight(), std::max(0L, bottom - y));
+        bottom -= h;
+        rc = section->Place(0, bottom, cx, h);
+    }
+    KVFORMSECTION* detail = DetailOf(this);
+    if (detail && rc == 0) {
+        if (y > bottom) y = bottom;
+        const long h = detail->PixelHeight();
+        rc = detail->Place(0, y + scrollOffset, cx, h);
+        y += std::min(h, bottom - y);
+        rowsShown = 1;
+        if (view == FORM_VIEW_CONTINUOUS && h > 0 && rc == 0) rc = LayoutRows(detail, cx, y, bottom);
+    }
+    if (rc == 0) Invalidate();
+    if (rc == 0 && view == FORM_VIEW_SINGLE) rc = UpdateScrollBar();
+    return rc;
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling and sizing
+// ---------------------------------------------------------------------------
+
+long KVFORM::GetScrollExtent(long* extent, long* visible) {
+    RECTL client = {};
+    if (long rc = QueryRect(&client)) return rc;
+    long others = vcrControls.Int() ? kNavHeight : 0, detailHeight = 0;
+    for (KVGLISTITEM* s = sections.First(); s; s = s->next) {
+        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
+        if (section->kind.Int() == SECTION_DETAIL)
+            detailHeight = section->PixelHeight();
+        else
+            others += section->PixelHeight();
+    }
+    *visible = client.yTop - client.yBottom - others;
+    *extent = std::max(0L, detailHeight - *visible);
+    return 0;
+}
+
+long KVFORM::ScrollTo(long position) {
+    long extent = 0, visible = 0;
+    if (long rc = GetScrollExtent(&extent, &visible)) return rc;
+    position = std::clamp(position, 0L, extent);
+    if (position == -scrollOffset) return 0;
+    scrollOffset = -position;
+    return Layout();
+}
+
+long KVFORM::UpdateScrollBar() {
+    if (!frame || !frame->hwnd || !(scrollBars.Int() & 2)) return 0;
+    const HWND bar = pm::WindowFromID(frame->hwnd, FID_VERTSCROLL);
+    if (!bar) return 0;
+    long extent = 0, visible = 0;
+    if (long rc = GetScrollExtent(&extent, &visible)) return rc;
+    pm::SendMsg(bar, SBM_SETSCROLLBAR, static_cast<MPARAM>(-scrollOffset), pm::MPFromShorts(1, static_cast<int>(extent)));
+    pm::SendMsg(bar, SBM_SETTHUMBSIZE, pm::MPFromShorts(static_cast<int>(visible), static_cast<int>(extent)), 0);
+    if (visible >= extent && scrollOffset != 0) {
+        scrollOffset = 0;
+        return Layout();
+    }
+    return 0;
+}
+
+long KVFORM::SizeToFit() {
+    long cx = UnitsToPx(sectionWidth.Int(), false) + (recordSelectors.Int() ? UnitsToPx(24, false) : 0);
+    long cy = vcrControls.Int() ? kNavHeight : 0, detailHeight = 0;
+    bool detailCounted = false;
+    for (KVGLISTITEM* s = sections.First(); s; s = s->next) {
+        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
+        if (section->kind.Int() == SECTION_DETAIL) {
+            if (detailCounted) continue;
+            detailCounted = true;
+            detailHeight = section->PixelHeight();
+        }
+        cy += section->PixelHeight();
+    }
+    RECTL client = {};
+    QueryRect(&client);
+    if (view != FORM_VIEW_SINGLE && detailHeight > 0)
+        while (detailHeight / 2 < client.yTop - cy) cy += detailHeight;
+    if (!frame || !frame->hwnd) return 0;
+    // The frame around a client of that size.
+    long fx = 0, fy = 0, fcx = 0, fcy = 0;
+    frame->QueryPos(&fx, &fy, &fcx, &fcy);
+    const long dx = fcx - (client.xRight - client.xLeft), dy = fcy - (client.yTop - client.yBottom);
+    frame->Size(cx + dx, cy + dy);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+// ---------------------------------------------------------------------------
+
+long KVFORM::Close() {
+    if (parentForm) return parentForm->Close();
+    MRESULT saved = 0;
+    SendMsg(WM_COMMAND, pm::MPFromShorts(CMD_SAVERECORD, 0), 0, &saved);
+    if (saved) return static_cast<long>(saved);
+    // A changed design (moved or sized, say) may be saved first.
+    if (changed && type == OBJECT_FORM && GetRecNum() != 0 && database) {
+        const ULONG answer = ShowMessageF(MB_YESNOCANCEL | MB_QUERY | MB_MOVEABLE, "Save", "Save %s '%s'?",
+                                          TypeName(), GetName());
+        if (answer == MBID_CANCEL) return KV_SETERROR(ERR_CANCELED);
+        if (answer == MBID_YES) {
+            MRESULT reply = 0;
+            SendMsg(WM_COMMAND, pm::MPFromShorts(CMD_SAVE, 0), 0, &reply);
+            if (changed) return 1;
+        }
+    }
+    if (type == OBJECT_FORM) {
+        RunEvent(FORM_EVENT_BEFORECLOSE);
+        if (cancelEvent) return 1;
+    }
+    if (CloseSource() != 0) ShowError("Error closing form source.");
+    if (frame && frame->hwnd) frame->Destroy();
+    if (type == OBJECT_FORM) RunEvent(FORM_EVENT_AFTERCLOSE);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Painting and messages
+// ---------------------------------------------------------------------------
+
+namespace {
+
+void PaintClient(KVFORM* form) {
+    RECTL area = {};
+    HPS hps = pm::BeginPaint(form->hwnd, &area);
+    if (!hps) return;
+    KVFORMSECTION* detail = DetailOf(form);
+    const long back = detail ? detail->backColor.Int() : SYSCLR_WINDOW;
+    FillColorBoxRect(hps, &area, back, back);
+    pm::EndPaint(hps);
+}
+
+} // namespace
+
+MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (application && msg != WM_DESTROY && application->SetActiveObject(this) != 0) ClearError();
+    switch (msg) {
+    case WM_PAINT: PaintClient(this); return 0;
+    case WM_VSCROLL: {
+        const USHORT how = pm::HiUShort(mp2);
+        const long pos = pm::LoShort(mp2);
+        USHORT command = how == SB_LINEUP ? CMD_LINEUP : how == SB_LINEDOWN ? CMD_LINEDOWN
+                         : how == SB_PAGEUP ? CMD_PAGEUP : how == SB_PAGEDOWN ? CMD_PAGEDOWN : 0;
+        if (command) return WndProc(WM_COMMAND, pm::MPFromShorts(command, 0), 0);
+        if (how == SB_SLIDERPOSITION || how == SB_SLIDERTRACK) Report(ScrollTo(pos), "Error scrolling.");
+        return 0;
+    }
+    case WM_ACTIVATE:
+        if (mp1 && application && frame && !parentForm) {
+            const long type = owner && owner != this && owner->GetType() == OBJECT_TABLE ? WINDOW_TABLEDATASHEET
+                              : owner && owner != this && owner->GetType() == OBJECT_QUERY ? WINDOW_QUERYDATASHEET
+                              : view == FORM_VIEW_SPREADSHEET                             ? WINDOW_FORMSPREADSHEET
+                                                                                          : WINDOW_FORMVIEW;
+            if (application->SetWindowType(frame->hwnd, type)) ShowError("Error setting window type.");
+        }
+        return 0;
+    case WM_MOVE:
+    case WM_SIZE: {
+        // A frame the user moved or sized gives the form its new geometry.
+        long x = 0, y = 0, cx = 0, cy = 0, minimized = 0;
+        if (windowCreated && frame && !parentForm && frame->QueryPos(&x, &y, &cx, &cy, nullptr, &minimized) == 0 &&
+            !minimized) {
+            const long units[4] = {PixelsToUnits(x, false), PixelsToUnits(y, true), PixelsToUnits(cx, false),
+                                   PixelsToUnits(cy, true)};
+            KVNUMBER* fields[4] = {&left, &top, &width, &height};
+            const int first = msg == WM_MOVE ? 0 : 2;
+            for (int i = first; i < first + 2; ++i)
+                if (UnitsToPx(fields[i]->Int(), i % 2 == 1) != (i == 0 ? x : i == 1 ? y : i == 2 ? cx : cy)) {
+                    fields[i]->Int(units[i]);
+                    changed = 1;
+                }
+        }
+        ClearError();
+        if (msg == WM_SIZE) Layout();
+        return 0;
+    }
+    case WM_CREATESUBFORMS:
+        for (KVGLISTITEM* s = sections.First(); s; s = s->next)
+            for (KVGLISTITEM* i = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); i; i = i->next) {
+                KVFORMCTL* c = KVLIST<KVFORMCTL>::DataOf(i);
+                if (c->Type() != CTL_SUBFORM) continue;
+                if (CreateSubformWindow(c) != 0) {
+                    ShowError("Error creating subform window '%s'.", c->name.Str());
+                    return 0;
+                }
+            }
+        return 0;
+    case WM_CLOSE: {
+        if (parentForm) return parentForm->SendMsg(WM_CLOSE, 0, 0), 0;
+        if (busy) {
+            ShowMessageF(MB_OK | MB_WARNING | MB_MOVEABLE, nullptr,
+                         "%s '%s' is busy and cannot be closed now.", TypeName(), GetName());
+            return 1;
+        }
+        if (long rc = Close()) return static_cast<MRESULT>(rc);
+        if (designLocked && database && GetRecNum()) {
+            database->UnlockObject(GetRecNum());
+            designLocked = 0;
+        }
+        delete this;
+        return 0;
+    }
+    case WM_COMMAND: {
+        const USHORT command = pm::LoUShort(mp1);
+        BUSY busyNow(this);
+        switch (command) {
+        case CMD_CLOSEFORM: PostMsg(WM_CLOSE); return 0;
+        case CMD_FIRSTRECORD: Report(FirstRecord(), "Error going to first record"); return 0;
+        case CMD_LASTRECORD: Report(LastRecord(), "Error going to last record"); return 0;
+        case CMD_NEXTRECORD: Report(NextRecord(), "Error going to next record"); return 0;
+        case CMD_PREVRECORD: Report(PreviousRecord(), "Error going to previous record"); return 0;
+        case CMD_NEWRECORD: Report(NewRecord(), "Error going to new record"); return 0;
+        case CMD_NEXTCONTROL:
+            if (activeSection) Report(activeSection->NextControl(), "Error moving to next control.");
+            return 0;
+        case CMD_PREVCONTROL:
+            if (activeSection) Report(activeSection->PrevControl(), "Error moving to previous control.");
+            return 0;
+        case CMD_DELETERECORD: Report(DeleteRecord(), "Error deleting record."); return 0;
+        case CMD_DELETESELECTION:
+            if (selStart) Report(DeleteSelectedRecords(), "Error deleting selected records.");
+            return 0;
+        case CMD_SELECTRECORD: Report(SelectRecord(), "Error selecting record."); return 0;
+        case CMD_SELECTALL: Report(SelectAllRecords(), "Error selecting all records."); return 0;
+        case CMD_SAVERECORD: {
+            // The subforms' records first.
+            for (KVGLISTITEM* s = sections.First(); s; s = s->next)
+                for (KVGLISTITEM* i = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); i; i = i->next) {
+                    KVFORM* sub = KVLIST<KVFORMCTL>::DataOf(i)->subform;
+                    MRESULT refused = 0;
+                    if (sub && sub->hwnd) sub->SendMsg(WM_COMMAND, pm::MPFromShorts(CMD_SAVERECORD, 0), 0, &refused);
+                    if (refused) return refused;
+                }
+            cancelEvent = 0;
+            long rc = activeSection ? activeSection->UpdateCurrentControl() : 0;
+            if (rc) {
+                ShowError("Error validating field.");
+                return static_cast<MRESULT>(rc);
+            }
+            if (cancelEvent) return 1;
+            if (modified && (rc = UpdateRecord())) {
+                ShowError("Error updating record.");
+                return static_cast<MRESULT>(rc);
+            }
+            return cancelEvent ? 1 : 0;
+        }
+        case CMD_UNDO: {
+            KVFORMCTL* c = activeSection ? activeSection->currentControl : nullptr;
+            if (c && c->value && c->savedValue && c->dirty) {
+                c->value->Copy(*c->savedValue);
+                c->section->updating = 1;
+                c->ShowValue();
+                c->section->updating = 0;
+                c->dirty = 0;
+                if (!modified) RunEvent(newRecord ? FORM_EVENT_CANCELINSERT : FORM_EVENT_CANCELUPDATE);
+            } else if (modified) {
+                RunEvent(newRecord ? FORM_EVENT_CANCELINSERT : FORM_EVENT_CANCELUPDATE);
+                if (!cancelEvent) {
+                    for (KVGLISTITEM* s = sections.First(); s; s = s->next)
+                        for (KVGLISTITEM* i = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); i; i = i->next) {
+                            KVFORMCTL* one = KVLIST<KVFORMCTL>::DataOf(i);
+                            if (!one->value || !one->savedValue) continue;
+                            one->value->Copy(*one->savedValue);
+                            one->section->updating = 1;
+                            one->ShowValue();
+                            one->section->updating = 0;
+                            one->dirty = 0;
+                        }
+                    modified = 0;
+                }
+            }
+            if (!modified && locked && recordSource) {
+                if (recordSource->CancelEdit() != 0)
+                    ShowError("Error unlocking record.");
+                else
+                    locked = 0;
+            }
+            return 0;
+        }
+        case CMD_REFRESH: Report(Requery(), "Error opening source query."); return 0;
+        case CMD_SIZETOFIT:
+            if (parentForm) return parentForm->SendMsg(WM_COMMAND, mp1, mp2), 0;
+            Report(SizeToFit(), "Error sizing window.");
+            return 0;
+        case CMD_SAVE:
+            if (GetRecNum() == 0 || !database) return 0;   // Save As comes with the designer's naming
+            if (Save() != 0)
+                ShowError("Error saving form.");
+            else
+                changed = 0;
+            return 0;
+        case CMD_LINEUP: Report(ScrollTo(-scrollOffset - kScrollLine), "Error scrolling."); return 0;
+        case CMD_LINEDOWN: Report(ScrollTo(-scrollOffset + kScrollLine), "Error scrolling."); return 0;
+        case CMD_TOP: Report(ScrollTo(0), "Error scrolling."); return 0;
+        case CMD_BOTTOM: Report(ScrollTo(32767), "Error scrolling."); return 0;
+        case CMD_PAGEUP:
+        case CMD_PAGEDOWN: {
+            long extent = 0, visible = 0;
+            if (GetScrollExtent(&extent, &visible) == 0)
+                Report(ScrollTo(-scrollOffset + (command == CMD_PAGEUP ? -visible : visible)), "Error scrolling.");
+            return 0;
+        }
+        default: break;
+        }
+        break;
+    }
+    default: break;
+    }
+    return KVWINDOW::WndProc(msg, mp1, mp2);
+}

@@ -1,0 +1,346 @@
+// Editing in a form's sections at run time: starting an edit, option
+// groups, the current control, committing a control with its validation,
+// and tab order.  Layer: forms; calls data (parser and evaluator), shell and
+// foundation.
+//
+// Trust.  What the user types is data: the validation rule is parsed with a
+// placeholder as its left operand, and the placeholder resolves to the typed
+// value as a literal of the control's type, so that no typed quote, blank,
+// name or function call ever becomes part of the expression that is run.
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "data/eval.h"
+#include "data/token.h"
+#include "foundation/errors.h"
+#include "forms/form.h"
+#include "platform/pm/msgbox.h"
+#include "platform/pm/pminput.h"
+#include "platform/pm/pmwin.h"
+
+namespace {
+
+// The left operand of a validation rule: a bracketed name no control can
+// have (control names hold no control characters).
+constexpr const char* kTypedValue = "[\x1F]";
+
+struct TYPEDVALUE {
+    KVFORM* form;
+    const KVSTRING* text;
+    long type;
+};
+
+long ResolveTyped(void* context, const char* name, long aggregateKind, KVSYNTAXNODE* result, long* valueType) {
+    auto* typed = static_cast<TYPEDVALUE*>(context);
+    if (name && std::strcmp(name, kTypedValue) == 0) {
+        *valueType = typed->type;
+        return result->text.Copy(*typed->text);
+    }
+    return KVFORM::ResolveName(typed->form, name, aggregateKind, result, valueType);
+}
+
+bool IsTwoState(const KVFORMCTL* c) {
+    return c->Type() == CTL_TOGGLEBUTTON || c->Type() == CTL_CHECKBOX || c->Type() == CTL_RADIOBUTTON;
+}
+
+void Message(const char* text) { ShowMessage(MB_OK | MB_ERROR | MB_MOVEABLE, nullptr, text); }
+
+// The subforms whose Form link fields name a committed control follow it.
+void RequeryLinkedSubforms(KVFORM* form, const char* controlName) {
+    for (KVGLISTITEM* s = form->sections.First(); s; s = s->next)
+        for (KVGLISTITEM* i = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); i; i = i->next) {
+            KVFORMCTL* c = KVLIST<KVFORMCTL>::DataOf(i);
+            if (!c->subform || !c->subform->hwnd) continue;
+            std::string links = std::string(c->formLinkFields.Str()) + ";";
+            for (size_t start = 0, end; (end = links.find(';', start)) != std::string::npos; start = end + 1) {
+                std::string item = links.substr(start, end - start);
+                while (!item.empty() && item.front() == ' ') item.erase(0, 1);
+                while (!item.empty() && item.back() == ' ') item.pop_back();
+                if (strcasecmp(item.c_str(), controlName) == 0) {
+                    if (c->subform->Requery() != 0) ShowError("Error opening source query.");
+                    break;
+                }
+            }
+        }
+}
+
+} // namespace
+
+KVFORMCTL* KVFORMSECTION::OptionGroupOf(const KVFORMCTL* member) const {
+    if (!IsTwoState(member) || member->inGroup.IsNull()) return nullptr;
+    KVFORMCTL* group = FindControl(member->inGroup.Str());
+    return group && group->Type() == CTL_GROUPBOX ? group : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Starting an edit
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The first change of a record: its Begin event and, for an existing
+// record, the lock.  False when the change may not start an edit.
+bool StartEdit(KVFORMSECTION* s, KVFORMCTL* c) {
+    KVFORM* form = s->form;
+    if (!form->newRecord && !form->locked && form->recordSource) {
+        long rc = form->recordSource->MoveTo(form->currentRecord);
+        if (rc == 0) rc = form->recordSource->LockRecord();
+        if (rc) {
+            ShowError("Error locking current record.");
+            s->updating = 1;
+            c->ShowValue();
+            s->updating = 0;
+            return false;
+        }
+        form->locked = 1;
+    }
+    return true;
+}
+
+} // namespace
+
+long KVFORMSECTION::ControlChanged(KVFORMCTL* c) {
+    if (updating || !c) return 0;
+    if (c->readOnly) {
+        updating = 1;
+        c->ShowValue();
+        updating = 0;
+        ClearError();
+        Message("Column is read-only.");
+        return 0;
+    }
+    form->cancelEvent = 0;
+    if (!form->modified && !c->dirty) {
+        form->RunEvent(form->newRecord ? FORM_EVENT_BEGININSERT : FORM_EVENT_BEGINUPDATE);
+        if (form->cancelEvent) return 0;
+    }
+    if (!c->dirty && !StartEdit(this, c)) return 0;
+    c->dirty = 1;
+    return 0;
+}
+
+long KVFORMSECTION::ControlClicked(KVFORMCTL* c) {
+    if (updating || !c) return 0;
+    KVFORMCTL* group = OptionGroupOf(c);
+    KVFORMCTL* holder = group ? group : c;
+    updating = 1;
+    if (c->readOnly || holder->readOnly) {
+        holder->ShowValue();
+        updating = 0;
+        ClearError();
+        Message("Column is read-only.");
+        return 0;
+    }
+    if (!StartEdit(this, holder)) {
+        updating = 0;
+        return 0;
+    }
+    if (group) {
+        // One member of the group checked, the others not.
+        for (KVGLISTITEM* i = controls.First(); i; i = i->next) {
+            KVFORMCTL* member = KVLIST<KVFORMCTL>::DataOf(i);
+            if (member != c && IsTwoState(member) && member->inGroup.IComp(c->inGroup.Str()) == 0 &&
+                member->FormWindow()->hwnd)
+                member->FormWindow()->SetText("0");
+        }
+        if (c->FormWindow()->hwnd) c->FormWindow()->SetText("1");
+    }
+    holder->dirty = 1;
+    updating = 0;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The current control and committing
+// ---------------------------------------------------------------------------
+
+long KVFORMSECTION::SetCurrentControl(KVFORMCTL* c) {
+    if (!c) {
+        currentControl = nullptr;
+        return 0;
+    }
+    KVFORMSECTION* active = form->activeSection;
+    KVFORMCTL* present = active ? active->currentControl : nullptr;
+    if (c != present) {
+        const bool sameGroup = present && active == this && OptionGroupOf(present) &&
+                               OptionGroupOf(present) == OptionGroupOf(c);
+        form->cancelEvent = 0;
+        long rc = present && !sameGroup ? active->UpdateCurrentControl() : 0;
+        if (rc == 0 && !form->cancelEvent && c->tabStop.Int() != 0) {
+            form->RunEvent(c->onEnter);
+            if (!form->cancelEvent) form->selStart = form->selEnd = 0;
+            // A control of another Detail row: the form moves to its record.
+            if (kind.Int() == SECTION_DETAIL && form->currentRow && form->currentRow != this) {
+                const std::vector<KVFORMSECTION*> rows = form->DetailRows();
+                for (size_t i = 0; i < rows.size(); ++i)
+                    if (rows[i] == this) {
+                        form->GotoRecord(form->firstShown + static_cast<long>(i));
+                        ClearError();
+                    }
+                if (form->currentRow != this) return 0;
+            }
+            currentControl = c;
+            if (kind.Int() == SECTION_DETAIL) form->focusName.Copy(c->name);
+            form->activeSection = this;
+            form->activeSectionKind = kind.Int();
+            if (present) {
+                present->section->updating = 1;
+                present->ShowValue();
+                present->section->updating = 0;
+            }
+            // Text kinds now show the plain edit form; the others show the
+            // same either way, and their window may hold the click or the
+            // choice that made them current.
+            const long k = c->Type();
+            if (k == CTL_ENTRY || k == CTL_MLE || k == CTL_SPINBUTTON) {
+                updating = 1;
+                c->ShowValue();
+                updating = 0;
+            }
+        }
+        if (rc) return rc;
+    }
+    // The focus goes to the current control's window, unless it is there
+    // already (inside a combo box's entry, say).
+    KVFORMCTL* current = form->activeSection ? form->activeSection->currentControl : nullptr;
+    KVWINDOW* window = current ? current->FormWindow() : nullptr;
+    if (window && window->hwnd) {
+        const HWND focus = pm::QueryFocus();
+        if (focus != window->hwnd && !pm::IsChild(focus, window->hwnd)) window->SetFocus();
+    }
+    return 0;
+}
+
+long KVFORMSECTION::UpdateCurrentControl() {
+    form->cancelEvent = 0;
+    KVFORMCTL* c = currentControl;
+    if (!c) return 0;
+    if (c->Type() == CTL_SUBFORM) {
+        KVFORM* sub = c->subform;
+        return sub && sub->activeSection ? sub->activeSection->UpdateCurrentControl() : 0;
+    }
+    KVFORMCTL* target = OptionGroupOf(c) ? OptionGroupOf(c) : c;
+    if (target->dirty && target->value) {
+        KVSTRING text;
+        if (long rc = target->GetText(text)) {
+            ShowError("Error getting data from control window.");
+            return rc;
+        }
+        // Allow null: No refuses an empty value.
+        if (!target->allowNull.IsNull() && target->allowNull.Int() == 0 && text.IsNull()) {
+            form->cancelEvent = 1;
+            ShowMessageF(MB_OK | MB_ERROR | MB_MOVEABLE, nullptr, "'%s' can not be null.", target->name.Str());
+            return 0;
+        }
+        KVSTRING rule(target->validationRule);
+        rule.Trim();
+        if (!rule.IsNull()) {
+            KVBTREE<KVSYNTAXNODE>* tree = nullptr;
+            long pos = 0;
+            KVSTRING column(kTypedValue);
+            if (ParseWholeCriteria(column, rule, pos, tree) != 0) {
+                DeleteSyntaxTree(tree);
+                form->cancelEvent = 1;
+                ShowError("Validation expression error [%s].", rule.Str());
+                return 0;
+            }
+            KVSTRING expression;
+            SyntaxTreeToText(tree, expression);
+            DeleteSyntaxTree(tree);
+            // The typed text as a value of the control's type.
+            KVSTRING* literal = nullptr;
+            if (long rc = KVSTRING::Create(&literal, target->value->Type(), 0)) return rc;
+            literal->Str(text.Str());
+            TYPEDVALUE typed = {form, literal, target->value->Type()};
+            KVSTRING result;
+            long type = DATATYPE_STRING;
+            const long rc = Evaluate(expression.Str(), result, type, &typed, ResolveTyped, 0);
+            delete literal;
+            bool holds = false;
+            if (rc) {
+                ShowError("Error processing expression [%s].", expression.Str());
+            } else {
+                KVNUMBER number(result.Str());
+                holds = !result.IsNull() && (type == DATATYPE_STRING || (!number.IsNull() && number.Compare(KVNUMBER("0")) != 0));
+            }
+            if (!holds) {
+                form->cancelEvent = 1;
+                if (rc == 0)
+                    ShowMessageF(MB_OK | MB_ERROR | MB_MOVEABLE, nullptr, "%s",
+                                 target->validationText.IsNull()
+                                     ? ("Value must be: " + std::string(rule.Str())).c_str()
+                                     : target->validationText.Str());
+                return 0;
+            }
+        }
+        if (target->Type() == CTL_COMBOBOX && target->limitToList.Int() != 0 &&
+            static_cast<KVCOMBOBOX*>(target->FormWindow())->list.selection.Count() == 0) {
+            form->cancelEvent = 1;
+            Message("Value must match one of the values in the list.");
+            return 0;
+        }
+        KVSTRING kept;
+        if (long rc = target->value->ToEditString(kept)) return rc;
+        if (long rc = target->value->Str(text.Str())) return rc;
+        form->RunEvent(target->beforeUpdate);
+        if (form->cancelEvent) {
+            target->value->Str(kept.Str());
+            return 0;
+        }
+        form->modified = 1;
+        target->dirty = 0;
+        form->RunEvent(target->afterUpdate);
+        form->cancelEvent = 0;
+        if (long rc = form->RecomputeCalculated()) return rc;
+        RequeryLinkedSubforms(form, target->name.Str());
+    }
+    if (!form->cancelEvent) form->RunEvent(c->onExit);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Tab order
+// ---------------------------------------------------------------------------
+
+namespace {
+
+KVFORMCTL* TabStopFrom(KVGLISTITEM* from, bool forward) {
+    for (KVGLISTITEM* i = from; i; i = forward ? i->next : i->prev) {
+        KVFORMCTL* c = KVLIST<KVFORMCTL>::DataOf(i);
+        if (c->tabStop.Int() != 0) return c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+long KVFORMSECTION::FocusFirstControl() {
+    KVFORMCTL* c = TabStopFrom(controls.First(), true);
+    if (c) return SetCurrentControl(c);
+    currentControl = nullptr;   // a section without tab stops has no current control
+    return 0;
+}
+
+long KVFORMSECTION::FocusLastControl() {
+    KVFORMCTL* c = TabStopFrom(controls.Last(), false);
+    if (c) return SetCurrentControl(c);
+    currentControl = nullptr;
+    return 0;
+}
+
+long KVFORMSECTION::NextControl() {
+    if (!currentControl) return 0;
+    KVFORMCTL* next = TabStopFrom(controls.Find(currentControl)->next, true);
+    if (next) return SetCurrentControl(next);
+    if (long rc = FocusFirstControl()) return rc;
+    return kind.Int() == SECTION_DETAIL && !form->cancelEvent ? form->NextRecord() : 0;
+}
+
+long KVFORMSECTION::PrevControl() {
+    if (!currentControl) return 0;
+    KVFORMCTL* prev = TabStopFrom(controls.Find(currentControl)->prev, false);
+    if (prev) return SetCurrentControl(prev);
+    if (long rc = FocusLastControl()) return rc;
+    return kind.Int() == SECTION_DETAIL && !form->cancelEvent ? form->PreviousRecord() : 0;
+}

@@ -1,0 +1,157 @@
+// A record source of the form tests: tables held in memory, shared by
+// every source opened on them, with criteria, locks that see another
+// source's change (each row has a version), and a log of what was written.
+// Installed as the forms' record-source opener by MemSourceScope.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <strings.h>
+
+#include "foundation/errors.h"
+#include "forms/recordsource.h"
+
+namespace formtest {
+
+struct MEMTABLE {
+    std::vector<std::string> columns;
+    std::vector<long> types;               // value types of the columns
+    std::vector<bool> readOnly;            // per column; empty: all writable
+    std::vector<std::vector<std::string>> rows;
+    std::vector<int> versions;             // one per row, raised by every write
+    std::vector<std::string> log;          // "update 2", "insert", "delete 3"
+};
+
+class MemSource : public KVRECORDSOURCE {
+public:
+    explicit MemSource(MEMTABLE* t) : t_(t) {}
+    long AddCriteria(const char* column, const char* value) override {
+        criteria_.push_back({Column(column), value ? value : ""});
+        return 0;
+    }
+    long Open() override {
+        view_.clear();
+        for (size_t r = 0; r < t_->rows.size(); ++r) {
+            bool keep = true;
+            for (const auto& [col, value] : criteria_) keep = keep && col > 0 && t_->rows[r][col - 1] == value;
+            if (keep) view_.push_back(r);
+        }
+        pos_ = view_.empty() ? 0 : 1;
+        return 0;
+    }
+    long Close() override { return 0; }
+    long MoveTo(long record) override {
+        if (record < 1 || record > static_cast<long>(view_.size())) return KV_SETERROR(ERR_END_OF_FILE);
+        pos_ = record;
+        return 0;
+    }
+    long MoveNext() override { return MoveTo(pos_ + 1); }
+    long GetPosition(long* record) override {
+        *record = pos_;
+        return 0;
+    }
+    long GetRecordCount(long* count) override {
+        *count = static_cast<long>(view_.size());
+        return 0;
+    }
+    long FindColumn(const char* name, long* column, long* type, long* readOnly) override {
+        *column = Column(name);
+        *type = *column ? t_->types[*column - 1] : 1;
+        *readOnly = *column && !t_->readOnly.empty() ? t_->readOnly[*column - 1] : 0;
+        return 0;
+    }
+    long GetColumnValue(long column, KVSTRING& out) override {
+        if (pos_ < 1 || pos_ > static_cast<long>(view_.size()) || column < 1) return SetErrorText("No current row.");
+        return out.Str(t_->rows[view_[pos_ - 1]][column - 1].c_str());
+    }
+    long SetColumnValue(long column, const KVSTRING& value) override {
+        pending_[column] = value.Str();
+        return 0;
+    }
+    long LockRecord() override {
+        if (pos_ < 1) return SetErrorText("No current row.");
+        lockedVersion_ = t_->versions[view_[pos_ - 1]];
+        return 0;
+    }
+    long CancelEdit() override {
+        lockedVersion_ = -1;
+        return 0;
+    }
+    long UpdateRecord() override {
+        const size_t row = view_[pos_ - 1];
+        if (lockedVersion_ != t_->versions[row])
+            return SetErrorText("Data in record has been changed or deleted by another user.  You must requery the "
+                                "data before you can update it.");
+        for (const auto& [col, value] : pending_) t_->rows[row][col - 1] = value;
+        pending_.clear();
+        ++t_->versions[row];
+        lockedVersion_ = -1;
+        t_->log.push_back("update " + std::to_string(pos_));
+        return 0;
+    }
+    long InsertRecord() override {
+        std::vector<std::string> row(t_->columns.size());
+        for (const auto& [col, value] : pending_) row[col - 1] = value;
+        pending_.clear();
+        t_->rows.push_back(row);
+        t_->versions.push_back(0);
+        view_.push_back(t_->rows.size() - 1);
+        t_->log.push_back("insert");
+        return 0;
+    }
+    long DeleteRecord() override {
+        const size_t row = view_[pos_ - 1];
+        t_->rows.erase(t_->rows.begin() + static_cast<long>(row));
+        t_->versions.erase(t_->versions.begin() + static_cast<long>(row));
+        t_->log.push_back("delete " + std::to_string(pos_));
+        Open();
+        return 0;
+    }
+
+private:
+    long Column(const char* name) const {
+        std::string n = name ? name : "";
+        if (n.size() >= 2 && n.front() == '[' && n.back() == ']') n = n.substr(1, n.size() - 2);
+        for (size_t i = 0; i < t_->columns.size(); ++i)
+            if (strcasecmp(t_->columns[i].c_str(), n.c_str()) == 0) return static_cast<long>(i + 1);
+        return 0;
+    }
+    MEMTABLE* t_;
+    std::vector<std::pair<long, std::string>> criteria_;
+    std::vector<size_t> view_;
+    long pos_ = 0;
+    std::map<long, std::string> pending_;
+    int lockedVersion_ = -1;
+};
+
+// The tables by source name, installed as the opener while it lives.
+class MemSourceScope {
+public:
+    MemSourceScope() {
+        Current() = this;
+        SetRecordSourceOpener(&Open);
+    }
+    ~MemSourceScope() {
+        SetRecordSourceOpener(nullptr);
+        Current() = nullptr;
+    }
+    MEMTABLE& Table(const std::string& name) { return tables[name]; }
+    std::map<std::string, MEMTABLE> tables;
+
+private:
+    static MemSourceScope*& Current() {
+        static MemSourceScope* current = nullptr;
+        return current;
+    }
+    static long Open(KVDATABASE*, const char* source, KVRECORDSOURCE** out) {
+        auto it = Current()->tables.find(source ? source : "");
+        if (it == Current()->tables.end()) return SetErrorText("Table '%s' not found.", source ? source : "");
+        *out = new MemSource(&it->second);
+        return 0;
+    }
+};
+
+} // namespace formtest
