@@ -46,6 +46,9 @@ struct QUICKCOLUMN {
     std::string name;
     long type = 1;
     long size = 0;
+    // The data attributes the controls copy.
+    bool allowNull = true;
+    std::string format, validationRule, validationText, defaultValue, statusBarText;
 };
 
 struct QUICKCONTROL {
@@ -99,6 +102,30 @@ public:
 private:
     HPS hps_ = nullptr;
 };
+
+class KVDATABASE;
+class KVFORM;
+
+// The shown columns of a record source, in query order.  The query module
+// installs the reader of stored queries and SQL text
+// (SetQuickColumnReader); until then only stored tables are read (their
+// columns as the table definition gives them), and any other source fails
+// with 306, which leaves a blank layout.
+using KVQUICKCOLUMNREADER = long (*)(KVDATABASE* db, const char* source, std::vector<QUICKCOLUMN>* out);
+void SetQuickColumnReader(KVQUICKCOLUMNREADER reader);
+long ReadQuickColumns(KVDATABASE* db, const char* source, std::vector<QUICKCOLUMN>* out);
+
+// The New Form / New Report dialog, then a quick or blank form (report)
+// over the chosen source in its designer, marked as changed when a quick
+// layout was made.  Cancel: 0 and nothing made.  Any failure deletes the
+// new object and is returned.  measure null: the fonts of a presentation
+// space of the main client.
+long DesignNewForm(KVDATABASE* db, const char* proposedSource, KVQUICKMEASURE* measure = nullptr);
+long DesignNewReport(KVDATABASE* db, const char* proposedSource, KVQUICKMEASURE* measure = nullptr);
+// The form or report a quick or blank layout makes (the steps of the two
+// above after the dialog), not yet in a designer; *out null on failure.
+long MakeNewForm(KVDATABASE* db, long isReport, const char* source, bool quick, KVQUICKMEASURE* measure,
+                 KVFORM** out, bool* laidOut);
 
 // The layouts.  resX and resY are the display's resolution (pixels per inch).
 long QuickFormLayout(const std::vector<QUICKCOLUMN>& columns, KVQUICKMEASURE& m, long resX, long resY,
