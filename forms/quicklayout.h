@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gpi/gpi.h"
@@ -43,9 +44,10 @@ constexpr long QUICK_ALIGN_RIGHT = 512;
 // A shown column of the source, in query order: value type 1 text, 2
 // number, 3 date, 4 binary.
 struct QUICKCOLUMN {
+    QUICKCOLUMN(std::string name = "", long type = 1, long size = 0) : name(std::move(name)), type(type), size(size) {}
     std::string name;
-    long type = 1;
-    long size = 0;
+    long type;
+    long size;
     // The data attributes the controls copy.
     bool allowNull = true;
     std::string format, validationRule, validationText, defaultValue, statusBarText;
