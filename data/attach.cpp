@@ -91,6 +91,15 @@ long EndOk(long rc) {
     return 0;
 }
 
+// Closes the statement after a read that gave rc: rc when it failed, else
+// the status of closing.
+long CloseAfter(KVDB& q, long rc) {
+    KVSAVEDERROR saved;
+    long closed = q.Close();
+    if (rc) saved.Restore();
+    return rc ? rc : closed;
+}
+
 long Literal(KVDB& q, const char* text, std::string& out) {
     KVSTRING value(text), literal;
     if (!*text) {
@@ -129,11 +138,7 @@ long ReadDB2Columns(KVDB& q, KVTABLE* t, const std::string& where) {
         if (coltype != "DECIMAL" && coltype != "INTEGER" && coltype != "INT" && coltype != "SMALLINT")
             c->decimals.SetNull();
     }
-    rc = EndOk(rc);
-    KVSAVEDERROR saved;
-    long closed = q.Close();
-    if (rc) saved.Restore();
-    return rc ? rc : closed;
+    return CloseAfter(q, EndOk(rc));
 }
 
 long ReadDB2Keys(KVDB& q, KVTABLE* t, const std::string& where) {
@@ -160,11 +165,7 @@ long ReadDB2Keys(KVDB& q, KVTABLE* t, const std::string& where) {
         }
         if (rc) break;
     }
-    rc = EndOk(rc);
-    KVSAVEDERROR saved;
-    long closed = q.Close();
-    if (rc) saved.Restore();
-    return rc ? rc : closed;
+    return CloseAfter(q, EndOk(rc));
 }
 
 long ReadOracleColumns(KVDB& q, KVTABLE* t, const std::string& table, const std::string& owner) {
@@ -187,11 +188,7 @@ long ReadOracleColumns(KVDB& q, KVTABLE* t, const std::string& table, const std:
         if (dataType == "LONG") c->length.SetNull();
         if (f[3].IsNull()) c->decimals.SetNull();
     }
-    rc = EndOk(rc);
-    KVSAVEDERROR saved;
-    long closed = q.Close();
-    if (rc) saved.Restore();
-    return rc ? rc : closed;
+    return CloseAfter(q, EndOk(rc));
 }
 
 // One value of a one-column lookup on a second statement: found is set
@@ -239,11 +236,7 @@ long ReadOracleKeys(KVDB& q, KVTABLE* t, const std::string& table, const std::st
              })))
             break;
     }
-    rc = EndOk(rc);
-    KVSAVEDERROR saved;
-    long closed = q.Close();
-    if (rc) saved.Restore();
-    return rc ? rc : closed;
+    return CloseAfter(q, EndOk(rc));
 }
 
 long ReadDBaseColumns(KVDB& q, KVTABLE* t, const char* path) {
@@ -263,11 +256,7 @@ long ReadDBaseColumns(KVDB& q, KVTABLE* t, const char* path) {
             break;
         if ((rc = KVLIST<KVCOLUMN>::DataOf(t->columns.Last())->physicalName.Str(f[3].Str()))) break;
     }
-    rc = EndOk(rc);
-    KVSAVEDERROR saved;
-    long closed = q.Close();
-    if (rc) saved.Restore();
-    return rc ? rc : closed;
+    return CloseAfter(q, EndOk(rc));
 }
 
 // The table module keeps a dBASE table's physical name as its path without
@@ -312,13 +301,7 @@ long ChooseTable(KVDB& q, const char* sql, KVSTRING& chosen) {
                            pm::MPFromPtr(item.c_str()));
         rc = q.GetNext();
     }
-    rc = EndOk(rc);
-    {
-        KVSAVEDERROR saved;
-        long closed = q.Close();
-        if (rc) saved.Restore();
-        if (!rc) rc = closed;
-    }
+    rc = CloseAfter(q, EndOk(rc));
     if (rc) {
         pm::DestroyWindow(dlg);
         return rc;

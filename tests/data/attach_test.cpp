@@ -118,20 +118,7 @@ TEST_F(AttachTest, TableTheProgramCreatedComesBackFromEachKind) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.choice);
-        KVTABLE* t = Make("Orders", c.kind,
-                          {{"Order No", 2, 0, 0, 0},
-                           {"Customer", 1, 30, 0, 0},
-                           {"Amount", 2, 0, 2, 1},
-                           {"Ordered", 3, 0, 0, 1},
-                           {"Notes", 1, 0, 0, 1},
-                           {"Picture", 4, 0, 0, 1}});
-        t->AddKey("PK", KEYTYPE_PRIMARY);
-        t->AddKeySegment("PK", "Order No", 0);
-        t->AddKey("ByCustomer", KEYTYPE_UNIQUE);
-        t->AddKeySegment("ByCustomer", "Customer", 0);
-        t->AddKey("ByDate", KEYTYPE_DUPLICATE);
-        t->AddKeySegment("ByDate", "Ordered", 1);
-        t->AddKeySegment("ByDate", "Amount", 0);
+        KVTABLE* t = MakeAllTypes(c.kind);
         ASSERT_EQ(0, t->SaveAll()) << GetErrorText();
         std::string physical = t->physicalName.Str();
 
@@ -144,7 +131,9 @@ TEST_F(AttachTest, TableTheProgramCreatedComesBackFromEachKind) {
         EXPECT_STREQ(physical.c_str(), a->physicalName.Str());
         EXPECT_STREQ(t->dataSource.Str(), a->dataSource.Str());
         EXPECT_EQ(c.described, Describe(a, c.kind != DATASOURCE_DBASE));
-        if (c.kind == DATASOURCE_DBASE) EXPECT_EQ(nullptr, a->keys.First()) << "a dBASE file attaches without keys";
+        if (c.kind == DATASOURCE_DBASE) {
+            EXPECT_EQ(nullptr, a->keys.First()) << "a dBASE file attaches without keys";
+        }
         if (c.kind != DATASOURCE_DBASE) {
             EXPECT_EQ("Select Table to Attach/~Table", listed.at(0));
             EXPECT_NE(listed.end(), std::find(listed.begin(), listed.end(), physical));

@@ -15,6 +15,7 @@
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmwin.h"
 #include "tests/shell/database_fixture.h"
+#include "tests/forms/quickmeasure.h"
 #include "tests/support/boxrecorder.h"
 
 namespace {
@@ -35,17 +36,7 @@ public:
     std::vector<KVFORM*> kept;
 };
 
-class FixedMeasure : public KVQUICKMEASURE {
-public:
-    FixedMeasure() {
-        normalAverage = 6;
-        boldAverage = 7;
-        boldBaseline = 14;
-        baseline24 = 37;
-        baseline10 = 16;
-    }
-    long BoldTextWidth(const std::string& text) override { return 7 * static_cast<long>(text.size()); }
-};
+using formtest::FixedMeasure;
 
 class QuickFormTest : public dbtest::DatabaseTest {
 protected:

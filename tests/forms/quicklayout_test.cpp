@@ -13,22 +13,12 @@
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmwin.h"
+#include "tests/forms/quickmeasure.h"
 #include "tests/support/headless.h"
 
 namespace {
 
-// Metrics of round numbers: every bold character 7 pixels wide.
-class FixedMeasure : public KVQUICKMEASURE {
-public:
-    FixedMeasure() {
-        normalAverage = 6;
-        boldAverage = 7;
-        boldBaseline = 14;
-        baseline24 = 37;
-        baseline10 = 16;
-    }
-    long BoldTextWidth(const std::string& text) override { return 7 * static_cast<long>(text.size()); }
-};
+using formtest::FixedMeasure;
 
 // A control as "section kind name|caption|source left,top widthxheight
 // [right] [size N] [italic]".
