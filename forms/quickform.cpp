@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "data/query.h"
 #include "data/table.h"
 #include "foundation/appbase.h"
 #include "foundation/errors.h"
@@ -18,15 +19,17 @@ namespace {
 
 KVQUICKCOLUMNREADER g_reader = nullptr;
 
-// The columns of a stored table, as the table definition gives them.
+long QueryColumns(KVDATABASE* db, const char* source, std::vector<QUICKCOLUMN>* out);
+
+// The columns of a stored table, as the table definition gives them (the
+// shown columns of "SELECT * FROM [table]", without running it); any other
+// source through the query it makes.
 long TableColumns(KVDATABASE* db, const char* source, std::vector<QUICKCOLUMN>* out) {
     KVTABLE* table = nullptr;
     if (long rc = LoadTable(db, source, &table)) {
-        if (rc == ERR_END_OF_FILE) {
-            ClearError();
-            return KV_SETERROR(ERR_INVALID_DATA_SOURCE);
-        }
-        return rc;
+        if (rc != ERR_END_OF_FILE) return rc;
+        ClearError();
+        return QueryColumns(db, source, out);
     }
     for (KVGLISTITEM* i = table->columns.First(); i; i = i->next) {
         const KVCOLUMN* c = KVLIST<KVCOLUMN>::DataOf(i);
@@ -47,6 +50,31 @@ long TableColumns(KVDATABASE* db, const char* source, std::vector<QUICKCOLUMN>* 
     delete table;
     saved.Restore();
     return 0;
+}
+
+// The shown columns of a stored select query or an SQL select text: the
+// query is opened to learn its columns' value types, then closed.
+long QueryColumns(KVDATABASE* db, const char* source, std::vector<QUICKCOLUMN>* out) {
+    KVQUERY* q = nullptr;
+    if (long rc = QueryFromRecordSource(db, source, &q)) return rc;
+    long rc = q->Open(1);
+    for (KVGLISTITEM* i = rc == 0 ? q->columns.First() : nullptr; i; i = i->next) {
+        const KVQUERYCOLUMN* c = KVLIST<KVQUERYCOLUMN>::DataOf(i);
+        if (!c->visible || c->name.IsNull() || c->field.Comp("*") == 0 || c->isRowId) continue;
+        QUICKCOLUMN col(c->name.Str(), c->ValueType(), c->size);
+        col.allowNull = c->nullable != 0;
+        col.format = c->format.Str();
+        col.validationRule = c->validationRule.Str();
+        col.validationText = c->validationText.Str();
+        col.defaultValue = c->defaultValue.Str();
+        col.statusBarText = c->columnDescription.Str();
+        out->push_back(col);
+    }
+    KVSAVEDERROR saved;
+    if (q->IsOpen()) q->Close();
+    delete q;
+    saved.Restore();
+    return rc;
 }
 
 long Copy(KVFORMCTL* ctl, const QUICKCONTROL& q, const QUICKCOLUMN& c) {

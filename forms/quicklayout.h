@@ -108,11 +108,12 @@ private:
 class KVDATABASE;
 class KVFORM;
 
-// The shown columns of a record source, in query order.  The query module
-// installs the reader of stored queries and SQL text
-// (SetQuickColumnReader); until then only stored tables are read (their
-// columns as the table definition gives them), and any other source fails
-// with 306, which leaves a blank layout.
+// The shown columns of a record source, in query order: a stored table's
+// columns as its definition gives them, else the shown columns of the
+// query the source makes (a stored select query or an SQL select text),
+// opened to learn their value types.  A source that makes no select query
+// fails (306 or the query's error), which leaves a blank layout.
+// SetQuickColumnReader replaces the reader (tests; null: this one).
 using KVQUICKCOLUMNREADER = long (*)(KVDATABASE* db, const char* source, std::vector<QUICKCOLUMN>* out);
 void SetQuickColumnReader(KVQUICKCOLUMNREADER reader);
 long ReadQuickColumns(KVDATABASE* db, const char* source, std::vector<QUICKCOLUMN>* out);

@@ -14,7 +14,10 @@
 #include "forms/section.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmwin.h"
+#include "data/db.h"
+#include "shell/sample.h"
 #include "tests/shell/database_fixture.h"
+#include "tests/support/testsupport.h"
 #include "tests/forms/quickmeasure.h"
 #include "tests/support/boxrecorder.h"
 
@@ -162,6 +165,51 @@ TEST_F(QuickFormTest, CancelBlankAndSourcesThatDoNotOpen) {
         EXPECT_EQ(200, f->sectionWidth.Int());
     }
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+} // namespace
+
+namespace {
+
+class QuickColumnsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(0, mgr_.Init()) << GetErrorText();
+        KVSTRING path;
+        ASSERT_EQ(0, CreateSampleApplication(dir_.file("sample").c_str(), path)) << GetErrorText();
+        ASSERT_EQ(0, KVDATABASE::Open(&db_, path.Str())) << GetErrorText();
+    }
+    void TearDown() override {
+        db_->file.Close();
+        delete db_;
+        ClearError();
+    }
+    std::vector<std::string> Columns(const char* source) {
+        std::vector<QUICKCOLUMN> cols;
+        std::vector<std::string> out;
+        if (ReadQuickColumns(db_, source, &cols)) {
+            out.push_back(std::string("ERROR: ") + GetErrorText());
+            ClearError();
+        }
+        for (const QUICKCOLUMN& c : cols) out.push_back(c.name + " " + std::to_string(c.type));
+        return out;
+    }
+    tbytest::DataSourceHome home_;
+    tbytest::TempDir dir_;
+    KVDBMGR mgr_;
+    KVDATABASE* db_ = nullptr;
+};
+
+TEST_F(QuickColumnsTest, SourcesGiveTheirShownColumnsInQueryOrder) {
+    // Claim: a table gives its columns, a stored select query and an SQL
+    // select text their shown columns with their value types; an action
+    // query or any other text gives no columns.
+    EXPECT_EQ((std::vector<std::string>{"CustomerID 2", "Name 1", "City 1", "Phone 1"}), Columns("customers"));
+    EXPECT_EQ((std::vector<std::string>{"Name 1", "City 1", "Phone 1"}), Columns("Customer list"));
+    EXPECT_EQ((std::vector<std::string>{"City 1", "CustomerID 2"}),
+              Columns("select City, CustomerID from Customers"));
+    EXPECT_EQ(1u, Columns("selectCity from Customers").size()) << "the seventh character must be a blank";
+    EXPECT_EQ(1u, Columns("").size());
 }
 
 } // namespace
