@@ -17,6 +17,7 @@
 #include "data/db.h"
 #include "shell/sample.h"
 #include "tests/shell/database_fixture.h"
+#include "tests/forms/samplefixture.h"
 #include "tests/support/testsupport.h"
 #include "tests/forms/quickmeasure.h"
 #include "tests/support/boxrecorder.h"
@@ -171,19 +172,8 @@ TEST_F(QuickFormTest, CancelBlankAndSourcesThatDoNotOpen) {
 
 namespace {
 
-class QuickColumnsTest : public ::testing::Test {
+class QuickColumnsTest : public formtest::SampleAppTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(0, mgr_.Init()) << GetErrorText();
-        KVSTRING path;
-        ASSERT_EQ(0, CreateSampleApplication(dir_.file("sample").c_str(), path)) << GetErrorText();
-        ASSERT_EQ(0, KVDATABASE::Open(&db_, path.Str())) << GetErrorText();
-    }
-    void TearDown() override {
-        db_->file.Close();
-        delete db_;
-        ClearError();
-    }
     std::vector<std::string> Columns(const char* source) {
         std::vector<QUICKCOLUMN> cols;
         std::vector<std::string> out;
@@ -194,10 +184,6 @@ protected:
         for (const QUICKCOLUMN& c : cols) out.push_back(c.name + " " + std::to_string(c.type));
         return out;
     }
-    tbytest::DataSourceHome home_;
-    tbytest::TempDir dir_;
-    KVDBMGR mgr_;
-    KVDATABASE* db_ = nullptr;
 };
 
 TEST_F(QuickColumnsTest, SourcesGiveTheirShownColumnsInQueryOrder) {
