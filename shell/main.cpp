@@ -21,6 +21,7 @@
 #include "data/db.h"
 #include "data/eval.h"
 #include "data/query.h"
+#include "data/querykind.h"
 #include "data/table.h"
 #include "foundation/errors.h"
 #include "forms/form.h"
@@ -63,6 +64,7 @@ int main(int argc, char* argv[]) {
     SetDeveloperTest(108, RunTestDBTiming);
     SetDeveloperTest(106, TestTable);
     RegisterTableKind();
+    RegisterQueryKind();
     SetMacroEvaluator(EvaluateMacroRow);
     InstallFormKinds();
     SetSampleObjectMaker(AddSampleForms);
