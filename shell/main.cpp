@@ -22,6 +22,7 @@
 #include "data/eval.h"
 #include "data/query.h"
 #include "data/queryd.h"
+#include "data/querykind.h"
 #include "data/table.h"
 #include "foundation/errors.h"
 #include "forms/form.h"
@@ -65,6 +66,7 @@ int main(int argc, char* argv[]) {
     SetDeveloperTest(106, TestTable);
     RegisterTableKind();
     RegisterQueryDesigner();
+    RegisterQueryKind();
     SetMacroEvaluator(EvaluateMacroRow);
     InstallFormKinds();
     SetSampleObjectMaker(AddSampleForms);
