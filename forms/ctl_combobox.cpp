@@ -1,6 +1,4 @@
 // The combo box: an entry with a drop-down list over a row source.  Layer: forms; calls foundation and platform/pm.
-//
-// Not handled yet: the On double click event.
 #include "foundation/errors.h"
 #include "forms/ctl.h"
 #include "platform/pm/pmclasses.h"

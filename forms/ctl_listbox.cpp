@@ -1,6 +1,4 @@
 // The list box over a row source: a table, query or SQL text, a value list or a field list.  Layer: forms; calls foundation and platform/pm.
-//
-// Not handled yet: the On double click event.
 #include "foundation/errors.h"
 #include "forms/ctl.h"
 #include "platform/pm/pmclasses.h"

@@ -1,6 +1,7 @@
 // The static text: a label, its Caption the text.  Layer: forms; calls foundation and platform/pm.
 //
-// Not handled yet: mnemonics that move the focus (Alt+key).
+// Its mnemonic ("~" in the Caption) moves the focus to the control beside
+// it (the section window handles Alt and a character).
 #include "forms/ctl.h"
 #include "platform/pm/pmclasses.h"
 

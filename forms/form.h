@@ -231,7 +231,7 @@ public:
     // The record move of form view (0: the new record), with its commit,
     // events and write; and the moves built on it.
     long GotoRecordInForm(long record);
-    long GotoRecord(long record);
+    long GotoRecord(long record) override;
     long FirstRecord();
     long LastRecord();
     long NextRecord();
@@ -243,10 +243,17 @@ public:
     long RunEvent(const KVSTRING& text);
     long RunEvent(int formEvent) { return RunEvent(events[formEvent]); }
     // Makes the named control current (it must be a tab stop).
-    long GotoControl(const char* controlName);
+    long GotoControl(const char* controlName) override;
     // The SetValue action: the named control current, its value set and
     // shown.
-    long SetControlValue(const char* controlName, const char* text);
+    long SetControlValue(const char* controlName, const char* text) override;
+    // The CancelEvent action: the work that fired the running event stops.
+    long CancelEvent() override {
+        cancelEvent = 1;
+        return 0;
+    }
+    // Stores the find text and options (the search itself comes with find).
+    long SetFindOptions(const char* text, long matchMode, long caseFlag, long forward, long allFields) override;
     // The sections that show the current record: every section but the
     // Detail rows, and the current row.
     bool IsShown(const KVFORMSECTION* section) const;
@@ -267,13 +274,50 @@ public:
     // windows, placed from Left, Top, Width and Height.
     long CreateWindow(HWND owner);
     long ShowWindow();
-    // Places the navigation controls and the sections in the client.
+    // Places the navigation controls and the sections in the client; the
+    // continuous view gets as many Detail rows as fit (a row cut by the
+    // bottom is shown but not counted in rowsShown).
     long Layout();
+    long LayoutRows(KVFORMSECTION* detail, long cx, long top, long bottom);
     // Saves the record, runs Before close (a cancel keeps the form open:
     // non-zero), closes the source and the window, runs After close.  The
     // object itself stays; WM_CLOSE deletes it after a successful Close.
     long Close();
     MRESULT WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) override;
+    // A copy of the Detail section for the continuous view: its stored
+    // attributes and its controls (names, geometry and every attribute, and
+    // value objects of the same types); no window yet.
+    long CloneSection(KVFORMSECTION* detail, KVFORMSECTION** out);
+    // Continuous view: fills the Detail rows from firstShown (the row after
+    // the last record is the blank new record; rows below it are hidden)
+    // and gives the cursor its position back.
+    long ShowRows();
+    // Keeps the current record's row in the window and makes it the
+    // current row.
+    long ScrollToCurrentRecord();
+    long ShowCurrentRow();
+    // The Detail rows in order (the Detail section and its copies).
+    std::vector<KVFORMSECTION*> DetailRows();
+    // Record selection: the current record (SelectRecord), every record,
+    // none; the rows' selected look; the record of a Detail row made current
+    // and selected (its selector clicked).
+    long SelectRecord();
+    long SelectAllRecords();
+    long ClearRecordSelection();
+    long ShowSelection();
+    long SelectRow(KVFORMSECTION* row);
+    // Deletes the selected records after Before delete and the confirmation.
+    long DeleteSelectedRecords();
+    // Gives every Detail row its selector mark.
+    long ShowMarks();
+    // Scrolling the single view: the Detail section's extent beyond the
+    // visible height, moving to a position (clamped), and the scroll bar.
+    long GetScrollExtent(long* extent, long* visible);
+    long ScrollTo(long position);
+    long UpdateScrollBar();
+    // Sizes the frame to the sections (the continuous view keeps as many
+    // whole Detail rows as fit with more than half a row of the client).
+    long SizeToFit();
     // Opens the subform of a subform control in its container window, its
     // records linked to this form's controls.
     long CreateSubformWindow(KVFORMCTL* control);
@@ -387,11 +431,6 @@ private:
 // Deletes a form or report that no window took, keeping the error state
 // as it was (a failure being reported stays the one shown).
 void DiscardForm(KVFORM* form);
-
-// Runs a macro event ("name" or "name.label") of a form in its application
-// file; installed by the macro module (null: macros are not available).
-using FORMMACRORUNNER = long (*)(KVDATABASE* db, const char* macro);
-void SetFormMacroRunner(FORMMACRORUNNER runner);
 
 // The windows of forms as they are built so far: Display opens the form
 // view; the preview, printing and the designer are not available yet.

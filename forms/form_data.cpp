@@ -21,12 +21,12 @@
 #include "platform/pm/msgbox.h"
 #include "platform/pm/pmmsg.h"
 #include "shell/database.h"
+#include "shell/macro.h"
 #include "shell/tabulyst.h"
 
 namespace {
 
 RECORDSOURCEOPENER g_opener = nullptr;
-FORMMACRORUNNER g_macroRunner = nullptr;
 
 template <class F>
 void EachControl(KVFORM* form, F f) {
@@ -72,7 +72,6 @@ long OpenRecordSource(KVDATABASE* db, const char* source, KVRECORDSOURCE** out) 
     return g_opener(db, source, out);
 }
 
-void SetFormMacroRunner(FORMMACRORUNNER runner) { g_macroRunner = runner; }
 
 // ---------------------------------------------------------------------------
 // The record source
@@ -255,7 +254,7 @@ long KVFORM::RefreshControl(KVFORMCTL* c) {
 long KVFORM::RefreshSection(KVFORMSECTION* s) {
     for (KVGLISTITEM* c = s->controls.First(); c; c = c->next)
         if (long rc = RefreshControl(KVLIST<KVFORMCTL>::DataOf(c))) return rc;
-    return s->hwnd ? s->Show() : 0;
+    return s->ShowRow();
 }
 
 bool KVFORM::IsShown(const KVFORMSECTION* s) const {
@@ -284,17 +283,28 @@ long KVFORM::ShowRecordNumber() {
     return recordNumberField.SetText(std::to_string(currentRecord).c_str());
 }
 
+namespace {
+
+// Shows the sections of the current record, each filled by fill (its values
+// from the record, or its defaults).
+long ShowSections(KVFORM* form, long (KVFORM::*fill)(KVFORMSECTION*)) {
+    if (long rc = form->ScrollToCurrentRecord()) return rc;
+    for (KVGLISTITEM* s = form->sections.First(); s; s = s->next) {
+        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
+        if (form->IsShown(section))
+            if (long rc = (form->*fill)(section)) return rc;
+    }
+    form->modified = 0;
+    if (long rc = form->ShowMarks()) return rc;
+    return form->ShowRecordNumber();
+}
+
+} // namespace
+
 long KVFORM::DisplayRecord() {
     EachControl(this, [](KVFORMCTL* c) { c->evalState = 0; });
     newRecord = 0;
-    firstShown = currentRecord;
-    for (KVGLISTITEM* s = sections.First(); s; s = s->next) {
-        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
-        if (IsShown(section))
-            if (long rc = RefreshSection(section)) return rc;
-    }
-    modified = 0;
-    return ShowRecordNumber();
+    return ShowSections(this, &KVFORM::RefreshSection);
 }
 
 long KVFORM::SetControlDefault(KVFORMCTL* c) {
@@ -331,19 +341,12 @@ long KVFORM::SetControlDefault(KVFORMCTL* c) {
 long KVFORM::DefaultSection(KVFORMSECTION* s) {
     for (KVGLISTITEM* c = s->controls.First(); c; c = c->next)
         if (long rc = SetControlDefault(KVLIST<KVFORMCTL>::DataOf(c))) return rc;
-    return s->hwnd ? s->Show() : 0;
+    return s->ShowRow();
 }
 
 long KVFORM::NewBlankRecord() {
     newRecord = 1;
-    firstShown = currentRecord;
-    for (KVGLISTITEM* s = sections.First(); s; s = s->next) {
-        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
-        if (IsShown(section))
-            if (long rc = DefaultSection(section)) return rc;
-    }
-    modified = 0;
-    return ShowRecordNumber();
+    return ShowSections(this, &KVFORM::DefaultSection);
 }
 
 // ---------------------------------------------------------------------------
@@ -440,7 +443,7 @@ long KVFORM::GotoRecordInForm(long record) {
     if (cancelEvent) return 0;
     RunEvent(FORM_EVENT_BEFORECURRENT);
     if (cancelEvent) return 0;
-    selStart = selEnd = 0;
+    ClearRecordSelection();
     if (!recordSource) return 0;
     if (modified) {
         if (long rc = UpdateRecord()) return rc;
@@ -488,6 +491,13 @@ long KVFORM::RunEvent(const KVSTRING& text) {
     KVSTRING trimmed(text);
     trimmed.Trim();
     if (trimmed.IsNull()) return 0;
+    // An event may run anything, closing this form's window included: the
+    // form is kept (WM_CLOSE refuses) until the event is over.
+    struct KEEP {
+        long& count;
+        explicit KEEP(long& c) : count(c) { ++count; }
+        ~KEEP() { --count; }
+    } keep(busy);
     if (trimmed[0] == '=') {
         KVSTRING result;
         long type = 0;
@@ -499,8 +509,7 @@ long KVFORM::RunEvent(const KVSTRING& text) {
         }
         return rc;
     }
-    long rc = g_macroRunner ? g_macroRunner(database, trimmed.Str())
-                            : SetErrorText("Macros are not available in this version.");
+    long rc = RunMacro(database, trimmed.Str());
     if (rc) {
         KVSAVEDERROR saved;
         ShowError("Error running macro: %s", trimmed.Str());
@@ -515,6 +524,14 @@ long KVFORM::GotoControl(const char* controlName) {
     if (control->tabStop.Int() == 0)
         return SetErrorText("Cannot goto control '%s' because it is not a tab stop.", controlName);
     return control->section->SetCurrentControl(control);
+}
+
+long KVFORM::SetFindOptions(const char* text, long matchMode, long caseFlag, long forward, long allFields) {
+    findMatch = matchMode;
+    findCase = caseFlag;
+    findForward = forward;
+    findAllFields = allFields;
+    return findText.Str(text);
 }
 
 long KVFORM::SetControlValue(const char* controlName, const char* text) {

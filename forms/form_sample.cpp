@@ -35,10 +35,21 @@ long CustomerOrdersForm(KVDATABASE* db) {
     KVFORMSECTION* detail = nullptr;
     long rc = form->source.Str("Orders");
     if (rc == 0) rc = form->description.Str("The orders of one customer; the Customers form shows it");
-    if (rc == 0) rc = form->defaultView.Int(FORM_VIEW_SPREADSHEET);
-    if (rc == 0) rc = form->AddSection(&detail, SECTION_DETAIL, 30);
+    // Shown as continuous rows, one order a row.
+    if (rc == 0) rc = form->defaultView.Int(FORM_VIEW_CONTINUOUS);
+    if (rc == 0) rc = form->vcrControls.Int(0);
+    if (rc == 0) rc = form->recordSelectors.Int(0);
+    KVFORMSECTION *header = nullptr, *footer = nullptr;
+    if (rc == 0) rc = form->AddHeaderFooter(&header, 24, &footer, 0);
+    if (rc == 0) rc = form->AddSection(&detail, SECTION_DETAIL, 28);
+    if (rc == 0) rc = header->backColor.Int(CLR_PALEGRAY_INDEX);
     KVFORMCTL* c = nullptr;
     long x = 10;
+    for (const char* heading : {"Order", "Product", "Quantity", "Date"}) {
+        if (rc == 0) rc = header->AddStatic(&c, (std::string(heading) + " heading").c_str(), x, 2, 90, 20, heading);
+        x += 100;
+    }
+    x = 10;
     for (const char* column : {"OrderID", "ProductID", "Quantity", "OrderDate"}) {
         if (rc == 0) rc = detail->AddEntry(&c, column, x, 4, 90, 22, column, 0);
         if (rc == 0) rc = c->gridWidth.Int(96);
@@ -56,7 +67,7 @@ long CustomersForm(KVDATABASE* db) {
     long rc = form->source.Str("Customers");
     if (rc == 0) rc = form->description.Str("Customers with their orders");
     if (rc == 0) rc = form->title.Str("Customers");
-    if (rc == 0) rc = form->width.Int(560);
+    if (rc == 0) rc = form->width.Int(590);
     if (rc == 0) rc = form->height.Int(560);
     if (rc == 0) rc = form->sectionWidth.Int(540);
     if (rc == 0) rc = form->AddHeaderFooter(&header, 40, &footer, 34);

@@ -6,17 +6,20 @@
 // ">>", "+") stand in a row along the bottom of the client window, above
 // which the sections are laid out.
 //
-// Not handled yet: the continuous view (its Detail copies), the spreadsheet
-// view, scrolling of the single view, Size to Fit, Save and Save As of the
-// design, switching to the designer or the spreadsheet, find, the clipboard
-// commands, the subform creation message, record selection.
+// Not handled yet: the spreadsheet view (a form whose view is the
+// spreadsheet is refused with a message), Save As of the design, switching
+// to the designer or the spreadsheet, find, the clipboard commands (Cut,
+// Copy, Paste, Delete of a control's text), the bitmap clipboard formats,
+// the horizontal scroll bar beside the navigation row.
 #include <algorithm>
 #include <string>
 
 #include "data/token.h"
+#include "foundation/appbase.h"
 #include "foundation/errors.h"
 #include "foundation/utility.h"
 #include "forms/form.h"
+#include "forms/printjob.h"
 #include "platform/gpi/gpi.h"
 #include "platform/pm/controls.h"
 #include "platform/pm/pmclasses.h"
@@ -25,8 +28,10 @@
 #include "platform/pm/msgbox.h"
 #include "platform/pm/pmmsg.h"
 #include "platform/pm/pmpaint.h"
+#include "platform/pm/pmqueue.h"
 #include "platform/pm/pmpresparam.h"
 #include "platform/pm/pmwin.h"
+#include "platform/pm/scrollbar.h"
 #include "platform/pm/static.h"
 #include "shell/database.h"
 #include "shell/tabulyst.h"
@@ -46,6 +51,19 @@ constexpr USHORT CMD_UNDO = 185;
 constexpr USHORT CMD_DELETERECORD = 218;
 constexpr USHORT CMD_SAVERECORD = 244;
 constexpr USHORT CMD_REFRESH = 253;
+constexpr USHORT CMD_SAVE = 182;
+constexpr USHORT CMD_DELETESELECTION = 134;
+constexpr USHORT CMD_SELECTALL = 188;
+constexpr USHORT CMD_SELECTRECORD = 247;
+constexpr USHORT CMD_SIZETOFIT = 206;
+constexpr USHORT CMD_LINEUP = 166;
+constexpr USHORT CMD_LINEDOWN = 167;
+constexpr USHORT CMD_TOP = 170;
+constexpr USHORT CMD_BOTTOM = 171;
+constexpr USHORT CMD_PAGEUP = 174;
+constexpr USHORT CMD_PAGEDOWN = 175;
+// A line of the single view's scrolling, in pixels.
+constexpr long kScrollLine = 25;
 // Posted by Open: the subform windows are made once the form shows.
 constexpr ULONG WM_CREATESUBFORMS = WM_USER + 10;
 
@@ -88,12 +106,19 @@ void Report(long rc, const char* message) {
 class KVSTANDARDFORMVIEWS : public KVFORMVIEWS {
 public:
     long Display(KVFORM* form) override { return form->Display(); }
-    long Preview(KVFORM*) override { return SetErrorText("Print preview is not available in this version."); }
-    long Print(KVFORM*, long) override { return SetErrorText("Printing is not available in this version."); }
+    long Preview(KVFORM* form) override { return PreviewForm(form); }
+    long Print(KVFORM* form, long ask) override { return PrintForm(form, ask); }
     long CreateDesigner(KVFORM* form) override {
         return SetErrorText("The %s designer is not available in this version.", KindWord(form->GetType()));
     }
 };
+
+// Pixels in hundredths of an inch: the integer part of pixels * 100 /
+// resolution + 0.5.
+long PixelsToUnits(long pixels, bool vertical) {
+    const long r = appBase ? appBase->resolution[vertical ? 1 : 0] : KV_DEFAULT_RESOLUTION;
+    return static_cast<long>((static_cast<long long>(pixels) * 100 + r / 2) / r);
+}
 
 } // namespace
 
@@ -115,6 +140,7 @@ long KVFORM::Open(HWND owner, long linkCount, const char* const linkFields[], co
     RunEvent(FORM_EVENT_BEFOREOPEN);
     if (cancelEvent) return 0;
     if (!DetailOf(this)) return SetErrorText("Form cannot be opened without a detail section.");
+    if (view == FORM_VIEW_SPREADSHEET) return SetErrorText("The spreadsheet view is not available in this version.");
     if (view != FORM_VIEW_SPREADSHEET) LoadSubforms();
     if (long rc = OpenSource(linkCount, linkFields, linkValues)) return rc;
     if (long rc = CreateWindow(owner)) {
@@ -126,6 +152,7 @@ long KVFORM::Open(HWND owner, long linkCount, const char* const linkFields[], co
     activeSection = DetailOf(this);
     activeSectionKind = SECTION_DETAIL;
     long rc = ShowWindow();
+    if (rc == 0 && recordSource && view == FORM_VIEW_CONTINUOUS && rowsShown > 0) rc = ShowRows();
     if (rc == 0) rc = recordSource ? FirstRecord() : NewBlankRecord();
     // A subform leaves the focus where its top-level form put it.
     if (rc == 0 && !parentForm) rc = activeSection->FocusFirstControl();
@@ -246,6 +273,9 @@ long KVFORM::CreateWindow(HWND owner) {
     static const char kClientFont[] = "8.Helv";
     if (rc == 0) rc = frame->SetPresParam(PP_FONTNAMESIZE, sizeof kFrameFont, kFrameFont);
     if (rc == 0) rc = SetPresParam(PP_FONTNAMESIZE, sizeof kClientFont, kClientFont);
+    if (view != FORM_VIEW_SPREADSHEET)
+        for (KVGLISTITEM* s = sections.First(); s && rc == 0; s = s->next) rc = KVLIST<KVFORMSECTION>::DataOf(s)->Create();
+    // The navigation row after the sections, so that it lies above them.
     if (rc == 0 && vcrControls.Int()) {
         for (int i = 0; i < 5 && rc == 0; ++i)
             rc = navButtons[i].CreateChild(hwnd, kNav[i].text, WS_VISIBLE, 0, 0, kNavButton, kNavHeight,
@@ -259,11 +289,9 @@ long KVFORM::CreateWindow(HWND owner) {
         if (rc == 0) rc = navLabel.SetPresParam(PP_FOREGROUNDCOLORINDEX, sizeof black, &black);
         if (rc == 0) rc = navLabel.SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof white, &white);
     }
-    if (view != FORM_VIEW_SPREADSHEET)
-        for (KVGLISTITEM* s = sections.First(); s && rc == 0; s = s->next) rc = KVLIST<KVFORMSECTION>::DataOf(s)->Create();
     if (rc == 0) rc = Layout();
     if (rc == 0) {
-        for (KVGLISTITEM* s = sections.First(); s; s = s->next) KVLIST<KVFORMSECTION>::DataOf(s)->Show();
+        for (KVGLISTITEM* s = sections.First(); s; s = s->next) KVLIST<KVFORMSECTION>::DataOf(s)->ShowRow();
         changed = 0;
         windowCreated = 1;
     }
@@ -279,6 +307,55 @@ long KVFORM::ShowWindow() {
     if (!frame) return 0;
     long rc = frame->Show();
     if (rc == 0) rc = frame->Activate();
+    return rc;
+}
+
+long KVFORM::LayoutRows(KVFORMSECTION* detail, long cx, long top, long bottom) {
+    const long h = detail->PixelHeight();
+    long rc = 0;
+    // The copies there already: placed while they fit, removed after.
+    KVGLISTITEM* item = sections.Find(detail)->next;
+    KVGLISTITEM* last = sections.Find(detail);
+    while (item && KVLIST<KVFORMSECTION>::DataOf(item)->kind.Int() == SECTION_DETAIL && rc == 0) {
+        KVFORMSECTION* copy = KVLIST<KVFORMSECTION>::DataOf(item);
+        KVGLISTITEM* next = item->next;
+        if (top >= bottom) {
+            if (currentRow == copy) currentRow = nullptr;
+            if (activeSection == copy) activeSection = nullptr;
+            sections.Delete(item);
+        } else {
+            const long shown = std::min(h, bottom - top);
+            rc = copy->Place(0, top, cx, shown);
+            if (shown == h) ++rowsShown;
+            top += shown;
+            last = item;
+        }
+        item = next;
+    }
+    // New copies while there is room.
+    bool made = false;
+    while (top < bottom && rc == 0) {
+        KVFORMSECTION* copy = nullptr;
+        if ((rc = CloneSection(detail, &copy))) break;
+        KVGLISTITEM* added = sections.InsertAfter(last, copy);
+        if (!added) {
+            delete copy;
+            rc = KV_SETERROR(ERR_NO_MEMORY);
+            break;
+        }
+        last = added;
+        rc = copy->Create();
+        const long shown = std::min(h, bottom - top);
+        if (rc == 0) rc = copy->Place(0, top, cx, shown);
+        if (rc == 0) rc = copy->ShowRow();
+        if (shown == h) ++rowsShown;
+        top += shown;
+        made = true;
+    }
+    if (rc == 0 && made && recordSource && windowCreated) {
+        rc = ShowRows();
+        if (rc == 0) rc = ShowCurrentRow();
+    }
     return rc;
 }
 
@@ -307,7 +384,7 @@ long KVFORM::Layout() {
     KVGLISTITEM* s = sections.First();
     for (; s && KVLIST<KVFORMSECTION>::DataOf(s)->kind.Int() < SECTION_DETAIL && rc == 0; s = s->next) {
         KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
-        rc = section->SetPos(0, y, cx, section->PixelHeight());
+        rc = section->Place(0, y, cx, section->PixelHeight());
         y += section->PixelHeight();
     }
     for (KVGLISTITEM* e = sections.Last(); e && KVLIST<KVFORMSECTION>::DataOf(e)->kind.Int() > SECTION_DETAIL && rc == 0;
@@ -315,14 +392,90 @@ long KVFORM::Layout() {
         KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(e);
         const long h = std::min(section->PixelHeight(), std::max(0L, bottom - y));
         bottom -= h;
-        rc = section->SetPos(0, bottom, cx, h);
+        rc = section->Place(0, bottom, cx, h);
     }
-    if (KVFORMSECTION* detail = DetailOf(this); detail && rc == 0) {
-        rc = detail->SetPos(0, y + scrollOffset, cx, detail->PixelHeight());
+    KVFORMSECTION* detail = DetailOf(this);
+    if (detail && rc == 0) {
+        if (y > bottom) y = bottom;
+        const long h = detail->PixelHeight();
+        rc = detail->Place(0, y + scrollOffset, cx, h);
+        y += std::min(h, bottom - y);
         rowsShown = 1;
+        if (view == FORM_VIEW_CONTINUOUS && h > 0 && rc == 0) rc = LayoutRows(detail, cx, y, bottom);
     }
     if (rc == 0) Invalidate();
+    if (rc == 0 && view == FORM_VIEW_SINGLE) rc = UpdateScrollBar();
     return rc;
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling and sizing
+// ---------------------------------------------------------------------------
+
+long KVFORM::GetScrollExtent(long* extent, long* visible) {
+    RECTL client = {};
+    if (long rc = QueryRect(&client)) return rc;
+    long others = vcrControls.Int() ? kNavHeight : 0, detailHeight = 0;
+    for (KVGLISTITEM* s = sections.First(); s; s = s->next) {
+        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
+        if (section->kind.Int() == SECTION_DETAIL)
+            detailHeight = section->PixelHeight();
+        else
+            others += section->PixelHeight();
+    }
+    *visible = client.yTop - client.yBottom - others;
+    *extent = std::max(0L, detailHeight - *visible);
+    return 0;
+}
+
+long KVFORM::ScrollTo(long position) {
+    long extent = 0, visible = 0;
+    if (long rc = GetScrollExtent(&extent, &visible)) return rc;
+    position = std::clamp(position, 0L, extent);
+    if (position == -scrollOffset) return 0;
+    scrollOffset = -position;
+    return Layout();
+}
+
+long KVFORM::UpdateScrollBar() {
+    if (!frame || !frame->hwnd || !(scrollBars.Int() & 2)) return 0;
+    const HWND bar = pm::WindowFromID(frame->hwnd, FID_VERTSCROLL);
+    if (!bar) return 0;
+    long extent = 0, visible = 0;
+    if (long rc = GetScrollExtent(&extent, &visible)) return rc;
+    pm::SendMsg(bar, SBM_SETSCROLLBAR, static_cast<MPARAM>(-scrollOffset), pm::MPFromShorts(1, static_cast<int>(extent)));
+    pm::SendMsg(bar, SBM_SETTHUMBSIZE, pm::MPFromShorts(static_cast<int>(visible), static_cast<int>(extent)), 0);
+    if (visible >= extent && scrollOffset != 0) {
+        scrollOffset = 0;
+        return Layout();
+    }
+    return 0;
+}
+
+long KVFORM::SizeToFit() {
+    long cx = UnitsToPx(sectionWidth.Int(), false) + (recordSelectors.Int() ? UnitsToPx(24, false) : 0);
+    long cy = vcrControls.Int() ? kNavHeight : 0, detailHeight = 0;
+    bool detailCounted = false;
+    for (KVGLISTITEM* s = sections.First(); s; s = s->next) {
+        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
+        if (section->kind.Int() == SECTION_DETAIL) {
+            if (detailCounted) continue;
+            detailCounted = true;
+            detailHeight = section->PixelHeight();
+        }
+        cy += section->PixelHeight();
+    }
+    RECTL client = {};
+    QueryRect(&client);
+    if (view != FORM_VIEW_SINGLE && detailHeight > 0)
+        while (detailHeight / 2 < client.yTop - cy) cy += detailHeight;
+    if (!frame || !frame->hwnd) return 0;
+    // The frame around a client of that size.
+    long fx = 0, fy = 0, fcx = 0, fcy = 0;
+    frame->QueryPos(&fx, &fy, &fcx, &fcy);
+    const long dx = fcx - (client.xRight - client.xLeft), dy = fcy - (client.yTop - client.yBottom);
+    frame->Size(cx + dx, cy + dy);
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -334,6 +487,17 @@ long KVFORM::Close() {
     MRESULT saved = 0;
     SendMsg(WM_COMMAND, pm::MPFromShorts(CMD_SAVERECORD, 0), 0, &saved);
     if (saved) return static_cast<long>(saved);
+    // A changed design (moved or sized, say) may be saved first.
+    if (changed && type == OBJECT_FORM && GetRecNum() != 0 && database) {
+        const ULONG answer = ShowMessageF(MB_YESNOCANCEL | MB_QUERY | MB_MOVEABLE, "Save", "Save %s '%s'?",
+                                          TypeName(), GetName());
+        if (answer == MBID_CANCEL) return KV_SETERROR(ERR_CANCELED);
+        if (answer == MBID_YES) {
+            MRESULT reply = 0;
+            SendMsg(WM_COMMAND, pm::MPFromShorts(CMD_SAVE, 0), 0, &reply);
+            if (changed) return 1;
+        }
+    }
     if (type == OBJECT_FORM) {
         RunEvent(FORM_EVENT_BEFORECLOSE);
         if (cancelEvent) return 1;
@@ -366,7 +530,44 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (application && msg != WM_DESTROY && application->SetActiveObject(this) != 0) ClearError();
     switch (msg) {
     case WM_PAINT: PaintClient(this); return 0;
-    case WM_SIZE: Layout(); return 0;
+    case WM_VSCROLL: {
+        const USHORT how = pm::HiUShort(mp2);
+        const long pos = pm::LoShort(mp2);
+        USHORT command = how == SB_LINEUP ? CMD_LINEUP : how == SB_LINEDOWN ? CMD_LINEDOWN
+                         : how == SB_PAGEUP ? CMD_PAGEUP : how == SB_PAGEDOWN ? CMD_PAGEDOWN : 0;
+        if (command) return WndProc(WM_COMMAND, pm::MPFromShorts(command, 0), 0);
+        if (how == SB_SLIDERPOSITION || how == SB_SLIDERTRACK) Report(ScrollTo(pos), "Error scrolling.");
+        return 0;
+    }
+    case WM_ACTIVATE:
+        if (mp1 && application && frame && !parentForm) {
+            const long type = owner && owner != this && owner->GetType() == OBJECT_TABLE ? WINDOW_TABLEDATASHEET
+                              : owner && owner != this && owner->GetType() == OBJECT_QUERY ? WINDOW_QUERYDATASHEET
+                              : view == FORM_VIEW_SPREADSHEET                             ? WINDOW_FORMSPREADSHEET
+                                                                                          : WINDOW_FORMVIEW;
+            if (application->SetWindowType(frame->hwnd, type)) ShowError("Error setting window type.");
+        }
+        return 0;
+    case WM_MOVE:
+    case WM_SIZE: {
+        // A frame the user moved or sized gives the form its new geometry.
+        long x = 0, y = 0, cx = 0, cy = 0, minimized = 0;
+        if (windowCreated && frame && !parentForm && frame->QueryPos(&x, &y, &cx, &cy, nullptr, &minimized) == 0 &&
+            !minimized) {
+            const long units[4] = {PixelsToUnits(x, false), PixelsToUnits(y, true), PixelsToUnits(cx, false),
+                                   PixelsToUnits(cy, true)};
+            KVNUMBER* fields[4] = {&left, &top, &width, &height};
+            const int first = msg == WM_MOVE ? 0 : 2;
+            for (int i = first; i < first + 2; ++i)
+                if (UnitsToPx(fields[i]->Int(), i % 2 == 1) != (i == 0 ? x : i == 1 ? y : i == 2 ? cx : cy)) {
+                    fields[i]->Int(units[i]);
+                    changed = 1;
+                }
+        }
+        ClearError();
+        if (msg == WM_SIZE) Layout();
+        return 0;
+    }
     case WM_CREATESUBFORMS:
         for (KVGLISTITEM* s = sections.First(); s; s = s->next)
             for (KVGLISTITEM* i = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); i; i = i->next) {
@@ -410,6 +611,11 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (activeSection) Report(activeSection->PrevControl(), "Error moving to previous control.");
             return 0;
         case CMD_DELETERECORD: Report(DeleteRecord(), "Error deleting record."); return 0;
+        case CMD_DELETESELECTION:
+            if (selStart) Report(DeleteSelectedRecords(), "Error deleting selected records.");
+            return 0;
+        case CMD_SELECTRECORD: Report(SelectRecord(), "Error selecting record."); return 0;
+        case CMD_SELECTALL: Report(SelectAllRecords(), "Error selecting all records."); return 0;
         case CMD_SAVERECORD: {
             // The subforms' records first.
             for (KVGLISTITEM* s = sections.First(); s; s = s->next)
@@ -466,6 +672,28 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             return 0;
         }
         case CMD_REFRESH: Report(Requery(), "Error opening source query."); return 0;
+        case CMD_SIZETOFIT:
+            if (parentForm) return parentForm->SendMsg(WM_COMMAND, mp1, mp2), 0;
+            Report(SizeToFit(), "Error sizing window.");
+            return 0;
+        case CMD_SAVE:
+            if (GetRecNum() == 0 || !database) return 0;   // Save As comes with the designer's naming
+            if (Save() != 0)
+                ShowError("Error saving form.");
+            else
+                changed = 0;
+            return 0;
+        case CMD_LINEUP: Report(ScrollTo(-scrollOffset - kScrollLine), "Error scrolling."); return 0;
+        case CMD_LINEDOWN: Report(ScrollTo(-scrollOffset + kScrollLine), "Error scrolling."); return 0;
+        case CMD_TOP: Report(ScrollTo(0), "Error scrolling."); return 0;
+        case CMD_BOTTOM: Report(ScrollTo(32767), "Error scrolling."); return 0;
+        case CMD_PAGEUP:
+        case CMD_PAGEDOWN: {
+            long extent = 0, visible = 0;
+            if (GetScrollExtent(&extent, &visible) == 0)
+                Report(ScrollTo(-scrollOffset + (command == CMD_PAGEUP ? -visible : visible)), "Error scrolling.");
+            return 0;
+        }
         default: break;
         }
         break;

@@ -107,6 +107,17 @@ public:
     MRESULT WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) override;
     // The section's height in pixels.
     long PixelHeight() const;
+    // Places the section (top-down in the form's client); a section with a
+    // record-selector strip is that much narrower and further right, the
+    // strip (0.24 inch wide) at its left.
+    long Place(long x, long y, long cx, long cy);
+    // Shows or hides the section with its strip.
+    long ShowRow();
+    long HideRow();
+    // The mark of a Detail row's selector: "*" the new record, the
+    // current-record triangle, or none; and its selected look.
+    long SetMark(const char* mark);
+    long SetSelected(bool selected);
 
     // ---- Editing at run time (section_edit.cpp) ------------------------------
     // A change typed into a control's window: read-only controls refuse it

@@ -16,6 +16,8 @@
 #include "foundation/errors.h"
 #include "forms/form.h"
 #include "platform/pm/msgbox.h"
+#include "platform/pm/pminput.h"
+#include "platform/pm/pmwin.h"
 
 namespace {
 
@@ -43,6 +45,25 @@ bool IsTwoState(const KVFORMCTL* c) {
 }
 
 void Message(const char* text) { ShowMessage(MB_OK | MB_ERROR | MB_MOVEABLE, nullptr, text); }
+
+// The subforms whose Form link fields name a committed control follow it.
+void RequeryLinkedSubforms(KVFORM* form, const char* controlName) {
+    for (KVGLISTITEM* s = form->sections.First(); s; s = s->next)
+        for (KVGLISTITEM* i = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); i; i = i->next) {
+            KVFORMCTL* c = KVLIST<KVFORMCTL>::DataOf(i);
+            if (!c->subform || !c->subform->hwnd) continue;
+            std::string links = std::string(c->formLinkFields.Str()) + ";";
+            for (size_t start = 0, end; (end = links.find(';', start)) != std::string::npos; start = end + 1) {
+                std::string item = links.substr(start, end - start);
+                while (!item.empty() && item.front() == ' ') item.erase(0, 1);
+                while (!item.empty() && item.back() == ' ') item.pop_back();
+                if (strcasecmp(item.c_str(), controlName) == 0) {
+                    if (c->subform->Requery() != 0) ShowError("Error opening source query.");
+                    break;
+                }
+            }
+        }
+}
 
 } // namespace
 
@@ -149,6 +170,16 @@ long KVFORMSECTION::SetCurrentControl(KVFORMCTL* c) {
         if (rc == 0 && !form->cancelEvent && c->tabStop.Int() != 0) {
             form->RunEvent(c->onEnter);
             if (!form->cancelEvent) form->selStart = form->selEnd = 0;
+            // A control of another Detail row: the form moves to its record.
+            if (kind.Int() == SECTION_DETAIL && form->currentRow && form->currentRow != this) {
+                const std::vector<KVFORMSECTION*> rows = form->DetailRows();
+                for (size_t i = 0; i < rows.size(); ++i)
+                    if (rows[i] == this) {
+                        form->GotoRecord(form->firstShown + static_cast<long>(i));
+                        ClearError();
+                    }
+                if (form->currentRow != this) return 0;
+            }
             currentControl = c;
             if (kind.Int() == SECTION_DETAIL) form->focusName.Copy(c->name);
             form->activeSection = this;
@@ -158,14 +189,26 @@ long KVFORMSECTION::SetCurrentControl(KVFORMCTL* c) {
                 present->ShowValue();
                 present->section->updating = 0;
             }
-            updating = 1;
-            c->ShowValue();
-            updating = 0;
+            // Text kinds now show the plain edit form; the others show the
+            // same either way, and their window may hold the click or the
+            // choice that made them current.
+            const long k = c->Type();
+            if (k == CTL_ENTRY || k == CTL_MLE || k == CTL_SPINBUTTON) {
+                updating = 1;
+                c->ShowValue();
+                updating = 0;
+            }
         }
         if (rc) return rc;
     }
+    // The focus goes to the current control's window, unless it is there
+    // already (inside a combo box's entry, say).
     KVFORMCTL* current = form->activeSection ? form->activeSection->currentControl : nullptr;
-    if (current && current->FormWindow() && current->FormWindow()->hwnd) current->FormWindow()->SetFocus();
+    KVWINDOW* window = current ? current->FormWindow() : nullptr;
+    if (window && window->hwnd) {
+        const HWND focus = pm::QueryFocus();
+        if (focus != window->hwnd && !pm::IsChild(focus, window->hwnd)) window->SetFocus();
+    }
     return 0;
 }
 
@@ -231,6 +274,12 @@ long KVFORMSECTION::UpdateCurrentControl() {
                 return 0;
             }
         }
+        if (target->Type() == CTL_COMBOBOX && target->limitToList.Int() != 0 &&
+            static_cast<KVCOMBOBOX*>(target->FormWindow())->list.selection.Count() == 0) {
+            form->cancelEvent = 1;
+            Message("Value must match one of the values in the list.");
+            return 0;
+        }
         KVSTRING kept;
         if (long rc = target->value->ToEditString(kept)) return rc;
         if (long rc = target->value->Str(text.Str())) return rc;
@@ -244,6 +293,7 @@ long KVFORMSECTION::UpdateCurrentControl() {
         form->RunEvent(target->afterUpdate);
         form->cancelEvent = 0;
         if (long rc = form->RecomputeCalculated()) return rc;
+        RequeryLinkedSubforms(form, target->name.Str());
     }
     if (!form->cancelEvent) form->RunEvent(c->onExit);
     return 0;
@@ -267,20 +317,16 @@ KVFORMCTL* TabStopFrom(KVGLISTITEM* from, bool forward) {
 
 long KVFORMSECTION::FocusFirstControl() {
     KVFORMCTL* c = TabStopFrom(controls.First(), true);
-    if (!c) {
-        currentControl = nullptr;
-        return 0;
-    }
-    return SetCurrentControl(c);
+    if (c) return SetCurrentControl(c);
+    currentControl = nullptr;   // a section without tab stops has no current control
+    return 0;
 }
 
 long KVFORMSECTION::FocusLastControl() {
     KVFORMCTL* c = TabStopFrom(controls.Last(), false);
-    if (!c) {
-        currentControl = nullptr;
-        return 0;
-    }
-    return SetCurrentControl(c);
+    if (c) return SetCurrentControl(c);
+    currentControl = nullptr;
+    return 0;
 }
 
 long KVFORMSECTION::NextControl() {

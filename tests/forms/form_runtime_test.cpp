@@ -13,6 +13,7 @@
 #include "forms/form.h"
 #include "platform/pm/pmsys.h"
 #include "platform/pm/pmpaint.h"
+#include "platform/pm/scrollbar.h"
 #include "shell/function.h"
 #include "tests/forms/memsource.h"
 #include "tests/foundation/inputtest.h"
@@ -27,10 +28,13 @@ namespace {
 // that the script cancels (its Note sets the form's cancel flag).
 std::vector<std::string> g_events;
 std::string g_cancelOn;
+std::string g_closeOn;          // the event during which the form is asked to close
+MRESULT g_closeReply = 0;
 KVFORM* g_form = nullptr;
 
 long NoteWork(KVFUNCTION&, KVSTRING& result, KVSTRING* const args[]) {
     g_events.push_back(args[0]->Str());
+    if (g_form && g_closeOn == args[0]->Str()) g_closeReply = pm::SendMsg(g_form->hwnd, WM_CLOSE, 0, 0);
     if (g_form && g_cancelOn == args[0]->Str()) g_form->cancelEvent = 1;
     return result.Str("0");
 }
@@ -87,6 +91,7 @@ public:
         t.log.clear();
         g_events.clear();
         g_cancelOn.clear();
+        g_closeOn.clear();
     }
     // The form over Customers: the number, the name (not empty) and the city
     // (a validation rule), a calculated control, every event noted.
@@ -398,4 +403,255 @@ TEST_F(FormRuntimeTest, ALinkedSubformFollowsItsMaster) {
     Pump();
     EXPECT_EQ("1002", Shown(order));
     EXPECT_EQ("2", Shown(quantity));
+    // Committing the master's link control requeries the subform at once.
+    TypeInto(id, "3");
+    Key(VK_TAB);
+    EXPECT_EQ("1004", Shown(order)) << "the orders of customer 3";
+}
+
+// The continuous view: as many Detail rows as fit (a cut row is shown but
+// not counted), each showing its record, the blank new record after the
+// last; moving past the rows scrolls them; a click in another row moves to
+// its record.
+TEST_F(FormRuntimeTest, TheContinuousViewShowsARowPerRecord) {
+    Build();
+    form->view = FORM_VIEW_CONTINUOUS;
+    form->vcrControls.Int(0);
+    form->sections.At(0)->height.Int(30);   // 29 pixels a row
+    form->height.Int(100);                  // room for two or three rows in the client
+    Open();
+    RECTL client = {};
+    form->QueryRect(&client);
+    const long rowHeight = form->sections.At(0)->PixelHeight();
+    const long full = client.yTop / rowHeight, cut = client.yTop % rowHeight ? 1 : 0;
+    ASSERT_GE(full, 2);
+    ASSERT_LE(full, 3);
+    const std::vector<KVFORMSECTION*> rows = form->DetailRows();
+    EXPECT_EQ(static_cast<size_t>(full + cut), rows.size()) << "a row for every part of the client";
+    EXPECT_EQ(full, form->rowsShown) << "a row cut by the bottom is not counted";
+    auto nameIn = [&](size_t row) { return Shown(rows[row]->FindControl("Name")); };
+    EXPECT_EQ("Alder Books", nameIn(0));
+    EXPECT_EQ("Birchwood Crafts", nameIn(1));
+    EXPECT_EQ(rows[0], form->currentRow);
+    const long shown = form->rowsShown;
+    for (long i = 1; i <= shown; ++i) Command(163);
+    EXPECT_EQ(shown + 1, form->currentRecord);
+    EXPECT_EQ(2, form->firstShown) << "the rows scrolled by one";
+    EXPECT_EQ(form->currentRow, rows[shown - 1]);
+    // A click into the first row's number moves to that row's record.
+    Click(rows[0]->FindControl("CustomerID")->FormWindow()->hwnd, 5, 8);
+    EXPECT_EQ(2, form->currentRecord);
+    EXPECT_EQ(rows[0], form->currentRow);
+}
+
+// A form window that is sized writes its new size back in hundredths of an
+// inch and marks the form changed; its frame title is the Title, or "Form: "
+// and the name without one.
+TEST_F(FormRuntimeTest, SizingTheWindowWritesTheGeometryBack) {
+    Build();
+    form->title.SetNull();
+    Open();
+    EXPECT_EQ("Form: Customers", pm::WindowText(form->frame->hwnd));
+    EXPECT_EQ(0, form->GetChanged());
+    ASSERT_EQ(0, form->frame->Size(288, 192));
+    Pump();
+    EXPECT_EQ(300, form->width.Int()) << "288 pixels at 96 per inch";
+    EXPECT_EQ(200, form->height.Int());
+    EXPECT_EQ(1, form->GetChanged());
+}
+
+// A form asked to close while a record move runs its events is not deleted
+// under the move: the close is refused with a message, the move finishes,
+// and a later close succeeds.
+TEST_F(FormRuntimeTest, AFormIsNotClosedWhileARecordMoves) {
+    Build();
+    Open();
+    g_closeOn = "BeforeCurrent";
+    Command(163);
+    EXPECT_NE(0u, g_closeReply) << "refused while busy";
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ("Form 'Customers' is busy and cannot be closed now.", boxes.boxes.back().text);
+    EXPECT_EQ(2, form->currentRecord) << "the move went on";
+    EXPECT_EQ("Birchwood Crafts", Shown(name));
+    g_closeOn.clear();
+    EXPECT_EQ(0u, pm::SendMsg(form->hwnd, WM_CLOSE, 0, 0)) << "closes once the move is over";
+    form = nullptr;   // deleted by its window
+}
+
+// Access keys: Alt and the character after "~" in a label's Caption makes
+// current the tab-stop control at or below and right of the label; a
+// command button's runs its On push.
+TEST_F(FormRuntimeTest, AccessKeysReachTheirControls) {
+    Build();
+    KVFORMSECTION* detail = form->sections.At(0);
+    KVFORMCTL *label = nullptr, *button = nullptr;
+    ASSERT_EQ(0, detail->AddStatic(&label, "City label", 20, 70, 90, 22, "~City:"));
+    ASSERT_EQ(0, detail->AddButton(&button, "Go", 20, 150, 90, 30, "~Next"));
+    button->onPush.Str("=Note(\"pushed\")");
+    Open();
+    g_events.clear();
+    Key('c', KC_ALT, 'c');
+    EXPECT_EQ(city, form->activeSection->currentControl) << "the label's control became current";
+    Key('n', KC_ALT, 'n');
+    EXPECT_EQ((std::vector<std::string>{"pushed"}), g_events);
+}
+
+// Input into every kind that takes it, through the keyboard and the mouse,
+// committed and written; the table holds what was entered.
+TEST_F(FormRuntimeTest, EveryInputKindCommitsItsValue) {
+    MEMTABLE& t = tables.Table("Things");
+    t.columns = {"Text", "Notes", "City", "Qty", "Active", "Flag", "Kind", "Product"};
+    t.types = {1, 1, 1, 2, 2, 2, 2, 1};
+    t.rows = {{"a", "b", "Boston", "1", "0", "0", "1", "101"}};
+    t.versions = {0};
+    ASSERT_EQ(0, KVFORM::New(&form, "Things", 0, nullptr));
+    g_form = form;
+    form->source.Str("Things");
+    form->width.Int(600);
+    form->height.Int(420);
+    KVFORMSECTION* s = nullptr;
+    ASSERT_EQ(0, form->AddSection(&s, SECTION_DETAIL, 380));
+    KVFORMCTL *text, *notes, *cityBox, *qty, *active, *flag, *kind, *shop, *trade, *product;
+    ASSERT_EQ(0, s->AddEntry(&text, "Text", 10, 10, 150, 22, "Text", 0));
+    ASSERT_EQ(0, s->AddMLE(&notes, "Notes", 10, 40, 150, 44, "Notes", 0));
+    ASSERT_EQ(0, s->AddComboBox(&cityBox, "City", 10, 100, 150, 22));
+    cityBox->source.Str("City");
+    cityBox->rowSourceType.Int(1);
+    cityBox->rowSource.Str("Boston;Chicago;Denver");
+    ASSERT_EQ(0, s->AddSpinButton(&qty, "Qty", 10, 140, 80, 22));
+    qty->source.Str("Qty");
+    ASSERT_EQ(0, s->AddCheckBox(&active, "Active", 200, 10, 20, 20));
+    active->source.Str("Active");
+    ASSERT_EQ(0, s->AddToggleButton(&flag, "Flag", 200, 40, 80, 24, "Flag", "Flag"));
+    ASSERT_EQ(0, s->AddGroupBox(&kind, "Kind", 200, 80, 120, 80));
+    kind->source.Str("Kind");
+    ASSERT_EQ(0, s->AddRadioButton(&shop, "Shop", 210, 100, 20, 20));
+    ASSERT_EQ(0, s->AddRadioButton(&trade, "Trade", 210, 130, 20, 20));
+    shop->inGroup.Str("Kind");
+    shop->optionValue.Str("1");
+    trade->inGroup.Str("Kind");
+    trade->optionValue.Str("2");
+    ASSERT_EQ(0, s->AddListBox(&product, "Product", 350, 10, 150, 100));
+    product->source.Str("Product");
+    product->rowSourceType.Int(1);
+    product->rowSource.Str("101;102;103");
+    ASSERT_EQ(0, form->Display()) << GetErrorText();
+    Pump();
+    EXPECT_EQ("1", Shown(shop)) << "the group shows its value";
+    EXPECT_EQ("0", Shown(trade));
+
+    TypeInto(text, "typed");
+    TypeInto(notes, "two words");
+    KVCOMBOBOX* combo = static_cast<KVCOMBOBOX*>(cityBox->FormWindow());
+    combo->entry.SetFocus();
+    Pump();
+    Key(VK_END);
+    for (int i = 0; i < 10; ++i) Key(VK_BACKSPACE);
+    TypeText("Denver");
+    TypeInto(qty, "7");
+    Click(active->FormWindow()->hwnd, 5, 5);
+    Click(flag->FormWindow()->hwnd, 10, 10);
+    Click(trade->FormWindow()->hwnd, 7, 7);
+    RECTL r = {};
+    product->FormWindow()->QueryRect(&r);
+    Click(product->FormWindow()->hwnd, 20, r.yTop - 24);   // the second row
+    Command(244);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    EXPECT_EQ((std::vector<std::string>{"typed", "two words", "Denver", "7", "1", "1", "2", "102"}), t.rows[0]);
+    EXPECT_EQ(0, form->modified);
+}
+
+// The single view scrolls a Detail section taller than the window by lines
+// and by the scroll bar's slider, never past its extent; a combo box limited
+// to its list refuses a value that is not in it.
+TEST_F(FormRuntimeTest, TheSingleViewScrollsAndLimitedListsRefuse) {
+    Build();
+    form->sections.At(0)->height.Int(600);
+    KVFORMCTL* limited = nullptr;
+    ASSERT_EQ(0, form->sections.At(0)->AddComboBox(&limited, "Town", 120, 130, 150, 22));
+    limited->rowSourceType.Int(1);
+    limited->rowSource.Str("Boston;Chicago");
+    limited->limitToList.Int(1);
+    Open();
+    long extent = 0, visible = 0;
+    ASSERT_EQ(0, form->GetScrollExtent(&extent, &visible));
+    ASSERT_GT(extent, 25);
+    pm::SendMsg(form->hwnd, WM_VSCROLL, 0, pm::MPFromShorts(0, SB_LINEDOWN));
+    Pump();
+    EXPECT_EQ(-25, form->scrollOffset);
+    long x = 0, y = 0, cx = 0, cy = 0;
+    form->sections.At(0)->QueryPos(&x, &y, &cx, &cy);
+    EXPECT_EQ(-25, y) << "the Detail section moved up by a line";
+    pm::SendMsg(form->hwnd, WM_VSCROLL, 0, pm::MPFromShorts(30000, SB_SLIDERPOSITION));
+    Pump();
+    EXPECT_EQ(-extent, form->scrollOffset) << "clamped to the extent";
+    pm::SendMsg(form->hwnd, WM_COMMAND, pm::MPFromShorts(170, 0), 0);
+    EXPECT_EQ(0, form->scrollOffset);
+
+    KVCOMBOBOX* combo = static_cast<KVCOMBOBOX*>(limited->FormWindow());
+    combo->entry.SetFocus();
+    Pump();
+    TypeText("Nowhere");
+    Command(163);
+    EXPECT_EQ(1, form->currentRecord) << "the move is refused";
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ("Value must match one of the values in the list.", boxes.boxes.back().text);
+}
+
+// Record selectors: each Detail row's selector marks the current record
+// (the new record with "*"); clicking one selects its row's record; every
+// record can be selected and the selection deleted after the confirmation.
+TEST_F(FormRuntimeTest, RecordSelectorsSelectAndDeleteRecords) {
+    Build();
+    form->view = FORM_VIEW_CONTINUOUS;
+    form->vcrControls.Int(0);
+    form->sections.At(0)->height.Int(30);
+    form->height.Int(160);
+    Open();
+    const std::vector<KVFORMSECTION*> rows = form->DetailRows();
+    ASSERT_GE(rows.size(), 4u);
+    auto mark = [&](size_t row) {
+        KVSTRING text;
+        KVLIST<KVFORMCTL>::DataOf(rows[row]->selectorStrip->controls.First())->FormWindow()->GetText(text);
+        return std::string(text.Str());
+    };
+    EXPECT_EQ("\xE2\x96\xB6", mark(0)) << "the current record";
+    EXPECT_EQ("", mark(1));
+    EXPECT_EQ("*", mark(3)) << "the row after the last record is the new record";
+    KVFORMCTL* selector = KVLIST<KVFORMCTL>::DataOf(rows[1]->selectorStrip->controls.First());
+    Click(selector->FormWindow()->hwnd, 5, 5);
+    EXPECT_EQ(2, form->currentRecord);
+    EXPECT_EQ(2, form->selStart);
+    EXPECT_EQ(2, form->selEnd);
+    EXPECT_EQ("\xE2\x96\xB6", mark(1));
+    Command(188);
+    EXPECT_EQ(1, form->selStart);
+    EXPECT_EQ(3, form->selEnd);
+    g_events.clear();
+    Command(134);
+    EXPECT_EQ((std::vector<std::string>{"delete 1", "delete 1", "delete 1"}), Table().log);
+    EXPECT_TRUE(Table().rows.empty());
+    EXPECT_EQ(1, form->newRecord) << "nothing left but the new record";
+    EXPECT_EQ("AfterDelete", g_events.back());
+}
+
+// Tab order: Tab and Shift+Tab move through the tab-stop controls of the
+// section in control order (labels and calculated controls included only
+// when they are tab stops); Tab on the last one goes to the next record.
+TEST_F(FormRuntimeTest, TabMovesThroughTheTabStopsAndOnToTheNextRecord) {
+    Build();
+    card->tabStop.Int(0);
+    Open();
+    EXPECT_EQ(id, form->activeSection->currentControl) << "the first tab stop is current after opening";
+    Key(VK_TAB);
+    EXPECT_EQ(name, form->activeSection->currentControl);
+    Key(VK_TAB);
+    EXPECT_EQ(city, form->activeSection->currentControl);
+    Key(VK_BACKTAB, KC_SHIFT);
+    EXPECT_EQ(name, form->activeSection->currentControl);
+    Key(VK_TAB);
+    Key(VK_TAB);   // past the last tab stop: the next record, its first control
+    EXPECT_EQ(2, form->currentRecord);
+    EXPECT_EQ(id, form->activeSection->currentControl);
+    EXPECT_EQ("2", Shown(id));
 }

@@ -1,5 +1,6 @@
-// forms_demo [OUT.png]: the sample application's Customers form in form
-// view over the sample's customers, for screenshots.  The rows come from an
+// forms_demo [OUT.png [FORM [continuous]]]: a form of the sample
+// application (Customers unless named) over the sample's customers and
+// orders, in its own view or the continuous one, for screenshots.  The rows come from an
 // in-memory record source holding the sample's customers (the query
 // layer's cursor is not connected to forms yet).  On the headless display
 // the desktop goes to OUT.png; on X11 it runs until its window is closed.
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "foundation/appbase.h"
 #include "foundation/errors.h"
@@ -45,14 +47,22 @@ int main(int argc, char* argv[]) {
     t.rows = {{"1", "Alder Books", "Boston", "617-555-0101"}, {"2", "Birchwood Crafts", "Chicago", "312-555-0147"},
               {"3", "Cedar Office Supply", "Boston", "617-555-0190"}};
     t.versions = {0, 0, 0};
+    formtest::MEMTABLE& o = tables.Table("Orders");
+    o.columns = {"OrderID", "CustomerID", "ProductID", "Quantity", "OrderDate"};
+    o.types = {DATATYPE_NUMBER, DATATYPE_NUMBER, DATATYPE_NUMBER, DATATYPE_NUMBER, DATATYPE_DATE};
+    o.rows = {{"1001", "1", "101", "10", "1994-03-01"}, {"1002", "1", "102", "2", "1994-03-04"},
+              {"1003", "2", "103", "1", "1994-03-09"},  {"1004", "3", "104", "25", "1994-03-15"},
+              {"1005", "1", "105", "6", "1994-03-22"},  {"1008", "3", "102", "12", "1994-04-19"}};
+    o.versions = std::vector<int>(o.rows.size(), 0);
     KVDATABASE* db = nullptr;
     KVFORM* form = nullptr;
     long rc = KVDATABASE::Open(&db, path.Str());
-    if (rc == 0) rc = LoadFormObject(db, OBJECT_FORM, "Customers", &form);
-    if (rc == 0) rc = form->Display();
-    if (rc == 0 && argc > 2 && std::string(argv[2]) == "next") {
-        form->NextRecord();
+    if (rc == 0) rc = LoadFormObject(db, OBJECT_FORM, argc > 2 ? argv[2] : "Customers", &form);
+    if (rc == 0 && argc > 3 && std::string(argv[3]) == "continuous") {
+        form->view = FORM_VIEW_CONTINUOUS;
+        form->height.Int(300);
     }
+    if (rc == 0) rc = form->Display();
     if (rc) std::fprintf(stderr, "forms_demo: %s\n", GetErrorText());
     pm::ProcessPending(app.anchorBlock);
     const bool headless = pm::QueryDisplayKind() == pm::DisplayKind::Headless;
