@@ -16,17 +16,19 @@
 #include "platform/pm/msgbox.h"
 #include "platform/pm/pmqueue.h"
 #include "shell/database.h"
+#include "shell/macro.h"
 #include "tests/forms/designfixture.h"
+#include "tests/shell/database_fixture.h"
 #include "tests/support/boxrecorder.h"
 #include "tests/support/testsupport.h"
 
 namespace {
 
-std::vector<std::string> g_macrosRun;
-
-long RunMacroStandIn(KVDATABASE*, const char* macro) {
-    g_macrosRun.emplace_back(macro);
-    return 0;
+// Macro rows are shown instead of evaluated.
+long ShowRow(const char* text, KVSTRING& result, long& type, void*, MacroResolver) {
+    ShowMessage(MB_OK, nullptr, text);
+    type = DATATYPE_STRING;
+    return result.Str("");
 }
 
 class DesignToolsTest : public formtest::DesignerTest {
@@ -37,17 +39,16 @@ protected:
         // of it, the sheet at the top right).
         app.floatingWindowRects[FLOATING_FIELDLIST] = RECTL{520, 300, 630, 470};
         InstallDesignToolWindows();
+        previousEvaluator = SetMacroEvaluator(ShowRow);
         SetDesignColumns([](KVDATABASE*, const char* source, std::vector<std::string>* names) -> long {
             if (std::string(source) != "Customers") return SetErrorText("no such source");
             *names = {"CustomerID", "Name", "City"};
             return 0;
         });
-        g_macrosRun.clear();
-        SetFormMacroRunner(RunMacroStandIn);
     }
     void TearDown() override {
-        SetFormMacroRunner(nullptr);
         SetDesignColumns(nullptr);
+        SetMacroEvaluator(previousEvaluator);
         formtest::DesignerTest::TearDown();
         RemoveDesignToolWindows();
     }
@@ -93,6 +94,8 @@ protected:
         sheet.Commit();
         Pump();
     }
+    MacroEvaluator previousEvaluator = nullptr;
+
     static std::vector<std::string> Labels(KVATTRWIN& sheet) {
         std::vector<std::string> out;
         for (KVGLISTITEM* i = sheet.attrs.First(); i; i = i->next) out.emplace_back(KVLIST<KVATTR>::DataOf(i)->name.Str());
@@ -199,6 +202,11 @@ TEST_F(DesignToolsTest, AFormDesignedFromScratchOpensWithItsSubformAndMacro) {
     lines->Command(182);
     ASSERT_EQ(0, lines->form->GetChanged()) << GetErrorText();
 
+    // The macro the button's event names.
+    KVSTRING macro(dbtest::MacroRecord("Greeting").c_str());
+    KVNUMBER number;
+    ASSERT_EQ(0, db->InsertObject(number, OBJECT_MACRO, macro)) << GetErrorText();
+
     KVFORMDESIGNER* d = Design("Orders");
     KVATTRWIN& sheet = DesignToolsOf(d)->attributes;
     ClickTool(d, CTL_SUBFORM);
@@ -221,8 +229,10 @@ TEST_F(DesignToolsTest, AFormDesignedFromScratchOpensWithItsSubformAndMacro) {
     EXPECT_EQ(CTL_SUBFORM, sub->Type());
     EXPECT_STREQ("Lines", sub->source.Str());
     EXPECT_STREQ("Greeting", button->onPush.Str());
-    EXPECT_EQ(0, loaded->RunEvent(button->onPush));
-    EXPECT_EQ(std::vector<std::string>{"Greeting"}, g_macrosRun);
+    boxes.boxes.clear();
+    EXPECT_EQ(0, loaded->RunEvent(button->onPush)) << GetErrorText();
+    ASSERT_EQ(1u, boxes.boxes.size()) << "the macro's message";
+    EXPECT_EQ("Msg(\"Hello\")", boxes.boxes[0].text);
     EXPECT_EQ(0, loaded->LoadSubforms());
     ASSERT_TRUE(sub->subform);
     EXPECT_STREQ("Lines", sub->subform->GetName());
