@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "data/query.h"
 #include "foundation/errors.h"
 #include "foundation/utility.h"
 #include "platform/gpi/gpibitmap.h"
@@ -361,9 +362,27 @@ KVSTANDARDTOOLS g_standardTools;
 
 void SetDesignColumns(DESIGNCOLUMNS columns) { g_columns = columns; }
 
-void InstallDesignToolWindows() { SetDesignToolWindows(&g_standardTools); }
+long QueryColumns(KVDATABASE* db, const char* source, std::vector<std::string>* names) {
+    KVQUERY* made = nullptr;
+    if (long rc = QueryFromRecordSource(db, source, &made)) return rc;
+    std::unique_ptr<KVQUERY> query(made);
+    // Opened read-only for its columns, and closed again at once.
+    if (long rc = query->Open(1)) return rc;
+    for (KVGLISTITEM* i = query->columns.First(); i; i = i->next) {
+        KVQUERYCOLUMN* c = KVLIST<KVQUERYCOLUMN>::DataOf(i);
+        if (c->visible) names->emplace_back(c->name.Str());
+    }
+    query->Close();
+    return 0;
+}
+
+void InstallDesignToolWindows() {
+    SetDesignToolWindows(&g_standardTools);
+    if (!g_columns) g_columns = QueryColumns;
+}
 void RemoveDesignToolWindows() {
     if (DesignToolWindows() == &g_standardTools) SetDesignToolWindows(nullptr);
+    if (g_columns == QueryColumns) g_columns = nullptr;
 }
 KVDESIGNTOOLSET* DesignToolsOf(KVFORMDESIGNER* designer) { return g_standardTools.Of(designer, false); }
 

@@ -4,7 +4,7 @@
 //
 // InstallDesignToolWindows makes them the designer's (KVDESIGNTOOLWINDOWS,
 // forms/formdesigner.h).  The field list reads the record source's column
-// names through a DESIGNCOLUMNS function, which the query layer installs.
+// names through a DESIGNCOLUMNS function (QueryColumns in the program).
 #pragma once
 
 #include <memory>
@@ -19,6 +19,9 @@
 // statement) of an application file, those shown only.
 using DESIGNCOLUMNS = long (*)(KVDATABASE* db, const char* source, std::vector<std::string>* names);
 void SetDesignColumns(DESIGNCOLUMNS columns);
+// The query layer's: the source opened read-only for its shown columns.
+// InstallDesignToolWindows installs it when no other is set.
+long QueryColumns(KVDATABASE* db, const char* source, std::vector<std::string>* names);
 
 // Tool ids beside the control kinds.
 constexpr long TOOL_POINTER = 101;
