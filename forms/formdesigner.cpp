@@ -41,13 +41,19 @@ public:
     long Preview(KVFORM* form) override { return Next()->Preview(form); }
     long Print(KVFORM* form, long ask) override { return Next()->Print(form, ask); }
     long CreateDesigner(KVFORM* form) override {
-        auto* designer = new KVFORMDESIGNER(form);
-        form->designWindow.reset(designer);
+        // A designer whose windows a view command closed opens again on the
+        // same object: that object may be the one whose command is running.
+        KVFORMDESIGNER* designer = DesignerOf(form);
+        const bool made = !designer;
+        if (made) {
+            designer = new KVFORMDESIGNER(form);
+            form->designWindow.reset(designer);
+        }
         long rc = designer->Create();
         if (rc) {
             KVSAVEDERROR saved;
             designer->CloseWindows();
-            form->designWindow.reset();
+            if (made) form->designWindow.reset();
             saved.Restore();
         }
         return rc;

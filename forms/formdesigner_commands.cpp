@@ -56,8 +56,9 @@ MRESULT KVFORMDESIGNER::Command(USHORT id) {
         if (!report) return 0;
         {
             KVFORM* f = form;
+            // The windows go; this object stays with the form for the next
+            // time it is designed.
             CloseWindows();
-            f->designWindow.reset();   // this object is gone from here on
             if (long rc = FormViews() ? FormViews()->Preview(f) : SetErrorText("Print preview is not available.")) {
                 (void)rc;
                 ShowError("Error previewing report.");
@@ -134,7 +135,6 @@ MRESULT KVFORMDESIGNER::Command(USHORT id) {
         KVFORM* f = form;
         const long changed = f->GetChanged();
         CloseWindows();
-        f->designWindow.reset();   // this object is gone from here on
         f->view = id == 193 ? FORM_VIEW_SPREADSHEET
                             : (f->defaultView.Int() == FORM_VIEW_SPREADSHEET ? FORM_VIEW_CONTINUOUS : f->defaultView.Int());
         if (long rc = FormViews() ? FormViews()->Display(f) : SetErrorText("Form view is not available.")) {

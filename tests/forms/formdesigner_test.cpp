@@ -438,3 +438,41 @@ TEST_F(FormDesignerTest, ScrollingStopsAtTheDesignArea) {
 }
 
 } // namespace
+
+namespace {
+
+// Views that refuse to show anything.
+class REFUSINGVIEWS : public KVFORMVIEWS {
+public:
+    long Display(KVFORM*) override { return SetErrorText("no form view"); }
+    long Preview(KVFORM*) override { return SetErrorText("no preview"); }
+    long Print(KVFORM*, long) override { return SetErrorText("no printer"); }
+    long CreateDesigner(KVFORM*) override { return SetErrorText("not used"); }
+};
+
+TEST_F(FormDesignerTest, AFailingViewReturnsToTheDesigner) {
+    REFUSINGVIEWS refusing;
+    SetFormViews(DesignerFormViews(&refusing));
+    KVFORMDESIGNER* d = Open("Orders");
+    d->Command(197);   // a change, kept across the view switch
+    boxes.boxes.clear();
+    d->Command(263);
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_NE(std::string::npos, boxes.boxes[0].text.find("Error opening form."));
+    ASSERT_EQ(d, DesignerOf(d->form)) << "the same designer opens again";
+    ASSERT_TRUE(d->Frame() && d->Frame()->hwnd);
+    EXPECT_EQ(1, d->form->GetChanged());
+    EXPECT_EQ(3u, d->surfaces.size());
+
+    KVFORMDESIGNER* r = Open("Sales", 1);
+    boxes.boxes.clear();
+    r->Command(263);   // no form view of a report
+    EXPECT_TRUE(boxes.boxes.empty());
+    r->Command(120);
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_NE(std::string::npos, boxes.boxes[0].text.find("Error previewing report."));
+    EXPECT_TRUE(r->Frame() && r->Frame()->hwnd);
+    SetFormViews(DesignerFormViews(nullptr));
+}
+
+} // namespace
