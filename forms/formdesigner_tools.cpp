@@ -449,16 +449,8 @@ void FormAttributes(KVFORMDESIGNER* d, KVATTRWIN* sheet) {
 void SectionAttributes(KVFORMDESIGNER* d, KVATTRWIN* sheet, KVFORMSECTION* s) {
     if (!sheet->hwnd) return;
     sheet->Clear();
-    static const char* const kTitles[] = {"",
-                                          "Header Section",
-                                          "Page Header Section",
-                                          "Group Header Section",
-                                          "Detail Section",
-                                          "Group Footer Section",
-                                          "Page Footer Section",
-                                          "Footer Section"};
-    const long k = s->kind.Int();
-    if (k >= 1 && k <= 7) SetTitle(sheet, kTitles[k]);
+    // Other kinds keep the title.
+    if (*SectionKindTitle(s->kind.Int())) SetTitle(sheet, SectionKindTitle(s->kind.Int()));
     Add(sheet, &s->height, {"Height", nullptr, 0, 0, 1, 11, Height});
     if (d->form->GetType() == OBJECT_REPORT) {
         Add(sheet, &s->onFormat, {"On format", nullptr, 0, 0, 1, 254, Changed});
