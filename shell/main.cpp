@@ -20,6 +20,7 @@
 #include "data/datasources.h"
 #include "data/db.h"
 #include "data/eval.h"
+#include "data/query.h"
 #include "data/table.h"
 #include "foundation/errors.h"
 #include "forms/form.h"
@@ -81,7 +82,12 @@ int main(int argc, char* argv[]) {
         }
         KVDBSOURCES dataSources;
         KVDATABASEFILES files;
+        // List boxes read tables, queries and select statements of the
+        // current application file through queries.
+        KVQUERYROWHOST rowSources;
+        SetRowSourceHost(&rowSources);
         int status = RunTabulyst(argc, argv, &dataSources, &files, display);
+        SetRowSourceHost(nullptr);
         if (status != 0 && GetErrorCode() != 0) std::fprintf(stderr, "Tabulyst could not start: %s\n", GetErrorText());
         return status;
     } catch (const std::bad_alloc&) {
