@@ -8,7 +8,7 @@
 //
 // Not handled yet: the spreadsheet view (a form whose view is the
 // spreadsheet is refused with a message), Save As of the design, switching
-// to the designer or the spreadsheet, find, the clipboard commands (Cut,
+// to the designer or the spreadsheet, the clipboard commands (Cut,
 // Copy, Paste, Delete of a control's text), the bitmap clipboard formats,
 // the horizontal scroll bar beside the navigation row.
 #include <algorithm>
@@ -53,6 +53,8 @@ constexpr USHORT CMD_REFRESH = 253;
 constexpr USHORT CMD_SAVE = 182;
 constexpr USHORT CMD_DELETESELECTION = 134;
 constexpr USHORT CMD_SELECTALL = 188;
+constexpr USHORT CMD_FIND = 248;
+constexpr USHORT CMD_FINDNEXT = 291;
 constexpr USHORT CMD_SELECTRECORD = 247;
 constexpr USHORT CMD_SIZETOFIT = 206;
 constexpr USHORT CMD_LINEUP = 166;
@@ -615,6 +617,14 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             return 0;
         case CMD_SELECTRECORD: Report(SelectRecord(), "Error selecting record."); return 0;
         case CMD_SELECTALL: Report(SelectAllRecords(), "Error selecting all records."); return 0;
+        case CMD_FIND:
+        case CMD_FINDNEXT:
+            if (recordSource && activeSection && activeSection->currentControl) {
+                long rc = command == CMD_FIND ? FindDialog() : 0;
+                if (!rc) rc = Find(command == CMD_FIND ? 1 : 0);
+                Report(rc, "Error performing find.");
+            }
+            return 0;
         case CMD_SAVERECORD: {
             // The subforms' records first.
             for (KVGLISTITEM* s = sections.First(); s; s = s->next)
