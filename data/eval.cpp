@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "foundation/errors.h"
 #include "shell/function.h"
@@ -56,7 +57,8 @@ long SetTruth(KVSYNTAXNODE& node, bool truth) { return SetValue(node, truth ? "1
 long AsNumber(const KVSTRING& text, KVNUMBER& number) { return number.KVSTRING::Str(text.Str()); }
 
 // Truth of a value: a text is true when it holds anything but blanks, a
-// number when it is not zero.  NULL, the empty number, is false.
+// number when it is not zero.  NULL, the empty number, is false here (NOT);
+// IIF's condition reads it otherwise (IifCondition).
 bool IsTrue(const KVSYNTAXNODE& v) {
     if (IsTextType(v.valueType)) {
         for (const char* p = v.text.Str(); *p; ++p)
@@ -68,13 +70,55 @@ bool IsTrue(const KVSYNTAXNODE& v) {
     return n.Compare(KVNUMBER("0")) != 0;
 }
 
-// Orders two values: as texts (byte by byte) when either is a text or binary
-// value, else as decimal numbers.
+// IIF's condition: a text as IsTrue reads it; any other value is true when
+// it does not compare equal to 0, and the empty number orders before 0, so
+// NULL counts as true.
+bool IifCondition(const KVSYNTAXNODE& v) {
+    if (IsTextType(v.valueType)) return IsTrue(v);
+    KVNUMBER n;
+    if (AsNumber(v.text, n)) return true;
+    return n.Compare(KVNUMBER("0")) != 0;
+}
+
+// True when the text is a decimal number as literals write one: an optional
+// sign, digits, and a point with more digits, nothing else.
+bool IsNumberText(const char* p) {
+    if (*p == '+' || *p == '-') ++p;
+    bool digits = false;
+    while (*p >= '0' && *p <= '9') ++p, digits = true;
+    if (*p == '.') ++p;
+    while (*p >= '0' && *p <= '9') ++p, digits = true;
+    return digits && *p == '\0';
+}
+
+bool HasDigit(const char* p) {
+    for (; *p; ++p)
+        if (*p >= '0' && *p <= '9') return true;
+    return false;
+}
+
+// The number an operand computes as.  A date is its day number: a stored
+// day number as it stands, a date in its edit form (as CharToDate and Date
+// give it) read as a date; *edited tells which.  Any other value is its text
+// as it stands.
+long OperandNumber(const KVSYNTAXNODE& v, KVNUMBER& number, bool* edited = nullptr) {
+    if (edited) *edited = false;
+    const char* text = v.text.Str();
+    if (v.valueType != DATATYPE_DATE || IsNumberText(text) || !HasDigit(text)) return AsNumber(v.text, number);
+    KVDATE date;
+    if (long status = date.Str(text)) return status;
+    if (edited) *edited = true;
+    return number.KVSTRING::Str(date.KVSTRING::Str());
+}
+
+// Orders two values: as texts when either is a text or binary value (byte
+// by byte, which for UTF-8 is the order of the characters' code points),
+// else as decimal numbers, dates as their day numbers.
 int CompareValues(const KVSYNTAXNODE& a, const KVSYNTAXNODE& b) {
     if (IsTextType(a.valueType) || IsTextType(b.valueType)) return a.text.Comp(b.text.Str());
     KVNUMBER x, y;
-    AsNumber(a.text, x);
-    AsNumber(b.text, y);
+    OperandNumber(a, x);
+    OperandNumber(b, y);
     return x.Compare(y);
 }
 
@@ -147,12 +191,15 @@ long TextOperator(const KVSYNTAXNODE& left, KVSYNTAXNODE& op, const KVSYNTAXNODE
     return KV_SETERROR(ERR_OPERATOR_EXPECTED);
 }
 
-// Operators on numbers and dates, on their texts as they stand.
+// Operators on numbers and dates: numbers on their texts as they stand,
+// dates on their day numbers.  A date moved by a number keeps the form it
+// came in: a day number, or an edit form.
 long NumericOperator(const KVSYNTAXNODE& left, KVSYNTAXNODE& op, const KVSYNTAXNODE& right) {
     const KVSTRING& t = op.text;
     KVNUMBER a, b, r;
-    long status = AsNumber(left.text, a);
-    if (!status) status = AsNumber(right.text, b);
+    bool leftEdited = false, rightEdited = false;
+    long status = OperandNumber(left, a, &leftEdited);
+    if (!status) status = OperandNumber(right, b, &rightEdited);
     if (status) return status;
     long (KVNUMBER::*arithmetic)(const KVNUMBER&, KVNUMBER&) const = nullptr;
     if (Is(t, "+")) arithmetic = &KVNUMBER::Add;
@@ -162,6 +209,15 @@ long NumericOperator(const KVSYNTAXNODE& left, KVSYNTAXNODE& op, const KVSYNTAXN
     if (arithmetic) {
         long type = op.valueType;
         if ((status = (a.*arithmetic)(b, r))) return status;
+        const bool oneDate = (left.valueType == DATATYPE_DATE) != (right.valueType == DATATYPE_DATE);
+        const bool moved = oneDate && (Is(t, "+") || (Is(t, "-") && left.valueType == DATATYPE_DATE));
+        if (moved && (leftEdited || rightEdited) && !r.IsNull()) {
+            KVDATE date;
+            KVSTRING edit;
+            if ((status = date.KVSTRING::Str(r.Str())) || (status = date.ToEditString(edit, "GDT"))) return status;
+            if (edit.IsNull()) return SetErrorText("The date lies outside the years 1 to 9999.");
+            return SetValue(op, edit.Str(), type);
+        }
         return SetValue(op, r.Str(), type);
     }
     bool truth = false;
@@ -269,11 +325,16 @@ long LeastOrGreatest(KVSYNTAXNODE& v, const KVSYNTAXNODE& a, const KVSYNTAXNODE&
         const KVSYNTAXNODE& chosen = (least ? c < 0 : c > 0) ? a : b;
         return SetValue(v, chosen.text.Str(), DATATYPE_STRING);
     }
-    KVNUMBER x(a.text.Str()), y(b.text.Str());
-    int c = x.Compare(y);
-    const KVNUMBER& chosen = (least ? c < 0 : c > 0) ? x : y;
+    KVNUMBER rawX, rawY;
+    bool xEdited = false, yEdited = false;
+    if (long status = OperandNumber(a, rawX, &xEdited)) return status;
+    if (long status = OperandNumber(b, rawY, &yEdited)) return status;
+    const KVNUMBER x(std::string(rawX.KVSTRING::Str()).c_str()), y(std::string(rawY.KVSTRING::Str()).c_str());
+    const bool first = least ? x.Compare(y) < 0 : x.Compare(y) > 0;
     bool dates = a.valueType == DATATYPE_DATE && b.valueType == DATATYPE_DATE;
-    return SetValue(v, chosen.Str(), dates ? DATATYPE_DATE : DATATYPE_NUMBER);
+    // A date in its edit form is given back as it came.
+    if (first ? xEdited : yEdited) return SetValue(v, (first ? a : b).text.Str(), (first ? a : b).valueType);
+    return SetValue(v, (first ? x : y).Str(), dates ? DATATYPE_DATE : DATATYPE_NUMBER);
 }
 
 // A function call: an aggregate, a function computed here, or an entry of
@@ -311,7 +372,7 @@ long Call(KVGBTREE* n, const EVALUATION& e) {
         // Only the branch chosen is evaluated, so that an action or a
         // failure in the other one does not happen.
         if (long status = Walk(args[0], inner)) return status;
-        KVGBTREE* chosen = IsTrue(NodeOf(args[0])) ? args[1] : args[2];
+        KVGBTREE* chosen = IifCondition(NodeOf(args[0])) ? args[1] : args[2];
         if (long status = Walk(chosen, inner)) return status;
         return SetValue(v, NodeOf(chosen).text.Str(), NodeOf(chosen).valueType);
     }
@@ -320,7 +381,7 @@ long Call(KVGBTREE* n, const EVALUATION& e) {
 
     if (kind != AGGREGATE_NONE) return SetValue(v, NodeOf(args[0]).text.Str(), NodeOf(args[0]).valueType);
     if (own == Own::Iif) {
-        KVGBTREE* chosen = IsTrue(NodeOf(args[0])) ? args[1] : args[2];
+        KVGBTREE* chosen = IifCondition(NodeOf(args[0])) ? args[1] : args[2];
         return SetValue(v, NodeOf(chosen).text.Str(), NodeOf(chosen).valueType);
     }
     if (own != Own::None) return LeastOrGreatest(v, NodeOf(args[0]), NodeOf(args[1]), own == Own::Least);

@@ -157,7 +157,7 @@ long KVATTRWIN::Create(HWND owner) {
     entry.ownerObject = this;
     oldEntryProc = pm::SubclassWindow(entry.hwnd, EntryProc);
     if (!oldEntryProc) return KV_SETPMERROR();
-    long white = CLR_WHITE;
+    LONG white = CLR_WHITE;
     if (long rc = entry.SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof white, &white)) return rc;
 
     // The choices: a stored value (hidden) and its text (shown) per row.
@@ -457,7 +457,7 @@ long KVATTRWIN::OnCommand(USHORT command) {
     default: return 0;
     }
     if (Commit() != 0) {
-        ShowError("Error validating attribute.");
+        ReportRefusal();
         return 0;
     }
     long v = VisibleRows();
@@ -477,7 +477,7 @@ long KVATTRWIN::OnCommand(USHORT command) {
 
 void KVATTRWIN::OnClick(POINTL pt) {
     if (Commit() != 0) {
-        ShowError("Error validating attribute.");
+        ReportRefusal();
         return;
     }
     RECTL r{};
@@ -493,7 +493,21 @@ void KVATTRWIN::OnClick(POINTL pt) {
     pm::PostMsg(child, WM_BUTTON1UP, pm::MPFromPoint(inChild), 0);
 }
 
+void KVATTRWIN::ReportRefusal() {
+    HWND self = hwnd;
+    HWND field = Editor().hwnd == combo.hwnd ? combo.entry.hwnd : entry.hwnd;
+    reporting = true;
+    ShowError("Error validating attribute.");
+    // The box's owner may have deleted the sheet meanwhile.
+    if (WindowFromHandle(self) != this) return;
+    reporting = false;
+    if (pm::IsWindow(field) && pm::IsWindowVisible(field)) pm::SetFocus(field);
+    pm::DiscardLastError();
+}
+
 void KVATTRWIN::OnActivate(bool active) {
+    // The refusal's own box comes and goes: the sheet stays as it is.
+    if (reporting) return;
     if (active) {
         PostMsg(KVAM_ACTIVATED);
         return;
@@ -540,7 +554,7 @@ MRESULT KVATTRWIN::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         if ((from == entry.id && code == EN_CHANGE) || (from == combo.id && code == CBN_EFCHANGE))
             ScrollIntoView();
         // A row chosen in the dropped list is taken at once.
-        if (from == combo.id && code == CBN_ENTER && Commit() != 0) ShowError("Error validating attribute.");
+        if (from == combo.id && code == CBN_ENTER && Commit() != 0) ReportRefusal();
         return 0;
     }
     case WM_VSCROLL: {

@@ -134,6 +134,11 @@ private:
     void OnActivate(bool active);
     void OnActivated();
     void OnDeactivated();
+    // Shows "Error validating attribute." with the recorded reason.  The box
+    // takes the activation from the sheet while it shows: that is no
+    // deactivation of the sheet (no second check, no second report, the
+    // typing and the row stay), and the editor has the focus again after it.
+    void ReportRefusal();
     // Keeps the frame's position and size in the application object.
     void RememberRect();
     HWND FrameOwner() const;
@@ -143,4 +148,5 @@ private:
 
     PFNWP oldFrameProc = nullptr;
     KVSTRING refusal;           // why a value was refused at deactivation, until it is shown
+    bool reporting = false;     // a refusal's box is up: activation changes are the box's
 };

@@ -146,7 +146,7 @@ MRESULT KVBUTTON::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 long KVBUTTON::OnCreate(const CREATESTRUCT* create) {
     pressed = 0;
-    long fore = CLR_BLACK, back = CLR_PALEGRAY;
+    LONG fore = CLR_BLACK, back = CLR_PALEGRAY;
     if (long rc = SetPresParam(PP_FOREGROUNDCOLORINDEX, sizeof fore, &fore)) return rc;
     if (long rc = SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof back, &back)) return rc;
     return text.Str(create && create->pszText ? create->pszText : "");
@@ -223,9 +223,11 @@ void KVBUTTON::DrawFocusMark() {
         gpi::DrawText(hps, text.Str(), &r, 0, 0,
                       DT_CENTER | DT_VCENTER | DT_MNEMONIC | DT_QUERYEXTENT);
         // Just outside the caption's extent (whose right and top are
-        // exclusive), within the content rectangle.
+        // exclusive), within the content rectangle.  The last letter's
+        // smoothed edge may reach the pixel at the extent's right, so the
+        // mark's right side stands one further.
         SetRect(&mark, std::max(mark.xLeft, r.xLeft - 1), std::max(mark.yBottom, r.yBottom - 1),
-                std::min(mark.xRight, r.xRight), std::min(mark.yTop, r.yTop));
+                std::min(mark.xRight, r.xRight + 1), std::min(mark.yTop, r.yTop));
     } else if (bitmap) {
         SIZEL size{};
         gpi::QueryBitmapSize(bitmap, &size);

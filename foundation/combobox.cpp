@@ -162,7 +162,13 @@ void KVCOMBOBOX::PositionList() {
     long rows = listRows < 1 ? 1 : listRows;
     long cy = list.rowHeight * rows + 2;
     long cx = listWidth < 1 ? width : listWidth;
-    pm::SetWindowPos(list.hwnd, HWND_TOP, corner.x, corner.y - cy, cx, cy, SWP_MOVE | SWP_SIZE);
+    // Below the box, or above it where the desktop has no room below and
+    // has it above.
+    long y = corner.y - cy;
+    SWP box{};
+    pm::QueryWindowPos(hwnd, &box);
+    if (y < 0 && corner.y + box.cy + cy <= pm::QuerySysValue(SV_CYSCREEN)) y = corner.y + box.cy;
+    pm::SetWindowPos(list.hwnd, HWND_TOP, corner.x, static_cast<LONG>(y), cx, cy, SWP_MOVE | SWP_SIZE);
 }
 
 long KVCOMBOBOX::ShowList() {
@@ -426,13 +432,19 @@ MRESULT KVCOMBOBOX::EntryWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (combo && msg == WM_CHAR) {
         USHORT flags = pm::CharFlags(mp1);
         USHORT vk = (flags & KC_VIRTUALKEY) ? pm::CharVKey(mp2) : 0;
-        if (vk == VK_DOWN && (flags & KC_ALT)) {
+        // Alt+Down and F4 drop the list or close it; Esc closes it.
+        bool alt = (flags & KC_ALT) != 0;
+        if ((vk == VK_DOWN && alt) || (vk == VK_F1 + 3 && !alt && !(flags & (KC_CTRL | KC_SHIFT)))) {
             if (!(flags & KC_KEYUP)) {
                 if (combo->listShowing)
                     combo->HideList();
                 else
                     combo->ShowList();
             }
+            return TRUE;
+        }
+        if (vk == VK_ESC && combo->listShowing) {
+            if (!(flags & KC_KEYUP)) combo->HideList();
             return TRUE;
         }
         bool toList = vk == VK_UP || vk == VK_DOWN || vk == VK_PAGEUP || vk == VK_PAGEDOWN ||

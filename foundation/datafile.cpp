@@ -14,14 +14,17 @@
 //  10. Self-test
 #include "foundation/datafile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "foundation/errors.h"
 #include "platform/os/oserror.h"
+#include "platform/os/syscalls.h"
 
 namespace {
 
@@ -37,6 +40,10 @@ constexpr unsigned long kLargestOffset = 0xFFFFFFFFul;   // record numbers are 3
 // Beyond this many unused bytes a record is written as header and data, and
 // the trailer on its own, instead of as one buffer of the whole record.
 constexpr unsigned long kLargestGap = 64 * 1024;
+// The bytes of records one change looks at to learn of free space (a
+// stretch of the sweep), and those of one read of the first, whole sweep.
+constexpr unsigned long kSweepStretch = 16 * 1024;
+constexpr unsigned long kLearnStretch = 256 * 1024;
 
 void Put32(unsigned char* p, uint32_t v) {
     p[0] = static_cast<unsigned char>(v);
@@ -164,6 +171,22 @@ long KVDATAFILE::SetFilePtr(long distance, unsigned long origin, unsigned long* 
 long KVDATAFILE::Read(void* buffer, unsigned long len) {
     unsigned long n = 0;
     long rc = os::Read(handle, buffer, len, &n);
+    // Another process locks a record exclusively only for the moment it
+    // saves it: a read waits for that, up to the header lock's time-out.
+    // Never while this handle holds the header lock, which the saver may be
+    // waiting for.
+    if (rc == os::RC_LOCK_VIOLATION && !headerHeld_ && !exclusive) {
+        const long long start = os::Calls().monotonicMs();
+        long pause = 1;
+        for (;;) {
+            const long long waited = os::Calls().monotonicMs() - start;
+            if (waited >= static_cast<long long>(kHeaderLockTimeout)) break;
+            os::Calls().pauseMs(std::min(pause, static_cast<long>(kHeaderLockTimeout - waited)));
+            pause = std::min(pause * 2, 16L);
+            rc = os::Read(handle, buffer, len, &n);
+            if (rc != os::RC_LOCK_VIOLATION) break;
+        }
+    }
     if (rc) return ReadFailed(rc);
     if (n < len) return KV_SETERROR(ERR_END_OF_FILE);
     return 0;
@@ -251,6 +274,7 @@ long KVDATAFILE::FileSize(unsigned long* size) {
 // Cuts the file to size: only ever a torn piece of a record at its end, and
 // only under the header lock.
 long KVDATAFILE::CutFile(unsigned long size) {
+    free_.erase(free_.lower_bound(size), free_.end());
     long rc = os::SetFileSize(handle, size);
     return rc ? WriteFailed(rc) : 0;
 }
@@ -284,7 +308,7 @@ long KVDATAFILE::ReadWalkHeader(unsigned long pos, unsigned long* size, KVDATAFI
         if (long rc = FileSize(size)) return rc;
         if (pos >= *size || *size - pos < kRecHeaderSize) {
             *atEnd = true;
-            return 0;
+            return CheckPiece(pos, *size);
         }
     }
     if (long rc = ReadRawHeader(pos, hdr)) return rc;
@@ -292,6 +316,23 @@ long KVDATAFILE::ReadWalkHeader(unsigned long pos, unsigned long* size, KVDATAFI
     bool torn = false;
     if (long rc = CheckRecord(pos, *hdr, size, &torn)) return rc;
     *atEnd = torn;
+    return 0;
+}
+
+// The bytes from pos to the end of the file, fewer than a header, as the end
+// of the records: a write torn at the end of the file leaves the first
+// bytes of a record that is not live (records are added as free ones first,
+// and the copies of a move are never live).  Anything else there, above all
+// the first bytes of a live record's header, is what is left of a file cut
+// short: damage, which must not be taken for the end and cut away.
+long KVDATAFILE::CheckPiece(unsigned long pos, unsigned long size) {
+    if (pos >= size) return 0;
+    unsigned char bytes[kRecHeaderSize] = {};
+    unsigned long got = 0;
+    const unsigned long n = std::min(size - pos, kRecHeaderSize);
+    if (long rc = ReadNoWait(pos, bytes, n, &got)) return rc == os::RC_LOCK_VIOLATION ? 0 : ReadFailed(rc);
+    for (unsigned long i = 0; i < std::min(got, 4ul); ++i)
+        if (bytes[i] != bytes[0] || bytes[i] < 0xA1 || bytes[i] > 0xA3) return Damaged();
     return 0;
 }
 
@@ -307,13 +348,27 @@ long KVDATAFILE::LogicalEnd(unsigned long* end) {
     }
     if (size - DATAFILE_FIRSTREC >= DATAFILE_RECOVERHEAD) {
         unsigned char bytes[kTrailerSize];
-        if (long rc = SetFilePtr(static_cast<long>(size - kTrailerSize), os::ORIGIN_START, nullptr)) return rc;
-        if (long rc = Read(bytes, sizeof bytes)) return rc;
-        const unsigned long t = Get32(bytes);
-        KVDATAFILERECHDR last;
+        unsigned long got = 0;
+        long rc = ReadNoWait(size - kTrailerSize, bytes, sizeof bytes, &got);
+        // Only a live record, which is whole, can be locked: the records
+        // end with it.
+        if (rc == os::RC_LOCK_VIOLATION) {
+            *end = size;
+            return 0;
+        }
+        if (rc) return ReadFailed(rc);
+        const unsigned long t = got == sizeof bytes ? Get32(bytes) : 0;
         if (t >= DATAFILE_RECOVERHEAD && t <= size - DATAFILE_FIRSTREC) {
-            if (long rc = ReadRawHeader(size - t, &last)) return rc;
-            if (KnownStatus(last.status) && last.recLen == t &&
+            unsigned char raw[kRecHeaderSize];
+            rc = ReadNoWait(size - t, raw, sizeof raw, &got);
+            if (rc == os::RC_LOCK_VIOLATION) {
+                *end = size;
+                return 0;
+            }
+            if (rc) return ReadFailed(rc);
+            KVDATAFILERECHDR last;
+            DecodeRecHeader(raw, &last);
+            if (got == sizeof raw && KnownStatus(last.status) && last.recLen == t &&
                 last.dataLen <= last.recLen - DATAFILE_RECOVERHEAD) {
                 *end = size;
                 return 0;
@@ -352,16 +407,22 @@ long KVDATAFILE::CutTornEnd() {
 // 4. Locks
 // ---------------------------------------------------------------------------
 
-long KVDATAFILE::LockData(unsigned long offset, unsigned long range, unsigned long timeout,
-                          unsigned long exclusiveLock) {
+// A range that another process holds locked fails at once, as a read
+// (exclusive lock) or a write (any lock) of its first byte would.  Asking
+// the lock table instead of writing the byte back keeps the file intact.
+long KVDATAFILE::LockConflict(unsigned long offset) {
     if (exclusive) return 0;
-    // A range that another process holds locked fails at once, as a read
-    // (exclusive lock) or a write (any lock) of its first byte would.  Asking
-    // the lock table instead of writing the byte back keeps the file intact.
     unsigned long held = os::HELD_NONE;
     if (os::QueryLock(handle, os::FileRange{offset, 1}, &held)) return SetErrorText("Error locking data in file.");
     if (held == os::HELD_EXCLUSIVE) return ReadFailed(os::RC_LOCK_VIOLATION);
     if (held == os::HELD_SHARED) return WriteFailed(os::RC_LOCK_VIOLATION);
+    return 0;
+}
+
+long KVDATAFILE::LockData(unsigned long offset, unsigned long range, unsigned long timeout,
+                          unsigned long exclusiveLock) {
+    if (exclusive) return 0;
+    if (long rc = LockConflict(offset)) return rc;
     const unsigned long flags = exclusiveLock ? os::LOCK_EXCLUSIVE : os::LOCK_SHARED;
     if (os::SetFileLocks(handle, os::FileRange{0, 0}, os::FileRange{offset, range}, timeout, flags))
         return SetErrorText("Error locking data in file.");
@@ -382,10 +443,14 @@ long KVDATAFILE::LockHeader() {
     if (os::SetFileLocks(handle, os::FileRange{0, 0}, os::FileRange{0, kFileHeaderSize}, kHeaderLockTimeout,
                          os::LOCK_EXCLUSIVE))
         return SetErrorText("Error locking data in file.");
+    headerHeld_ = true;
     return 0;
 }
 
-long KVDATAFILE::UnlockHeader() { return UnlockData(0, kFileHeaderSize); }
+long KVDATAFILE::UnlockHeader() {
+    headerHeld_ = false;
+    return UnlockData(0, kFileHeaderSize);
+}
 
 long KVDATAFILE::UnlockRec(unsigned long recordNumber) {
     unsigned long pos = 0;
@@ -415,7 +480,10 @@ long KVDATAFILE::Finish(long rc, unsigned long pos, bool unlockHeader) {
 // ---------------------------------------------------------------------------
 
 KVDATAFILE::~KVDATAFILE() {
-    if (handle != 0) os::Close(handle);
+    if (handle == 0) return;
+    KVSAVEDERROR saved;
+    Close();
+    saved.Restore();
 }
 
 long KVDATAFILE::Open(const char* fileName, unsigned long exclusiveOpen, unsigned long createOnly) {
@@ -436,6 +504,10 @@ long KVDATAFILE::Open(const char* fileName, unsigned long exclusiveOpen, unsigne
                                 fileName ? fileName : "");
     handle = h;
     exclusive = exclusiveOpen ? 1 : 0;
+    free_.clear();
+    freeLearned_ = false;
+    headerHeld_ = false;
+    raised_ = false;
 
     rc = LockHeader();
     if (rc == 0) {
@@ -459,9 +531,30 @@ long KVDATAFILE::Open(const char* fileName, unsigned long exclusiveOpen, unsigne
     return rc;
 }
 
+// Brings down the count of updates in progress that this handle's updates
+// left raised, after settling any copy that is still there (one that a
+// failed update, or another process that died, left behind).  Best effort:
+// a count left raised only makes the next Open settle the file.
+void KVDATAFILE::LowerCount() {
+    if (!raised_ || handle == 0) return;
+    raised_ = false;
+    KVSAVEDERROR saved;
+    if (LockHeader() == 0) {
+        KVDATAFILEHDR fh;
+        if (ReadFileHeader(&fh) == 0 && fh.signature == DATAFILE_SIGNATURE && fh.updatesInProgress != 0)
+            ProcessIncompleteUpdates();
+        UnlockHeader();
+    }
+    saved.Restore();
+}
+
 long KVDATAFILE::Close() {
+    LowerCount();
     long rc = os::Close(handle);
     handle = 0;
+    free_.clear();
+    freeLearned_ = false;
+    headerHeld_ = false;
     if (rc) return SetErrorText("Error closing file.");
     return 0;
 }
@@ -486,7 +579,10 @@ long KVDATAFILE::GetHeader() {
 long KVDATAFILE::GetRec(KVSTRING& rec, unsigned long lock, unsigned long exclusiveLock, unsigned long timeout) {
     unsigned long pos = 0;
     if (long rc = GetPos(&pos)) return rc;
-    long rc = ReadRecHeader(pos, &recHdr);
+    // A lock fails at once while another process holds the record: before
+    // its header is read, which would wait for a save.
+    long rc = lock ? LockConflict(pos) : 0;
+    if (rc == 0) rc = ReadRecHeader(pos, &recHdr);
     if (rc == 0 && recHdr.status != RECSTATUS_LIVE) rc = SetErrorText("Invalid record position.");
     unsigned long size = 0;
     bool torn = false;
@@ -595,27 +691,122 @@ long KVDATAFILE::GetPrevRec(long type, KVSTRING& rec, unsigned long lock, unsign
 // 7. Inserting and deleting
 // ---------------------------------------------------------------------------
 
-// First fit among the free records, else the end of the records.  A torn
-// piece of a record at the end is cut away here (the caller holds the
-// header lock, so no other process is writing there).
+// First fit among the free records this handle knows of, else the end of
+// the records.  Each candidate is read again first: another process may
+// have taken it since.  A torn piece of a record at the end is cut away
+// here (the caller holds the header lock, so no other process is writing
+// there).
 long KVDATAFILE::FindEmptyRecordPos(unsigned long len, unsigned long* recordNumber, unsigned long* recLen) {
     if (len > kLargestOffset - DATAFILE_RECOVERHEAD) return OutOfDiskSpace();
     const unsigned long need = len + DATAFILE_RECOVERHEAD;
-    bool found = false;
+    if (long rc = LearnFreeRecords()) return rc;
+    for (auto it = free_.begin(); it != free_.end();) {
+        if (it->second < need) {
+            ++it;
+            continue;
+        }
+        bool free = false;
+        if (long rc = StillFree(it->first, it->second, &free)) return rc;
+        if (free) {
+            *recordNumber = it->first;
+            *recLen = it->second;
+            return 0;
+        }
+        it = free_.erase(it);
+    }
     unsigned long end = 0;
-    long rc = VisitRecords(
-        DATAFILE_FIRSTREC,
-        [&](unsigned long at, const KVDATAFILERECHDR& h, bool* stop) {
-            if (h.status != RECSTATUS_FREE || h.recLen < need) return 0L;
-            *recordNumber = at;
-            *recLen = h.recLen;
-            found = *stop = true;
-            return 0L;
-        },
-        &end);
-    if (rc || found) return rc;
+    if (long rc = LogicalEnd(&end)) return rc;
     return PlaceAtEnd(end, len, recordNumber, recLen);
 }
+
+// Reads len bytes at pos as they are: a lock violation (33) comes back at
+// once as the system's code, as does any other failure; *got counts the
+// bytes read.
+long KVDATAFILE::ReadNoWait(unsigned long pos, void* buffer, unsigned long len, unsigned long* got) {
+    *got = 0;
+    if (long rc = SetFilePtr(static_cast<long>(pos), os::ORIGIN_START, nullptr)) return rc;
+    return os::Read(handle, buffer, len, got);
+}
+
+// The sweep: looks at up to budget bytes of records from where it stopped
+// last, and notes which are free.  *stopped is set when the sweep reached
+// the end of the records (it begins again at the first record) or a record
+// that another process is saving (it goes on from there next time).
+// Inconsistent headers are damage, as for the walks.
+long KVDATAFILE::Sweep(unsigned long budget, bool* stopped) {
+    *stopped = true;
+    unsigned long size = 0;
+    if (long rc = FileSize(&size)) return rc;
+    const unsigned long pos = sweep_ < DATAFILE_FIRSTREC ? DATAFILE_FIRSTREC : sweep_;
+    sweep_ = DATAFILE_FIRSTREC;
+    if (pos >= size || size - pos < kRecHeaderSize) return 0;
+    std::vector<unsigned char> bytes(std::min(budget, size - pos));
+    unsigned long got = 0;
+    long rc = ReadNoWait(pos, bytes.data(), bytes.size(), &got);
+    // A stretch that meets a record being saved: its first header alone.
+    if (rc == os::RC_LOCK_VIOLATION) rc = ReadNoWait(pos, bytes.data(), kRecHeaderSize, &got);
+    if (rc == os::RC_LOCK_VIOLATION) {
+        sweep_ = pos;
+        return 0;
+    }
+    if (rc) return ReadFailed(rc);
+    unsigned long off = 0;
+    for (;;) {
+        const unsigned long at = pos + off;
+        // The end of the records, or a torn piece of one there.
+        if (at >= size || size - at < kRecHeaderSize) return CheckPiece(at, size);
+        if (off >= got || got - off < kRecHeaderSize) break;
+        KVDATAFILERECHDR h;
+        DecodeRecHeader(bytes.data() + off, &h);
+        if (!KnownStatus(h.status)) return Damaged();
+        bool torn = false;
+        unsigned long known = size;
+        if (long crc = CheckRecord(at, h, &known, &torn)) return crc;
+        if (torn) return 0;
+        if (h.status == RECSTATUS_FREE) free_[at] = h.recLen;
+        else free_.erase(at);
+        off += h.recLen;
+    }
+    sweep_ = pos + off;
+    *stopped = false;
+    return 0;
+}
+
+// Before a change looks for room (under the header lock): the first time
+// the whole file is swept, afterwards one stretch of it.
+long KVDATAFILE::LearnFreeRecords() {
+    bool stopped = false;
+    if (freeLearned_) return Sweep(kSweepStretch, &stopped);
+    free_.clear();
+    sweep_ = DATAFILE_FIRSTREC;
+    do {
+        if (long rc = Sweep(kLearnStretch, &stopped)) return rc;
+    } while (!stopped);
+    freeLearned_ = true;
+    return 0;
+}
+
+// Whether the record at pos is still the free record of recLen bytes that
+// this handle knows of.
+long KVDATAFILE::StillFree(unsigned long pos, unsigned long recLen, bool* free) {
+    *free = false;
+    unsigned long size = 0, got = 0;
+    if (long rc = FileSize(&size)) return rc;
+    if (pos > size || recLen > size - pos) return 0;
+    unsigned char raw[kRecHeaderSize];
+    long rc = ReadNoWait(pos, raw, sizeof raw, &got);
+    if (rc == os::RC_LOCK_VIOLATION) return 0;   // live again, and being saved
+    if (rc) return ReadFailed(rc);
+    KVDATAFILERECHDR h;
+    DecodeRecHeader(raw, &h);
+    *free = got == sizeof raw && h.status == RECSTATUS_FREE && h.recLen == recLen &&
+            h.dataLen <= h.recLen - DATAFILE_RECOVERHEAD;
+    return 0;
+}
+
+void KVDATAFILE::NoteFree(unsigned long pos, unsigned long recLen) { free_[pos] = recLen; }
+
+void KVDATAFILE::NoteTaken(unsigned long pos) { free_.erase(pos); }
 
 // The place for a record of len data bytes at end, the end of the records:
 // a torn piece of a record beyond it is cut away first.
@@ -637,7 +828,7 @@ long KVDATAFILE::PlaceAtEnd(unsigned long end, unsigned long len, unsigned long*
 // Writes the record whole as free, then makes it live with a header write:
 // a write torn or failed on the way leaves a free record, or a torn piece at
 // the end that is cut away (now, or by the next insert or recovery).
-long KVDATAFILE::AddRecord(long type, const void* data, unsigned long len, bool atEnd) {
+long KVDATAFILE::AddRecord(long type, const void* data, unsigned long len, bool atEnd, bool lock) {
     if (len != 0 && !data) return KV_SETERROR(ERR_NULL_PARAMETER);
     unsigned long before = 0;
     if (long rc = GetPos(&before)) return rc;
@@ -646,8 +837,21 @@ long KVDATAFILE::AddRecord(long type, const void* data, unsigned long len, bool 
     long rc = WriteFreeRecord(type, data, len, 0, atEnd, &pos, &recLen);
     KVDATAFILERECHDR h{RECSTATUS_LIVE, 0, static_cast<int32_t>(type), static_cast<uint32_t>(recLen),
                        static_cast<uint32_t>(len)};
+    // Locked while it is still free, so that no other process can hold it
+    // from the moment it is live.
+    bool locked = false;
+    if (rc == 0 && lock) {
+        rc = LockData(pos, recLen, 0, 1);
+        locked = rc == 0 && !exclusive;
+    }
     if (rc == 0) rc = WriteRecHeader(pos, &h);
+    if (rc && locked) {
+        KVSAVEDERROR saved;
+        UnlockData(pos, recLen);
+        saved.Restore();
+    }
     if (rc == 0) recHdr = h;
+    if (rc) freeLearned_ = false;
     return Finish(rc, rc == 0 ? pos : before, true);
 }
 
@@ -668,18 +872,37 @@ long KVDATAFILE::WriteFreeRecord(long type, const void* data, unsigned long len,
     unsigned long size = 0;
     if (rc == 0) rc = FileSize(&size);
     if (rc) return rc;
+    NoteTaken(*pos);
     rc = WriteRec(RECSTATUS_FREE, partner, type, *recLen, len, data, *pos);
     if (rc && *pos >= size) {
         KVSAVEDERROR saved;
         CutFile(*pos);
         saved.Restore();
     }
+    // What is free after a failure is learnt again by the next change.
+    if (rc) freeLearned_ = false;
     return rc;
 }
 
-long KVDATAFILE::InsertRec(long type, const void* data, unsigned long len) { return AddRecord(type, data, len, false); }
+long KVDATAFILE::InsertRec(long type, const void* data, unsigned long len) {
+    return AddRecord(type, data, len, false, false);
+}
 
-long KVDATAFILE::AppendRec(long type, const void* data, unsigned long len) { return AddRecord(type, data, len, true); }
+long KVDATAFILE::InsertLockedRec(long type, const void* data, unsigned long len) {
+    return AddRecord(type, data, len, false, true);
+}
+
+long KVDATAFILE::CheckRecords(const std::function<long(unsigned long pos, const KVDATAFILERECHDR& hdr)>& visit) {
+    long rc = VisitRecords(
+        DATAFILE_FIRSTREC,
+        [&](unsigned long at, const KVDATAFILERECHDR& h, bool*) { return h.status == RECSTATUS_LIVE ? visit(at, h) : 0L; },
+        nullptr);
+    return Finish(rc, DATAFILE_FIRSTREC, false);
+}
+
+long KVDATAFILE::AppendRec(long type, const void* data, unsigned long len) {
+    return AddRecord(type, data, len, true, false);
+}
 
 long KVDATAFILE::DeleteRec() {
     unsigned long pos = 0, size = 0;
@@ -695,7 +918,10 @@ long KVDATAFILE::DeleteRec() {
         h.status = RECSTATUS_FREE;
         rc = WriteRecHeader(pos, &h);
     }
-    if (rc == 0) recHdr = h;
+    if (rc == 0) {
+        recHdr = h;
+        NoteFree(pos, h.recLen);
+    }
     return Finish(rc, pos, true);
 }
 
@@ -731,12 +957,18 @@ long KVDATAFILE::UpdateLocked(unsigned long rec, long type, const void* data, un
         return SetErrorText("Record not found to update.");
     if (len > kLargestOffset - DATAFILE_RECOVERHEAD) return OutOfDiskSpace();
 
+    // The count is raised before the first copy is made, and stays raised
+    // after the update: this handle's next updates find it raised and write
+    // no header of their own, and Close brings it down once no copy is left
+    // (LowerCount).  Whoever opens the file meanwhile settles what there is
+    // to settle, and brings it down too; the next update raises it again.
     KVDATAFILEHDR fh;
     if (long rc = ReadFileHeader(&fh)) return rc;
     if (fh.signature != DATAFILE_SIGNATURE) return Damaged();
-    KVDATAFILEHDR raised = fh;
-    if (raised.updatesInProgress != UINT32_MAX) ++raised.updatesInProgress;
-    if (long rc = WriteFileHeader(raised)) return rc;
+    if (fh.updatesInProgress == 0) {
+        if (long rc = WriteFileHeader(KVDATAFILEHDR{DATAFILE_SIGNATURE, 1})) return rc;
+        raised_ = true;
+    }
 
     unsigned long scratch = 0;
     const bool fits = len + DATAFILE_RECOVERHEAD <= old.recLen;
@@ -744,12 +976,13 @@ long KVDATAFILE::UpdateLocked(unsigned long rec, long type, const void* data, un
                    : MoveRecord(rec, old, type, data, len, &scratch);
     if (rc == 0) {
         *final = fits ? rec : scratch;
-        return WriteFileHeader(fh);
+        return 0;
     }
-    // Settle the pair now, so that the record is visible again at once; the
-    // count comes down only when that worked, else the next Open settles it.
+    // Settle the pair now, so that the record is visible again at once; when
+    // that fails too, the raised count makes the next Open settle it.
     KVSAVEDERROR saved;
-    if (SettleAfterFailure(rec, scratch) == 0) WriteFileHeader(fh);
+    freeLearned_ = false;
+    SettleAfterFailure(rec, scratch);
     *final = LiveOneOf(rec, scratch);
     saved.Restore();
     return rc;
@@ -777,6 +1010,7 @@ long KVDATAFILE::MoveRecord(unsigned long rec, KVDATAFILERECHDR& old, long type,
     KVDATAFILERECHDR nh{RECSTATUS_FREE, static_cast<uint32_t>(rec), static_cast<int32_t>(type),
                         static_cast<uint32_t>(toLen), static_cast<uint32_t>(len)};
     if (long rc = HandOver(rec, old, to, nh)) return rc;
+    NoteFree(rec, old.recLen);
     nh.status = RECSTATUS_LIVE;
     if (long rc = WriteRecHeader(to, &nh)) return rc;   // (free, live)
     recHdr = nh;
@@ -784,26 +1018,32 @@ long KVDATAFILE::MoveRecord(unsigned long rec, KVDATAFILERECHDR& old, long type,
 }
 
 // The new contents fit the record's place.  Its bytes may be rewritten only
-// while it is free, so the record is handed over to a scratch record with
-// the new contents first; once its own place holds them too, the place
-// takes the record back.  The scratch record stays behind as a free record.
+// while a copy elsewhere is the one that recovery keeps, so its old contents
+// go to a scratch record first, which becomes the old copy of the pair while
+// the place itself, as the new copy, takes the new contents.  The scratch
+// record stays behind as a free record.
 long KVDATAFILE::RewriteInPlace(unsigned long rec, KVDATAFILERECHDR& old, long type, const void* data,
                                 unsigned long len, unsigned long* scratch) {
+    KVSTRING before;
+    if (long rc = before.Resize(old.dataLen + 1)) return rc;
+    if (long rc = SetFilePtr(static_cast<long>(rec + kRecHeaderSize), os::ORIGIN_START, nullptr)) return rc;
+    if (long rc = Read(before.Buffer(), old.dataLen)) return rc;
     unsigned long s = 0, sLen = 0;
-    if (long rc = WriteFreeRecord(type, data, len, rec, false, &s, &sLen)) return rc;   // (live, free)
-    *scratch = s;
-    KVDATAFILERECHDR sh{RECSTATUS_FREE, static_cast<uint32_t>(rec), static_cast<int32_t>(type),
-                        static_cast<uint32_t>(sLen), static_cast<uint32_t>(len)};
-    if (long rc = HandOver(rec, old, s, sh)) return rc;   // the scratch holds the record
-    if (long rc = WriteRec(RECSTATUS_FREE, s, type, old.recLen, len, data, rec)) return rc;
-    KVDATAFILERECHDR rh{RECSTATUS_OLDCOPY, static_cast<uint32_t>(s), static_cast<int32_t>(type), old.recLen,
-                        static_cast<uint32_t>(len)};
-    if (long rc = WriteRecHeader(rec, &rh)) return rc;    // (old copy, new copy): new contents, in place
+    if (long rc = WriteFreeRecord(old.type, before.Buffer(), old.dataLen, rec, false, &s, &sLen)) return rc;
+    *scratch = s;                                          // (live, free): old contents
+    KVDATAFILERECHDR rh = old;
+    rh.status = RECSTATUS_NEWCOPY;
+    rh.updateRec = static_cast<uint32_t>(s);
+    if (long rc = WriteRecHeader(rec, &rh)) return rc;     // (new copy, free): old contents, in place
+    KVDATAFILERECHDR sh{RECSTATUS_OLDCOPY, static_cast<uint32_t>(rec), old.type, static_cast<uint32_t>(sLen),
+                        old.dataLen};
+    if (long rc = WriteRecHeader(s, &sh)) return rc;       // (new copy, old copy): old contents, in the scratch
+    if (long rc = WriteRec(RECSTATUS_NEWCOPY, s, type, old.recLen, len, data, rec)) return rc;
     sh.status = RECSTATUS_FREE;
-    if (long rc = WriteRecHeader(s, &sh)) return rc;      // (old copy, free): new contents, in place
-    rh.status = RECSTATUS_LIVE;
-    rh.updateRec = 0;
-    if (long rc = WriteRecHeader(rec, &rh)) return rc;    // (live, free)
+    if (long rc = WriteRecHeader(s, &sh)) return rc;       // (new copy, free): new contents, in place
+    NoteFree(s, sLen);
+    rh = KVDATAFILERECHDR{RECSTATUS_LIVE, 0, static_cast<int32_t>(type), old.recLen, static_cast<uint32_t>(len)};
+    if (long rc = WriteRecHeader(rec, &rh)) return rc;     // (live, free)
     recHdr = rh;
     return 0;
 }
@@ -867,17 +1107,35 @@ long KVDATAFILE::SettleRecord(unsigned long pos, const KVDATAFILERECHDR& hdr) {
 }
 
 long KVDATAFILE::ProcessIncompleteUpdates() {
-    unsigned long end = 0, size = 0;
-    long rc = VisitRecords(
-        DATAFILE_FIRSTREC,
-        [&](unsigned long at, const KVDATAFILERECHDR& h, bool*) {
-            if (h.status != RECSTATUS_OLDCOPY && h.status != RECSTATUS_NEWCOPY) return 0L;
-            return SettleRecord(at, h);
-        },
-        &end);
-    if (rc == 0) rc = FileSize(&size);
-    if (rc == 0 && end < size) rc = CutFile(end);
-    if (rc) return rc;
+    unsigned long size = 0, pos = DATAFILE_FIRSTREC;
+    if (long rc = FileSize(&size)) return rc;
+    for (;;) {
+        if (pos >= size || size - pos < kRecHeaderSize) {
+            if (long rc = CheckPiece(pos, size)) return rc;
+            break;
+        }
+        unsigned char raw[kRecHeaderSize];
+        unsigned long got = 0;
+        long rc = ReadNoWait(pos, raw, sizeof raw, &got);
+        // A record that another process is saving is live and whole, but
+        // cannot be stepped over now: the count stays raised, and a later
+        // Open settles the rest.
+        if (rc == os::RC_LOCK_VIOLATION) return 0;
+        if (rc) return ReadFailed(rc);
+        KVDATAFILERECHDR h;
+        DecodeRecHeader(raw, &h);
+        if (!KnownStatus(h.status)) return Damaged();
+        bool torn = false;
+        if ((rc = CheckRecord(pos, h, &size, &torn))) return rc;
+        if (torn) break;
+        if (h.status == RECSTATUS_OLDCOPY || h.status == RECSTATUS_NEWCOPY) {
+            if ((rc = SettleRecord(pos, h))) return rc;
+        }
+        pos += h.recLen;
+    }
+    if (pos < size) {
+        if (long rc = CutFile(pos)) return rc;
+    }
     return WriteFileHeader(KVDATAFILEHDR{DATAFILE_SIGNATURE, 0});
 }
 

@@ -12,7 +12,11 @@
 //       repeats recLen so that a reader can step backwards.
 // Deleted records stay as free records and are reused whole (first fit);
 // the file never shrinks, except that a record torn off at its end by a
-// crash is cut away.
+// crash is cut away.  Each handle keeps what it knows of the free records
+// in memory, so that inserts and updates cost the same in a large file as
+// in a small one; another process may change the file meanwhile, so each
+// free record is read again before it is used, and each change looks at
+// one more stretch of the file to learn what others freed.
 //
 // Crash safety.  Every write goes through to the disk before the next starts
 // (write-through), and the bytes of a record are only ever rewritten while
@@ -24,13 +28,14 @@
 // values; the word's last byte, which belongs with the rest of the header,
 // tells the status.
 // - InsertRec writes the whole record as free, then makes it live.
-// - UpdateRec raises updatesInProgress and moves the record through a pair of
+// - UpdateRec raises updatesInProgress (unless it is raised already: it stays
+//   raised from an update to the next, and Close brings it down) and moves the record through a pair of
 //   copies (old copy, new copy), so that whatever write is the last to
 //   complete, the next Open finds exactly one of the two to keep
 //   (ProcessIncompleteUpdates).  A record whose data still fits keeps its
-//   number: the new contents go to a scratch record first, then back into
-//   the record's own place by the same pair protocol.  While the copies
-//   exist, a walk of another process passes over the record.
+//   number: its old contents go to a scratch record, which becomes the old
+//   copy, while the record's own place, as the new copy, is rewritten.
+//   While the copies exist, a walk of another process passes over the record.
 // - A failed update settles its pair at once; when even that fails,
 //   updatesInProgress stays raised, so that the next Open settles it.
 //
@@ -42,10 +47,14 @@
 // first byte (with the read or write message of a lock violation, as a read
 // or write of that byte would fail), so an object is open in the designer of
 // one process at a time.  Checking for such a lock never writes to the file.
+// A plain read of bytes that another process holds exclusively (it is saving
+// that record) waits for them up to the header lock's time-out, except while
+// this handle holds the header lock: the saver may be waiting for it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 
 #include "foundation/datatype.h"
 #include "platform/os/file.h"
@@ -98,7 +107,9 @@ public:
     // updates are settled, under the header lock.  Any failure leaves the
     // file closed.
     long Open(const char* fileName, unsigned long exclusive, unsigned long createOnly);
-    // Closes the file (and releases every lock it holds).
+    // Closes the file (and releases every lock it holds).  When this
+    // handle's updates left the count of updates in progress raised, it is
+    // brought down first, after any copy left over was settled.
     long Close();
 
     // The current position (a record number) / moves to a record number.
@@ -130,8 +141,19 @@ public:
     long DeleteRec();
     // Releases the lock GetRec took on the record at recordNumber.
     long UnlockRec(unsigned long recordNumber);
+    // As InsertRec, and the new record is locked exclusively (until
+    // UnlockRec) before it becomes live, so that no other process ever
+    // holds it first.
+    long InsertLockedRec(long type, const void* data, unsigned long len);
     // As InsertRec, but always at the end with recLen = len + 24.
     long AppendRec(long type, const void* data, unsigned long len);
+    // Walks every record from the first to the end of the file and checks
+    // the stored form on the way: statuses, lengths, and what lies at the
+    // end ("File is damaged.  Run repair immediately." for anything that
+    // only damage leaves).  visit is called with the number and header of
+    // each live record and may stop the walk with a status of its own.
+    // Nothing is written; the position is left at the first record.
+    long CheckRecords(const std::function<long(unsigned long pos, const KVDATAFILERECHDR& hdr)>& visit);
 
     os::HFILE handle = 0;            // the open file, 0 when none
     unsigned long openAction = 0;    // what the last Open did (os::ACTION_*), also when a later step failed; 0 when the file could not be opened
@@ -148,9 +170,11 @@ private:
     long WriteRec(unsigned long status, unsigned long updateRec, long type, unsigned long recLen,
                   unsigned long dataLen, const void* data, unsigned long recordNumber);
     long FindEmptyRecordPos(unsigned long len, unsigned long* recordNumber, unsigned long* recLen);
+    long LockConflict(unsigned long offset);
     long LockData(unsigned long offset, unsigned long range, unsigned long timeout, unsigned long exclusiveLock);
     long UnlockData(unsigned long offset, unsigned long range);
     long ProcessIncompleteUpdates();
+    void LowerCount();
 
     // Helpers of the steps above (datafile.cpp tells what each does).
     long ReadRawHeader(unsigned long recordNumber, KVDATAFILERECHDR* hdr);
@@ -162,6 +186,7 @@ private:
     long LockHeader();
     long UnlockHeader();
     long CheckRecord(unsigned long pos, const KVDATAFILERECHDR& hdr, unsigned long* size, bool* torn);
+    long CheckPiece(unsigned long pos, unsigned long size);
     long ReadWalkHeader(unsigned long pos, unsigned long* size, KVDATAFILERECHDR* hdr, bool* atEnd);
     long LogicalEnd(unsigned long* end);
     // Calls visit for each record from from on, in file order, until it sets
@@ -173,7 +198,13 @@ private:
     long WalkBackward(unsigned long pos, long type, KVSTRING& rec, unsigned long lock, unsigned long exclusiveLock,
                       unsigned long timeout);
     long PlaceAtEnd(unsigned long end, unsigned long len, unsigned long* recordNumber, unsigned long* recLen);
-    long AddRecord(long type, const void* data, unsigned long len, bool atEnd);
+    long ReadNoWait(unsigned long pos, void* buffer, unsigned long len, unsigned long* got);
+    long Sweep(unsigned long budget, bool* wrapped);
+    long LearnFreeRecords();
+    long StillFree(unsigned long pos, unsigned long recLen, bool* free);
+    void NoteFree(unsigned long pos, unsigned long recLen);
+    void NoteTaken(unsigned long pos);
+    long AddRecord(long type, const void* data, unsigned long len, bool atEnd, bool lock);
     long WriteFreeRecord(long type, const void* data, unsigned long len, unsigned long partner, bool atEnd,
                          unsigned long* pos, unsigned long* recLen);
     long UpdateLocked(unsigned long rec, long type, const void* data, unsigned long len, unsigned long* final);
@@ -186,6 +217,18 @@ private:
     long SettleAfterFailure(unsigned long rec, unsigned long scratch);
     unsigned long LiveOneOf(unsigned long rec, unsigned long scratch);
     long Finish(long rc, unsigned long pos, bool unlockHeader);
+
+    // What this handle knows of the free records, so that a change finds
+    // room without walking the file.  Another process may change the file
+    // between two changes of this one, so the knowledge is only a hint:
+    // a free record is read again under the header lock before it is used,
+    // and every change looks at one more stretch of the file (the sweep)
+    // to learn of records that others freed or took meanwhile.
+    std::map<unsigned long, unsigned long> free_;   // free record number -> its recLen
+    bool freeLearned_ = false;   // the file was swept once since it was opened
+    unsigned long sweep_ = 0;    // where the next stretch of the sweep begins
+    bool headerHeld_ = false;    // this handle holds the header lock now
+    bool raised_ = false;        // this handle's updates left updatesInProgress raised
 };
 
 // Self-test of the record file: opens "datafile.tst" in the current directory

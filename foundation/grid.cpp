@@ -369,7 +369,7 @@ long KVGRID::CreateEditor(KVGRIDCOL* column) {
     HWND parent = column->attributePane ? attrPane.hwnd : rowsPane.hwnd;
     delete column->editor;
     column->editor = nullptr;
-    long background = CLR_WHITE;
+    LONG background = CLR_WHITE;
     long rc = 0;
     switch (column->editorKind) {
     case GRID_EDITOR_ENTRY:
@@ -755,6 +755,7 @@ USHORT KeyCommand(USHORT vk, USHORT mods, bool attrPane) {
     if (mods == 0) {
         switch (vk) {
         case VK_NEWLINE:
+        case VK_ENTER:
         case VK_RIGHT: return KVCMD_NEXT;
         case VK_LEFT: return KVCMD_PREVIOUS;
         case VK_UP: return KVCMD_UP;
@@ -796,7 +797,7 @@ MRESULT KVGRID::EntryProc(HWND window, ULONG msg, MPARAM mp1, MPARAM mp2) {
     USHORT vk = pm::CharVKey(mp2);
     USHORT mods = flags & (KC_SHIFT | KC_CTRL | KC_ALT);
     bool may;
-    if (column->editorKind == GRID_EDITOR_CHECKBOX || vk == VK_NEWLINE || vk == VK_HOME ||
+    if (column->editorKind == GRID_EDITOR_CHECKBOX || vk == VK_NEWLINE || vk == VK_ENTER || vk == VK_HOME ||
         vk == VK_END || vk == VK_F1 + 1) {
         may = true;
     } else if (vk == VK_LEFT || vk == VK_RIGHT) {

@@ -21,6 +21,7 @@
 #include "foundation/utility.h"
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/controls.h"
+#include "platform/pm/pmerror.h"
 #include "platform/pm/listbox.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
@@ -537,6 +538,16 @@ MRESULT KVLISTBOX::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1DOWN:
         OnButtonDown(mp1, mp2);
         return TRUE;
+    case WM_MOUSEMOVE:
+        if (!dragging) return KVWINDOW::WndProc(msg, mp1, mp2);
+        OnDrag(mp1);
+        return TRUE;
+    case WM_BUTTON1UP:
+        if (dragging) {
+            dragging = 0;
+            if (pm::QueryCapture() == hwnd) pm::SetCapture(0);
+        }
+        return TRUE;
     case WM_BUTTON1DBLCLK:
         Notify(LN_ENTER);
         return TRUE;
@@ -568,15 +579,41 @@ void KVLISTBOX::OnScroll(MPARAM mp2) {
     }
 }
 
+long KVLISTBOX::RowAt(POINTL at) const {
+    return topRow + (WindowHeight(hwnd) - at.y - 1) / RowHeight();
+}
+
+void KVLISTBOX::MoveTo(long row, bool extend) {
+    if (rowCount < 1) return;
+    row = std::clamp(row, 1L, rowCount);
+    if (!extend || !multiSelect) {
+        SetCurrentRow(row);
+        return;
+    }
+    long* first = KVLIST<long>::DataOf(selection.First());
+    long anchor = first ? *first : currentRow;
+    ClearSelection();
+    long step = row >= anchor ? 1 : -1;
+    for (long r = anchor;; r += step) {
+        SelectRow(r);
+        if (r == row) break;
+    }
+    long visible = VisibleRows();
+    if (visible < 1) return;
+    if (row < topRow) ScrollTo(row);
+    else if (topRow < row - visible + 1) ScrollTo(row - visible + 1);
+}
+
 void KVLISTBOX::OnButtonDown(MPARAM mp1, MPARAM mp2) {
     SetFocus();
-    POINTL at = pm::PointFromMP(mp1);
-    long row = topRow + (WindowHeight(hwnd) - at.y - 1) / RowHeight();
+    long row = RowAt(pm::PointFromMP(mp1));
     if (row < 1 || row > rowCount) return;
     USHORT keys = pm::HiUShort(mp2);
     if (keys & KC_CTRL) {
         SelectRow(row);
-    } else if ((keys & KC_SHIFT) && multiSelect) {
+        return;
+    }
+    if ((keys & KC_SHIFT) && multiSelect) {
         // From the clicked row towards the anchor, the anchor last, so that
         // it ends as the current row.
         long anchor = row;
@@ -592,6 +629,28 @@ void KVLISTBOX::OnButtonDown(MPARAM mp1, MPARAM mp2) {
         // row as a plain click does.
         SetCurrentRow(row);
     }
+    // Held and moved, the selection follows the pointer.
+    if (pm::SetCapture(hwnd)) dragging = 1;
+    pm::DiscardLastError();
+}
+
+void KVLISTBOX::OnDrag(MPARAM mp1) {
+    if (!dragging) return;
+    if (pm::QueryCapture() != hwnd) {
+        dragging = 0;
+        return;
+    }
+    POINTL at = pm::PointFromMP(mp1);
+    long row;
+    if (at.y >= WindowHeight(hwnd)) row = topRow - 1;
+    else if (at.y < 0) row = topRow + std::max(VisibleRows(), 1L);
+    else row = RowAt(at);
+    row = std::clamp(row, 1L, std::max(rowCount, 1L));
+    if (!multiSelect) {
+        if (row != currentRow) SetCurrentRow(row);
+        return;
+    }
+    MoveTo(row, true);
 }
 
 MRESULT KVLISTBOX::OnChar(MPARAM mp1, MPARAM mp2) {
@@ -601,6 +660,7 @@ MRESULT KVLISTBOX::OnChar(MPARAM mp1, MPARAM mp2) {
         bool ctrl = (flags & KC_CTRL) != 0;
         switch (pm::CharVKey(mp2)) {
         case VK_NEWLINE:
+        case VK_ENTER:
             Notify(LN_ENTER);
             return TRUE;
         case VK_PAGEUP:
@@ -620,10 +680,17 @@ MRESULT KVLISTBOX::OnChar(MPARAM mp1, MPARAM mp2) {
             }
             return TRUE;
         case VK_UP:
-            SetCurrentRow(selection.First() ? currentRow - 1 : currentRow);
+        case VK_DOWN: {
+            // With nothing selected, the first arrow selects the current row
+            // where it is.
+            long step = !selection.First() ? 0 : pm::CharVKey(mp2) == VK_UP ? -1 : 1;
+            bool extend = (flags & KC_SHIFT) != 0;
+            MoveTo(currentRow + step, extend);
             return TRUE;
-        case VK_DOWN:
-            SetCurrentRow(selection.First() ? currentRow + 1 : currentRow);
+        }
+        case VK_HOME:
+        case VK_END:
+            MoveTo(pm::CharVKey(mp2) == VK_HOME ? 1 : rowCount, (flags & KC_SHIFT) != 0);
             return TRUE;
         default:
             return KVWINDOW::WndProc(WM_CHAR, mp1, mp2);

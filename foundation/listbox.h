@@ -135,6 +135,7 @@ public:
     long rowCount = 0;
     KVWINDOW scrollBar;        // the vertical scroll bar child
     long hasFocus = 0;         // non-zero while the list box has the input focus
+    long dragging = 0;         // non-zero while button 1, pressed on a row, is held (the list box has the capture)
 
 private:
     // The width list in use: columnWidths, or equal shares of the window.
@@ -160,7 +161,18 @@ private:
     void CloseQuery();
     void Notify(USHORT code);
     void OnButtonDown(MPARAM mp1, MPARAM mp2);
+    // Button 1 held and moved: the selection follows the pointer, from the
+    // anchor in a multiple selection; beyond the top or bottom the list
+    // scrolls a row per movement.
+    void OnDrag(MPARAM mp1);
     MRESULT OnChar(MPARAM mp1, MPARAM mp2);
+    // The row under a window point, clamped to the rows.
+    long RowAt(POINTL at) const;
+    // Moves to row (clamped): with extend in a multiple selection, the rows
+    // from the anchor (the first element of the selection, as for
+    // Shift+click) to it are selected one by one in that order, so that the
+    // anchor stays first and row ends current; otherwise SetCurrentRow.
+    void MoveTo(long row, bool extend);
     void OnFocus(bool gained);
     void OnScroll(MPARAM mp2);
     // The rectangle of a shown row (window coordinates, exclusive right

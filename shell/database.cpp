@@ -220,6 +220,7 @@ long KVDATABASE::Load(const char* path) {
     // The stored connect string is not read: the application's statements
     // go to the dBASE data source, whatever longer form the header holds.
     if (rc == 0) rc = connectString.Str(APPFILE_CONNECT_STRING);
+    if (rc == 0) rc = CheckAndSettle(path);
     if (rc) {
         KVSAVEDERROR saved;
         file.Close();

@@ -74,6 +74,12 @@ constexpr const char* APPFILE_PROPOSAL = "DB%d.TBY";
 constexpr long OBJECT_NAME_MAX = 64;
 // How long a designer waits for the shared lock on its object's record (ms).
 constexpr unsigned long DESIGN_LOCK_TIMEOUT = 1000;
+// A record that replaces other objects of its name is written with its
+// kind plus this as its type until they are gone, and only then given its
+// kind: a process that dies in between leaves a record that the next Load
+// settles (the replaced objects go, the new record stays), never two
+// objects of one name.
+constexpr long OBJECT_PENDING = 100;
 
 // The clipboard formats of whole objects, indexed by object type; the
 // record text exactly as stored.  Type 0 is never copied.
@@ -178,7 +184,11 @@ public:
     // included) and reads the header: 303 when there is no such file (also
     // one that goes between the check and the open: none is created); a file
     // that is no application file, or whose version is not 1, is refused
-    // with a message saying so and closed again, unchanged.
+    // with a message saying so and closed again, unchanged.  Every record is
+    // checked: a damaged one, or a live record of a type that no object has,
+    // gives "File is damaged.  Run repair immediately." and the file is
+    // closed unchanged; a record left pending by a store that was cut short
+    // is settled (the objects it replaces go, and it becomes the object).
     long Load(const char* path);
     // Closes an application file and deletes its object.  For the current
     // one, every other window of the main client is asked to close first
@@ -218,6 +228,13 @@ public:
     // the new name are replaced as by InsertObject (of the same kind only
     // when the name changed).  While another process holds a lock on the
     // record the save fails at once with the record file's lock error.
+    // Under its exclusive lock the record must still be the object: of the
+    // kind and, unless this handle holds its design lock, named as the new
+    // record ("<Kind> '<name>' was changed by another user." otherwise, as
+    // for a record number another process's changes made out of date).  A
+    // design lock is raised to exclusive and back in place, never let go; a
+    // save whose record moved and whose lock cannot be had at the new number
+    // reports that it was saved.
     long UpdateObject(KVNUMBER& recordNumber, long designLocked, long kind, KVSTRING& record);
     // Deletes an object record, after the kind's module has removed what
     // lies outside the file (DropData with ask).  When that fails, the user
@@ -295,7 +312,11 @@ private:
         unsigned long pos;
     };
     long StoreObject(bool update, KVNUMBER& recordNumber, long designLocked, long kind, KVSTRING& record,
-                     bool replace);
+                     bool replace, const char* storedName = nullptr);
+    long TakeForUpdate(unsigned long own, bool holding, long kind, const char* expected, KVSTRING& current);
+    long KeepDesignLock(unsigned long own, unsigned long pos, long kind, const char* name);
+    long CheckAndSettle(const char* path);
+    long SettlePending(unsigned long pos, long kind);
     long FindNamed(long kind, const char* name, long skip, VICTIM* found, int room, int* count);
     long TakeBack(bool update, unsigned long pos, long kind, KVSTRING& oldRecord, KVNUMBER& recordNumber);
     long LockVictims(const VICTIM* victims, int count, const char* name, int* locked);

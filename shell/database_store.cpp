@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/errors.h"
 #include "foundation/utility.h"
@@ -160,28 +162,97 @@ long KVDATABASE::UpdateObject(KVNUMBER& recordNumber, long designLocked, long ki
     return StoreObject(true, recordNumber, designLocked, kind, record, true);
 }
 
+// Takes the record at own exclusively without waiting for an update (a
+// design lock of this handle on it is raised to exclusive in place, so it
+// is never let go), and checks under the lock that the record is still the
+// object: of the kind, and, unless this handle holds the design lock (which
+// no other process can delete the record under), named expected.  A
+// record number may be out of date: the object's record may have gone, and
+// another object may have taken its place.
+long KVDATABASE::TakeForUpdate(unsigned long own, bool holding, long kind, const char* expected, KVSTRING& current) {
+    if (long rc = file.SetPos(own)) return rc;
+    if (long rc = file.GetRec(current, 1, 1, 0)) {
+        // A design lock that a failure after the lock let go is taken again.
+        if (holding) {
+            KVSAVEDERROR saved;
+            KVSTRING again;
+            if (file.SetPos(own) == 0) file.GetRec(again, 1, 0, 0);
+            saved.Restore();
+        }
+        return rc;
+    }
+    KVSTRING storedName;
+    long rc = FirstField(current, storedName);
+    const bool same = file.recHdr.type == kind && (holding || storedName.IComp(expected) == 0);
+    if (rc == 0 && !same) rc = SetErrorText("%s '%s' was changed by another user.", KindName(kind), expected);
+    if (rc) {
+        KVSAVEDERROR saved;
+        if (holding) {
+            KVSTRING again;
+            if (file.SetPos(own) == 0) file.GetRec(again, 1, 0, 0);   // back to the designer's shared lock
+        } else {
+            file.UnlockRec(own);
+        }
+        saved.Restore();
+    }
+    return rc;
+}
+
+// After an update of a record that this handle's designer holds: the lock
+// goes back to shared, at the record's new number when it moved.  The save
+// is written whatever happens here; a lock that cannot be had at the new
+// number is reported as such.
+long KVDATABASE::KeepDesignLock(unsigned long own, unsigned long pos, long kind, const char* name) {
+    KVSTRING current;
+    if (pos == own) {
+        long rc = file.SetPos(own);
+        if (rc == 0) rc = file.GetRec(current, 1, 0, 0);
+        return rc;
+    }
+    // The new number first, then the old one goes.
+    long rc = file.SetPos(pos);
+    if (rc == 0) rc = file.GetRec(current, 1, 0, DESIGN_LOCK_TIMEOUT);
+    std::erase(designLocks_, own);
+    {
+        KVSAVEDERROR saved;
+        file.UnlockRec(own);
+        saved.Restore();
+    }
+    if (rc == 0) {
+        designLocks_.push_back(pos);
+        return file.SetPos(pos);
+    }
+    std::string why = GetErrorText();
+    return SetErrorText("%s '%s' was saved, but its designer could not lock it again.  %s", KindName(kind), name,
+                        why.c_str());
+}
+
 long KVDATABASE::StoreObject(bool update, KVNUMBER& recordNumber, long designLocked, long kind,
-                             KVSTRING& record, bool replace) {
+                             KVSTRING& record, bool replace, const char* storedName) {
     if (long rc = CheckKind(kind)) return rc;
     KVSTRING newName;
     if (long rc = FirstField(record, newName)) return rc;
     if (long rc = CheckStoredName(kind, newName)) return rc;
 
-    // The record being rewritten, and its name before.
+    // The record being rewritten and its name before, as it stands now.
     const long own = update ? (recordNumber.IsNull() ? 0 : recordNumber.Int()) : -1;
+    const unsigned long ownPos = static_cast<unsigned long>(own);
+    const bool holding = update && designLocked && DesignLocked(ownPos);
     KVSTRING oldRecord, oldName;
     if (update) {
-        if (long rc = file.SetPos(static_cast<unsigned long>(own))) return rc;
+        if (long rc = file.SetPos(ownPos)) return rc;
         if (long rc = file.GetRec(oldRecord, 0, 0, 0)) return rc;
         if (file.recHdr.type != kind)
             return SetErrorText("The record to update is not a %s.", KindWord(kind));
         if (long rc = FirstField(oldRecord, oldName)) return rc;
         // A designer of this process has it: only that designer saves it.
-        if (!designLocked && DesignLocked(static_cast<unsigned long>(own))) return HeldHere();
+        if (!designLocked && DesignLocked(ownPos)) return HeldHere();
     }
 
     // The objects the new name replaces: of the same kind only when the
-    // name changes, and of the shared name space always.
+    // name changes, and of the shared name space always.  They are looked
+    // for before any record is held exclusively, as the walk may wait for
+    // another process's save.
     VICTIM victims[kMaxVictims];
     int count = 0;
     if (!update || oldName.IComp(newName.Str()) != 0)
@@ -192,67 +263,109 @@ long KVDATABASE::StoreObject(bool update, KVNUMBER& recordNumber, long designLoc
     if (count > 0 && !replace)
         return SetErrorText("%s '%s' already exists.", KindName(victims[0].kind), newName.Str());
 
-    // The new record first.
+    // Then the record is taken exclusively, and must still be the object
+    // and hold the name it had a moment ago.
+    long rc = 0;
+    if (update) {
+        KVSTRING current, currentName;
+        if ((rc = TakeForUpdate(ownPos, holding, kind, storedName ? storedName : newName.Str(), current))) return rc;
+        rc = FirstField(current, currentName);
+        if (rc == 0 && currentName.IComp(oldName.Str()) != 0)
+            rc = SetErrorText("%s '%s' was changed by another user.", KindName(kind), oldName.Str());
+        if (rc == 0) rc = oldRecord.Copy(current);
+    }
+    // Gives the exclusive lock on the record being rewritten back (to the
+    // designer's shared lock when it holds one) on a failure from here on.
+    auto release = [&] {
+        if (!update) return;
+        KVSAVEDERROR saved;
+        if (holding) {
+            KVSTRING again;
+            if (file.SetPos(ownPos) == 0) file.GetRec(again, 1, 0, 0);
+        } else {
+            file.UnlockRec(ownPos);
+        }
+        saved.Restore();
+    };
+    if (rc) {
+        release();
+        return rc;
+    }
+
+    // The new record first; while it replaces others it is pending, and
+    // this handle holds it exclusively.
+    const long type = count > 0 ? kind + OBJECT_PENDING : kind;
     unsigned long pos = 0;
     if (update) {
-        if (designLocked) {
-            if (long rc = UnlockObject(own)) return rc;
-        }
-        long rc = file.SetPos(static_cast<unsigned long>(own));
-        KVSTRING current;
-        // Fails at once while another process has the object in a designer.
-        if (rc == 0) rc = file.GetRec(current, 1, 1, 0);
-        if (rc == 0) {
-            rc = file.UpdateRec(kind, record.Str(), record.Length());
-            KVSAVEDERROR saved;
-            file.UnlockRec(static_cast<unsigned long>(own));
-            if (rc) saved.Restore();
-        }
+        rc = file.SetPos(ownPos);
+        if (rc == 0) rc = file.UpdateRec(type, record.Str(), record.Length());
         if (rc == 0) rc = file.GetPos(&pos);
         if (rc) {
-            // The designer keeps its lock on the record it still shows.
-            if (designLocked) {
-                KVSAVEDERROR saved;
-                RelockDesign(static_cast<unsigned long>(own));
-                saved.Restore();
-            }
+            release();
             return rc;
         }
     } else {
-        if (long rc = file.InsertRec(kind, record.Str(), record.Length())) return rc;
-        if (long rc = file.GetPos(&pos)) return rc;
+        if ((rc = count > 0 ? file.InsertLockedRec(type, record.Str(), record.Length())
+                            : file.InsertRec(type, record.Str(), record.Length())))
+            return rc;
+        if ((rc = file.GetPos(&pos))) return rc;
     }
-    if (long rc = recordNumber.Int(static_cast<long>(pos))) return rc;
+    if ((rc = recordNumber.Int(static_cast<long>(pos)))) return rc;
+    if (count > 0 && update && pos != ownPos) {
+        // A pending record that moved: held again at its new number.  One
+        // that another process took meanwhile is that process's to settle.
+        KVSTRING current;
+        rc = file.SetPos(pos);
+        if (rc == 0) rc = file.GetRec(current, 1, 1, 0);
+        if (rc) {
+            release();
+            return rc;
+        }
+    }
 
     // Then the others, each of them or none.
     int locked = 0;
-    long rc = LockVictims(victims, count, newName.Str(), &locked);
+    if (rc == 0) rc = LockVictims(victims, count, newName.Str(), &locked);
     if (rc == 0) rc = DropVictims(victims, count, newName.Str(), 0);
     if (rc) {
         KVSAVEDERROR saved;
         UnlockVictims(victims, locked);
         long back = TakeBack(update, pos, kind, oldRecord, recordNumber);
         std::string backText = back ? GetErrorText() : "";
-        if (update && designLocked) RelockDesign(static_cast<unsigned long>(recordNumber.Int()));
+        if (!update && count > 0) file.UnlockRec(pos);
+        if (update && pos != ownPos) file.UnlockRec(ownPos);
+        if (holding) {
+            std::erase(designLocks_, ownPos);
+            RelockDesign(static_cast<unsigned long>(recordNumber.Int()));
+        }
         saved.Restore();
         if (back) AppendErrorText(("The new record could not be taken back: " + backText).c_str());
         return rc;
     }
     rc = RemoveVictims(victims, count, newName.Str());
-    if (rc) {
-        // The designer keeps its lock on the record it saved.
-        if (update && designLocked) {
-            KVSAVEDERROR saved;
-            RelockDesign(pos);
-            saved.Restore();
-        }
-        return rc;
+    // Replaced or not, the new record is the object now.
+    if (count > 0) {
+        KVSAVEDERROR saved;
+        long live = file.SetPos(pos);
+        if (live == 0) live = file.UpdateRec(kind, record.Str(), record.Length());
+        if (rc) saved.Restore();
+        else rc = live;
     }
-
     if (update) ListRemove(kind, oldName.Str());
     ListAdd(kind, newName.Str());
-    if (update && designLocked)
-        if (long lrc = RelockDesign(pos)) return lrc;
+
+    // The locks: the designer's goes back to shared, any other goes.
+    long lrc = 0;
+    if (holding) {
+        lrc = KeepDesignLock(ownPos, pos, kind, newName.Str());
+    } else {
+        KVSAVEDERROR saved;
+        if (update) file.UnlockRec(ownPos);
+        if (count > 0 && (!update || pos != ownPos)) file.UnlockRec(pos);
+        saved.Restore();
+    }
+    if (rc) return rc;
+    if (lrc) return lrc;
     return file.SetPos(pos);
 }
 
@@ -342,6 +455,58 @@ long KVDATABASE::RemoveVictims(const VICTIM* victims, int count, const char* nam
 }
 
 // ---------------------------------------------------------------------------
+// Checking on Load
+// ---------------------------------------------------------------------------
+
+// Walks every record of the file: a damaged one, or a live record of a type
+// the application file never holds (a flipped byte), is reported as damage
+// before it can hide an object; records left pending by a store that did
+// not finish are settled.  The file itself is left as it is on damage.
+long KVDATABASE::CheckAndSettle(const char* /*path*/) {
+    std::vector<std::pair<unsigned long, long>> pending;
+    long rc = file.CheckRecords([&](unsigned long pos, const KVDATAFILERECHDR& h) {
+        if (h.type >= OBJECT_APPLICATION && h.type <= OBJECT_MACRO) return 0L;
+        if (h.type > OBJECT_PENDING + OBJECT_APPLICATION && h.type <= OBJECT_PENDING + OBJECT_MACRO) {
+            pending.emplace_back(pos, h.type - OBJECT_PENDING);
+            return 0L;
+        }
+        return SetErrorText("File is damaged.  Run repair immediately.");
+    });
+    if (rc) return rc;
+    for (const auto& [pos, kind] : pending) {
+        KVSAVEDERROR saved;
+        SettlePending(pos, kind);
+        saved.Restore();
+    }
+    return file.SetPos(DATAFILE_FIRSTREC);
+}
+
+// A pending record whose store was cut short (no process holds it): the
+// other objects of its name go, and it becomes the object.  A record that
+// a live process still holds is left to that process.  What lies outside
+// the file (a replaced table's physical table) is not touched here.
+long KVDATABASE::SettlePending(unsigned long pos, long kind) {
+    KVSTRING record, name;
+    if (long rc = file.SetPos(pos)) return rc;
+    if (long rc = file.GetRec(record, 1, 1, 0)) return rc;
+    VICTIM victims[kMaxVictims];
+    int count = 0, locked = 0;
+    long rc = FirstField(record, name);
+    if (rc == 0) rc = FindNamed(kind, name.Str(), static_cast<long>(pos), victims, kMaxVictims, &count);
+    if (rc == 0)
+        if (long shared = SharedKind(kind)) rc = FindNamed(shared, name.Str(), -1, victims, kMaxVictims, &count);
+    if (rc == 0) rc = LockVictims(victims, count, name.Str(), &locked);
+    if (rc == 0) rc = RemoveVictims(victims, count, name.Str());
+    else UnlockVictims(victims, locked);
+    if (rc == 0) rc = file.SetPos(pos);
+    if (rc == 0) rc = file.UpdateRec(kind, record.Str(), record.Length());
+    KVSAVEDERROR saved;
+    file.UnlockRec(pos);
+    saved.Restore();
+    return rc;
+}
+
+// ---------------------------------------------------------------------------
 // Deleting and renaming
 // ---------------------------------------------------------------------------
 
@@ -401,7 +566,7 @@ long KVDATABASE::RenameObject(long kind, const char* oldName, const char* newNam
     if (long rc = WithName(record, name.Str(), renamed)) return rc;
     KVNUMBER recordNumber;
     if (long rc = recordNumber.Int(pos)) return rc;
-    return StoreObject(true, recordNumber, 0, kind, renamed, false);
+    return StoreObject(true, recordNumber, 0, kind, renamed, false, oldName);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,10 @@
 // The text functions of the registry: Chr, the trims, Upper and Lower,
 // Left, Right, Substr, Space and Len.  Layer: shell; calls foundation.
 //
-// Texts are byte strings here: lengths, positions and counts are bytes.
+// Texts are UTF-8: lengths, positions and counts are characters, so that no
+// function cuts a character in two.  A byte that does not belong to a
+// well-formed character (a stray continuation byte) counts as a character
+// of its own.
 #include <cstring>
 #include <string>
 
@@ -9,9 +12,39 @@
 
 namespace {
 
-// The text with the given byte range, start and count within its length.
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Bytes of the character at p: a lead byte and the continuation bytes that
+// follow it, at most as many as the lead byte announces.
+size_t CharBytes(const char* p) {
+    const auto lead = static_cast<unsigned char>(*p);
+    const size_t announced = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    size_t n = 1;
+    while (n < announced && p[n] && IsContinuation(p[n])) ++n;
+    return n;
+}
+
+// Characters of the text.
+unsigned long CharCount(const char* text) {
+    unsigned long n = 0;
+    for (const char* p = text; *p; p += CharBytes(p)) ++n;
+    return n;
+}
+
+// Byte offset of the character at index (0-based), or of the end of the
+// text when it has fewer characters.
+size_t ByteOffset(const char* text, unsigned long index) {
+    const char* p = text;
+    for (; *p && index > 0; --index) p += CharBytes(p);
+    return static_cast<size_t>(p - text);
+}
+
+// The text with count characters from the character at start.
 long SetPart(KVSTRING& result, const KVSTRING& text, unsigned long start, unsigned long count) {
-    return result.Str(std::string(text.Str() + start, count).c_str());
+    const char* s = text.Str();
+    const size_t from = ByteOffset(s, start);
+    const size_t length = ByteOffset(s + from, count);
+    return result.Str(std::string(s + from, length).c_str());
 }
 
 // The text, changed by one of the value's own text operations.
@@ -62,7 +95,7 @@ long BuiltinLower(KVFUNCTION& /*entry*/, KVSTRING& result, KVSTRING* const args[
 long BuiltinLeft(KVFUNCTION& /*entry*/, KVSTRING& result, KVSTRING* const args[]) {
     const KVSTRING& text = *args[0];
     long count = args[1]->Int();
-    unsigned long length = text.Length();
+    unsigned long length = CharCount(text.Str());
     if (count < 0 || static_cast<unsigned long>(count) >= length) return result.Str(text.Str());
     return SetPart(result, text, 0, static_cast<unsigned long>(count));
 }
@@ -70,7 +103,7 @@ long BuiltinLeft(KVFUNCTION& /*entry*/, KVSTRING& result, KVSTRING* const args[]
 long BuiltinRight(KVFUNCTION& /*entry*/, KVSTRING& result, KVSTRING* const args[]) {
     const KVSTRING& text = *args[0];
     long count = args[1]->Int();
-    unsigned long length = text.Length();
+    unsigned long length = CharCount(text.Str());
     if (count < 0 || static_cast<unsigned long>(count) >= length) return result.Str(text.Str());
     return SetPart(result, text, length - static_cast<unsigned long>(count), static_cast<unsigned long>(count));
 }
@@ -79,7 +112,7 @@ long BuiltinSubstr(KVFUNCTION& /*entry*/, KVSTRING& result, KVSTRING* const args
     const KVSTRING& text = *args[0];
     long first = args[1]->Int();
     long count = args[2]->Int();
-    unsigned long length = text.Length();
+    unsigned long length = CharCount(text.Str());
     // A position outside 1 to length + 1 leaves the text whole.
     if (first < 1 || static_cast<unsigned long>(first) > length + 1) return result.Str(text.Str());
     unsigned long start = static_cast<unsigned long>(first) - 1;
@@ -98,5 +131,5 @@ long BuiltinSpace(KVFUNCTION& /*entry*/, KVSTRING& result, KVSTRING* const args[
 }
 
 long BuiltinLen(KVFUNCTION& /*entry*/, KVSTRING& result, KVSTRING* const args[]) {
-    return result.Int(static_cast<long>(args[0]->Length()));
+    return result.Int(static_cast<long>(CharCount(args[0]->Str())));
 }

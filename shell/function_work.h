@@ -36,8 +36,8 @@ long BuiltinMsg(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
 long BuiltinRunApp(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
 long BuiltinRunSQL(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
 
-// Texts (function_text.cpp).  Texts are byte strings; positions and counts
-// are bytes.
+// Texts (function_text.cpp).  Texts are UTF-8; positions and counts are
+// characters.
 long BuiltinChr(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
 long BuiltinRTrim(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);
 long BuiltinLTrim(KVFUNCTION& entry, KVSTRING& result, KVSTRING* const args[]);

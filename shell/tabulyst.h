@@ -184,7 +184,7 @@ public:
     // Rewrites the one-entry help table for frame with the subtable and the
     // extended-help panel and makes frame the help's active window; nothing
     // when there is no help instance.  0.
-    long SetHelpTable(HWND frame, const HELPSUBTABLE* subTable, long panel);
+    long SetHelpTable(HWND frame, const HELPSUBTABLE* subTable, USHORT panel) override;
 
     // ---- Open objects --------------------------------------------------------------
     // Appends an object to the list (no check for one there already); 99.

@@ -116,6 +116,7 @@ public:
     long SetText(const char* newText);
     // The text ("" when empty).
     const char* GetText() const { return text.Str(); }
+    using KVWINDOW::GetText;   // the window's text into a string, as for any window
 
     KVSTRING text;
 };

@@ -105,8 +105,8 @@ long KVAPP::SetFrameMenu(HWND menu, HWND ownerFrame) {
     return 0;
 }
 
-long KVAPP::SetHelpTable(HWND frameWindow, const HELPSUBTABLE* subTable, long panel) {
-    helpTable[0] = HELPTABLE{static_cast<USHORT>(pm::QueryWindowId(frameWindow)), subTable, static_cast<USHORT>(panel)};
+long KVAPP::SetHelpTable(HWND frameWindow, const HELPSUBTABLE* subTable, USHORT panel) {
+    helpTable[0] = HELPTABLE{static_cast<USHORT>(pm::QueryWindowId(frameWindow)), subTable, panel};
     helpTable[1] = HELPTABLE{};
     helpFrame_ = frameWindow;
     // Before the help instance exists, or without one, there is nothing to

@@ -6,7 +6,7 @@
 // the directory queue, which writes each document as a PDF file into a
 // directory set in the user profile ([TABULYST_PDF] DIRECTORY=..., default
 // ~/Tabulyst-PDF).  The default queue is the user profile's [PM_SPOOLER]
-// QUEUE entry (cut at its first ';'), else the CUPS default destination,
+// QUEUE entry (cut at its first ';') when that queue exists, else the CUPS default destination,
 // else the directory queue.
 //
 // A printer device context renders the pages of one document at a time:

@@ -162,7 +162,12 @@ long QueryDefaultQueue(std::string* name) {
     if (profile.Open(os::UserProfilePath(), false) == 0 && profile.QueryString("PM_SPOOLER", "QUEUE", name)) {
         size_t semi = name->find(';');
         if (semi != std::string::npos) name->resize(semi);
-        if (!name->empty()) return 0;
+        // A queue removed since the profile named it is no default: the
+        // system's default (or the directory queue) is, as with none named.
+        PRQINFO info;
+        if (!name->empty() && QueryPrintQueue(*name, &info) == 0) return 0;
+        TakeLastError();
+        name->clear();
     }
     cups_dest_t* dests = nullptr;
     int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);

@@ -296,11 +296,17 @@ BOOL TranslateAccel(HWND frame, HACCEL haccel, QMSG* q) {
     if (it == State().tables.end()) return FALSE;
     USHORT vk = (flags & KC_VIRTUALKEY) ? CharVKey(q->mp2) : 0;
     uint32_t ch = (flags & KC_CHAR) ? CharCode(q->mp2) : 0;
-    for (const ACCEL& a : it->second) {
-        if (!Matches(a, flags, vk, ch)) continue;
-        ULONG msg = (a.fs & AF_SYSCOMMAND) ? WM_SYSCOMMAND : (a.fs & AF_HELP) ? WM_HELP : WM_COMMAND;
-        Rewrite(*q, frame, msg, a.cmd);
-        return TRUE;
+    // The keypad's Enter is the main Enter key to a table without an entry
+    // of its own for it.
+    const USHORT keys[] = {vk, VK_NEWLINE};
+    for (int pass = 0; pass < (vk == VK_ENTER ? 2 : 1); ++pass) {
+        USHORT key = keys[pass];
+        for (const ACCEL& a : it->second) {
+            if (!Matches(a, flags, key, ch)) continue;
+            ULONG msg = (a.fs & AF_SYSCOMMAND) ? WM_SYSCOMMAND : (a.fs & AF_HELP) ? WM_HELP : WM_COMMAND;
+            Rewrite(*q, frame, msg, a.cmd);
+            return TRUE;
+        }
     }
     return FALSE;
 }

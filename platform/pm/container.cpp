@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/gpi/gpifont.h"
 #include "platform/pm/controls.h"
 #include "platform/pm/ctlsupport.h"
 #include "platform/pm/pmpaint.h"
@@ -288,6 +289,21 @@ MRESULT ContainerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             EndPaint(hps);
         }
         return 0;
+    }
+    case WM_MOUSEWHEEL: {
+        // Three lines of the control's font a notch, as CM_SCROLLWINDOW
+        // would move them (positive: the view moves down the records).
+        HPS hps = GetPS(hwnd);
+        LONG line = 16;
+        if (hps) {
+            SetControlFont(hwnd, hps);
+            FONTMETRICS fm{};
+            if (gpi::QueryFontMetrics(hps, &fm) == 0 && fm.lMaxBaselineExt > 0) line = fm.lMaxBaselineExt;
+            ReleasePS(hps);
+        }
+        LONG by = -LoShort(mp2) * 3 * line;
+        bool horizontal = (HiUShort(mp2) & WHEEL_HORIZONTAL) != 0;
+        return Command(c, CM_SCROLLWINDOW, horizontal ? CMA_HORIZONTAL : CMA_VERTICAL, static_cast<MPARAM>(by));
     }
     default:
         if (msg >= PM_BLOCK_CONTAINER && msg < PM_BLOCK_CONTAINER + 0x40) return Command(c, msg, mp1, mp2);

@@ -7,11 +7,33 @@
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmwin.h"
+#include "platform/pm/scrollbar.h"
+#include "platform/pm/pmclasses.h"
 #include "platform/pm/wintern.h"
 
 namespace pm {
 namespace detail {
 namespace {
+
+// The wheel: the window's own visible, enabled scroll bar of the wheel's
+// direction scrolls (the scroll bar tells its owner, as for a click on its
+// arrows); without one the parent is asked, down to the desktop's children.
+MRESULT Wheel(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+    bool horizontal = (HiUShort(mp2) & WHEEL_HORIZONTAL) != 0;
+    for (HWND c : EnumChildren(hwnd)) {
+        Window* cw = Find(c);
+        if (!cw || cw->className != WC_SCROLLBAR || !(cw->style & WS_VISIBLE) || IsDisabledInTree(cw)) continue;
+        if (((cw->style & SBS_VERT) != 0) == horizontal) continue;
+        if (SendMsg(c, WM_MOUSEWHEEL, 0, mp2)) return TRUE;
+        if (!Find(hwnd)) return FALSE;
+    }
+    Window* w = Find(hwnd);
+    if (!w || w->parent == HWND_DESKTOP || w->parent == HWND_OBJECT || !Find(w->parent)) return FALSE;
+    POINTL p = PointFromMP(mp1);
+    p.x += w->x;
+    p.y += w->y;
+    return SendMsg(w->parent, WM_MOUSEWHEEL, MPFromPoint(p), mp2);
+}
 
 MRESULT SetParams(Window* w, WNDPARAMS* wp) {
     if (!wp) return FALSE;
@@ -68,6 +90,8 @@ MRESULT DefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_MOUSEMOVE:
         SetPointer(QuerySysPointer(SPTR_ARROW));
         return TRUE;
+    case WM_MOUSEWHEEL:
+        return Wheel(hwnd, mp1, mp2);
     case WM_HITTEST:
         return IsDisabledInTree(w) ? HT_ERROR : HT_NORMAL;
     case WM_SETWINDOWPARAMS:

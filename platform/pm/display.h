@@ -24,6 +24,8 @@ public:
     virtual void OnMouseMove(LONG x, LONG y, ULONG time) = 0;
     virtual void OnButton(int button, bool down, LONG x, LONG y, ULONG time) = 0;
     virtual void OnKey(USHORT vk, uint32_t ch, bool down, unsigned scan, ULONG time) = 0;
+    // Wheel notches at a point (> 0 away from the user, or to the left).
+    virtual void OnWheel(int notches, bool horizontal, LONG x, LONG y, ULONG time) = 0;
     // The device's view was resized: the desktop takes the new size.
     virtual void OnResize(int width, int height) = 0;
     // The user asked to close the desktop (its X window).
@@ -44,8 +46,11 @@ public:
 class Display {
 public:
     virtual ~Display() = default;
-    // Opens the device for a desktop of width x height; false on failure.
-    virtual bool Open(const std::string& name, int width, int height, DisplaySink* sink) = 0;
+    // Opens the device for a desktop of *width x *height; false on failure.
+    // 0 for either asks for the device's own size (the screen's); a device
+    // smaller than asked gives what fits.  Either way *width and *height
+    // are the desktop's size afterwards.
+    virtual bool Open(const std::string& name, int* width, int* height, DisplaySink* sink) = 0;
     // Shows the pixels of the surface inside the region (device coordinates).
     virtual void Show(cairo_surface_t* surface, const cairo_region_t* damage) = 0;
     // Reads what the device has waiting, without blocking, and reports it.
@@ -59,6 +64,10 @@ public:
     // move itself.
     virtual bool WarpPointer(LONG x, LONG y) = 0;
     virtual DisplayKind Kind() const = 0;
+    // While a window holds the mouse capture the device's pointer is held
+    // too, so that a drag leaving the device's view goes on (the headless
+    // display has nothing to hold).
+    virtual void GrabPointer(bool grab) { (void)grab; }
 
     // The clipboard shared with other programs; a display without one (the
     // headless display) keeps these defaults.  The program becomes its

@@ -7,7 +7,14 @@ namespace {
 
 class HeadlessDisplay : public Display {
 public:
-    bool Open(const std::string&, int, int, DisplaySink*) override { return true; }
+    // Off screen there is no screen to fit: the window system's default.
+    bool Open(const std::string&, int* width, int* height, DisplaySink*) override {
+        if (*width <= 0 || *height <= 0) {
+            *width = 1280;
+            *height = 1024;
+        }
+        return true;
+    }
     void Show(cairo_surface_t*, const cairo_region_t*) override {}
     void Pump() override {}
     bool Wait(int) override { return false; }

@@ -14,12 +14,15 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <clocale>
 #include <climits>
 #include <cstdlib>
 #include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "platform/pm/controls.h"
 #include "platform/pm/display.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmmsg.h"
@@ -73,7 +76,7 @@ int OurButton(unsigned xbutton) {
     case 1: return 1;
     case 2: return 3;
     case 3: return 2;
-    default: return 0;   // wheel and extra buttons
+    default: return 0;   // the wheel's (4 to 7, taken apart) and extra buttons
     }
 }
 
@@ -96,6 +99,8 @@ class X11Display : public Display {
 public:
     ~X11Display() override {
         if (dpy_) {
+            if (ic_) XDestroyIC(ic_);
+            if (im_) XCloseIM(im_);
             if (gc_) XFreeGC(dpy_, gc_);
             for (auto& [shape, cursor] : cursors_) XFreeCursor(dpy_, cursor);
             if (win_) XDestroyWindow(dpy_, win_);
@@ -103,14 +108,23 @@ public:
         }
     }
 
-    bool Open(const std::string& name, int width, int height, DisplaySink* sink) override {
+    bool Open(const std::string& name, int* width, int* height, DisplaySink* sink) override {
         sink_ = sink;
         dpy_ = XOpenDisplay(name.empty() ? nullptr : name.c_str());
         if (!dpy_) return false;
-        width_ = width;
-        height_ = height;
         int screen = DefaultScreen(dpy_);
-        win_ = XCreateSimpleWindow(dpy_, RootWindow(dpy_, screen), 0, 0, width, height, 0,
+        // The desktop fits the screen: a larger size asked for would put the
+        // right edge and the bottom (the status bar) out of reach.
+        int sw = DisplayWidth(dpy_, screen), sh = DisplayHeight(dpy_, screen);
+        if (*width <= 0 || *height <= 0) {
+            *width = sw;
+            *height = sh;
+        }
+        *width = std::min(*width, sw);
+        *height = std::min(*height, sh);
+        width_ = *width;
+        height_ = *height;
+        win_ = XCreateSimpleWindow(dpy_, RootWindow(dpy_, screen), 0, 0, width_, height_, 0,
                                    BlackPixel(dpy_, screen), BlackPixel(dpy_, screen));
         XStoreName(dpy_, win_, "Tabulyst");
         XSelectInput(dpy_, win_,
@@ -126,6 +140,18 @@ public:
         incr_ = XInternAtom(dpy_, "INCR", False);
         transfer_ = XInternAtom(dpy_, "TBY_CLIPBOARD", False);
         XSetWMProtocols(dpy_, win_, &wmDelete_, 1);
+        // Where the window manager gives the window another size, the
+        // ConfigureNotify that follows resizes the desktop.
+        XSizeHints* hints = XAllocSizeHints();
+        if (hints) {
+            hints->flags = PSize | PMinSize;
+            hints->width = width_;
+            hints->height = height_;
+            hints->min_width = 320;
+            hints->min_height = 240;
+            XSetWMNormalHints(dpy_, win_, hints);
+            XFree(hints);
+        }
         Bool supported = False;
         XkbSetDetectableAutoRepeat(dpy_, True, &supported);
         XMapWindow(dpy_, win_);
@@ -137,6 +163,7 @@ public:
         visual_ = DefaultVisual(dpy_, screen);
         depth_ = DefaultDepth(dpy_, screen);
         gc_ = XCreateGC(dpy_, win_, 0, nullptr);
+        OpenInputMethod();
         return true;
     }
 
@@ -178,6 +205,9 @@ public:
         while (XPending(dpy_)) {
             XEvent ev;
             XNextEvent(dpy_, &ev);
+            // The input method takes the keys of a dead-key or compose
+            // sequence until it has the character.
+            if (XFilterEvent(&ev, None)) continue;
             Handle(ev);
         }
     }
@@ -210,6 +240,19 @@ public:
     }
 
     DisplayKind Kind() const override { return DisplayKind::X11; }
+
+    // The pointer's events come to the desktop's window wherever the pointer
+    // is, as long as a window of the program holds the capture.  A grab the
+    // server refuses (another client holds one) leaves the implicit grab of
+    // a held button, which covers the common drag.
+    void GrabPointer(bool grab) override {
+        if (grab)
+            XGrabPointer(dpy_, win_, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                         GrabModeAsync, None, None, CurrentTime);
+        else
+            XUngrabPointer(dpy_, CurrentTime);
+        XFlush(dpy_);
+    }
 
     void SetClipboardOwner(ClipboardSource* source) override {
         source_ = source;
@@ -268,6 +311,8 @@ private:
             if (!TakeProperty(&piece, &type)) return false;
             if (piece.empty()) return true;
             out->append(piece);
+            // A long text takes many pieces: each may take its own second.
+            deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         }
     }
 
@@ -292,6 +337,7 @@ private:
         for (;;) {
             while (XPending(dpy_)) {
                 XNextEvent(dpy_, got);
+                if (XFilterEvent(got, None)) continue;
                 if (match(*got)) return true;
                 Handle(*got);
             }
@@ -331,6 +377,76 @@ private:
         return out;
     }
 
+    // ---- Sending in pieces (INCR) ----------------------------------------------------
+    // Text larger than one request is sent as the INCR protocol has it: the
+    // property first holds type INCR and the size; each time the requestor
+    // deletes it, the next piece goes in; an empty piece ends the transfer.
+    // A requestor that goes away or stops taking pieces for a while is
+    // forgotten.
+
+    struct IncrTransfer {
+        ::Window requestor;
+        Atom property;
+        Atom type;
+        std::string text;
+        size_t sent = 0;
+        bool done = false;            // the empty piece went in
+        std::chrono::steady_clock::time_point last;   // the requestor's last deletion
+    };
+
+    // The largest piece one request carries, with room for the request's own fields.
+    size_t MaxPiece() {
+        long limit = XExtendedMaxRequestSize(dpy_);
+        if (limit == 0) limit = XMaxRequestSize(dpy_);
+        long bytes = (limit - 64) * 4;
+        return static_cast<size_t>(std::clamp<long>(bytes, 4096, 256 * 1024));
+    }
+
+    void StartIncr(::Window requestor, Atom property, Atom type, std::string text) {
+        DropStaleIncr();
+        // The requestor's property deletions are what move the transfer on.
+        XSelectInput(dpy_, requestor, PropertyChangeMask);
+        long size = static_cast<long>(text.size());
+        XChangeProperty(dpy_, requestor, property, incr_, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&size), 1);
+        incr_transfers_.push_back(
+            IncrTransfer{requestor, property, type, std::move(text), 0, false, std::chrono::steady_clock::now()});
+    }
+
+    void ContinueIncr(::Window requestor, Atom property) {
+        for (auto it = incr_transfers_.begin(); it != incr_transfers_.end(); ++it) {
+            if (it->requestor != requestor || it->property != property) continue;
+            if (it->done) {
+                incr_transfers_.erase(it);
+                if (!IncrTo(requestor)) XSelectInput(dpy_, requestor, NoEventMask);
+                return;
+            }
+            size_t n = std::min(MaxPiece(), it->text.size() - it->sent);
+            XChangeProperty(dpy_, requestor, property, it->type, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(it->text.data() + it->sent), static_cast<int>(n));
+            it->sent += n;
+            it->done = n == 0;
+            it->last = std::chrono::steady_clock::now();
+            XFlush(dpy_);
+            return;
+        }
+    }
+
+    bool IncrTo(::Window requestor) const {
+        for (const IncrTransfer& t : incr_transfers_)
+            if (t.requestor == requestor) return true;
+        return false;
+    }
+
+    void DropStaleIncr() {
+        auto now = std::chrono::steady_clock::now();
+        incr_transfers_.erase(std::remove_if(incr_transfers_.begin(), incr_transfers_.end(),
+                                             [now](const IncrTransfer& t) {
+                                                 return now - t.last > std::chrono::seconds(10);
+                                             }),
+                              incr_transfers_.end());
+    }
+
     // Another program asks for the clipboard's data.
     void AnswerSelectionRequest(const XSelectionRequestEvent& req) {
         XSelectionEvent reply{};
@@ -353,16 +469,15 @@ private:
                         req.target == XA_STRING) &&
                        source_->ClipboardText(&text)) {
                 if (req.target == XA_STRING) text = Utf8ToLatin1(text);
-                long limit = XExtendedMaxRequestSize(dpy_);
-                if (limit == 0) limit = XMaxRequestSize(dpy_);
-                // Text beyond what one request carries is refused rather than cut.
-                if (static_cast<long>(text.size()) < (limit - 64) * 4) {
-                    Atom type = req.target == XA_STRING ? XA_STRING : req.target == text_ ? utf8_ : req.target;
+                Atom type = req.target == XA_STRING ? XA_STRING : req.target == text_ ? utf8_ : req.target;
+                if (text.size() <= MaxPiece()) {
                     XChangeProperty(dpy_, req.requestor, property, type, 8, PropModeReplace,
                                     reinterpret_cast<const unsigned char*>(text.data()),
                                     static_cast<int>(text.size()));
-                    reply.property = property;
+                } else {
+                    StartIncr(req.requestor, property, type, std::move(text));
                 }
+                reply.property = property;
             }
         }
         XSendEvent(dpy_, req.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
@@ -416,6 +531,16 @@ private:
         case ButtonPress:
         case ButtonRelease: {
             lastTime_ = ev.xbutton.time;
+            // Buttons 4 and 5 are the wheel's notches up and down, 6 and 7
+            // left and right; each notch comes as a press and a release.
+            if (ev.xbutton.button >= 4 && ev.xbutton.button <= 7) {
+                if (ev.type == ButtonPress) {
+                    unsigned b = ev.xbutton.button;
+                    sink_->OnWheel(b == 4 || b == 6 ? 1 : -1, b >= 6, ev.xbutton.x, FlipY(ev.xbutton.y),
+                                   static_cast<ULONG>(ev.xbutton.time));
+                }
+                break;
+            }
             int b = OurButton(ev.xbutton.button);
             if (b)
                 sink_->OnButton(b, ev.type == ButtonPress, ev.xbutton.x, FlipY(ev.xbutton.y),
@@ -441,6 +566,12 @@ private:
                 sink_->OnResize(width_, height_);
             }
             break;
+        case PropertyNotify:
+            if (ev.xproperty.state == PropertyDelete) ContinueIncr(ev.xproperty.window, ev.xproperty.atom);
+            break;
+        case MappingNotify:
+            XRefreshKeyboardMapping(&ev.xmapping);
+            break;
         case ClientMessage:
             if (static_cast<Atom>(ev.xclient.data.l[0]) == wmDelete_) sink_->OnCloseRequest();
             break;
@@ -460,33 +591,94 @@ private:
         }
     }
 
+    // The input method turns dead keys and compose sequences (the
+    // keyboard layout's and the locale's Compose table) into characters.  It
+    // is opened in a UTF-8 character type, which the program's own locale
+    // need not be: the locale is set back afterwards, and the input method
+    // keeps what it read.  Without one (no such locale, no method), keys
+    // give the characters of their keysyms as before.
+    void OpenInputMethod() {
+        const char* current = setlocale(LC_CTYPE, nullptr);
+        std::string saved = current ? current : "C";
+        bool utf8 = saved.find("UTF-8") != std::string::npos || saved.find("utf8") != std::string::npos;
+        if (!utf8 && !setlocale(LC_CTYPE, "C.UTF-8")) return;
+        if (XSupportsLocale()) {
+            XSetLocaleModifiers("");
+            im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
+            if (!im_) {
+                XSetLocaleModifiers("@im=none");
+                im_ = XOpenIM(dpy_, nullptr, nullptr, nullptr);
+            }
+            if (im_)
+                ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, win_,
+                                XNFocusWindow, win_, nullptr);
+            if (ic_) XSetICFocus(ic_);
+        }
+        if (!utf8) setlocale(LC_CTYPE, saved.c_str());
+    }
+
+    // The virtual key of a keysym (0 for none).
+    static USHORT VirtualKey(KeySym sym, uint32_t* ch) {
+        for (const auto& k : kKeys)
+            if (k.sym == sym) {
+                *ch = k.ch;
+                return k.vk;
+            }
+        if (sym >= XK_F1 && sym <= XK_F24) return static_cast<USHORT>(VK_F1 + (sym - XK_F1));
+        return 0;
+    }
+
     void HandleKey(XKeyEvent& key) {
+        unsigned scan = key.keycode >= 8 ? key.keycode - 8 : 0;
+        ULONG time = static_cast<ULONG>(key.time);
+        bool down = key.type == KeyPress;
+        // Typing without Ctrl or Alt goes through the input method, which
+        // may give a composed character (or several) for this key.
+        if (ic_ && down && !(key.state & (ControlMask | Mod1Mask))) {
+            char buf[64];
+            KeySym sym = NoSymbol;
+            Status status = 0;
+            int n = Xutf8LookupString(ic_, &key, buf, sizeof buf - 1, &sym, &status);
+            uint32_t ch = 0;
+            USHORT vk = (status == XLookupKeySym || status == XLookupBoth) ? VirtualKey(sym, &ch) : 0;
+            if (vk) {
+                sink_->OnKey(vk, ch, true, scan, time);
+                return;
+            }
+            if ((status == XLookupChars || status == XLookupBoth) && n > 0) {
+                std::u32string chars = pm::DecodeUtf8(std::string_view(buf, static_cast<size_t>(n)));
+                for (size_t i = 0; i < chars.size(); ++i) {
+                    if (chars[i] < 0x20 || chars[i] == 0x7F) continue;
+                    // The first belongs to the key (its release ends it);
+                    // any more come as keys of their own.
+                    if (i == 0) {
+                        sink_->OnKey(0, chars[i], true, scan, time);
+                    } else {
+                        sink_->OnKey(0, chars[i], true, 0, time);
+                        sink_->OnKey(0, chars[i], false, 0, time);
+                    }
+                }
+                return;
+            }
+            if (status == XLookupNone) return;   // inside a sequence
+        }
         // The character as typed without Ctrl and Alt: Ctrl+"=" reports "=".
         XKeyEvent plain = key;
         plain.state &= ~(ControlMask | Mod1Mask);
         char buf[8];
         KeySym sym = NoSymbol;
         XLookupString(&plain, buf, sizeof buf, &sym, nullptr);
-        USHORT vk = 0;
         uint32_t ch = 0;
-        bool known = false;
-        for (const auto& k : kKeys)
-            if (k.sym == sym) {
-                vk = k.vk;
-                ch = k.ch;
-                known = true;
-                break;
-            }
-        if (!known) {
-            if (sym >= XK_F1 && sym <= XK_F24) vk = static_cast<USHORT>(VK_F1 + (sym - XK_F1));
-            else ch = KeysymChar(sym);
-        }
+        USHORT vk = VirtualKey(sym, &ch);
+        if (!vk) ch = KeysymChar(sym);
         if (vk == 0 && ch == 0) return;
-        sink_->OnKey(vk, ch, key.type == KeyPress, key.keycode >= 8 ? key.keycode - 8 : 0,
-                     static_cast<ULONG>(key.time));
+        sink_->OnKey(vk, ch, down, scan, time);
     }
 
+
     ::Display* dpy_ = nullptr;
+    XIM im_ = nullptr;             // the input method and its context (dead keys, compose)
+    XIC ic_ = nullptr;
     ::Window win_ = 0;
     Atom wmDelete_ = 0;
     int width_ = 0, height_ = 0;
@@ -501,6 +693,7 @@ private:
     Atom transfer_ = 0;            // our property that receives another program's data
     Time lastTime_ = CurrentTime;  // server time of the last input, for selection calls
     ClipboardSource* source_ = nullptr;   // while we own CLIPBOARD
+    std::vector<IncrTransfer> incr_transfers_;   // texts being sent in pieces
 };
 
 } // namespace

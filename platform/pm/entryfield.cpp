@@ -17,7 +17,9 @@
 #include "platform/pm/pmclasses.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
+#include "platform/pm/pmerror.h"
 #include "platform/pm/pmpresparam.h"
+#include "platform/pm/pmqueue.h"
 #include "platform/pm/pmwin.h"
 
 namespace pm {
@@ -35,7 +37,25 @@ struct Entry {
     bool changed = false;  // for EM_QUERYCHANGED
     bool readOnly = false;
     bool tracking = false; // selecting with the mouse
+    bool caretOn = true;   // the blinking caret's phase
+    // Undo: the text and selection before the last user edit (a run of
+    // typed characters is one); undoing swaps them with the present ones.
+    std::u32string undoText;
+    size_t undoAnchor = 0, undoCaret = 0;
+    bool canUndo = false;
+    bool typing = false;   // the last edit was a typed character
 };
+
+// The caret blinks while the field has the focus: timer 1 of the field
+// flips it every kBlinkMs; any key or click shows it at once and starts
+// the period again.
+constexpr ULONG kBlinkTimer = 1;
+constexpr ULONG kBlinkMs = 500;
+
+void ENTRY_ShowCaret(HWND hwnd, Entry* e) {
+    e->caretOn = true;
+    if (QueryFocus() == hwnd) StartTimer(0, hwnd, kBlinkTimer, kBlinkMs);
+}
 
 size_t SelMin(const Entry& e) { return std::min(e.anchor, e.caret); }
 size_t SelMax(const Entry& e) { return std::max(e.anchor, e.caret); }
@@ -116,6 +136,7 @@ bool ENTRY_ScrollToCaret(HWND hwnd, Entry* e) {
 
 // After the caret or the text moved: scroll, repaint, tell the owner.
 void ENTRY_Update(HWND hwnd, Entry* e, bool textChanged) {
+    ENTRY_ShowCaret(hwnd, e);
     bool scrolled = ENTRY_ScrollToCaret(hwnd, e);
     InvalidateRect(hwnd, nullptr, FALSE);
     if (scrolled) NotifyOwner(hwnd, EN_SCROLL);
@@ -150,10 +171,34 @@ size_t WordBoundary(const std::u32string& t, size_t pos, bool forward) {
 
 // ---- Changing the text -------------------------------------------------------------------
 
+// Keeps what undo brings back before a user edit; a typed character after
+// another typed one joins its edit.
+void ENTRY_KeepUndo(Entry* e, bool typed) {
+    if (!(typed && e->typing && e->canUndo)) {
+        e->undoText = e->text;
+        e->undoAnchor = e->anchor;
+        e->undoCaret = e->caret;
+        e->canUndo = true;
+    }
+    e->typing = typed;
+}
+
+MRESULT ENTRY_Undo(HWND hwnd, Entry* e) {
+    if (!e->canUndo || e->readOnly) return FALSE;
+    std::swap(e->text, e->undoText);
+    std::swap(e->anchor, e->undoAnchor);
+    std::swap(e->caret, e->undoCaret);
+    e->typing = false;
+    e->changed = true;
+    ENTRY_Update(hwnd, e, true);
+    return TRUE;
+}
+
 // Replaces the selection by chars; the caret follows them.
 void ENTRY_Replace(HWND hwnd, Entry* e, const std::u32string& chars) {
     size_t from = SelMin(*e), to = SelMax(*e);
     bool changed = to > from || !chars.empty();
+    if (changed) ENTRY_KeepUndo(e, chars.size() == 1 && from == to);
     e->text.replace(from, to - from, chars);
     e->anchor = e->caret = from + chars.size();
     if (changed) e->changed = true;
@@ -161,6 +206,7 @@ void ENTRY_Replace(HWND hwnd, Entry* e, const std::u32string& chars) {
 }
 
 void ENTRY_SetText(HWND hwnd, Entry* e, const std::string& text) {
+    e->canUndo = e->typing = false;   // the program's text: nothing of the user's to undo
     e->text = DecodeUtf8(text);
     e->anchor = e->caret = 0;
     e->first = 0;
@@ -275,7 +321,14 @@ MRESULT ENTRY_Char(HWND hwnd, Entry* e, MPARAM mp1, MPARAM mp2) {
     char32_t ch = (flags & KC_CHAR) ? CharCode(mp2) : 0;
     bool shift = flags & KC_SHIFT, ctrl = flags & KC_CTRL;
     bool printable = ch >= 0x20 && ch != 0x7F && !ctrl && (vk == 0 || vk == VK_SPACE);
-    if (flags & KC_ALT) return DefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+    bool alt = flags & KC_ALT;
+    // Undo: Alt+Backspace, and Ctrl+Z as Linux programs have it.
+    if (!(flags & KC_KEYUP) && !shift &&
+        ((alt && !ctrl && vk == VK_BACKSPACE) || (ctrl && !alt && vk == 0 && (ch == 'z' || ch == 'Z')))) {
+        ENTRY_Undo(hwnd, e);
+        return TRUE;
+    }
+    if (alt) return DefWindowProc(hwnd, WM_CHAR, mp1, mp2);
     if (flags & KC_KEYUP) return IsEditingKey(vk) || printable ? TRUE : DefWindowProc(hwnd, WM_CHAR, mp1, mp2);
     switch (vk) {
     case VK_LEFT:
@@ -386,7 +439,7 @@ void ENTRY_Paint(HWND hwnd, const Entry& e) {
         gpi::ResetClip(hps);
         gpi::IntersectClipRect(hps, RECTL{area.xLeft, area.yBottom, area.xRight - 1, area.yTop - 1});
     }
-    if (focused && enabled) {
+    if (focused && enabled && e.caretOn) {
         // The caret, inverted so that it shows on the selection too: a bar
         // while inserting, the character cell while overwriting.
         LONG cx = x0 + b[e.caret];
@@ -418,6 +471,17 @@ MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     case WM_CHAR:
         return ENTRY_Char(hwnd, e, mp1, mp2);
+    case WM_TIMER:
+        if (mp1 != kBlinkTimer) return 0;
+        if (QueryFocus() != hwnd) {
+            StopTimer(0, hwnd, kBlinkTimer);
+            return 0;
+        }
+        e->caretOn = !e->caretOn;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case EM_UNDO:
+        return ENTRY_Undo(hwnd, e);
     case WM_BUTTON1DOWN:
     case WM_BUTTON1DBLCLK:
         ENTRY_Press(hwnd, mp1, mp2, msg == WM_BUTTON1DBLCLK);
@@ -431,6 +495,12 @@ MRESULT EntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return TRUE;
     case WM_SETFOCUS:
         if (!mp2) ENTRY_EndDrag(hwnd, e);
+        if (mp2) {
+            ENTRY_ShowCaret(hwnd, e);
+        } else {
+            StopTimer(0, hwnd, kBlinkTimer);
+            DiscardLastError();
+        }
         InvalidateRect(hwnd, nullptr, FALSE);
         NotifyOwner(hwnd, mp2 ? EN_SETFOCUS : EN_KILLFOCUS);
         return 0;

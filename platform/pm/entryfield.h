@@ -36,8 +36,10 @@
 // PP_HILITEBACKGROUNDCOLORINDEX (the selection), PP_BORDERCOLORINDEX (the
 // margin's border, SYSCLR_BUTTONDARK), PP_DISABLEDFOREGROUNDCOLORINDEX.
 //
-// Not handled yet: a blinking caret (the window system has no timers; the
-// caret is drawn steady), ES_AUTOTAB, undo, drag and drop of text.
+// The caret blinks (every 500 ms, timer 1 of the field) while the field has
+// the focus, and shows at once after every key, click or change.
+//
+// Not handled yet: ES_AUTOTAB, drag and drop of text.
 #pragma once
 
 #include "platform/pm/pmclasses.h"
@@ -74,6 +76,11 @@ constexpr ULONG EM_SETINSERTMODE = PM_BLOCK_ENTRYFIELD + 12; // mp1 TRUE insert,
                                                              // reply the old mode
 constexpr ULONG EM_QUERYINSERTMODE = PM_BLOCK_ENTRYFIELD + 13;
 constexpr ULONG EM_QUERYTEXTLIMIT = PM_BLOCK_ENTRYFIELD + 14;
+// Undoes the user's last edit (a run of typed characters is one), bringing
+// back the text and the selection before it; undoing again redoes.
+// Alt+Backspace and Ctrl+Z do the same.  Reply TRUE when done, FALSE when
+// there is nothing to undo (setting the text ends what can be undone).
+constexpr ULONG EM_UNDO = PM_BLOCK_ENTRYFIELD + 15;
 
 // Notification codes (WM_CONTROL, high short of mp1).
 constexpr USHORT EN_SETFOCUS = 1;

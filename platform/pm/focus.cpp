@@ -105,7 +105,10 @@ void DeactivateFrame(HWND frame) {
 
 void EvacuateSubtree(HWND root) {
     State& s = S();
-    if (s.capture && InSubtree(s.capture, root)) s.capture = 0;
+    if (s.capture && InSubtree(s.capture, root)) {
+        s.capture = 0;
+        SyncPointerGrab();
+    }
     Window* r = Find(root);
     Window* p = r ? Find(r->parent) : nullptr;
     if (p && p->activeChild == root) DeactivateFrame(root);

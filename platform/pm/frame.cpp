@@ -195,9 +195,11 @@ void CreateSysMenu(HWND frame, ULONG fcf) {
     };
     std::vector<Entry> entries;
     if (fcf & FCF_MINMAX) entries.push_back({MIS_TEXT | MIS_SYSCOMMAND, SC_RESTORE, "~Restore"});
+    entries.push_back({MIS_TEXT | MIS_SYSCOMMAND, SC_MOVE, "~Move"});
+    if (fcf & FCF_SIZEBORDER) entries.push_back({MIS_TEXT | MIS_SYSCOMMAND, SC_SIZE, "~Size"});
     if (fcf & FCF_MINBUTTON) entries.push_back({MIS_TEXT | MIS_SYSCOMMAND, SC_MINIMIZE, "Mi~nimize"});
     if (fcf & FCF_MAXBUTTON) entries.push_back({MIS_TEXT | MIS_SYSCOMMAND, SC_MAXIMIZE, "Ma~ximize"});
-    if (fcf & FCF_MINMAX) entries.push_back({MIS_SEPARATOR, 0, ""});
+    entries.push_back({MIS_SEPARATOR, 0, ""});
     entries.push_back({MIS_TEXT | MIS_SYSCOMMAND, SC_CLOSE, "~Close\tAlt+F4"});
     for (const Entry& e : entries) {
         MENUITEM mi{MIT_END, e.style, 0, e.id, 0};
@@ -544,6 +546,8 @@ void UpdateSysMenu(HWND frame) {
     if (!sys) return;
     bool min = IsMinimized(frame), max = IsMaximized(frame);
     EnableMenuItem(sys, SC_RESTORE, min || max);
+    EnableMenuItem(sys, SC_MOVE, !max);
+    EnableMenuItem(sys, SC_SIZE, !min && !max);
     EnableMenuItem(sys, SC_MINIMIZE, !min);
     EnableMenuItem(sys, SC_MAXIMIZE, !max);
 }
@@ -662,7 +666,19 @@ MRESULT DefFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_BUTTON1UP: EndTracking(hwnd); return TRUE;
     case WM_SETICON:
-        if (FrameData* d = Data(hwnd)) d->iconPointer = static_cast<HPOINTER>(mp1);
+        if (FrameData* d = Data(hwnd)) {
+            // A pointer loaded from the resources is the picture the
+            // minimized frame shows from now on (a system pointer has none).
+            d->iconPointer = static_cast<HPOINTER>(mp1);
+            if (const ImageResource* image = QueryPointerImage(d->iconPointer)) {
+                if (d->icon != image && d->iconBitmap) {
+                    gpi::DeleteBitmap(d->iconBitmap);
+                    d->iconBitmap = nullptr;
+                }
+                d->icon = image;
+                if (IsMinimized(hwnd)) InvalidateRect(hwnd, nullptr, TRUE);
+            }
+        }
         return TRUE;
     case WM_QUERYICON: {
         FrameData* d = Data(hwnd);

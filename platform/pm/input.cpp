@@ -188,6 +188,18 @@ void CookButtonUp(const RawInput& in) {
         EmitMouse(target, ButtonMsg(WM_BUTTON1CLICK, b), in.x, in.y, hit, in.time);
 }
 
+void CookWheel(const RawInput& in) {
+    State& s = S();
+    s.pointer = POINTL{in.x, in.y};
+    MRESULT hit;
+    HWND target = MouseTarget(in.x, in.y, &hit);
+    Window* w = Find(target);
+    if (!w || in.button == 0) return;
+    USHORT flags = static_cast<USHORT>(s.shift | (in.horizontal ? WHEEL_HORIZONTAL : 0));
+    Emit(target, WM_MOUSEWHEEL, MPFromPoint(ToWindow(w, in.x, in.y)),
+         MPFromShorts(std::clamp(in.button, -32767, 32767), flags), in.time);
+}
+
 void CookKey(const RawInput& in) {
     State& s = S();
     bool down = in.kind == RawInput::KeyDown;
@@ -221,6 +233,35 @@ void CookKey(const RawInput& in) {
     Emit(target, WM_CHAR, CharMsgMP1(flags, 1, in.scan), CharMsgMP2(in.ch, in.vk), in.time);
 }
 
+// After the desktop went from oldCx x oldCy to its new size: the windows on
+// it keep their distance from its top (the platform's y grows upwards, so
+// they would otherwise stay at the bottom and slide off the top of a
+// smaller desktop); then each is moved, as little as it takes, so that its
+// top edge (a frame's title bar) is on the desktop and part of it stays
+// within reach across.  Maximized frames grow or shrink with the desktop;
+// minimized ones keep their slots along its bottom.
+void FitDesktopWindows(LONG oldCx, LONG oldCy) {
+    Window* desk = Find(HWND_DESKTOP);
+    if (!desk) return;
+    const LONG cx = desk->cx, cy = desk->cy, dx = cx - oldCx, dy = cy - oldCy;
+    const LONG reach = 32;   // pixels of a window kept on the desktop across
+    for (HWND h : EnumChildren(HWND_DESKTOP)) {
+        Window* w = Find(h);
+        if (!w) continue;
+        w->restoreY += dy;
+        if (w->style & WS_MAXIMIZED) {
+            SetWindowPos(h, 0, w->x, w->y, w->cx + dx, w->cy + dy, SWP_MOVE | SWP_SIZE | SWP_NOADJUST);
+            continue;
+        }
+        LONG x = w->x, y = (w->style & WS_MINIMIZED) ? w->y : w->y + dy;
+        if (y + w->cy > cy) y = cy - w->cy;
+        if (y + w->cy < reach) y = std::min(cy, reach) - w->cy;
+        if (x > cx - reach) x = std::max<LONG>(0, cx - w->cx);
+        if (x + w->cx < reach) x = 0;
+        if (x != w->x || y != w->y) SetWindowPos(h, 0, x, y, 0, 0, SWP_MOVE | SWP_NOADJUST);
+    }
+}
+
 class SinkImpl : public DisplaySink {
 public:
     void OnMouseMove(LONG x, LONG y, ULONG time) override {
@@ -231,6 +272,11 @@ public:
     }
     void OnKey(USHORT vk, uint32_t ch, bool down, unsigned scan, ULONG time) override {
         PushRaw(KeyEvent(down, vk, ch, scan, time));
+    }
+    void OnWheel(int notches, bool horizontal, LONG x, LONG y, ULONG time) override {
+        RawInput in = MouseEvent(RawInput::Wheel, notches, x, y, time);
+        in.horizontal = horizontal;
+        PushRaw(in);
     }
     void OnResize(int width, int height) override {
         State& s = S();
@@ -244,6 +290,7 @@ public:
         s.sysValues[SV_CXSCREEN] = width;
         s.sysValues[SV_CYSCREEN] = height;
         InvalidateWhole(desk);
+        FitDesktopWindows(oldCx, oldCy);
         SendIfAlive(HWND_DESKTOP, WM_SIZE, MPFromShorts(oldCx, oldCy), MPFromShorts(width, height));
     }
     void OnCloseRequest() override {
@@ -256,6 +303,7 @@ public:
 };
 
 bool ValidButton(int b) { return b >= 1 && b <= 3; }
+
 
 } // namespace
 
@@ -272,6 +320,14 @@ bool PushRaw(const RawInput& in) {
     return true;
 }
 
+void SyncPointerGrab() {
+    State& s = S();
+    bool want = s.capture != 0 && Find(s.capture) != nullptr;
+    if (want == s.pointerGrabbed) return;
+    s.pointerGrabbed = want;
+    if (s.display) s.display->GrabPointer(want);
+}
+
 bool CookOne() {
     State& s = S();
     if (s.raw.empty()) return false;
@@ -283,6 +339,7 @@ bool CookOne() {
     case RawInput::ButtonUp: CookButtonUp(in); break;
     case RawInput::KeyDown:
     case RawInput::KeyUp: CookKey(in); break;
+    case RawInput::Wheel: CookWheel(in); break;
     }
     return true;
 }
@@ -291,6 +348,7 @@ void ResetInput() {
     State& s = S();
     s.focus = 0;
     s.capture = 0;
+    SyncPointerGrab();
     s.pointer = POINTL{0, 0};
     s.pointerShape = 0;
     s.shift = 0;
@@ -308,6 +366,7 @@ BOOL SetCapture(HWND hwnd) {
     State& s = S();
     if (hwnd == 0 || hwnd == HWND_DESKTOP) {
         s.capture = 0;
+        SyncPointerGrab();
         return TRUE;
     }
     Window* w = Lookup(hwnd);
@@ -315,6 +374,7 @@ BOOL SetCapture(HWND hwnd) {
     if (w->destroying) return Fail(PMERR_WINDOW_BUSY);
     if (s.capture && s.capture != hwnd && Find(s.capture)) return Fail(PMERR_CAPTURE_HELD);
     s.capture = hwnd;
+    SyncPointerGrab();
     return TRUE;
 }
 
@@ -404,6 +464,13 @@ BOOL InjectButton(int button, BOOL down, LONG x, LONG y, ULONG time) {
     return PushRaw(MouseEvent(down ? RawInput::ButtonDown : RawInput::ButtonUp, button, x, y, time))
                ? TRUE
                : FALSE;
+}
+
+BOOL InjectWheel(LONG notches, LONG x, LONG y, BOOL horizontal, ULONG time) {
+    if (notches == 0) return Fail(PMERR_INVALID_PARAMETER);
+    RawInput in = MouseEvent(RawInput::Wheel, static_cast<int>(notches), x, y, time);
+    in.horizontal = horizontal != 0;
+    return PushRaw(in) ? TRUE : FALSE;
 }
 
 BOOL InjectKey(USHORT vk, uint32_t ch, BOOL down, unsigned scan, ULONG time) {

@@ -178,6 +178,9 @@ MRESULT LISTBOX_SelectItem(HWND hwnd, ListBox* lb, LONG i, bool on) {
 }
 
 MRESULT LISTBOX_QuerySelection(const ListBox& lb, LONG after) {
+    // An index at or past the last item has no item after it (and after + 1
+    // would overflow for the largest).
+    if (after >= lb.Count()) return LIT_NONE;
     for (LONG i = after < 0 ? 0 : after + 1; i < lb.Count(); ++i)
         if (lb.items[static_cast<size_t>(i)].selected) return i;
     return LIT_NONE;

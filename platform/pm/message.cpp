@@ -59,15 +59,17 @@ bool PeekInternal(QMSG* out, HWND filter, ULONG first, ULONG last, bool remove) 
         if (TakeFrom(s.cooked, out, filter, first, last, remove)) return true;
         if (!CookOne()) break;
     }
-    if ((first || last) && (WM_PAINT < first || WM_PAINT > last)) return false;
-    HWND h = FindWindowToPaint(filter ? filter : HWND_DESKTOP);
-    if (!h) return false;
-    *out = QMSG{h, WM_PAINT, 0, 0, Now(), s.pointer};
-    if (remove) {
-        s.paintHwnd = h;
-        s.paintInvalidations = Find(h)->invalidations;
+    if (!(first || last) || (WM_PAINT >= first && WM_PAINT <= last)) {
+        if (HWND h = FindWindowToPaint(filter ? filter : HWND_DESKTOP)) {
+            *out = QMSG{h, WM_PAINT, 0, 0, Now(), s.pointer};
+            if (remove) {
+                s.paintHwnd = h;
+                s.paintInvalidations = Find(h)->invalidations;
+            }
+            return true;
+        }
     }
-    return true;
+    return TakeTimer(out, filter, first, last, remove);
 }
 
 } // namespace
@@ -143,7 +145,9 @@ BOOL GetMsg(HAB, QMSG* qmsg, HWND hwndFilter, ULONG first, ULONG last) {
         if (PeekInternal(qmsg, hwndFilter, first, last, true)) return qmsg->msg != WM_QUIT;
         if (!s.initialized || !s.haveQueue || !qmsg) return FALSE;
         if (s.idleHook && s.idleHook()) continue;
-        if (s.display && s.display->Wait(-1)) continue;
+        if (s.display && s.display->Wait(MsUntilNextTimer())) continue;
+        // The X11 display came back at a timer's time with nothing new.
+        if (s.displayKind == DisplayKind::X11 && MsUntilNextTimer() >= 0) continue;
         Fail(PMERR_NO_INPUT);
         *qmsg = QMSG{0, WM_QUIT, 0, 0, Now(), s.pointer};
         return FALSE;
@@ -184,10 +188,23 @@ BOOL RunModalLoop(HAB hab, const std::function<bool()>& done) {
 }
 
 ULONG ProcessPending(HAB hab) {
+    State& s = S();
     ULONG n = 0;
     QMSG q{};
-    while (PeekMsg(hab, &q, 0, 0, 0, PM_NOREMOVE) && q.msg != WM_QUIT) {
-        if (!PeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) break;
+    // Timers fire only when due by the start of the call, so that each comes
+    // at most once and a short period cannot keep the loop going.  The cutoff
+    // holds for this call's own peeks only: a modal loop that a dispatched
+    // message runs sees its timers as usual.
+    ULONG cutoff = Now();
+    auto peek = [&](ULONG options) {
+        s.timerCutoffSet = true;
+        s.timerCutoff = cutoff;
+        BOOL got = PeekMsg(hab, &q, 0, 0, 0, options);
+        s.timerCutoffSet = false;
+        return got;
+    };
+    while (peek(PM_NOREMOVE) && q.msg != WM_QUIT) {
+        if (!peek(PM_REMOVE)) break;
         DispatchMsg(hab, &q);
         ++n;
     }

@@ -8,7 +8,7 @@
 // made again after every change, which is cheap for the texts forms and
 // dialogs edit (a few thousand characters).
 //
-// Not handled yet: undo, search, and colours as RGB values.
+// Not handled yet: search, and colours as RGB values.
 #include "platform/pm/mle.h"
 
 #include <algorithm>
@@ -72,6 +72,14 @@ struct Mle {
     long firstLine = 0;
     long xOffset = 0;                // pixels scrolled to the left (lines that do not wrap)
     double goalX = -1;               // the column Up and Down keep
+
+    // Undo: the text and selection before the last user edit (a run of
+    // typed characters counts as one); undoing swaps them with the present
+    // ones, so that a second undo redoes.
+    std::u32string undoText;
+    long undoAnchor = 0, undoCursor = 0;
+    bool canUndo = false;
+    bool typing = false;             // the last user edit was a typed character
 };
 
 Mle* Get(HWND hwnd) { return ControlState<Mle>(hwnd); }
@@ -458,6 +466,18 @@ long Replace(Mle* m, long from, long to, const std::u32string& ins, Edit how) {
         return -1;
     }
     if (from == to && ins.empty()) return 0;
+    if (how == Edit::User) {
+        bool typed = ins.size() == 1 && from == to && ins[0] != U'\n';
+        if (!(typed && m->typing && m->canUndo)) {
+            m->undoText = m->text;
+            m->undoAnchor = m->anchor;
+            m->undoCursor = m->cursor;
+            m->canUndo = true;
+        }
+        m->typing = typed;
+    } else {
+        m->canUndo = m->typing = false;   // the program's change: nothing of the user's to undo
+    }
     m->text.replace(from, to - from, ins);
     if (how == Edit::Program) {
         m->anchor = Shifted(m->anchor, from, to, insLen);
@@ -474,7 +494,25 @@ long Replace(Mle* m, long from, long to, const std::u32string& ins, Edit how) {
     return insLen;
 }
 
+// Swaps the text with the one before the last user edit; false when there
+// is none (or the field is read-only).
+bool Undo(Mle* m) {
+    if (!m->canUndo || m->readOnly) return false;
+    std::swap(m->text, m->undoText);
+    std::swap(m->anchor, m->undoAnchor);
+    std::swap(m->cursor, m->undoCursor);
+    m->typing = false;
+    m->changed = true;
+    m->goalX = -1;
+    m->notifyChange = true;
+    Relayout(m);
+    ShowCaret(m);
+    Invalidate(m);
+    return true;
+}
+
 void SetText(Mle* m, std::u32string text) {
+    m->canUndo = m->typing = false;
     m->text = ToInternal(std::move(text));
     m->anchor = m->cursor = 0;
     m->firstLine = 0;
@@ -573,6 +611,12 @@ void Type(Mle* m, std::u32string ins) {
 // Handles a key-down; false lets the owner have it.
 bool Key(Mle* m, USHORT flags, char32_t ch, USHORT vk) {
     bool shift = flags & KC_SHIFT, ctrl = flags & KC_CTRL, alt = flags & KC_ALT;
+    // Undo: Alt+Backspace, and Ctrl+Z as Linux programs have it.
+    if ((alt && !ctrl && !shift && vk == VK_BACKSPACE) ||
+        (ctrl && !alt && !shift && !(flags & KC_VIRTUALKEY && vk) && (ch == 'z' || ch == 'Z'))) {
+        Undo(m);
+        return true;
+    }
     if (alt) return false;
     long selMin = std::min(m->anchor, m->cursor), selMax = std::max(m->anchor, m->cursor);
     if (flags & KC_VIRTUALKEY) {
@@ -816,6 +860,7 @@ MRESULT Command(Mle* m, ULONG msg, MPARAM mp1, MPARAM mp2) {
         Invalidate(m);
         return TRUE;
     }
+    case MLM_UNDO: return Undo(m);
     case MLM_CUT: return Cut(m);
     case MLM_COPY: return Copy(m);
     case MLM_PASTE: return Paste(m);

@@ -75,6 +75,12 @@ constexpr ULONG MLM_ENABLEREFRESH = PM_BLOCK_MLE + 26;
 constexpr ULONG MLM_CUT = PM_BLOCK_MLE + 27;
 constexpr ULONG MLM_COPY = PM_BLOCK_MLE + 28;
 constexpr ULONG MLM_PASTE = PM_BLOCK_MLE + 29;
+// Undoes the last edit by the user (a run of typed characters is one; so is
+// a cut, paste, delete or Enter), restoring the text and the selection
+// before it; undoing again redoes.  Alt+Backspace and Ctrl+Z do the same.
+// Reply TRUE when done; FALSE when there is nothing to undo (a change by the
+// program ends what can be undone).
+constexpr ULONG MLM_UNDO = PM_BLOCK_MLE + 30;
 
 // MLM_QUERYSEL.
 constexpr MPARAM MLFQS_MINSEL = 0;

@@ -34,6 +34,7 @@ const char* ErrorText(uint32_t code) {
     case PMERR_INPUT_FULL: return "Too much input is waiting.";
     case PMERR_ALREADY_INITIALIZED: return "The window system is already started.";
     case PMERR_IO: return "The file could not be written.";
+    case PMERR_INVALID_TIMER: return "No such timer is running.";
     default: return "Window system error.";
     }
 }

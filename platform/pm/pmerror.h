@@ -27,6 +27,7 @@ constexpr uint32_t PMERR_WINDOW_BUSY = 0x5011;         // the window is being de
 constexpr uint32_t PMERR_INPUT_FULL = 0x5012;          // too much input waiting
 constexpr uint32_t PMERR_ALREADY_INITIALIZED = 0x5013;
 constexpr uint32_t PMERR_IO = 0x5014;                  // a file could not be written
+constexpr uint32_t PMERR_INVALID_TIMER = 0x5015;       // no such timer running
 
 namespace pm {
 

@@ -108,6 +108,9 @@ BOOL IsButtonDown(int button);
 BOOL InjectMouseMove(LONG x, LONG y, ULONG time = 0);
 // button 1 (left), 2 (right) or 3 (middle).
 BOOL InjectButton(int button, BOOL down, LONG x, LONG y, ULONG time = 0);
+// Wheel notches at a point: > 0 away from the user (up; with horizontal,
+// to the left), < 0 towards.  0 notches: PMERR_INVALID_PARAMETER.
+BOOL InjectWheel(LONG notches, LONG x, LONG y, BOOL horizontal = FALSE, ULONG time = 0);
 // A key: its virtual key (0 for none), the character it types (0 for none;
 // the character without Ctrl or Alt applied), its scan code.  A press of a
 // key that is down already is a repeat.

@@ -29,6 +29,7 @@ constexpr ULONG WM_PRESPARAMCHANGED = 13;  // mp1 the presentation parameter id
 constexpr ULONG WM_CLOSE = 14;          // default: posts WM_QUIT
 constexpr ULONG WM_QUIT = 15;           // ends the message loop
 constexpr ULONG WM_PAINT = 16;          // the window has an update region
+constexpr ULONG WM_TIMER = 17;          // mp1 the timer's id (see StartTimer)
 // ---- Commands and notifications -----------------------------------------
 constexpr ULONG WM_COMMAND = 32;        // mp1 command id (low short), mp2 (CMDSRC_*, pointer flag)
 constexpr ULONG WM_SYSCOMMAND = 33;
@@ -62,8 +63,16 @@ constexpr ULONG WM_BUTTON3UP = 121;
 constexpr ULONG WM_BUTTON3CLICK = 122;
 constexpr ULONG WM_BUTTON3DBLCLK = 123;
 constexpr ULONG WM_MOUSEMOVE = 124;
+// The wheel: mp1 the point, mp2 (notches, flags): notches > 0 away from the
+// user (up, or left with WHEEL_HORIZONTAL), < 0 towards; flags the KC_SHIFT /
+// KC_CTRL / KC_ALT states and WHEEL_HORIZONTAL.  It goes to the window under
+// the pointer (or the capture); the default procedure offers it to the
+// window's visible scroll bar of that direction, else passes it to the
+// parent.  Reply TRUE when something scrolled.
+constexpr ULONG WM_MOUSEWHEEL = 125;
+constexpr USHORT WHEEL_HORIZONTAL = 0x8000;
 constexpr ULONG WM_MOUSEFIRST = WM_BUTTON1DOWN;
-constexpr ULONG WM_MOUSELAST = WM_MOUSEMOVE;
+constexpr ULONG WM_MOUSELAST = WM_MOUSEWHEEL;
 // Private messages of a class start here.
 constexpr ULONG WM_USER = 0x1000;
 

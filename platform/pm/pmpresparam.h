@@ -55,7 +55,8 @@ BOOL RemovePresParam(HWND hwnd, ULONG id);
 // bytes the value has (0 when none was found); idFound receives the id found.
 ULONG QueryPresParam(HWND hwnd, ULONG id1, ULONG id2, ULONG* idFound, ULONG cb, void* buf,
                      ULONG options = 0);
-// A LONG attribute (a colour); def when the window has none.
+// A LONG attribute (a colour); def when the window has none.  A value stored
+// as 8 bytes (a C++ long) is read as the same number when it fits a LONG.
 LONG QueryPresParamLong(HWND hwnd, ULONG id, LONG def, ULONG options = 0);
 // A text attribute (the font); "" when the window has none.
 std::string QueryPresParamString(HWND hwnd, ULONG id, ULONG options = 0);

@@ -9,7 +9,8 @@
 // CreateMsgQueue; the program uses 100).  GetMsg and PeekMsg take, in this
 // order: posted messages, then input (mouse and keyboard, turned into window
 // messages as they are taken, so that capture, hit testing and focus apply
-// at that moment), then WM_PAINT for a window with an update region.
+// at that moment), then WM_PAINT for a window with an update region, then
+// WM_TIMER for a timer that is due.
 #pragma once
 
 #include <functional>
@@ -62,14 +63,32 @@ MPARAM RunMessageLoop(HAB hab);
 // which is then posted again so that the loops outside end as well.
 BOOL RunModalLoop(HAB hab, const std::function<bool()>& done);
 
-// Dispatches what is waiting (posted, input, painting) without waiting; a
-// waiting WM_QUIT stays in the queue.  Returns the number dispatched.
+// Dispatches what is waiting (posted, input, painting, timers due when it is
+// called: each at most once) without waiting; a waiting WM_QUIT stays in the
+// queue.  Returns the number dispatched.
 ULONG ProcessPending(HAB hab);
 
 // Waits at most timeoutMs (negative: without limit) for input from the
 // display; TRUE when something may have arrived.  The headless display has
 // none and returns FALSE at once.
 BOOL WaitForInput(int timeoutMs);
+
+// ---- Timers ----------------------------------------------------------------
+// Starts a timer: WM_TIMER (mp1 the id) comes to hwnd every timeoutMs
+// milliseconds of the clock below (at least 1) until StopTimer or the
+// window's destruction.  A timer is no message in the queue: when nothing
+// posted, no input and no painting is waiting, a timer that is due gives one
+// WM_TIMER, however many periods passed, and its next period starts then.
+// Starting a running timer (same window and id) again restarts it with the
+// new period.  hwnd 0: the WM_TIMER goes to the queue (hwnd 0) and the id is
+// chosen by the system.  Returns the id; 0 on failure (PMERR_INVALID_HWND,
+// PMERR_WINDOW_BUSY for a window being destroyed, PMERR_INVALID_PARAMETER for
+// id 0 with a window).  GetMsg waits for the next timer on the X11 display;
+// on the headless display a timer does not keep GetMsg waiting (it ends with
+// PMERR_NO_INPUT as before), so tests advance their clock and pump.
+ULONG StartTimer(HAB hab, HWND hwnd, ULONG id, ULONG timeoutMs);
+// Stops a timer; FALSE (PMERR_INVALID_TIMER) when it does not run.
+BOOL StopTimer(HAB hab, HWND hwnd, ULONG id);
 
 // ---- Hooks -----------------------------------------------------------------
 // An input hook sees every mouse and keyboard message as it is taken from the

@@ -4,8 +4,11 @@
 // Displays: headless (an off-screen desktop surface; the default when there
 // is no DISPLAY, and in the tests, whose environment sets TBY_DISPLAY) and
 // X11 (the desktop shown in one X window).  TBY_DISPLAY=headless or x11
-// chooses one; TBY_DESKTOP_SIZE=WIDTHxHEIGHT sets the desktop's size
-// (default 1280x1024).
+// chooses one; TBY_DESKTOP_SIZE=WIDTHxHEIGHT sets the desktop's size.
+// Without a size the X11 desktop takes the size of the screen (a size asked
+// for is cut to fit it) and the headless one 1280x1024; the X11 desktop then
+// follows its X window's size, and a resize keeps the frames on the desktop
+// at their distance from its top, each frame's title bar in view.
 #pragma once
 
 #include <string>
@@ -54,7 +57,7 @@ enum class DisplayKind {
 struct DisplayOptions {
     DisplayKind kind = DisplayKind::Default;
     std::string x11Display;   // X display name; empty: DISPLAY
-    int width = 0;            // desktop size; 0: TBY_DESKTOP_SIZE or 1280x1024
+    int width = 0;            // desktop size; 0: TBY_DESKTOP_SIZE or the display's own
     int height = 0;
 };
 

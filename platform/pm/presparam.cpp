@@ -1,6 +1,7 @@
 // Presentation parameters: per-window attributes, their inheritance through
 // the parent chain and the change notification.  Layer: platform/pm.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/pm/pmerror.h"
@@ -101,9 +102,22 @@ ULONG QueryPresParam(HWND hwnd, ULONG id1, ULONG id2, ULONG* idFound, ULONG cb, 
 }
 
 LONG QueryPresParamLong(HWND hwnd, ULONG id, LONG def, ULONG options) {
-    LONG v = 0;
-    ULONG n = QueryPresParam(hwnd, id, 0, nullptr, sizeof v, &v, options);
-    return n == sizeof v ? v : def;
+    // A caller that stored a C++ long (8 bytes here) meant the same number as
+    // one that stored a LONG; a value outside LONG's range is no colour or
+    // size and gives the default.
+    unsigned char bytes[sizeof(int64_t)] = {};
+    ULONG n = QueryPresParam(hwnd, id, 0, nullptr, sizeof bytes, bytes, options);
+    if (n == sizeof(int32_t)) {
+        int32_t v;
+        std::memcpy(&v, bytes, sizeof v);
+        return v;
+    }
+    if (n == sizeof(int64_t)) {
+        int64_t v;
+        std::memcpy(&v, bytes, sizeof v);
+        if (v >= INT32_MIN && v <= INT32_MAX) return static_cast<LONG>(v);
+    }
+    return def;
 }
 
 std::string QueryPresParamString(HWND hwnd, ULONG id, ULONG options) {

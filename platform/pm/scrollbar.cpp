@@ -4,10 +4,12 @@
 #include "platform/pm/scrollbar.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/gpi/gpi.h"
 #include "platform/pm/controls.h"
 #include "platform/pm/pmclasses.h"
+#include "platform/pm/pmerror.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmpresparam.h"
@@ -28,7 +30,16 @@ struct ScrollBar {
     LONG grab = 0;               // where in the slider the pointer took it
     SHORT trackPos = 0;          // the slider's position while dragged
     USHORT keyDown = 0;          // the key whose release ends a scroll
+    bool repeating = false;      // the repeat timer has passed its first delay
 };
+
+// An arrow or page area held down repeats: first after kRepeatDelayMs, then
+// every kRepeatMs, while the pointer stays on the part that was pressed.
+constexpr ULONG kRepeatTimer = 1;
+constexpr ULONG kRepeatDelayMs = 400;
+constexpr ULONG kRepeatMs = 50;
+// Lines one notch of the wheel scrolls.
+constexpr int kWheelLines = 3;
 
 constexpr LONG kMinSlider = 6;
 
@@ -120,6 +131,10 @@ void SCROLLBAR_Press(HWND hwnd, ScrollBar* sb, POINTL pt) {
     if (part == Part::None || !SetCapture(hwnd)) return;
     sb->pressed = part;
     InvalidateRect(hwnd, nullptr, FALSE);
+    if (part != Part::Slider) {
+        sb->repeating = false;
+        StartTimer(0, hwnd, kRepeatTimer, kRepeatDelayMs);
+    }
     switch (part) {
     case Part::LineUp: SCROLLBAR_Notify(hwnd, SB_LINEUP, sb->pos); break;
     case Part::LineDown: SCROLLBAR_Notify(hwnd, SB_LINEDOWN, sb->pos); break;
@@ -148,10 +163,48 @@ void SCROLLBAR_Drag(HWND hwnd, ScrollBar* sb, POINTL pt) {
     SCROLLBAR_Notify(hwnd, SB_SLIDERTRACK, clamped);
 }
 
+// The repeat timer: the held part acts again while the pointer is on it
+// (for a page area: until the slider reaches the pointer).
+void SCROLLBAR_Repeat(HWND hwnd, ScrollBar* sb) {
+    Part held = sb->pressed;
+    if (held == Part::None || held == Part::Slider) {
+        StopTimer(0, hwnd, kRepeatTimer);
+        DiscardLastError();
+        return;
+    }
+    if (!sb->repeating) {
+        sb->repeating = true;
+        StartTimer(0, hwnd, kRepeatTimer, kRepeatMs);
+    }
+    POINTL pt;
+    QueryPointerPos(&pt);
+    MapWindowPoints(HWND_DESKTOP, hwnd, &pt, 1);
+    if (!Scrollable(*sb) || HitPart(Measure(hwnd, *sb, sb->pos), Along(hwnd, pt)) != held) return;
+    USHORT command = held == Part::LineUp ? SB_LINEUP : held == Part::LineDown ? SB_LINEDOWN
+                   : held == Part::PageUp ? SB_PAGEUP : SB_PAGEDOWN;
+    SCROLLBAR_Notify(hwnd, command, sb->pos);
+}
+
+// The wheel: kWheelLines line commands a notch, then SB_ENDSCROLL; FALSE
+// (nothing done) when there is nothing to scroll.
+MRESULT SCROLLBAR_Wheel(HWND hwnd, ScrollBar* sb, MPARAM mp2) {
+    if (!Scrollable(*sb) || sb->pressed != Part::None) return FALSE;
+    int notches = LoShort(mp2);
+    USHORT command = notches > 0 ? SB_LINEUP : SB_LINEDOWN;
+    for (int i = 0, n = std::min(std::abs(notches), 100) * kWheelLines; i < n; ++i) {
+        SCROLLBAR_Notify(hwnd, command, sb->pos);
+        if (!(sb = ControlState<ScrollBar>(hwnd))) return TRUE;
+    }
+    SCROLLBAR_Notify(hwnd, SB_ENDSCROLL, sb->pos);
+    return TRUE;
+}
+
 void SCROLLBAR_Release(HWND hwnd, ScrollBar* sb) {
     Part was = sb->pressed;
     if (was == Part::None) return;
     sb->pressed = Part::None;
+    StopTimer(0, hwnd, kRepeatTimer);
+    DiscardLastError();
     if (QueryCapture() == hwnd) SetCapture(0);
     InvalidateRect(hwnd, nullptr, FALSE);
     if (was == Part::Slider) {
@@ -174,9 +227,19 @@ MRESULT SCROLLBAR_Char(HWND hwnd, ScrollBar* sb, MPARAM mp1, MPARAM mp2) {
     case VK_RIGHT: command = vert ? 0 : SB_LINERIGHT; break;
     case VK_PAGEUP: command = SB_PAGEUP; break;
     case VK_PAGEDOWN: command = SB_PAGEDOWN; break;
+    case VK_HOME:
+    case VK_END: command = SB_SLIDERPOSITION; break;
     default: break;
     }
     if (!command || (flags & (KC_CTRL | KC_ALT)) || !Scrollable(*sb)) return DefWindowProc(hwnd, WM_CHAR, mp1, mp2);
+    if (command == SB_SLIDERPOSITION && !(flags & KC_KEYUP)) {
+        // Home and End move to the first and last value, as a slider let go
+        // there would.
+        sb->keyDown = vk;
+        SCROLLBAR_SetPos(hwnd, sb, vk == VK_HOME ? sb->first : sb->last);
+        SCROLLBAR_Notify(hwnd, SB_SLIDERPOSITION, sb->pos);
+        return TRUE;
+    }
     if (flags & KC_KEYUP) {
         if (sb->keyDown == vk) {
             sb->keyDown = 0;
@@ -261,6 +324,11 @@ MRESULT ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return TRUE;
     case WM_CHAR:
         return SCROLLBAR_Char(hwnd, sb, mp1, mp2);
+    case WM_TIMER:
+        if (mp1 == kRepeatTimer) SCROLLBAR_Repeat(hwnd, sb);
+        return 0;
+    case WM_MOUSEWHEEL:
+        return SCROLLBAR_Wheel(hwnd, sb, mp2);
     case SBM_SETSCROLLBAR:
         SCROLLBAR_SetRange(hwnd, sb, LoShort(mp1), LoShort(mp2), HiShort(mp2));
         return TRUE;

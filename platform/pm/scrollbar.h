@@ -16,7 +16,11 @@
 // position before SB_SLIDERPOSITION is sent.  The vertical scroll bar's
 // first value is at its top, the horizontal one's at its left.  With the
 // focus, the arrow keys and Page Up / Page Down act as the arrows and the
-// page areas.
+// page areas; Home and End set the first and last value and send
+// SB_SLIDERPOSITION with it.  An arrow or page area held down acts again
+// after 400 ms and then every 50 ms (timer 1 of the scroll bar) while the
+// pointer stays on it.  WM_MOUSEWHEEL scrolls three lines a notch (then
+// SB_ENDSCROLL) and answers TRUE, or FALSE when there is nothing to scroll.
 //
 // Ranges: SBM_SETSCROLLBAR takes any first and last value.  A last value
 // below the first (a list shorter than its window gives such a range) and a
@@ -31,9 +35,6 @@
 // Colours: the scroll bar's own PP_BACKGROUNDCOLORINDEX for the track (not
 // inherited; without one the track is a checker of the light and middle
 // button colours); arrows and slider in the button colours.
-//
-// Not handled yet: repeating while an arrow or page area is held (the
-// window system has no timers), Home and End keys.
 #pragma once
 
 #include "platform/pm/pmclasses.h"

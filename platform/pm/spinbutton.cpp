@@ -6,9 +6,11 @@
 // Values are computed in 64 bits, so limits at the ends of the 32-bit range
 // (the forms' -2147483648 to 2147483647) step and wrap without overflow.
 //
+// An arrow held with the mouse spins again after 400 ms and then every
+// 80 ms (timer 1 of the spin button); a held key repeats as keys do.
+//
 // Not handled yet: servant spin buttons linked to a master, padding with
-// zeros, and auto-repeat while an arrow is held with the mouse (the system
-// has no timers; each press spins once, a held key repeats).
+// zeros.
 #include "platform/pm/spinbutton.h"
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmpresparam.h"
+#include "platform/pm/pmqueue.h"
 #include "platform/pm/pmwin.h"
 
 namespace pm {
@@ -404,6 +407,21 @@ bool SetParams(Spin* s, const WNDPARAMS* wp) {
     return s->text != before;
 }
 
+// An arrow held with the mouse: first after kSpinDelayMs, then every
+// kSpinRepeatMs (timer 1 of the spin button) until the release.
+constexpr ULONG kSpinTimer = 1;
+constexpr ULONG kSpinDelayMs = 400;
+constexpr ULONG kSpinRepeatMs = 80;
+
+// One step of an arrow pressed with the mouse, and what the owner hears.
+void SPIN_Arrow(HWND hwnd, Spin* s, int dir) {
+    std::u32string before = s->text;
+    Step(s, dir);
+    bool changed = s->text != before;
+    NotifyOwner(hwnd, dir > 0 ? SPBN_UPARROW : SPBN_DOWNARROW);
+    if (changed && IsWindow(hwnd)) NotifyOwner(hwnd, SPBN_CHANGE);
+}
+
 MRESULT SpinProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) return Create(hwnd, PtrFromMP<CREATESTRUCT>(mp2));
     Spin* s = Get(hwnd);
@@ -447,16 +465,24 @@ MRESULT SpinProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         int dir = pt.y >= arrows.yBottom + (arrows.yTop - arrows.yBottom) / 2 ? 1 : -1;
         s->pressed = dir;
         SetCapture(hwnd);
-        std::u32string before = s->text;
-        Step(s, dir);
-        bool changed = s->text != before;
-        NotifyOwner(hwnd, dir > 0 ? SPBN_UPARROW : SPBN_DOWNARROW);
-        if (changed) NotifyOwner(hwnd, SPBN_CHANGE);
+        // Held, the arrow spins again after a pause and then steadily.
+        StartTimer(0, hwnd, kSpinTimer, kSpinDelayMs);
+        SPIN_Arrow(hwnd, s, dir);
         return TRUE;
     }
+    case WM_TIMER:
+        if (mp1 != kSpinTimer) return 0;
+        if (!s->pressed || QueryCapture() != hwnd) {
+            StopTimer(0, hwnd, kSpinTimer);
+            return 0;
+        }
+        StartTimer(0, hwnd, kSpinTimer, kSpinRepeatMs);
+        SPIN_Arrow(hwnd, s, s->pressed);
+        return 0;
     case WM_BUTTON1UP:
         if (s->pressed) {
             s->pressed = 0;
+            StopTimer(0, hwnd, kSpinTimer);
             SetCapture(0);
             InvalidateRect(hwnd, nullptr, FALSE);
             NotifyOwner(hwnd, SPBN_ENDSPIN);

@@ -15,8 +15,6 @@ namespace pm {
 namespace detail {
 namespace {
 
-constexpr int kDefaultWidth = 1280;
-constexpr int kDefaultHeight = 1024;
 constexpr int kMaxSide = 16384;
 
 DisplayKind ChooseKind(DisplayKind asked) {
@@ -28,11 +26,13 @@ DisplayKind ChooseKind(DisplayKind asked) {
     return display && *display ? DisplayKind::X11 : DisplayKind::Headless;
 }
 
-// The desktop size: the options, else TBY_DESKTOP_SIZE ("WIDTHxHEIGHT"),
-// else the default; a malformed or absurd setting gives the default.
+// The desktop size asked of the display: the options, else TBY_DESKTOP_SIZE
+// ("WIDTHxHEIGHT"), else 0 x 0, which the display turns into its screen's
+// size (the headless display into 1280x1024); a malformed or absurd setting
+// counts as none.
 void ChooseSize(const DisplayOptions& o, int* w, int* h) {
-    *w = kDefaultWidth;
-    *h = kDefaultHeight;
+    *w = 0;
+    *h = 0;
     if (o.width > 0 && o.height > 0 && o.width <= kMaxSide && o.height <= kMaxSide) {
         *w = o.width;
         *h = o.height;
@@ -61,7 +61,7 @@ HAB Initialize(const DisplayOptions& options) {
     DisplayKind kind = ChooseKind(options.kind);
     std::unique_ptr<Display> display =
         kind == DisplayKind::X11 ? MakeX11Display() : MakeHeadlessDisplay();
-    if (!display || !display->Open(options.x11Display, width, height, Sink()))
+    if (!display || !display->Open(options.x11Display, &width, &height, Sink()))
         return Fail(PMERR_NO_DISPLAY);
     if (!MakeDesktopSurface(width, height)) return Fail(PMERR_NO_DISPLAY);
     s.display = std::move(display);
@@ -71,6 +71,7 @@ HAB Initialize(const DisplayOptions& options) {
     ResetSysValues(width, height);
     ResetAtoms();
     ResetInput();
+    ResetTimers();
     CreateRootWindows(width, height);
     if (!RegisterStandardClasses(s.hab)) return 0;
     return s.hab;
@@ -104,6 +105,7 @@ BOOL Terminate(HAB) {
     }
     s.presSpaces.clear();
     ResetQueue();
+    ResetTimers();
     ResetInput();
     ResetAtoms();
     ResetClipboard();

@@ -126,13 +126,18 @@ void Paint(ValueSet* vs) {
                               DT_CENTER | DT_VCENTER);
             }
             if (style & VS_ITEMBORDER) DrawEdge(hps, inner, SYSCLR_BUTTONDARK, SYSCLR_BUTTONDARK);
-            if (r == vs->selRow && c == vs->selCol) {
-                // Black and white rings, visible on any colour.
+            bool selected = r == vs->selRow && c == vs->selCol;
+            bool cursor = focused && r == vs->curRow && c == vs->curCol;
+            if (selected) {
+                // Black and white rings, visible on any colour; with the
+                // cursor on it too, the white ring is dotted by the focus mark.
+                RECTL ring{rc.xLeft + 1, rc.yBottom + 1, rc.xRight - 1, rc.yTop - 1};
                 DrawEdge(hps, rc, CLR_BLACK, CLR_BLACK);
-                DrawEdge(hps, RECTL{rc.xLeft + 1, rc.yBottom + 1, rc.xRight - 1, rc.yTop - 1}, CLR_WHITE, CLR_WHITE);
-            }
-            if (focused && r == vs->curRow && c == vs->curCol && !(r == vs->selRow && c == vs->selCol))
+                DrawEdge(hps, ring, CLR_WHITE, CLR_WHITE);
+                if (cursor) DrawFocusFrame(hps, ring);
+            } else if (cursor) {
                 DrawFocusFrame(hps, rc);
+            }
         }
     }
     EndPaint(hps);

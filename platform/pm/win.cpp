@@ -278,6 +278,7 @@ void DestroyTree(HWND hwnd) {
     if (!w) return;
     Unlink(w);
     S().windows.erase(hwnd);
+    DropTimers(hwnd);
 }
 
 } // namespace

@@ -61,9 +61,10 @@ struct Window {
 
 // Raw input as the display delivers it.
 struct RawInput {
-    enum Kind { Move, ButtonDown, ButtonUp, KeyDown, KeyUp } kind;
+    enum Kind { Move, ButtonDown, ButtonUp, KeyDown, KeyUp, Wheel } kind;
     LONG x = 0, y = 0;      // desktop coordinates, y upwards
-    int button = 0;
+    int button = 0;         // Wheel: the notches
+    bool horizontal = false;   // Wheel: sideways
     USHORT vk = 0;
     uint32_t ch = 0;
     unsigned scan = 0;
@@ -75,6 +76,14 @@ struct PSInfo {
     HWND hwnd;
     cairo_region_t* clip;   // device coordinates; what the PS may have drawn
     bool paint;             // from BeginPaint
+};
+
+// A running timer (timer.cpp).
+struct TimerEntry {
+    HWND hwnd;      // 0: WM_TIMER goes to the queue itself
+    ULONG id;
+    ULONG period;   // milliseconds, at least 1
+    ULONG due;      // clock time of the next WM_TIMER
 };
 
 struct ClickState {
@@ -107,6 +116,7 @@ struct State {
     HWND focus = 0;
     uint64_t focusGeneration = 0;
     HWND capture = 0;
+    bool pointerGrabbed = false;     // the display holds its pointer for the capture
     POINTL pointer{0, 0};
     HPOINTER pointerShape = 0;
     USHORT shift = 0;                // KC_SHIFT / KC_CTRL / KC_ALT held
@@ -120,6 +130,11 @@ struct State {
     IdleHook idleHook;
     MessageSpy spy;
     Clock clock;
+
+    std::vector<TimerEntry> timers;
+    ULONG nextQueueTimerId = 0;
+    bool timerCutoffSet = false;     // ProcessPending: timers due by timerCutoff only,
+    ULONG timerCutoff = 0;           //   so each fires at most once per call
 
     LONG sysValues[SV_LIMIT] = {};
     struct AtomEntry {
@@ -207,6 +222,8 @@ void SetFocusInternal(HWND hwnd);
 // the end of the cooked queue; false when there was none.
 bool CookOne();
 bool PushRaw(const RawInput& in);
+// Tells the display whether a window holds the capture now (after a change).
+void SyncPointerGrab();
 DisplaySink* Sink();
 void ResetInput();
 
@@ -214,6 +231,18 @@ void ResetInput();
 // Drops posted and cooked messages for windows of the subtree of hwnd.
 void PurgeMessages(HWND hwnd);
 void ResetQueue();
+
+// ---- Timers (timer.cpp) -------------------------------------------------------------
+// Takes the WM_TIMER of the timer due longest that matches the filter; with
+// remove, its next period starts now.  False when none is due.
+bool TakeTimer(QMSG* out, HWND filter, ULONG first, ULONG last, bool remove);
+// Milliseconds of the system's clock until the next timer is due (0: one is
+// due now); -1 when there is no timer, or a test's clock is installed, whose
+// time does not pass by waiting.
+int MsUntilNextTimer();
+// Stops the window's timers (it is destroyed).
+void DropTimers(HWND hwnd);
+void ResetTimers();
 
 // ---- System values and atoms (sysval.cpp) --------------------------------------------
 void ResetSysValues(int width, int height);

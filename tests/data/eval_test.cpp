@@ -179,6 +179,44 @@ TEST_F(EvalTest, TextsAndDates) {
     });
 }
 
+// Dates compare and move as dates, whether they come as day numbers or in
+// the edit form CharToDate gives; a date moved by a number keeps its form.
+TEST_F(EvalTest, DatesInTheirEditForm) {
+    ExpectValues({
+        {"CharToDate('12/25/1999') < CharToDate('1/1/2000')", "1", 2},
+        {"CharToDate('1/1/2000') < CharToDate('12/25/1999')", "0", 2},
+        {"CharToDate('2/3/2001') > CharToDate('12/30/2000')", "1", 2},
+        {"CharToDate('12/25/1999') = CharToDate('12/25/1999')", "1", 2},
+        {"CharToDate('12/25/1999') + 1", "12/26/1999", 3},
+        {"1 + CharToDate('12/31/1999')", "1/1/2000", 3},
+        {"CharToDate('3/1/2000') - 1", "2/29/2000", 3},
+        {"CharToDate('1/1/2000') - CharToDate('12/25/1999')", "7", 3},
+        {"CharToDate('1/1/2000') - [Order Date]", "-.5", 3},
+        {"[Order Date] < CharToDate('1/2/2000')", "1", 2},
+        {"Due > CharToDate('1/2/2000')", "1", 2},
+        {"CharToDate('1/5/2000') BETWEEN [Order Date] AND Due", "1", 2},
+        {"CharToDate('1/1/2000') IN (Due, 2451545)", "1", 2},
+        {"LEAST(CharToDate('1/2/2000'), Due)", "1/2/2000", 3},
+        {"GREATEST(CharToDate('1/2/2000'), Due)", "2451550", 3},
+        {"Day(CharToDate('2/28/1999') + 1)", "1", -1},
+    });
+}
+
+// Comparisons of texts order UTF-8 by character: a character of two, three
+// or four bytes sorts after every character of fewer bytes.
+TEST_F(EvalTest, TextComparisonsByCharacter) {
+    ExpectValues({
+        {"'Zo\xC3\xAB' > 'Zoz'", "1", 2},
+        {"'\xE2\x82\xAC' > '\xC3\xBF'", "1", 2},
+        {"'\xF0\x9F\x98\x80' > '\xEF\xBF\xBD'", "1", 2},
+        {"'a\xF0\x9F\x98\x80' < 'b'", "1", 2},
+        {"'\xC3\xA9' = '\xC3\xA9'", "1", 2},
+        {"LEAST('\xE2\x82\xAC', 'z')", "z", 1},
+        {"'\xC3\xA9' IN ('e', '\xC3\xA9')", "1", 2},
+        {"Len('Zo\xC3\xAB') = 3", "1", 2},
+    });
+}
+
 // LIKE matches as SQL does: "%" any run of characters, "_" one character.
 TEST_F(EvalTest, LikePatterns) {
     struct {
@@ -225,7 +263,11 @@ TEST_F(EvalTest, InAndBetween) {
 TEST_F(EvalTest, IifLeastGreatest) {
     ExpectValues({
         {"IIF(0, 'a', 'b')", "b", 1},
-        {"IIF(Nothing, 'a', 'b')", "b", 1},
+        // An empty number does not compare equal to 0, so it counts as true
+        // (NULL itself cannot stand alone as a value: the parser refuses it).
+        {"IIF(Nothing, 'a', 'b')", "a", 1},
+        {"IIF(Nothing + 1, 'a', 'b')", "a", 1},
+        {"IIF(0.00, 'a', 'b')", "b", 1},
         {"IIF('  ', 'a', 'b')", "b", 1},
         {"IIF('x', 'a', 'b')", "a", 1},
         {"IIF(1, 2, 'x')", "2", 2},

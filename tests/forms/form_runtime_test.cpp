@@ -634,3 +634,24 @@ TEST_F(FormRuntimeTest, RecordSelectorsSelectAndDeleteRecords) {
     EXPECT_EQ(1, form->newRecord) << "nothing left but the new record";
     EXPECT_EQ("AfterDelete", g_events.back());
 }
+
+// Tab order: Tab and Shift+Tab move through the tab-stop controls of the
+// section in control order (labels and calculated controls included only
+// when they are tab stops); Tab on the last one goes to the next record.
+TEST_F(FormRuntimeTest, TabMovesThroughTheTabStopsAndOnToTheNextRecord) {
+    Build();
+    card->tabStop.Int(0);
+    Open();
+    EXPECT_EQ(id, form->activeSection->currentControl) << "the first tab stop is current after opening";
+    Key(VK_TAB);
+    EXPECT_EQ(name, form->activeSection->currentControl);
+    Key(VK_TAB);
+    EXPECT_EQ(city, form->activeSection->currentControl);
+    Key(VK_BACKTAB, KC_SHIFT);
+    EXPECT_EQ(name, form->activeSection->currentControl);
+    Key(VK_TAB);
+    Key(VK_TAB);   // past the last tab stop: the next record, its first control
+    EXPECT_EQ(2, form->currentRecord);
+    EXPECT_EQ(id, form->activeSection->currentControl);
+    EXPECT_EQ("2", Shown(id));
+}

@@ -15,8 +15,11 @@
 #include "platform/pm/accel.h"
 #include "platform/pm/combobox.h"
 #include "platform/pm/controls.h"
+#include "platform/pm/dialog.h"
+#include "platform/pm/msgbox.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/frame.h"
+#include "platform/pm/pmpresparam.h"
 #include "platform/pm/pmsys.h"
 #include "tests/foundation/inputtest.h"
 
@@ -270,6 +273,46 @@ TEST_F(AttrTest, AClickCommitsAndOpensTheClickedRowAtThePointer) {
     EXPECT_EQ(1, sheet.currentRow);
 }
 
+TEST_F(AttrTest, ARefusalShownInARealBoxIsReportedOnceAndKeepsTheTyping) {
+    // Claim: when the refusal's box really shows (a modal dialog that takes
+    // the activation from the sheet, as in the program), the refusal is
+    // reported once, the typed text stays in the editor with the focus, the
+    // row stays current and the stored value is unchanged, whether Enter,
+    // Down or a click on another row asked for the move.
+    Open();
+    boxes.answer = 0;   // the box shows itself
+    std::vector<std::string> shown;
+    pm::DialogResponder old = pm::SetDialogResponder([&](HWND dlg, ULONG) {
+        shown.push_back(pm::WindowText(pm::WindowFromID(dlg, MBID_TEXTITEM)));
+        EXPECT_NE(sheet.frame->hwnd, pm::QueryActiveWindow(HWND_DESKTOP)) << "the box is active";
+        pm::InjectKeyStroke(VK_NEWLINE, '\r');   // the user presses OK
+    });
+    enum How { Enter, Down, ClickRow } const hows[] = {Enter, Down, ClickRow};
+    for (How how : hows) {
+        SCOPED_TRACE(how);
+        shown.clear();
+        sheet.SelectRow(1);
+        Pump();
+        Type("999");
+        if (how == ClickRow) {
+            POINTL p = ValuePoint(3);
+            Click(sheet.hwnd, p.x, p.y);
+        } else {
+            Key(how == Enter ? VK_NEWLINE : VK_DOWN);
+        }
+        Pump();
+        ASSERT_EQ(1u, shown.size()) << "one report";
+        EXPECT_NE(std::string::npos, shown[0].find("Width must be between 0 and 100.")) << shown[0];
+        EXPECT_EQ(1, sheet.currentRow) << "the row stays current";
+        EXPECT_TRUE(EditorShown());
+        EXPECT_EQ("999", EditorText()) << "the typing stays";
+        EXPECT_EQ(sheet.entry.hwnd, pm::QueryFocus()) << "the editor has the focus again";
+        EXPECT_EQ("50", std::string(width.Str()));
+        Key(VK_ESC);
+    }
+    pm::SetDialogResponder(std::move(old));
+}
+
 TEST_F(AttrTest, ARefusalAtDeactivationIsReportedAndTheStoredValueReturns) {
     // Claim: when the sheet loses the activation with a value its checks
     // refuse, the editor returns to the stored value and the refusal is
@@ -278,6 +321,9 @@ TEST_F(AttrTest, ARefusalAtDeactivationIsReportedAndTheStoredValueReturns) {
     // with accelerator table 112 on its frame.
     Open();
     EXPECT_EQ(app.AccelTable(KVACCEL_PROPERTY_SHEET), pm::QueryAccelTable(sheet.frame->hwnd));
+    for (HWND editor : {sheet.entry.hwnd, sheet.combo.hwnd})
+        EXPECT_EQ(CLR_WHITE, pm::QueryPresParamLong(editor, PP_BACKGROUNDCOLORINDEX, -99, QPF_NOINHERIT))
+            << "the editors' white background is a colour the window system reads";
     Key(VK_DOWN);
     Type("999");
     elsewhere.frame->Activate();

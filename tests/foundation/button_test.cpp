@@ -4,12 +4,16 @@
 // a push button's face shows.
 #include "foundation/button.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/gpi/gpibitmap.h"
 #include "platform/pm/button.h"
 #include "platform/pm/pmpaint.h"
+#include "platform/pm/pmpresparam.h"
 #include "tests/foundation/ctltest.h"
+#include "tests/support/focusmark.h"
 
 namespace kvtest {
 namespace {
@@ -163,6 +167,17 @@ TEST_F(ButtonTest, AClickShowsThePressedFaceOnlyDuringItsPause) {
     }
 }
 
+TEST_F(ButtonTest, TheButtonsColoursAreOnesTheWindowSystemReads) {
+    // Claim: push and toggle buttons carry their black text on pale grey as
+    // presentation parameters the window system reads.
+    for (const Style& s : kStyles) {
+        if (s.kind != Kind::Push && s.kind != Kind::Toggle) continue;
+        auto b = Button(s.kind);
+        EXPECT_EQ(CLR_BLACK, pm::QueryPresParamLong(b->hwnd, PP_FOREGROUNDCOLORINDEX, -99, QPF_NOINHERIT)) << s.name;
+        EXPECT_EQ(CLR_PALEGRAY, pm::QueryPresParamLong(b->hwnd, PP_BACKGROUNDCOLORINDEX, -99, QPF_NOINHERIT)) << s.name;
+    }
+}
+
 TEST_F(ButtonTest, FocusMarksComeAndGoWithoutATrace) {
     // Claim: for every kind, gaining the focus draws a mark, a repaint while
     // focused shows the same pixels, and losing the focus restores the
@@ -184,6 +199,23 @@ TEST_F(ButtonTest, FocusMarksComeAndGoWithoutATrace) {
             Pump();
             EXPECT_EQ(plain, Pixels(b->hwnd)) << "the mark goes without a trace";
         }
+    }
+}
+
+TEST_F(ButtonTest, ThePushButtonsFocusMarkEnclosesTheCaptionWithoutTouchingIt) {
+    // Claim: the dotted focus mark of a push button runs round its caption,
+    // clear of every pixel of the letters (the last one too), for captions
+    // of several widths and shapes.
+    for (const char* caption : {"OK", "Cancel", "~Help", "Wy", "Apply all"}) {
+        auto b = Make(Kind::Push);
+        ASSERT_EQ(0, b->CreateChild(owner.hwnd, caption, WS_VISIBLE, 20, 20, 100, 30, kId, owner.hwnd));
+        Pump();
+        std::vector<uint32_t> plain = Pixels(b->hwnd);
+        pm::SetFocus(b->hwnd);
+        Pump();
+        std::vector<uint32_t> focused = Pixels(b->hwnd);
+        EXPECT_TRUE(tbytest::MarkEnclosesInk(plain, focused, 100, 30, gpi::ColorRGB(CLR_PALEGRAY), 3)) << caption;
+        pm::SetFocus(owner.hwnd);
     }
 }
 

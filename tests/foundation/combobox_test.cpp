@@ -200,6 +200,43 @@ TEST_F(ComboBoxTest, KeysInTheEntryMoveTheListAndDropAndCloseIt) {
     EXPECT_TRUE(Heard("CBM_SHOWLIST", {}));
 }
 
+TEST_F(ComboBoxTest, F4AndEscDropAndCloseTheListWhichOpensUpwardsWithoutRoomBelow) {
+    // Claim: F4 drops the list and closes it again, Esc closes a dropped list
+    // (and is the combo box's then, not the owner's); a combo box near the
+    // desktop's bottom edge drops its list upwards, standing on its top edge.
+    auto cb = Combo();
+    pm::SetFocus(cb->entry.hwnd);
+    Pump();
+    struct Step {
+        USHORT vk;
+        long showing;
+    } const steps[] = {{VK_F1 + 3, 1}, {VK_F1 + 3, 0}, {VK_F1 + 3, 1}, {VK_ESC, 0}};
+    for (const Step& st : steps) {
+        Key(st.vk);
+        EXPECT_EQ(st.showing, cb->listShowing) << "after key " << st.vk;
+    }
+    owner.keepChars = true;
+    owner.notes.clear();
+    Key(VK_ESC);
+    EXPECT_FALSE(owner.notes.empty()) << "with the list closed, Esc goes on to the owner";
+    owner.keepChars = false;
+    owner.notes.clear();
+
+    // The owner hangs from the desktop's top edge: 3 pixels of room below.
+    cb->SetPos(20, pm::QuerySysValue(SV_CYSCREEN) - 27, 150, 24);
+    Key(VK_F1 + 3);
+    ASSERT_EQ(1, cb->listShowing);
+    SWP list{};
+    pm::QueryWindowPos(cb->list.hwnd, &list);
+    POINTL corner{0, 0};
+    pm::MapWindowPoints(cb->hwnd, HWND_DESKTOP, &corner, 1);
+    SWP box{};
+    pm::QueryWindowPos(cb->hwnd, &box);
+    ASSERT_LT(corner.y, list.cy) << "no room below";
+    EXPECT_EQ(corner.y + box.cy, list.y) << "the list stands on the combo box's top edge";
+    Key(VK_ESC);
+}
+
 TEST_F(ComboBoxTest, TheButtonDropsTheListAndAClickInItChoosesARow) {
     // Claim: a click on the arrow button drops the list and gives the entry
     // the focus (the button never takes it); a click on a row of the dropped

@@ -163,6 +163,7 @@ TEST_F(DataFileLockTest, ADesignersLockMakesTheOthersSaveFailAtOnce) {
         const char* what;
         std::function<long()> call;
         std::string message;   // empty: succeeds
+        bool waits = false;    // waits for its time-out before it gives up
     };
     auto check = [&](const Attempt& a, const char* phase) {
         g_now = 0;
@@ -175,7 +176,11 @@ TEST_F(DataFileLockTest, ADesignersLockMakesTheOthersSaveFailAtOnce) {
             EXPECT_EQ(ERROR_FREE_MESSAGE, rc) << phase << ", " << a.what;
             EXPECT_EQ(a.message, GetErrorText()) << phase << ", " << a.what;
         }
-        EXPECT_EQ(0, g_pauses) << phase << ", " << a.what << ": answered at once, without waiting";
+        if (a.waits) {
+            EXPECT_EQ(1000, g_now) << phase << ", " << a.what << ": waited for the save up to the time-out";
+        } else {
+            EXPECT_EQ(0, g_pauses) << phase << ", " << a.what << ": answered at once, without waiting";
+        }
         EXPECT_EQ(0, g_writes) << phase << ", " << a.what << ": nothing was written";
         ClearError();
     };
@@ -193,8 +198,10 @@ TEST_F(DataFileLockTest, ADesignersLockMakesTheOthersSaveFailAtOnce) {
 
     ch.TellChild('S');
     ASSERT_EQ('X', ch.FromChild());
+    // A read waits for the save (here it never ends); a lock fails at once.
     const Attempt whileSaved[] = {
-        {"read it", [&] { return f.GetRec(rec, 0, 0, 0); }, refusedRead},
+        {"read it", [&] { return f.GetRec(rec, 0, 0, 0); }, refusedRead, true},
+        {"walk to it", [&] { return f.GetFirstRec(3, rec, 0, 0, 0); }, refusedRead, true},
         {"save it", [&] { return f.GetRec(rec, 1, 1, 0); }, refusedRead},
     };
     for (const Attempt& a : whileSaved) check(a, "while saved");
@@ -212,6 +219,43 @@ TEST_F(DataFileLockTest, ADesignersLockMakesTheOthersSaveFailAtOnce) {
     ASSERT_EQ(0, f.SetPos(pos));
     ASSERT_EQ(0, f.GetRec(rec, 0, 0, 0));
     EXPECT_STREQ("form-1 saved", rec.Str());
+}
+
+TEST_F(DataFileLockTest, AReadWaitsForASaveInProgress) {
+    dftest::Channel ch;
+    // The other process saves form-2: it holds the record exclusively, and
+    // rewrites it once this process's read has started waiting.
+    pid_t child = dftest::Spawn([&] {
+        os::RestoreCalls();
+        KVDATAFILE f;
+        KVSTRING rec;
+        if (f.Open(path.c_str(), 0, 0) || f.SetPos(38) || f.GetRec(rec, 1, 1, 0)) return 1;
+        ch.TellParent('X');
+        if (ch.FromParent() != 'W') return 2;
+        if (f.UpdateRec(3, "form-2 saved", 12) || f.UnlockRec(38)) return 3;
+        ch.TellParent('S');
+        return 0;
+    });
+    ASSERT_EQ('X', ch.FromChild());
+    g_actAt = 2;
+    g_action = [&] {
+        ch.TellChild('W');
+        ch.FromChild();
+    };
+    KVDATAFILE f;
+    KVSTRING rec;
+    ASSERT_EQ(0, f.Open(path.c_str(), 0, 0)) << GetErrorText();
+    std::string names;
+    long rc = f.GetFirstRec(3, rec, 0, 0, 0);
+    while (rc == 0) {
+        names += std::string(rec.Str()) + ";";
+        rc = f.GetNextRec(3, rec, 0, 0, 0);
+    }
+    EXPECT_EQ(ERR_END_OF_FILE, rc) << GetErrorText();
+    EXPECT_EQ("form-1;form-2 saved;", names) << "the walk waited for the save and read what it wrote";
+    EXPECT_GE(g_pauses, 2);
+    EXPECT_LT(g_now, 1000) << "within the time-out";
+    EXPECT_EQ(0, dftest::Wait(child));
 }
 
 TEST_F(DataFileLockTest, NoLockIsLostWhenAnotherHandleCloses) {

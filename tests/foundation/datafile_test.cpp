@@ -125,7 +125,9 @@ TEST_F(DataFileTest, AMovedRecordIsByteExact) {
     unsigned long pos = 0;
     f.GetPos(&pos);
     EXPECT_EQ(68u, pos) << "the position follows the record to its new number";
-    EXPECT_EQ(Hex(FileHeader(0) + Record(FREE, 68, 3, 34, "0123456789") + Record(LIVE, 0, 1, 26, "xy") +
+    // The count of updates stays raised while the file is open (Close brings
+    // it down), so the next update writes no file header.
+    EXPECT_EQ(Hex(FileHeader(1) + Record(FREE, 68, 3, 34, "0123456789") + Record(LIVE, 0, 1, 26, "xy") +
                   Record(LIVE, 8, 4, 44, longer)),
               Hex(Bytes()))
         << "the old place is free and points at the new; the new points back";
@@ -148,11 +150,15 @@ TEST_F(DataFileTest, AnUpdateThatFitsKeepsTheRecordsNumber) {
     unsigned long pos = 0;
     f.GetPos(&pos);
     EXPECT_EQ(8u, pos);
-    // The new contents passed through a scratch record, which stays free.
-    EXPECT_EQ(Hex(FileHeader(0) + Record(LIVE, 0, 5, 34, "short") + Record(FREE, 8, 5, 29, "short")), Hex(Bytes()));
+    // The old contents were kept in a scratch record, which stays free.
+    EXPECT_EQ(Hex(FileHeader(1) + Record(LIVE, 0, 5, 34, "short") + Record(FREE, 8, 3, 34, "0123456789")),
+              Hex(Bytes()));
     ASSERT_EQ(0, f.UpdateRec(5, "again", 5));
-    EXPECT_EQ(Hex(FileHeader(0) + Record(LIVE, 0, 5, 34, "again") + Record(FREE, 8, 5, 29, "again")), Hex(Bytes()))
+    EXPECT_EQ(Hex(FileHeader(1) + Record(LIVE, 0, 5, 34, "again") + Record(FREE, 8, 5, 34, "short")), Hex(Bytes()))
         << "the next rewrite reuses the scratch record";
+    ASSERT_EQ(0, f.Close());
+    EXPECT_EQ(Hex(FileHeader(0) + Record(LIVE, 0, 5, 34, "again") + Record(FREE, 8, 5, 34, "short")), Hex(Bytes()))
+        << "closed, the file says no update is in progress";
 }
 
 TEST_F(DataFileTest, OpenSettlesInterruptedMoves) {

@@ -28,6 +28,7 @@
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmsys.h"
 #include "platform/pm/scrollbar.h"
+#include "platform/pm/pmpresparam.h"
 #include "tests/foundation/inputtest.h"
 
 namespace kvtest {
@@ -235,6 +236,37 @@ TEST_F(GridTest, TheFirstPaintPadsTheRowsAndOpensTheFirstCell) {
     EXPECT_EQ(ERR_END_OF_FILE, grid.GetRow(3, values, 3, &data)) << "past the end";
     EXPECT_EQ(ERR_END_OF_FILE, grid.SetRowData(3, 1));
     ClearError();
+}
+
+TEST_F(GridTest, TheEditorsTakeTheGridsWhiteBackground) {
+    // Claim: the entry and combo box editors carry the white background the
+    // grid gives them, as a colour the window system reads (a colour stored
+    // in a size the reader does not take is ignored).
+    Open(3, false, true);
+    for (long column : {0L, 2L, 3L}) {
+        EXPECT_EQ(CLR_WHITE, pm::QueryPresParamLong(EditorOf(column), PP_BACKGROUNDCOLORINDEX, -99, QPF_NOINHERIT))
+            << "column " << column;
+    }
+}
+
+TEST_F(GridTest, TheWheelScrollsTheRows) {
+    // Claim: a wheel notch over the rows (or over the cell's editor) scrolls
+    // them three rows down, a notch the other way back.
+    Open(40);
+    ASSERT_EQ(0, grid.rowsPane.topRow);
+    struct {
+        HWND over;
+        LONG notches;
+        long top;
+    } const cases[] = {{EditorOf(0), -1, 3}, {grid.rowsPane.hwnd, -1, 6}, {grid.rowsPane.hwnd, 1, 3}};
+    for (const auto& c : cases) {
+        POINTL p{5, 5};
+        pm::MapWindowPoints(c.over, HWND_DESKTOP, &p, 1);
+        pm::InjectMouseMove(p.x, p.y);
+        pm::InjectWheel(c.notches, p.x, p.y);
+        Pump();
+        EXPECT_EQ(c.top, grid.rowsPane.topRow) << c.notches;
+    }
 }
 
 TEST_F(GridTest, EachEditorKindEditsAndCommitsItsCell) {

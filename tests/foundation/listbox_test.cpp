@@ -275,13 +275,87 @@ TEST_F(ListBoxTest, ClicksWithCtrlAndShiftInSingleAndMultipleSelection) {
     }
 }
 
+TEST_F(ListBoxTest, ShiftWithArrowsHomeEndAndDragsSelectARunInAMultipleSelection) {
+    // Claim: in a multiple selection Shift with Down, Up, End and Home
+    // selects the run from the anchor (the first selected row) to the moved
+    // end, which is current; a drag with button 1 selects the run from the
+    // pressed row to the row under the pointer and, beyond the bottom edge
+    // (the pointer outside the list, the capture held), scrolls on; in a
+    // single selection a drag moves the one selected row.
+    auto lb = List(KVLB_SOURCE_VALUES, "r1;r2;r3;r4;r5;r6;r7;r8;r9;r10", 1, 1, 4);
+    ClickRow(*lb, 1);   // row 2
+    struct Step {
+        USHORT vk;
+        const char* selected;
+        long current;
+    } const steps[] = {
+        {VK_DOWN, "2,3", 3}, {VK_DOWN, "2,3,4", 4}, {VK_UP, "2,3", 3},
+        {VK_END, "2,3,4,5,6,7,8,9,10", 10}, {VK_HOME, "2,1", 1},
+    };
+    for (const Step& st : steps) {
+        Key(st.vk, 0, KC_SHIFT);
+        EXPECT_EQ(st.selected, Selected(*lb)) << "Shift+key " << st.vk;
+        EXPECT_EQ(st.current, lb->currentRow) << "Shift+key " << st.vk;
+    }
+    Key(VK_DOWN);
+    EXPECT_EQ("2", Selected(*lb)) << "Down without Shift selects one row";
+
+    RECTL r{};
+    lb->QueryRect(&r);
+    auto rowY = [&](long shown) { return r.yTop - 1 - shown * lb->rowHeight - lb->rowHeight / 2; };
+    POINTL from = At(lb->hwnd, 50, rowY(0)), to = At(lb->hwnd, 50, rowY(2));
+    pm::InjectMouseMove(from.x, from.y);
+    pm::InjectButton(1, TRUE, from.x, from.y);
+    pm::InjectMouseMove(to.x, to.y);
+    Pump();
+    EXPECT_EQ("1,2,3", Selected(*lb)) << "the run follows the pointer";
+    EXPECT_EQ(lb->hwnd, pm::QueryCapture());
+    POINTL below = At(lb->hwnd, 50, -30);
+    pm::InjectMouseMove(below.x, below.y);
+    pm::InjectMouseMove(below.x, below.y - 1);
+    Pump();
+    EXPECT_EQ("1,2,3,4,5,6", Selected(*lb)) << "beyond the bottom the list moves on a row per movement";
+    EXPECT_EQ(3, lb->topRow);
+    pm::InjectButton(1, FALSE, below.x, below.y - 1);
+    Pump();
+    EXPECT_EQ(0u, pm::QueryCapture()) << "the release ends the drag";
+    lb->Destroy();
+
+    auto single = List(KVLB_SOURCE_VALUES, "r1;r2;r3;r4;r5;r6", 1, 0, 4);
+    single->QueryRect(&r);
+    from = At(single->hwnd, 50, rowY(0));
+    to = At(single->hwnd, 50, rowY(3));
+    pm::InjectMouseMove(from.x, from.y);
+    pm::InjectButton(1, TRUE, from.x, from.y);
+    pm::InjectMouseMove(to.x, to.y);
+    pm::InjectButton(1, FALSE, to.x, to.y);
+    Pump();
+    EXPECT_EQ("4", Selected(*single));
+    EXPECT_EQ(4, single->currentRow);
+}
+
+TEST_F(ListBoxTest, TheWheelScrollsTheRows) {
+    // Claim: a wheel notch over the rows scrolls them three down without
+    // touching the selection; a notch away scrolls back.
+    auto lb = List(KVLB_SOURCE_VALUES, "r1;r2;r3;r4;r5;r6;r7;r8;r9;r10;r11;r12", 1, 0, 4);
+    POINTL p = At(lb->hwnd, 30, 10);
+    pm::InjectMouseMove(p.x, p.y);
+    pm::InjectWheel(-1, p.x, p.y);
+    Pump();
+    EXPECT_EQ(4, lb->topRow);
+    EXPECT_EQ("", Selected(*lb));
+    pm::InjectWheel(1, p.x, p.y);
+    Pump();
+    EXPECT_EQ(1, lb->topRow);
+}
+
 TEST_F(ListBoxTest, KeysMoveTheSelectionAndTypeAheadFindsTheNextRow) {
     // Claim: the first Down with nothing selected selects the current row
     // where it is; Up and Down then move it; Page Down moves and scrolls by
     // the visible rows; Ctrl+Page Up and Down go to the first and last row;
     // a typed letter makes current the next row beginning with it (either
-    // case), wrapping round; Newline and a double click report LN_ENTER,
-    // the keypad's Enter goes to the owner.
+    // case), wrapping round; End and Home go to the last and first row;
+    // Newline, the keypad's Enter and a double click report LN_ENTER.
     auto lb = List(KVLB_SOURCE_VALUES, "Apple;Banana;berry;Cherry;Blue;c1;c2;c3;c4;c5;c6;c7", 1, 0, 4);
     pm::SetFocus(lb->hwnd);
     Pump();
@@ -306,7 +380,10 @@ TEST_F(ListBoxTest, KeysMoveTheSelectionAndTypeAheadFindsTheNextRow) {
         {"Ctrl+Page Down", VK_PAGEDOWN, 0, KC_CTRL, {sel, sel, scroll}, 12, 9},
         {"Ctrl+Page Up", VK_PAGEUP, 0, KC_CTRL, {sel, sel, scroll}, 1, 1},
         {"z finds nothing", 0, 'z', 0, {}, 1, 1},
+        {"End", VK_END, 0, 0, {sel, sel, scroll}, 12, 9},
+        {"Home", VK_HOME, 0, 0, {sel, sel, scroll}, 1, 1},
         {"Newline", VK_NEWLINE, 0, 0, {Lb(*lb, LN_ENTER)}, 1, 1},
+        {"the keypad's Enter", VK_ENTER, 0, 0, {Lb(*lb, LN_ENTER)}, 1, 1},
     };
     for (const Step& s : steps) {
         Key(s.vk, s.ch, s.shifts);
@@ -315,12 +392,6 @@ TEST_F(ListBoxTest, KeysMoveTheSelectionAndTypeAheadFindsTheNextRow) {
         EXPECT_EQ(s.top, lb->topRow) << s.what;
         EXPECT_EQ(std::to_string(s.current), Selected(*lb)) << s.what;
     }
-    owner.keepChars = true;
-    Key(VK_ENTER);
-    ASSERT_EQ(2u, owner.notes.size()) << "the keypad Enter's press and release reach the owner";
-    EXPECT_EQ(static_cast<ULONG>(WM_CHAR), owner.notes[0].msg);
-    owner.notes.clear();
-    owner.keepChars = false;
     DoubleClick(lb->hwnd, 50, 5);
     std::vector<Note> heard;
     heard.swap(owner.notes);

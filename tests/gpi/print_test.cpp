@@ -213,7 +213,8 @@ TEST_F(PrintTest, DocumentsGetFreshSafeNamesAndAbortLeavesNothing) {
 
 TEST_F(PrintTest, QueuesAndTheDefaultQueue) {
     // The directory queue is always listed and names its directory; the
-    // default queue comes from the profile, cut at ';'; unknown queues fail.
+    // default queue comes from the profile, cut at ';', unless that queue is
+    // gone; unknown queues fail.
     std::vector<PRQINFO> queues;
     ASSERT_EQ(0, gpi::EnumPrintQueues(&queues));
     ASSERT_FALSE(queues.empty());
@@ -221,12 +222,24 @@ TEST_F(PrintTest, QueuesAndTheDefaultQueue) {
     EXPECT_NE(std::string::npos, queues.back().comment.find(dir.file("pdf"))) << queues.back().comment;
     EXPECT_EQ("PDF.PDF file", queues.back().driverName);
 
-    std::string name;
+    std::string name, systems;
+    ASSERT_EQ(0, gpi::QueryDefaultQueue(&systems)) << "with no profile entry: the system's default";
     os::Profile profile;
     ASSERT_EQ(0, profile.Open(dir.file("user.ini")));
-    ASSERT_EQ(0, profile.WriteString("PM_SPOOLER", "QUEUE", "Office;extra text"));
-    ASSERT_EQ(0, gpi::QueryDefaultQueue(&name));
-    EXPECT_EQ("Office", name);
+    struct {
+        const char* entry;
+        std::string expected;
+    } const cases[] = {
+        {"PDF_DIRECTORY;extra text", PDF_QUEUE_NAME},
+        {"No such queue;PDF.PDF file", systems},   // removed since: not returned unchecked
+        {"", systems},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(0, profile.WriteString("PM_SPOOLER", "QUEUE", c.entry));
+        ASSERT_EQ(0, gpi::QueryDefaultQueue(&name));
+        EXPECT_EQ(c.expected, name) << c.entry;
+        EXPECT_EQ(0, gpi::TakeLastError()) << "the stale entry left no error behind";
+    }
     ASSERT_EQ(0, gpi::SetDefaultQueue(PDF_QUEUE_NAME));
     ASSERT_EQ(0, gpi::QueryDefaultQueue(&name));
     EXPECT_EQ(PDF_QUEUE_NAME, name);

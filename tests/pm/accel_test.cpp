@@ -93,11 +93,13 @@ TEST_F(AccelTest, KeysBecomeCommandsOfTheInnermostFrameThatHasThem) {
     // main frame; the queue's table comes last; keys no table has, and key
     // releases, reach the focus window as they were.
     HACCEL docTable = pm::LoadAccelTable(0, 108);
-    const ACCEL mainKeys[] = {{AF_VIRTUALKEY, VK_F1 + 1, 500}, {AF_VIRTUALKEY, VK_F1 + 5, 501}};
-    const ACCEL queueKeys[] = {{AF_VIRTUALKEY, VK_F1 + 2, 600}, {AF_CHAR | AF_ALT, 'k', 601}};
+    const ACCEL mainKeys[] = {{AF_VIRTUALKEY, VK_F1 + 1, 500}, {AF_VIRTUALKEY, VK_F1 + 5, 501},
+                              {AF_VIRTUALKEY, VK_NEWLINE, 502}};
+    const ACCEL queueKeys[] = {{AF_VIRTUALKEY, VK_F1 + 2, 600}, {AF_CHAR | AF_ALT, 'k', 601},
+                               {AF_VIRTUALKEY | AF_CONTROL, VK_NEWLINE, 602}, {AF_VIRTUALKEY | AF_CONTROL, VK_ENTER, 603}};
     ASSERT_TRUE(pm::SetAccelTable(docTable, doc));
-    ASSERT_TRUE(pm::SetAccelTable(pm::CreateAccelTable(mainKeys, 2), frame));
-    ASSERT_TRUE(pm::SetAccelTable(pm::CreateAccelTable(queueKeys, 2), 0));
+    ASSERT_TRUE(pm::SetAccelTable(pm::CreateAccelTable(mainKeys, 3), frame));
+    ASSERT_TRUE(pm::SetAccelTable(pm::CreateAccelTable(queueKeys, 4), 0));
     EXPECT_EQ(docTable, pm::QueryAccelTable(doc));
     EXPECT_EQ(docClient, pm::QueryFocus());
 
@@ -121,6 +123,9 @@ TEST_F(AccelTest, KeysBecomeCommandsOfTheInnermostFrameThatHasThem) {
         {"Ctrl+PageUp", KC_CTRL, VK_PAGEUP, 0, "doc", 162},
         {"F2 only the main frame has", 0, VK_F1 + 1, 0, "main", 500},
         {"F3 of the queue's table", 0, VK_F1 + 2, 0, "doc", 600},
+        {"the keypad's Enter as the main Enter", 0, VK_ENTER, '\r', "main", 502},
+        {"Ctrl+keypad Enter of a table that has it", KC_CTRL, VK_ENTER, '\r', "doc", 603},
+        {"Ctrl+Newline", KC_CTRL, VK_NEWLINE, '\r', "doc", 602},
         {"PageUp without Ctrl", 0, VK_PAGEUP, 0, nullptr, 0},
         {"a plain letter", 0, 0, 'a', nullptr, 0},
         {"Ctrl and '+' (Shift and '=') is no Ctrl+=", KC_CTRL | KC_SHIFT, 0, '+', nullptr, 0},

@@ -3,7 +3,10 @@
 // button leaves to its owner.
 #include "platform/pm/button.h"
 
+#include <vector>
+
 #include "tests/pm/ctlfixture.h"
+#include "tests/support/focusmark.h"
 
 namespace pmtest {
 namespace {
@@ -151,6 +154,21 @@ TEST_F(ButtonTest, FocusAndDisabledButtons) {
     EXPECT_TRUE(log.Is("clicked without focus", {{"owner", WM_COMMAND, sent | p1, pm::MPFromShorts(2, 0)}}));
     Click(off, 5, 5);
     EXPECT_TRUE(log.Is("a disabled button", {}));
+}
+
+TEST_F(ButtonTest, ThePushButtonsFocusMarkEnclosesTheCaptionWithoutTouchingIt) {
+    // Claim: the dotted focus mark of a push button runs round its caption,
+    // clear of every pixel of the letters (the last one too), at each
+    // caption width.
+    for (const char* caption : {"OK", "Cancel", "~Help", "Wy", "Apply all"}) {
+        HWND b = Control(WC_BUTTON, caption, BS_PUSHBUTTON, 20, 20, 100, 30);
+        std::vector<uint32_t> plain = Pixels(b, 0, 0, 100, 30);
+        pm::SetFocus(b);
+        std::vector<uint32_t> focused = Pixels(b, 0, 0, 100, 30);
+        uint32_t face = plain[15 * 100 + 4];   // inside the edges, left of any caption
+        EXPECT_TRUE(tbytest::MarkEnclosesInk(plain, focused, 100, 30, face, 3)) << caption;
+        pm::DestroyWindow(b);
+    }
 }
 
 TEST_F(ButtonTest, DefaultLookAndStyleNames) {

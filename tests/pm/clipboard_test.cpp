@@ -3,8 +3,18 @@
 // display text shared with another X client in both directions.
 #include "platform/pm/clipboard.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <cerrno>
 #include <thread>
+#include <vector>
 
 #include "platform/pm/pmsys.h"
 #include "tests/pm/pmtest.h"
@@ -233,6 +243,133 @@ TEST(ClipboardX11Test, TextIsSharedWithAnotherXClient) {
     pm::EmptyClipbrd(hab);
     ASSERT_TRUE(pm::CloseClipbrd(hab));
     EXPECT_EQ("(refused)", other.Ask(pump)) << "an emptied clipboard offers no text";
+}
+
+// Runs xclip on the display with the arguments, feeding it input and
+// collecting what it writes, while pump keeps the window system answering.
+// False when xclip cannot be run here.
+bool RunXclip(const std::string& display, std::vector<std::string> args, const std::string& input,
+              const std::function<void()>& pump, std::string* output, int* status) {
+    int in[2], out[2];
+    if (pipe(in) != 0) return false;
+    if (pipe(out) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, in[1]);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> env = {"DISPLAY=" + display, "PATH=/usr/bin:/bin"};
+    args.insert(args.begin(), "xclip");
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, "xclip", &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    close(in[0]);
+    close(out[1]);
+    if (rc != 0) {
+        close(in[1]);
+        close(out[0]);
+        return false;
+    }
+    fcntl(in[1], F_SETFL, O_NONBLOCK);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    size_t written = 0;
+    int inFd = in[1], outFd = out[0];
+    if (input.empty()) {
+        close(inFd);
+        inFd = -1;
+    }
+    for (int rounds = 0; outFd >= 0 && rounds < 20000; ++rounds) {
+        pump();
+        if (inFd >= 0) {
+            ssize_t n = write(inFd, input.data() + written, input.size() - written);
+            if (n > 0) written += static_cast<size_t>(n);
+            if (written == input.size() || (n < 0 && errno != EAGAIN)) {
+                close(inFd);
+                inFd = -1;
+            }
+        }
+        char buf[65536];
+        ssize_t n = read(outFd, buf, sizeof buf);
+        if (n > 0) {
+            output->append(buf, static_cast<size_t>(n));
+        } else if (n == 0) {
+            close(outFd);
+            outFd = -1;
+        } else {
+            pollfd p{outFd, POLLIN, 0};
+            poll(&p, 1, 1);
+        }
+    }
+    if (inFd >= 0) close(inFd);
+    if (outFd >= 0) close(outFd);
+    waitpid(pid, status, 0);
+    return true;
+}
+
+TEST(ClipboardX11Test, AMegabyteOfTextGoesToAndFromXclipInPieces) {
+    // Claim: a text of more than a megabyte, far larger than one X request,
+    // copied in the program reaches xclip whole, and the same size copied
+    // by xclip is what the program reads: both ways in pieces (INCR).
+    X11Session session;
+    std::string why;
+    if (!session.Start(320, 240, &why)) GTEST_SKIP() << "X cannot start here: " << why;
+    HAB hab = session.hab();
+    ASSERT_NE(0u, hab);
+    auto pump = [hab] {
+        pm::ProcessPending(hab);
+        pm::WaitForInput(0);
+    };
+    std::string text;
+    for (int i = 0; text.size() < (1 << 20) + 1000; ++i)
+        text += "row " + std::to_string(i) + ": Gr\xC3\xBC\xC3\x9F" "e, [Orders].[Amount] > 100\n";
+
+    ASSERT_TRUE(pm::OpenClipbrd(hab));
+    pm::EmptyClipbrd(hab);
+    ASSERT_TRUE(pm::SetClipbrdData(hab, CF_TEXT, text.c_str(), static_cast<ULONG>(text.size() + 1)));
+    ASSERT_TRUE(pm::CloseClipbrd(hab));
+    std::string got;
+    int status = 0;
+    if (!RunXclip(session.display(), {"-selection", "clipboard", "-o", "-t", "UTF8_STRING"}, "", pump, &got, &status))
+        GTEST_SKIP() << "xclip cannot be run here (scripts/install-deps installs it)";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) GTEST_SKIP() << "xclip is not installed";
+    EXPECT_EQ(text.size(), got.size()) << "xclip got the whole text";
+    EXPECT_TRUE(got == text) << "byte for byte";
+
+    std::string other = text;
+    std::reverse(other.begin(), other.end());   // another text of the same size, still no NUL
+    other = "from xclip " + std::to_string(other.size()) + "\n" + text;
+    std::string read;
+    bool served = false;
+    // xclip takes the clipboard once it has read its input, serves one
+    // request (the program's read), and ends.
+    auto readWhileServed = [&] {
+        pump();
+        if (served) return;
+        ASSERT_TRUE(pm::OpenClipbrd(hab));
+        std::string t;
+        if (pm::QueryClipbrdData(hab, CF_TEXT, &t) && t.size() > 1 && t.compare(0, 10, "from xclip") == 0) {
+            read = t;
+            served = true;
+        }
+        pm::CloseClipbrd(hab);
+    };
+    std::string ignored;
+    ASSERT_TRUE(RunXclip(session.display(), {"-selection", "clipboard", "-i", "-quiet", "-loops", "1"}, other,
+                         readWhileServed, &ignored, &status));
+    ASSERT_TRUE(served) << "the program read xclip's text";
+    EXPECT_EQ(other.size() + 1, read.size()) << "the whole text, and the NUL CF_TEXT ends with";
+    EXPECT_TRUE(read.compare(0, other.size(), other) == 0) << "byte for byte";
 }
 
 } // namespace

@@ -105,11 +105,22 @@ TEST_F(ContainerTest, EmphasisScrollingAndRemoval) {
     pm::SendMsg(cnr, CM_SETRECORDEMPHASIS, pm::MPFromPtr(b), pm::MPFromShorts(TRUE, CRA_SELECTED));
     EXPECT_EQ(0u, a->flRecordAttr & CRA_SELECTED) << "single selection";
 
-    pm::SendMsg(cnr, CM_SCROLLWINDOW, CMA_VERTICAL, 64);
-    pm::SendMsg(cnr, CM_SCROLLWINDOW, CMA_VERTICAL, -64);
-    CNRINFO ci{};
-    pm::SendMsg(cnr, CM_QUERYCNRINFO, pm::MPFromPtr(&ci), sizeof ci);
-    EXPECT_EQ(0, ci.ptlOrigin.y) << "scrolled down and back";
+    struct Scroll {
+        uintptr_t direction;
+        LONG by;
+        MRESULT reply;
+        LONG x, y;   // the origin afterwards
+    } const scrolls[] = {
+        {CMA_VERTICAL, 64, TRUE, 0, 64}, {CMA_HORIZONTAL, -20, TRUE, -20, 64},
+        {CMA_VERTICAL, -64, TRUE, -20, 0}, {CMA_HORIZONTAL, 20, TRUE, 0, 0}, {7, 5, FALSE, 0, 0},
+    };
+    for (const Scroll& sc : scrolls) {
+        EXPECT_EQ(sc.reply, pm::SendMsg(cnr, CM_SCROLLWINDOW, sc.direction, static_cast<MPARAM>(sc.by)));
+        CNRINFO ci{};
+        pm::SendMsg(cnr, CM_QUERYCNRINFO, pm::MPFromPtr(&ci), sizeof ci);
+        EXPECT_EQ(sc.x, ci.ptlOrigin.x) << "after " << sc.direction << " by " << sc.by;
+        EXPECT_EQ(sc.y, ci.ptlOrigin.y) << "after " << sc.direction << " by " << sc.by;
+    }
 
     EXPECT_EQ(nullptr, Find("zzz")) << "removing a name no record begins with finds nothing to remove";
     RECORDCORE* gone[] = {a};

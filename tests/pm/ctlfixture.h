@@ -2,6 +2,8 @@
 // recording owner window that the controls are made in, and input helpers.
 #pragma once
 
+#include <vector>
+
 #include <string>
 
 #include "platform/pm/controls.h"
@@ -72,6 +74,18 @@ protected:
     void Type(const std::string& text) {
         pm::InjectText(text);
         Pump();
+    }
+    // After a pump, the desktop's pixels of a window's rectangle (x0, y0)
+    // to (x1, y1), exclusive, row by row from the bottom.
+    std::vector<uint32_t> Pixels(HWND hwnd, LONG x0, LONG y0, LONG x1, LONG y1) {
+        Pump();
+        std::vector<uint32_t> out;
+        for (LONG y = y0; y < y1; ++y)
+            for (LONG x = x0; x < x1; ++x) {
+                POINTL p = At(hwnd, x, y);
+                out.push_back(pm::QueryDesktopPixel(p.x, p.y));
+            }
+        return out;
     }
 
     HWND owner = 0;

@@ -5,6 +5,8 @@
 #include "platform/pm/entryfield.h"
 
 #include "platform/pm/clipboard.h"
+#include <vector>
+
 #include "tests/pm/ctlfixture.h"
 
 namespace pmtest {
@@ -300,6 +302,70 @@ TEST_F(EntryFieldTest, ScrollsToKeepTheCaretInViewAndCountsCharacters) {
     pm::SetFocus(other);
     pm::SetFocus(e);
     EXPECT_TRUE(log.Is("focus out and back", {Notice(EN_KILLFOCUS), Notice(EN_SETFOCUS)}));
+}
+
+TEST_F(EntryFieldTest, TheCaretBlinksWhileTheFieldHasTheFocus) {
+    // Claim: with the focus the caret shows, hides after 500 ms of the clock
+    // and shows again after 500 more; a key shows it at once and starts the
+    // period again; without the focus there is no caret and no timer.
+    HWND e = Field("abc");
+    auto pixels = [&] { return Pixels(e, 2, 2, 60, 22); };
+    std::vector<uint32_t> shown = pixels();
+    now += 499;
+    EXPECT_EQ(shown, pixels()) << "before the period";
+    now += 1;
+    std::vector<uint32_t> hidden = pixels();
+    EXPECT_NE(shown, hidden) << "the caret hides";
+    now += 500;
+    EXPECT_EQ(shown, pixels()) << "and shows again";
+    now += 500;
+    EXPECT_EQ(hidden, pixels());
+    Key(VK_END);
+    std::vector<uint32_t> atEnd = pixels();
+    EXPECT_NE(hidden, atEnd) << "a key shows the caret at once";
+    now += 499;
+    EXPECT_EQ(atEnd, pixels()) << "its period starts again";
+    pm::SetFocus(owner);
+    std::vector<uint32_t> unfocused = pixels();
+    now += 500;
+    EXPECT_EQ(unfocused, pixels()) << "no caret without the focus";
+    EXPECT_FALSE(pm::StopTimer(hab, e, 1)) << "the blink timer stopped with the focus";
+    pm::TakeLastError();
+}
+
+TEST_F(EntryFieldTest, UndoBringsBackTheTextBeforeTheLastEdit) {
+    // Claim: Ctrl+Z, Alt+Backspace and EM_UNDO undo the user's last edit (a
+    // run of typed characters is one edit; a delete or a paste another),
+    // with the selection; undoing again redoes; text the program sets
+    // leaves nothing to undo.
+    HWND e = Field("");
+    Type("Orders");
+    Key(VK_BACKSPACE);
+    EXPECT_EQ("Order", pm::WindowText(e));
+    struct Step {
+        const char* how;
+        const char* text;
+    } const steps[] = {{"Ctrl+Z", "Orders"}, {"Alt+Backspace", "Order"}, {"EM_UNDO", "Orders"}};
+    for (const Step& st : steps) {
+        std::string how = st.how;
+        if (how == "Ctrl+Z") Key(0, 'z', KC_CTRL);
+        else if (how == "Alt+Backspace") Key(VK_BACKSPACE, 0, KC_ALT);
+        else EXPECT_EQ(TRUE, pm::SendMsg(e, EM_UNDO));
+        Pump();
+        EXPECT_EQ(st.text, pm::WindowText(e)) << st.how;
+    }
+    Key(0, 'z', KC_CTRL);   // back to "Order"
+    Key(0, 'z', KC_CTRL);   // "Orders" again
+    Key(VK_HOME);
+    Key(VK_END, 0, KC_SHIFT);
+    Type("x");
+    EXPECT_EQ("x", pm::WindowText(e));
+    Key(0, 'z', KC_CTRL);
+    EXPECT_EQ("Orders", pm::WindowText(e)) << "typing over a selection undone";
+    EXPECT_EQ("0..6", Sel(e)) << "with the selection it replaced";
+    pm::SetWindowText(e, "set by the program");
+    EXPECT_EQ(FALSE, pm::SendMsg(e, EM_UNDO)) << "nothing of the user's to undo";
+    EXPECT_EQ("set by the program", pm::WindowText(e));
 }
 
 } // namespace

@@ -346,6 +346,59 @@ TEST_F(FrameTest, ClosingGoesToTheClient) {
     EXPECT_EQ(0u, pm::QueryMenuModeMenu()) << "Alt was no lone Alt";
 }
 
+TEST_F(FrameTest, TheSystemMenuOffersMoveAndSizeAsTheFrameAllows) {
+    // Claim: the system menu lists Restore, Move, Size, Minimize and
+    // Maximize as far as the frame has them (Size only with a sizing
+    // border), then Close; Move and Size follow the frame's state (a
+    // maximized frame neither moves nor sizes, a minimized one does not size).
+    struct Case {
+        ULONG fcf;
+        const char* items;   // ids in order
+    } const cases[] = {
+        {FCF_TITLEBAR | FCF_SYSMENU, "move,-,close"},
+        {FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER, "move,size,-,close"},
+        {FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX, "restore,move,size,minimize,maximize,-,close"},
+    };
+    auto name = [](MRESULT id) -> std::string {
+        switch (id) {
+        case SC_RESTORE: return "restore";
+        case SC_MOVE: return "move";
+        case SC_SIZE: return "size";
+        case SC_MINIMIZE: return "minimize";
+        case SC_MAXIMIZE: return "maximize";
+        case SC_CLOSE: return "close";
+        default: return "-";
+        }
+    };
+    for (const Case& c : cases) {
+        HWND frame = Std(HWND_DESKTOP, c.fcf, "Sys", 20, 20, 300, 200);
+        HWND sys = pm::WindowFromID(frame, FID_SYSMENU);
+        MENUITEM mi{};
+        ASSERT_TRUE(pm::SendMsg(sys, MM_QUERYITEM, pm::MPFromShorts(SC_SYSMENU, FALSE), pm::MPFromPtr(&mi)));
+        HWND pulldown = mi.hwndSubMenu;
+        std::string items;
+        for (MRESULT i = 0, n = pm::SendMsg(pulldown, MM_QUERYITEMCOUNT); i < n; ++i)
+            items += (i ? "," : "") + name(pm::SendMsg(pulldown, MM_ITEMIDFROMPOSITION, i));
+        EXPECT_EQ(c.items, items) << std::hex << c.fcf;
+        EXPECT_EQ("~Move", pm::QueryMenuItemText(sys, SC_MOVE));
+        if (c.fcf & FCF_MINMAX) {
+            struct State {
+                ULONG swp;
+                bool move, size;
+            } const states[] = {{SWP_MAXIMIZE, false, false}, {SWP_MINIMIZE, true, false}, {SWP_RESTORE, true, true}};
+            for (const State& st : states) {
+                pm::SetWindowPos(frame, 0, 0, 0, 0, 0, st.swp);
+                Pump();
+                // As the menu does when it opens.
+                pm::SendMsg(frame, WM_INITMENU, SC_SYSMENU, pm::MPFromHwnd(pulldown));
+                EXPECT_EQ(st.move, pm::IsMenuItemEnabled(sys, SC_MOVE) != 0) << std::hex << st.swp;
+                EXPECT_EQ(st.size, pm::IsMenuItemEnabled(sys, SC_SIZE) != 0) << std::hex << st.swp;
+            }
+        }
+        pm::DestroyWindow(frame);
+    }
+}
+
 TEST_F(FrameTest, TitleBarMovesAndBorderSizes) {
     // Claim: the title bar shows whether its frame is active and moves the
     // frame when dragged (unless FS_NOMOVE); the sizing border sizes it from

@@ -179,6 +179,25 @@ TEST_F(ListBoxTest, MultipleAndExtendedSelection) {
     EXPECT_EQ("5", Selected(ext));
 }
 
+TEST_F(ListBoxTest, TheNextSelectedItemAfterAnyIndex) {
+    // Claim: LM_QUERYSELECTION answers the next selected item after the
+    // index given, from the start for LIT_FIRST, and LIT_NONE after the last
+    // one, for an index past the items and for the largest index (which
+    // must not wrap round to the first item).
+    HWND lb = List(LS_MULTIPLESEL, {"a", "b", "c", "d"});
+    pm::SendMsg(lb, LM_SELECTITEM, 1, TRUE);
+    pm::SendMsg(lb, LM_SELECTITEM, 3, TRUE);
+    struct {
+        MPARAM after;
+        MRESULT next;
+    } const cases[] = {
+        {static_cast<MPARAM>(LIT_FIRST), 1}, {0, 1}, {1, 3}, {3, LIT_NONE}, {4, LIT_NONE},
+        {0x7FFFFFFF, LIT_NONE}, {0xFFFFFFFF, 1},   // a LONG -1 that came as 32 bits is LIT_FIRST too
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.next, pm::SendMsg(lb, LM_QUERYSELECTION, c.after)) << "after " << c.after;
+}
+
 TEST_F(ListBoxTest, TypeAheadFindsItemsByTheirFirstCharacters) {
     // Claim: characters typed within a second of each other make a prefix
     // that selects the next item beginning with it (case ignored, wrapping);

@@ -466,5 +466,28 @@ TEST_F(MleTest, ScrollBarsMoveTheViewNotTheCaret) {
     EXPECT_EQ(mle, pm::QueryFocus()) << "the field has the focus after the click on its bar";
 }
 
+TEST_F(MleTest, UndoBringsBackTheTextBeforeTheLastEdit) {
+    // Claim: Ctrl+Z, Alt+Backspace and MLM_UNDO undo the user's last edit (a
+    // run of typed characters on one line is one edit, Enter and a delete
+    // each another); undoing again redoes; the program's change ends undo.
+    HWND m = Control(WC_MLE, "", 0, 20, 20, 300, 120);
+    pm::SetFocus(m);
+    Pump();
+    Type("first");
+    Key(VK_NEWLINE, '\r');
+    Type("second");
+    Key(VK_BACKSPACE);
+    EXPECT_EQ("first\nsecon", pm::WindowText(m));
+    Key(0, 'z', KC_CTRL);
+    EXPECT_EQ("first\nsecond", pm::WindowText(m)) << "the delete undone";
+    Key(VK_BACKSPACE, 0, KC_ALT);
+    EXPECT_EQ("first\nsecon", pm::WindowText(m)) << "undone again: redone";
+    Key(0, 'z', KC_CTRL);
+    EXPECT_EQ(TRUE, pm::SendMsg(m, MLM_UNDO));
+    EXPECT_EQ("first\nsecon", pm::WindowText(m)) << "MLM_UNDO redoes the delete";
+    pm::SendMsg(m, MLM_INSERT, pm::MPFromPtr("!"));
+    EXPECT_EQ(FALSE, pm::SendMsg(m, MLM_UNDO)) << "the program's insert ends what can be undone";
+}
+
 } // namespace
 } // namespace pmtest

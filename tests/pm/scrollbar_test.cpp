@@ -144,5 +144,86 @@ TEST_F(ScrollBarTest, KeysActAsArrowsAndPages) {
     }
 }
 
+TEST_F(ScrollBarTest, AHeldArrowOrPageAreaRepeatsOnTheClock) {
+    // Claim: an arrow or page area held down acts on the press, again after
+    // 400 ms and then every 50 ms while the pointer stays on it; off it the
+    // repeats pause, back on it they go on; the release ends them with
+    // SB_ENDSCROLL and no timer is left.
+    for (const Orientation& o : kOrientations) {
+        SCOPED_TRACE(o.name);
+        HWND sb = Bar(o, 50, 0, 100, 10, 110);
+        struct Held {
+            LONG s;          // where along the bar
+            USHORT command;
+        } const helds[] = {{205, SB_LINEDOWN}, {8, SB_LINEUP}, {190, SB_PAGEDOWN}};
+        for (const Held& h : helds) {
+            POINTL at = At(sb, Along(o, h.s).x, Along(o, h.s).y);
+            pm::InjectMouseMove(at.x, at.y);
+            pm::InjectButton(1, TRUE, at.x, at.y);
+            Pump();
+            EXPECT_TRUE(log.Is("the press", {Command(o, 50, h.command)}));
+            now += 399;
+            Pump();
+            EXPECT_TRUE(log.Is("before the first delay", {}));
+            now += 1;
+            Pump();
+            now += 50;
+            Pump();
+            now += 50;
+            Pump();
+            EXPECT_TRUE(log.Is("held", {Command(o, 50, h.command), Command(o, 50, h.command), Command(o, 50, h.command)}));
+            POINTL off = At(sb, Along(o, 100).x + (o.style & SBS_VERT ? 40 : 0), Along(o, 100).y + (o.style & SBS_VERT ? 0 : 40));
+            pm::InjectMouseMove(off.x, off.y);
+            now += 50;
+            Pump();
+            EXPECT_TRUE(log.Is("the pointer off the part", {}));
+            pm::InjectMouseMove(at.x, at.y);
+            now += 50;
+            Pump();
+            EXPECT_TRUE(log.Is("back on it", {Command(o, 50, h.command)}));
+            pm::InjectButton(1, FALSE, at.x, at.y);
+            Pump();
+            EXPECT_TRUE(log.Is("the release", {Command(o, 50, SB_ENDSCROLL)}));
+            now += 1000;
+            Pump();
+            EXPECT_TRUE(log.Is("no repeat after the release", {}));
+            EXPECT_FALSE(pm::StopTimer(hab, sb, 1)) << "the repeat timer is stopped";
+        }
+        pm::DestroyWindow(sb);
+    }
+}
+
+TEST_F(ScrollBarTest, HomeEndAndTheWheel) {
+    // Claim: Home and End set the first and last value and report it as a
+    // slider let go there; a wheel notch away from the user is three line-up
+    // commands, towards three line-down, then SB_ENDSCROLL; a bar with
+    // nothing to scroll sends nothing and answers FALSE.
+    for (const Orientation& o : kOrientations) {
+        SCOPED_TRACE(o.name);
+        HWND sb = Bar(o, 50, 10, 100, 10, 110);
+        pm::SetFocus(sb);
+        Pump();
+        log.Only({WM_VSCROLL, WM_HSCROLL});
+        Key(VK_HOME);
+        EXPECT_TRUE(log.Is("Home", {Command(o, 10, SB_SLIDERPOSITION), Command(o, 10, SB_ENDSCROLL)}));
+        EXPECT_EQ(10, pm::SendMsg(sb, SBM_QUERYPOS));
+        Key(VK_END);
+        EXPECT_TRUE(log.Is("End", {Command(o, 100, SB_SLIDERPOSITION), Command(o, 100, SB_ENDSCROLL)}));
+        EXPECT_EQ(100, pm::SendMsg(sb, SBM_QUERYPOS));
+        USHORT up = SB_LINEUP, down = SB_LINEDOWN;
+        EXPECT_EQ(TRUE, pm::SendMsg(sb, WM_MOUSEWHEEL, 0, pm::MPFromShorts(1, 0)));
+        EXPECT_TRUE(log.Is("a notch up", {Command(o, 100, up), Command(o, 100, up), Command(o, 100, up),
+                                          Command(o, 100, SB_ENDSCROLL)}));
+        EXPECT_EQ(TRUE, pm::SendMsg(sb, WM_MOUSEWHEEL, 0, pm::MPFromShorts(-1, 0)));
+        EXPECT_TRUE(log.Is("a notch down", {Command(o, 100, down), Command(o, 100, down), Command(o, 100, down),
+                                            Command(o, 100, SB_ENDSCROLL)}));
+        pm::SendMsg(sb, SBM_SETSCROLLBAR, 0, pm::MPFromShorts(0, 0));
+        EXPECT_EQ(FALSE, pm::SendMsg(sb, WM_MOUSEWHEEL, 0, pm::MPFromShorts(-1, 0)));
+        Key(VK_END);
+        EXPECT_TRUE(log.Is("nothing to scroll", {}));
+        pm::DestroyWindow(sb);
+    }
+}
+
 } // namespace
 } // namespace pmtest

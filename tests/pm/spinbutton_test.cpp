@@ -167,6 +167,36 @@ TEST_F(SpinTest, AHeldKeySpinsFasterOnlyWithFastSpin) {
     }
 }
 
+TEST_F(SpinTest, AnArrowHeldWithTheMouseSpinsOnUntilReleased) {
+    // Claim: the up arrow pressed with the mouse spins once, again after
+    // 400 ms of the clock and then every 80 ms; the release ends it with
+    // SPBN_ENDSPIN and nothing more spins.
+    HWND spin = MakeSpin(SPBS_NUMERICONLY, 0, 100);
+    Pump();
+    POINTL up = At(spin, 115, 20);   // the upper half of the arrows at the right
+    pm::InjectMouseMove(up.x, up.y);
+    pm::InjectButton(1, TRUE, up.x, up.y);
+    Pump();
+    EXPECT_EQ(1, Value(spin)) << "the press";
+    now += 399;
+    Pump();
+    EXPECT_EQ(1, Value(spin)) << "before the pause";
+    now += 1;
+    Pump();
+    for (int i = 0; i < 3; ++i) {
+        now += 80;
+        Pump();
+    }
+    EXPECT_EQ(5, Value(spin)) << "after the pause, every 80 ms";
+    log.Only({WM_CONTROL});
+    pm::InjectButton(1, FALSE, up.x, up.y);
+    Pump();
+    EXPECT_TRUE(log.Is("the release", {Notice(SPBN_ENDSPIN, kId)}));
+    now += 1000;
+    Pump();
+    EXPECT_EQ(5, Value(spin)) << "nothing after the release";
+}
+
 TEST_F(SpinTest, ReadOnlyStillSpins) {
     // Claim: a read-only spin button refuses typing but its arrows and keys
     // still spin.

@@ -2,6 +2,7 @@
 // ending the window system.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/pm/pmclasses.h"
 #include "platform/pm/pmpresparam.h"
@@ -91,6 +92,28 @@ TEST_F(PmTest, AtomsAreSharedByNameAndCountTheirUses) {
     }
     EXPECT_EQ(0u, pm::AddAtom(nullptr));
     EXPECT_NE(0u, pm::AddAtom(std::string(255, 'x').c_str())) << "255 bytes are allowed";
+}
+
+TEST_F(PmTest, ALongAttributeIsReadWhateverTheWidthItWasStoredIn) {
+    // Claim: QueryPresParamLong reads a value stored as 4 bytes or as 8 (a
+    // C++ long) alike; 8 bytes outside LONG's range, or another size, give
+    // the default.
+    HWND w = Make(HWND_DESKTOP, "w", 0, 0, 10, 10);
+    struct {
+        std::vector<uint8_t> bytes;
+        LONG expected;
+    } const cases[] = {
+        {{15, 0, 0, 0}, 15},
+        {{0xFE, 0xFF, 0xFF, 0xFF}, -2},
+        {{15, 0, 0, 0, 0, 0, 0, 0}, 15},
+        {{0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, -2},
+        {{0, 0, 0, 0, 1, 0, 0, 0}, -99},   // 2^32: no LONG
+        {{15, 0}, -99},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(pm::SetPresParam(w, PP_BACKGROUNDCOLORINDEX, static_cast<ULONG>(c.bytes.size()), c.bytes.data()));
+        EXPECT_EQ(c.expected, pm::QueryPresParamLong(w, PP_BACKGROUNDCOLORINDEX, -99)) << c.bytes.size() << " bytes";
+    }
 }
 
 TEST_F(PmTest, TerminateDestroysEverythingAndHandlesStayDead) {

@@ -70,6 +70,27 @@ TEST_F(ValueSetTest, PickingAColourCellByMouseAndKeys) {
     }
 }
 
+TEST_F(ValueSetTest, TheFocusShowsAlsoWhenTheCursorIsOnTheSelectedCell) {
+    // Claim: with the focus and the cursor on the selected cell, the focus
+    // mark dots the selection's white ring; without the focus the ring is
+    // plain white.  (Cell 5's ring runs one pixel inside the cell's edge.)
+    HWND vs = MakePalette(true);
+    pm::SendMsg(vs, VM_SELECTITEM, pm::MPFromShorts(1, 5));
+    auto dotsOnRing = [&] {
+        Pump();
+        int dots = 0;
+        for (LONG x = 4 * (kCx / 16) + 2; x < 5 * (kCx / 16) - 2; ++x) {
+            POINTL p = At(vs, x, kCy - 2);
+            if (pm::QueryDesktopPixel(p.x, p.y) != gpi::ColorRGB(CLR_WHITE)) ++dots;
+        }
+        return dots;
+    };
+    EXPECT_EQ(0, dotsOnRing()) << "without the focus";
+    pm::SetFocus(vs);
+    ASSERT_EQ(pm::MPFromShorts(1, 5), pm::SendMsg(vs, VM_QUERYSELECTEDITEM)) << "the cursor is on the selection";
+    EXPECT_GT(dotsOnRing(), 3) << "with the focus, the ring is dotted";
+}
+
 TEST_F(ValueSetTest, TheProgramSelectsOnlyItemsThatExist) {
     // Claim: VM_SELECTITEM selects a cell and reports a change of selection
     // once; a cell outside the grid (a colour index below 0 turned into a

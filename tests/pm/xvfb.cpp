@@ -17,7 +17,7 @@ extern char** environ;
 
 namespace pmtest {
 
-bool Xvfb::Start(std::string* why) {
+bool Xvfb::Start(std::string* why, const std::string& screen) {
     auto fail = [why](const char* text) {
         *why = text;
         return false;
@@ -25,7 +25,7 @@ bool Xvfb::Start(std::string* why) {
     int fds[2];
     if (pipe(fds) != 0) return fail("no pipe");
     std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "640x480x24",
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen + "x24",
                                      "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -65,8 +65,8 @@ Xvfb::~Xvfb() {
     }
 }
 
-bool X11Session::Start(int width, int height, std::string* why) {
-    if (!server_.Start(why)) return false;
+bool X11Session::Start(int width, int height, std::string* why, const std::string& screen) {
+    if (!server_.Start(why, screen)) return false;
     pm::DisplayOptions opt;
     opt.kind = pm::DisplayKind::X11;
     opt.x11Display = server_.name();

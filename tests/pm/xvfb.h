@@ -16,7 +16,8 @@ namespace pmtest {
 class Xvfb {
 public:
     // False, with the reason in why, when no server could be started.
-    bool Start(std::string* why);
+    // screen is the screen's size, "WIDTHxHEIGHT".
+    bool Start(std::string* why, const std::string& screen = "640x480");
     ~Xvfb();
     // The display name (":7").
     const std::string& name() const { return name_; }
@@ -32,7 +33,7 @@ class X11Session {
 public:
     // False, with the reason in why, when no server could be started (a
     // test then skips); hab() is 0 when the display did not open on it.
-    bool Start(int width, int height, std::string* why);
+    bool Start(int width, int height, std::string* why, const std::string& screen = "640x480");
     ~X11Session();
     HAB hab() const { return hab_; }
     const std::string& display() const { return server_.name(); }

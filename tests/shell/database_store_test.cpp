@@ -125,11 +125,14 @@ TEST_F(StoreTest, StoringUnderANameInUseReplacesTheOthers) {
     EXPECT_EQ((std::vector<std::string>{"Totals", "orders"}), Names(OBJECT_QUERY));
 
     // An update that keeps its name replaces nothing of its kind; one that
-    // takes another's name replaces it.
+    // takes another's name (from its designer, which holds it) replaces it.
     KVNUMBER number;
+    KVSTRING held;
+    ASSERT_EQ(0, db->FindObject(OBJECT_FORM, "Invoice", held, 1, 0, DESIGN_LOCK_TIMEOUT)) << GetErrorText();
     ASSERT_EQ(0, number.Int(PosOf(OBJECT_FORM, "Invoice")));
     KVSTRING renamed(FormRecord("Orders").c_str());
-    ASSERT_EQ(0, db->UpdateObject(number, 0, OBJECT_FORM, renamed)) << GetErrorText();
+    ASSERT_EQ(0, db->UpdateObject(number, 1, OBJECT_FORM, renamed)) << GetErrorText();
+    ASSERT_EQ(0, db->UnlockObject(number.Int()));
     EXPECT_EQ((std::vector<std::string>{FormRecord("Orders")}), Records(OBJECT_FORM));
     EXPECT_EQ(number.Int(), PosOf(OBJECT_FORM, "Orders")) << "the record number given back";
     KVSTRING table(TableRecord("Totals").c_str());

@@ -543,6 +543,18 @@ TEST_F(DbWinTest, ADatabaseWindowThatFailsAfterItsActivationLeavesWindowType101)
     EXPECT_EQ(WINDOW_DATABASE, app->windowType);
 }
 
+TEST_F(DbWinTest, AMinimizedDatabaseWindowShowsItsOwnIcon) {
+    // Claim: the database window's frame shows the database icon it was
+    // given (not the generic picture of a frame without one) when minimized.
+    Open();
+    HWND frame = Win().frame->hwnd;
+    const pm::ImageResource* icon = pm::QueryPointerImage(app->GetPointer(DBWIN_ICON));
+    ASSERT_NE(nullptr, icon) << "the program's database icon";
+    pm::SetWindowPos(frame, 0, 0, 0, 0, 0, SWP_MINIMIZE);
+    Pump();
+    EXPECT_EQ(icon, pm::QueryFrameIcon(frame));
+}
+
 TEST_F(DbWinTest, CloseObjectSendsWmCloseToTheObjectsWindow) {
     // Claim: CloseObject sends WM_CLOSE to the open object's designer (else
     // its preview) and returns the reply; an object without a window is

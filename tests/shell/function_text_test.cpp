@@ -80,7 +80,7 @@ TEST_F(FunctionTest, SubstrEdges) {
     });
 }
 
-// Space makes blanks for a positive count; Len counts bytes.
+// Space makes blanks for a positive count; Len counts characters.
 TEST_F(FunctionTest, SpaceAndLenEdges) {
     ExpectValues({
         {"Space", {"3"}, "   "},
@@ -89,12 +89,49 @@ TEST_F(FunctionTest, SpaceAndLenEdges) {
         {"Space", {"T"}, ""},
         {"Len", {"abc"}, "3"},
         {"Len", {""}, "0"},
-        {"Len", {"\xC3\xA9"}, "2"},
+        {"Len", {"\xC3\xA9"}, "1"},
         {"Len", {"  "}, "2"},
     });
     CallOutcome most = Run("Space", {"65535"});
     EXPECT_EQ(0, most.status) << most.message;
     EXPECT_EQ(std::string(65535, ' '), most.text) << "the longest text Space makes";
+}
+
+// Texts are UTF-8: counts and positions are characters of two, three and
+// four bytes alike, and no function leaves half a character behind.  Case
+// changes touch the letters a to z only and keep every other character whole.
+TEST_F(FunctionTest, TextFunctionsCountCharacters) {
+#define E2 "\xC3\xAB"            // ë, two bytes
+#define E3 "\xE2\x82\xAC"        // the euro sign, three bytes
+#define E4 "\xF0\x9F\x98\x80"    // a face, four bytes
+#define MIXED "a" E2 E3 E4 "z"
+    ExpectValues({
+        {"Len", {"Zo" E2}, "3"},
+        {"Len", {MIXED}, "5"},
+        {"Len", {E4 E4}, "2"},
+        {"Left", {"Zo" E2, "3"}, "Zo" E2},
+        {"Left", {"Zo" E2, "2"}, "Zo"},
+        {"Left", {MIXED, "3"}, "a" E2 E3},
+        {"Left", {E4 "x", "1"}, E4},
+        {"Right", {MIXED, "2"}, E4 "z"},
+        {"Right", {MIXED, "4"}, E2 E3 E4 "z"},
+        {"Right", {E3 E3, "1"}, E3},
+        {"Substr", {MIXED, "2", "3"}, E2 E3 E4},
+        {"Substr", {MIXED, "4", "-1"}, E4 "z"},
+        {"Substr", {MIXED, "6", "1"}, ""},
+        {"Substr", {MIXED, "7", "1"}, MIXED},
+        {"Substr", {E2 E2 E2, "2", "1"}, E2},
+        {"Upper", {"zo" E2 E3 E4}, "ZO" E2 E3 E4},
+        {"Lower", {"ZO" E2 E4}, "zo" E2 E4},
+        {"Trim", {" " E3 " "}, E3},
+        // A stray continuation byte counts as a character of its own.
+        {"Len", {"a\x80" E2}, "3"},
+        {"Left", {"\x80" E2, "1"}, "\x80"},
+    });
+#undef MIXED
+#undef E4
+#undef E3
+#undef E2
 }
 
 // A count that would exhaust memory is refused before anything is taken.

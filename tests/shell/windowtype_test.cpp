@@ -117,6 +117,19 @@ TEST_F(WindowTypeTest, EachTypeInstallsItsMenuAcceleratorsAndHelp) {
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+TEST_F(WindowTypeTest, TheToolkitsHelpTableCallReachesTheApplication) {
+    // Claim: the toolkit's call through its application base (the property
+    // sheet makes it when activated) installs the help table of the
+    // application, so the frame's extended help is the panel given.
+    KVWINDOW window;
+    HWND frame = Document(window, "Sheet");
+    ASSERT_EQ(0, app->SetWindowType(frame, WINDOW_FORMDESIGN));
+    KVAPPBASE* base = app;
+    ASSERT_EQ(0, base->SetHelpTable(frame, nullptr, 143));
+    EXPECT_EQ(143u, ExtendedHelpShown()) << "the application's table, not the base's empty default";
+    window.frame->Destroy();
+}
+
 TEST_F(WindowTypeTest, TheSameFrameAgainInstallsNothingAnotherFrameTakesTheMenu) {
     // Claim: installing the type that is installed for the same frame changes
     // nothing; another window of the type gets the menu bar and its own
