@@ -143,6 +143,14 @@ long KVFORM::MatchControl(long record, KVFORMCTL* control, long* cmp) {
 
 std::vector<KVFORMCTL*> KVFORM::FindCandidates() {
     std::vector<KVFORMCTL*> out;
+    if (view == FORM_VIEW_SPREADSHEET && grid.hwnd) {
+        // The current column, or every column in order.
+        const std::vector<KVFORMCTL*> columns = grid.Columns();
+        if (findAllFields) return columns;
+        if (grid.currentColumn >= 0 && grid.currentColumn < static_cast<long>(columns.size()))
+            out.push_back(columns[static_cast<size_t>(grid.currentColumn)]);
+        return out;
+    }
     if (!findAllFields) {
         if (activeSection && activeSection->currentControl) out.push_back(activeSection->currentControl);
         return out;
@@ -248,6 +256,10 @@ long KVFORM::SearchBinary(long lo, long hi, long* record, KVFORMCTL** found, lon
 
 bool KVFORM::CanBisect() {
     KVFORMCTL* control = activeSection ? activeSection->currentControl : nullptr;
+    if (view == FORM_VIEW_SPREADSHEET && grid.hwnd) {
+        const std::vector<KVFORMCTL*> candidates = FindCandidates();
+        control = candidates.empty() ? nullptr : candidates.front();
+    }
     if (!recordSource || !control || findAllFields || findMatch == 2) return false;
     const std::string source = BareName(control->source.Str());
     if (source.empty() || source[0] == '=') return false;
@@ -325,6 +337,7 @@ long KVFORM::Find(long includeCurrent) {
         ShowMessageF(MB_OK | MB_INFORMATION | MB_MOVEABLE, "Find", "Value '%s' not found.", findText.Str());
         return 0;
     }
+    if (view == FORM_VIEW_SPREADSHEET && grid.hwnd) return grid.GotoCell(record, grid.ColumnIndex(found));
     const std::string name = found->name.Str() ? found->name.Str() : "";
     const bool inDetail = found->section && found->section->kind.Int() == SECTION_DETAIL;
     if (record != c) {

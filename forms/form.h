@@ -51,6 +51,7 @@
 #include "foundation/button.h"
 #include "foundation/window.h"
 #include "forms/ctl.h"
+#include "forms/formgrid.h"
 #include "forms/print.h"
 #include "forms/recordsource.h"
 #include "forms/section.h"
@@ -435,6 +436,7 @@ public:
     KVWINDOW recordNumberField;           // the navigation controls' record number
     KVBUTTON navButtons[5];               // "<<", "<", ">", ">>", "+"
     KVWINDOW navLabel;                    // "Record:"
+    KVFORMGRID grid;                      // the spreadsheet view's window
     long windowCreated = 0;               // set once CreateWindow has finished
     long busy = 0;                        // record moves, writes and events under way; the form is not closed meanwhile
     long typesOnlyPass = 0;               // set while OpenSource types the controls

@@ -141,7 +141,6 @@ long KVFORM::Open(HWND owner, long linkCount, const char* const linkFields[], co
     RunEvent(FORM_EVENT_BEFOREOPEN);
     if (cancelEvent) return 0;
     if (!DetailOf(this)) return SetErrorText("Form cannot be opened without a detail section.");
-    if (view == FORM_VIEW_SPREADSHEET) return SetErrorText("The spreadsheet view is not available in this version.");
     if (view != FORM_VIEW_SPREADSHEET) LoadSubforms();
     if (long rc = OpenSource(linkCount, linkFields, linkValues)) return rc;
     if (long rc = CreateWindow(owner)) {
@@ -154,9 +153,14 @@ long KVFORM::Open(HWND owner, long linkCount, const char* const linkFields[], co
     activeSectionKind = SECTION_DETAIL;
     long rc = ShowWindow();
     if (rc == 0 && recordSource && view == FORM_VIEW_CONTINUOUS && rowsShown > 0) rc = ShowRows();
-    if (rc == 0) rc = recordSource ? FirstRecord() : NewBlankRecord();
-    // A subform leaves the focus where its top-level form put it.
-    if (rc == 0 && !parentForm) rc = activeSection->FocusFirstControl();
+    if (view == FORM_VIEW_SPREADSHEET) {
+        // The spreadsheet view goes to its first record itself.
+        if (rc == 0) rc = grid.Create(this);
+    } else {
+        if (rc == 0) rc = recordSource ? FirstRecord() : NewBlankRecord();
+        // A subform leaves the focus where its top-level form put it.
+        if (rc == 0 && !parentForm) rc = activeSection->FocusFirstControl();
+    }
     if (rc) {
         KVSAVEDERROR saved;
         CloseSource();
@@ -277,7 +281,7 @@ long KVFORM::CreateWindow(HWND owner) {
     if (view != FORM_VIEW_SPREADSHEET)
         for (KVGLISTITEM* s = sections.First(); s && rc == 0; s = s->next) rc = KVLIST<KVFORMSECTION>::DataOf(s)->Create();
     // The navigation row after the sections, so that it lies above them.
-    if (rc == 0 && vcrControls.Int()) {
+    if (rc == 0 && vcrControls.Int() && view != FORM_VIEW_SPREADSHEET) {
         for (int i = 0; i < 5 && rc == 0; ++i)
             rc = navButtons[i].CreateChild(hwnd, kNav[i].text, WS_VISIBLE, 0, 0, kNavButton, kNavHeight,
                                            kNav[i].command, hwnd);
@@ -363,6 +367,7 @@ long KVFORM::LayoutRows(KVFORMSECTION* detail, long cx, long top, long bottom) {
 long KVFORM::Layout() {
     RECTL client = {};
     if (!hwnd || QueryRect(&client) != 0) return 0;
+    if (view == FORM_VIEW_SPREADSHEET) return grid.Layout();
     const long cx = client.xRight - client.xLeft;
     long bottom = client.yTop - client.yBottom;
     long rc = 0;
@@ -532,6 +537,7 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_PAINT: PaintClient(this); return 0;
     case WM_VSCROLL: {
+        if (view == FORM_VIEW_SPREADSHEET && grid.hwnd) return grid.SendMsg(WM_VSCROLL, mp1, mp2), 0;
         const USHORT how = pm::HiUShort(mp2);
         const long pos = pm::LoShort(mp2);
         USHORT command = how == SB_LINEUP ? CMD_LINEUP : how == SB_LINEDOWN ? CMD_LINEDOWN
@@ -598,6 +604,15 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND: {
         const USHORT command = pm::LoUShort(mp1);
         BUSY busyNow(this);
+        if (view == FORM_VIEW_SPREADSHEET && grid.hwnd) {
+            // The spreadsheet view runs the commands; saving writes its record.
+            if (command == CMD_SAVERECORD) {
+                long rc = grid.UpdateRecord();
+                if (rc) ShowError("Error updating record.");
+                return static_cast<MRESULT>(rc ? rc : cancelEvent);
+            }
+            if (command != CMD_CLOSEFORM) return grid.SendMsg(WM_COMMAND, mp1, mp2), 0;
+        }
         switch (command) {
         case CMD_CLOSEFORM: PostMsg(WM_CLOSE); return 0;
         case CMD_FIRSTRECORD: Report(FirstRecord(), "Error going to first record"); return 0;
