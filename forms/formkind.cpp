@@ -9,6 +9,7 @@
 // so that no damaged clipboard text lands in the application file.
 #include "foundation/errors.h"
 #include "forms/form.h"
+#include "forms/queryrecords.h"
 #include "shell/database.h"
 
 namespace {
@@ -74,6 +75,7 @@ KVFORMKIND g_reportKind(OBJECT_REPORT);
 
 void InstallFormKinds() {
     if (!FormViews()) SetFormViews(StandardFormViews());
+    InstallQueryRecordSources();
     SetObjectKind(OBJECT_FORM, &g_formKind);
     SetObjectKind(OBJECT_REPORT, &g_reportKind);
 }

@@ -1,0 +1,158 @@
+// The spreadsheet view over the query layer's cursor: a table of each
+// data-source kind and an updatable query edited, extended and cut down
+// through injected keys, read back from the data source.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/query.h"
+#include "forms/form.h"
+#include "forms/queryrecords.h"
+#include "platform/qe/qe.h"
+#include "tests/data/dbfixture.h"
+#include "tests/data/queryfixture.h"
+#include "tests/foundation/inputtest.h"
+#include "tests/support/boxrecorder.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+class FormGridDataTest : public kvtest::InputTest {
+protected:
+    void SetUp() override {
+        kvtest::InputTest::SetUp();
+        mgr_.SetPrompt(&prompt_);
+        ASSERT_EQ(0, mgr_.Init()) << GetErrorText();
+        previous_ = SetQueryCatalog(&catalog_);
+        catalog_.tables.clear();
+        prompt_.logins = {{"TEST", "clerk", ""}, {"TEST", "clerk", ""}};
+        const char* kinds[] = {"DSN=QEDBF;", "DSN=QEDBM;", "DSN=QEOR;"};
+        const std::string names[] = {dir_.file("PEOPLE"), "CLERK.PEOPLE", "CLERK.PEOPLE"};
+        const char* numeric[] = {"NUMERIC(6,0)", "DECIMAL(6,0)", "NUMBER(6,0)"};
+        for (int k = 0; k < 3; ++k) {
+            KVDB db;
+            ASSERT_EQ(0, db.Connect(kinds[k])) << GetErrorText();
+            ASSERT_EQ(0, db.Execute(("CREATE TABLE " + names[k] + " (ID " + numeric[k] +
+                                     ", NAME CHAR(20), CITY CHAR(20))").c_str()))
+                << GetErrorText();
+            for (const char* row : {"1, 'Ada', 'Boston'", "2, 'Bo', 'Denver'", "3, 'Cy', 'Boston'"})
+                ASSERT_EQ(0, db.Execute(("INSERT INTO " + names[k] + " (ID, NAME, CITY) VALUES (" + row + ")").c_str()))
+                    << GetErrorText();
+            db.Disconnect();
+            catalog_.tables.push_back({std::string("People") + char('A' + k), names[k], kinds[k],
+                                       {{"ID", "ID", 2, 32}, {"Name", "NAME", 1, 20}, {"City", "CITY", 1, 20}},
+                                       k == 1 ? std::vector<long>{0} : std::vector<long>{}});
+        }
+        InstallQueryRecordSources();
+    }
+    void TearDown() override {
+        if (form && form->hwnd) pm::SendMsg(form->hwnd, WM_CLOSE, 0, 0);
+        form = nullptr;
+        SetRecordSourceOpener(nullptr);
+        SetQueryCatalog(previous_);
+        ClearError();
+        kvtest::InputTest::TearDown();
+    }
+    void Open(const std::string& source) {
+        ASSERT_EQ(0, KVFORM::New(&form, "People", 0, nullptr)) << GetErrorText();
+        form->source.Str(source.c_str());
+        form->view = FORM_VIEW_SPREADSHEET;
+        KVFORMSECTION* detail = nullptr;
+        ASSERT_EQ(0, form->AddSection(&detail, SECTION_DETAIL, 100));
+        KVFORMCTL* c = nullptr;
+        for (const char* column : {"ID", "Name", "City"}) ASSERT_EQ(0, detail->AddEntry(&c, column, 0, 0, 80, 20, column, 0));
+        ASSERT_EQ(0, form->Display()) << GetErrorText();
+        Pump();
+    }
+    void TypeCell(const std::string& text) {
+        form->grid.Columns()[static_cast<size_t>(form->grid.currentColumn)]->GridWindow()->SetFocus();
+        Pump();
+        Key(VK_END);
+        for (int i = 0; i < 25; ++i) Key(VK_BACKSPACE);
+        Type(text);
+    }
+    std::vector<std::string> Contents(const std::string& table) {
+        std::vector<std::string> out;
+        KVQUERY* q = nullptr;
+        EXPECT_EQ(0, KVQUERY::Create(&q, "Q", ("SELECT ID, Name, City FROM " + table + " ORDER BY ID").c_str(), nullptr));
+        if (!q || q->Open(0)) return out;
+        while (q->MoveNext() == 0) {
+            KVSTRING id, name, city;
+            q->GetColumnValue("ID", id);
+            q->GetColumnValue("Name", name);
+            q->GetColumnValue("City", city);
+            out.push_back(std::string(id.Str()) + ":" + name.Str() + ":" + city.Str());
+        }
+        ClearError();
+        delete q;
+        return out;
+    }
+
+    tbytest::DataSourceHome home_;   // before the manager: its data sources are the test's own
+    KVDBMGR mgr_;
+    tbytest::StandInPrompt prompt_;
+    tbytest::TempDir dir_;
+    tbytest::StandInCatalog catalog_;
+    KVQUERYCATALOG* previous_ = nullptr;
+    tbytest::BoxRecorder boxes;
+    KVFORM* form = nullptr;
+};
+
+TEST_F(FormGridDataTest, EditInsertAndDeleteOnEachKindAndAQuery) {
+    struct CASE {
+        const char* table;
+        std::string source;
+    } cases[] = {
+        {"PeopleA", "PeopleA"},
+        {"PeopleB", "PeopleB"},
+        {"PeopleC", "PeopleC"},
+        {"PeopleA", "SELECT ID, Name, City FROM PeopleA WHERE City = 'Boston' ORDER BY ID"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.source);
+        Open(c.source);
+        ASSERT_TRUE(form && form->recordSource);
+        const long before = form->grid.recordCount;
+        // Record 2, column City.
+        Key(VK_DOWN);
+        Key(VK_NEWLINE);
+        Key(VK_NEWLINE);
+        ASSERT_EQ(2, form->currentRecord);
+        ASSERT_EQ(2, form->grid.currentColumn);
+        TypeCell("Boston");
+        Key(VK_UP);
+        EXPECT_EQ(1, form->currentRecord) << GetErrorText();
+        // A new record.
+        pm::SendMsg(form->hwnd, WM_COMMAND, pm::MPFromShorts(156, 0), 0);
+        Pump();
+        ASSERT_EQ(before + 1, form->currentRecord);
+        ASSERT_EQ(0, form->grid.GotoCell(before + 1, 0));
+        TypeCell("9");
+        Key(VK_NEWLINE);
+        TypeCell("Ivy");
+        Key(VK_NEWLINE);
+        TypeCell("Boston");
+        Key(VK_UP);
+        EXPECT_EQ(before + 1, form->grid.recordCount) << GetErrorText();
+        // Delete record 1.
+        ASSERT_EQ(0, form->grid.GotoCell(1, 0));
+        boxes.answer = MBID_OK;
+        pm::SendMsg(form->hwnd, WM_COMMAND, pm::MPFromShorts(218, 0), 0);
+        Pump();
+        EXPECT_EQ(before, form->grid.recordCount) << GetErrorText();
+        pm::SendMsg(form->hwnd, WM_CLOSE, 0, 0);
+        Pump();
+        form = nullptr;
+        const std::vector<std::string> rows = Contents(c.table);
+        if (c.source == c.table) {
+            EXPECT_EQ((std::vector<std::string>{"2:Bo:Boston", "3:Cy:Boston", "9:Ivy:Boston"}), rows);
+        } else {
+            // The query runs over what the first case left: Boston's rows
+            // are Bo, Cy and Ivy; it adds a second Ivy and deletes Bo.
+            EXPECT_EQ((std::vector<std::string>{"3:Cy:Boston", "9:Ivy:Boston", "9:Ivy:Boston"}), rows);
+        }
+    }
+}
+
+} // namespace
