@@ -10,6 +10,7 @@
 #include "foundation/errors.h"
 #include "forms/form.h"
 #include "forms/queryrecords.h"
+#include "data/tabled.h"
 #include "shell/database.h"
 
 namespace {
@@ -76,11 +77,14 @@ KVFORMKIND g_reportKind(OBJECT_REPORT);
 void InstallFormKinds() {
     if (!FormViews()) SetFormViews(StandardFormViews());
     InstallQueryRecordSources();
+    SetTableViewer(&OpenTableDatasheet);
     SetObjectKind(OBJECT_FORM, &g_formKind);
     SetObjectKind(OBJECT_REPORT, &g_reportKind);
 }
 
 void RemoveFormKinds() {
+    SetTableViewer(nullptr);
+    SetRecordSourceOpener(nullptr);
     if (FormViews() == StandardFormViews()) SetFormViews(nullptr);
     SetObjectKind(OBJECT_FORM, nullptr);
     SetObjectKind(OBJECT_REPORT, nullptr);

@@ -3,10 +3,12 @@
 #include "forms/queryrecords.h"
 
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <strings.h>
 
 #include "data/query.h"
+#include "forms/form.h"
 #include "foundation/errors.h"
 
 namespace {
@@ -97,24 +99,83 @@ private:
 
 } // namespace
 
+namespace {
+
+// The statement of a Source: select text as it stands, a name quoted as a
+// name so that it cannot change the statement.
+long SourceStatement(const char* source, std::string& sql) {
+    if (IsSelectText(source ? source : "")) {
+        sql = source;
+        return 0;
+    }
+    const std::string text = source ? source : "";
+    if (text.empty() || text.find_first_of("[]") != std::string::npos)
+        return SetErrorText("Invalid record source '%s'.", text.c_str());
+    KVSTRING name;
+    if (long rc = KVQUERY::QuoteName(name, text.c_str())) return rc;
+    sql = std::string("SELECT * FROM ") + name.Str();
+    return 0;
+}
+
+} // namespace
+
 long OpenQueryRecordSource(KVDATABASE* db, const char* source, KVRECORDSOURCE** out) {
     *out = nullptr;
     std::string sql;
-    if (IsSelectText(source ? source : "")) {
-        sql = source;
-    } else {
-        // A table or stored query by its name, quoted as a name so that it
-        // cannot change the statement.
-        const std::string text = source ? source : "";
-        if (text.find_first_of("[]") != std::string::npos) return SetErrorText("Invalid record source '%s'.", text.c_str());
-        KVSTRING name;
-        if (long rc = KVQUERY::QuoteName(name, source ? source : "")) return rc;
-        sql = std::string("SELECT * FROM ") + name.Str();
-    }
+    if (long rc = SourceStatement(source, sql)) return rc;
     KVQUERY* q = nullptr;
     if (long rc = KVQUERY::Create(&q, "", sql.c_str(), db)) return rc;
     *out = new KVQUERYRECORDS(q);
     return 0;
 }
+
+long QueryColumnNames(KVDATABASE* db, const char* source, std::vector<std::string>* names) {
+    names->clear();
+    std::string sql;
+    if (long rc = SourceStatement(source, sql)) return rc;
+    // A table shows every column of its definition.
+    if (!IsSelectText(source) && QueryCatalog()) {
+        KVQUERYTABLEDEF table;
+        if (QueryCatalog()->LoadTable(db, source, table) == 0) {
+            for (KVGLISTITEM* i = table.columns.First(); i; i = i->next)
+                names->push_back(KVLIST<KVQUERYTABLECOLUMN>::DataOf(i)->name.Str());
+            return 0;
+        }
+        ClearError();
+    }
+    KVQUERY* q = nullptr;
+    if (long rc = KVQUERY::Create(&q, "", sql.c_str(), db)) return rc;
+    for (KVGLISTITEM* i = q->columns.First(); i; i = i->next) {
+        KVQUERYCOLUMN* c = KVLIST<KVQUERYCOLUMN>::DataOf(i);
+        if (strcmp(c->name.Str(), "*") != 0) names->push_back(c->name.Str());
+    }
+    delete q;
+    return 0;
+}
+
+long OpenDatasheet(KVDATABASE* db, const char* kindName, const char* source) {
+    std::vector<std::string> columns;
+    if (long rc = QueryColumnNames(db, source, &columns)) return rc;
+    KVFORM* form = nullptr;
+    if (long rc = KVFORM::New(&form, source, 0, db)) return rc;
+    form->source.Str(source);
+    form->title.Str((std::string(kindName) + ": " + source).c_str());
+    form->view = FORM_VIEW_SPREADSHEET;
+    form->defaultView.Int(FORM_VIEW_SPREADSHEET);
+    KVFORMSECTION* detail = nullptr;
+    long rc = form->AddSection(&detail, SECTION_DETAIL, 100);
+    for (const std::string& name : columns) {
+        KVFORMCTL* c = nullptr;
+        KVSTRING bound;
+        if (rc == 0) rc = KVQUERY::QuoteName(bound, name.c_str());
+        if (rc == 0) rc = detail->AddEntry(&c, name.c_str(), 0, 0, 100, 20, bound.Str(), 0);
+    }
+    if (rc == 0) rc = form->Display();
+    if (rc) DiscardForm(form);
+    return rc;
+}
+
+long OpenTableDatasheet(KVDATABASE* db, const char* name) { return OpenDatasheet(db, "Table", name); }
+long OpenQueryDatasheet(KVDATABASE* db, const char* name) { return OpenDatasheet(db, "Query", name); }
 
 void InstallQueryRecordSources() { SetRecordSourceOpener(&OpenQueryRecordSource); }
