@@ -16,6 +16,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/stresstable.h"
 #include "data/db.h"
 #include "data/query.h"
 #include "foundation/errors.h"
@@ -28,56 +29,9 @@ std::string g_dir;
 double g_seconds[3];   // forwards, backwards, SQLite
 long g_peakKb[2];      // the cursor's walk, SQLite
 
-std::string NameOf(long i) { return "Customer number " + std::to_string(i); }
+using bench::ResetPeak;
+using bench::StatusKb;
 
-// STRESSTE.DBF: ID N(10,0), NAME C(30).
-void WriteDbf(const std::string& path) {
-    const unsigned headerLength = 32 + 2 * 32 + 1, recordLength = 1 + 10 + 30;
-    std::string h(headerLength, '\0');
-    h[0] = 0x03, h[1] = 124, h[2] = 1, h[3] = 1;
-    for (int i = 0; i < 4; ++i) h[4 + i] = static_cast<char>((kRows >> (8 * i)) & 0xFF);
-    h[8] = static_cast<char>(headerLength), h[9] = static_cast<char>(headerLength >> 8);
-    h[10] = static_cast<char>(recordLength);
-    std::memcpy(&h[32], "ID", 2), h[32 + 11] = 'N', h[32 + 16] = 10;
-    std::memcpy(&h[64], "NAME", 4), h[64 + 11] = 'C', h[64 + 16] = 30;
-    h[headerLength - 1] = 0x0D;
-    std::ofstream out(path, std::ios::binary);
-    out << h;
-    char rec[64];
-    for (long i = 1; i <= kRows; ++i) {
-        std::snprintf(rec, sizeof rec, " %10ld%-30s", i, NameOf(i).c_str());
-        out.write(rec, recordLength);
-    }
-    out.put('\x1A');
-}
-
-void WriteSqlite(const std::string& path) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode = OFF; CREATE TABLE stresste(id INTEGER, name TEXT); BEGIN", nullptr, nullptr,
-                 nullptr);
-    sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO stresste VALUES (?1, ?2)", -1, &ins, nullptr);
-    for (long i = 1; i <= kRows; ++i) {
-        std::string name = NameOf(i);
-        sqlite3_bind_int64(ins, 1, i);
-        sqlite3_bind_text(ins, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(ins);
-        sqlite3_reset(ins);
-    }
-    sqlite3_finalize(ins);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
-
-long StatusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
-    return 0;
-}
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // The one table of the benchmark.
 class Catalog : public KVQUERYCATALOG {
@@ -173,16 +127,7 @@ BENCHMARK(BM_SqliteRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 int main(int argc, char** argv) {
-    char tmpl[] = "/tmp/query_cursor_bench.XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    g_dir = tmpl;
-    // The library's settings and data files in the directory, not the user's.
-    setenv("HOME", g_dir.c_str(), 1);
-    setenv("USER_INI", (g_dir + "/USER.INI").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (g_dir + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (g_dir + "/data").c_str(), 1);
-    WriteDbf(g_dir + "/STRESSTE.DBF");
-    WriteSqlite(g_dir + "/native.db");
+    if (!bench::MakeStressHome("query_cursor_bench", kRows, &g_dir)) return 1;
     KVDBMGR manager;
     if (manager.Init()) return 1;
     Catalog catalog;

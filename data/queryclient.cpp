@@ -202,17 +202,59 @@ long MakeTempTable(KVQUERY* q, const std::vector<KVQUERYCOLUMN*>& cols, const st
     return 0;
 }
 
-// Appends the current values of the columns as a row of the table.
-long WriteRow(KVDB& db, KVTABLE* t, const std::vector<KVQUERYCOLUMN*>& cols) {
-    std::string names, values;
-    for (size_t i = 0; i < cols.size(); ++i) {
-        KVSTRING literal;
-        if (long rc = db.SqlValue(*cols[i]->value, literal)) return rc;
-        names += std::string(i ? "," : "") + t->columns.At(long(i))->physicalName.Str();
-        values += std::string(i ? "," : "") + literal.Str();
+// Appends the current values of the columns as a pending row of the
+// table's open "select * from" statement.
+long WriteRow(KVDB& db, KVTABLE*, const std::vector<KVQUERYCOLUMN*>& cols) {
+    if (long rc = db.NewRow()) return rc;
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (long rc = db.SetColumn(long(i + 1), *cols[i]->value)) return rc;
+    return db.SaveRow();
+}
+
+// Opens the table's rows for appending.
+long OpenForRows(KVDB& db, KVTABLE* t) {
+    if (long rc = db.Connect(t->dataSource.Str())) return rc;
+    return db.Open(("select * from " + std::string(t->physicalName.Str())).c_str(), 0);
+}
+
+// The rows of one pass go to the disk together: one transaction around
+// them, committed when the pass succeeded.
+long BeginRows(KVDB& db) { return db.BeginTrans(); }
+long EndRows(KVDB& db, long rc) {
+    if (!db.connection) return rc;
+    if (rc) {
+        KVSAVEDERROR saved;
+        db.Rollback();
+        saved.Restore();
+        return rc;
     }
-    std::string sql = "INSERT INTO " + std::string(t->physicalName.Str()) + " (" + names + ") VALUES (" + values + ")";
-    return db.Execute(sql.c_str());
+    return db.Commit();
+}
+
+// Ends a pass that wrote into table: its rows committed (or rolled back),
+// the statement ended, and on a failure the table dropped with the
+// failure's message kept; physical gets the table's name on success.
+long FinishPass(KVDB& db, KVTABLE* table, long rc, KVSTRING& physical) {
+    rc = EndRows(db, rc);
+    {
+        KVSAVEDERROR saved;
+        db.Close();
+        if (rc) saved.Restore();
+    }
+    if (rc) {
+        std::string message = GetErrorText();
+        Drop(table->dataSource.Str(), table->physicalName.Str());
+        return KeepMessage(rc, message);
+    }
+    return physical.Str(table->physicalName.Str());
+}
+
+// Releases the pass's connection, keeping an error already recorded.
+long ReleasePass(KVDB& db, long rc) {
+    KVSAVEDERROR saved;
+    db.Disconnect();
+    if (rc) saved.Restore();
+    return rc;
 }
 
 // The copied columns take the table's columns as their SQL names.
@@ -233,7 +275,8 @@ long KVQUERY::ProcessRows(KVSTRING& physical) {
     KVTABLE* table = nullptr;
     if (long rc = MakeTempTable(this, copied, std::vector<bool>(copied.size(), false), &table)) return rc;
     KVDB db;
-    long rc = db.Connect(table->dataSource.Str());
+    long rc = OpenForRows(db, table);
+    if (!rc) rc = BeginRows(db);
     while (!rc) {
         rc = cursor->GetNext();
         if (rc) break;
@@ -259,17 +302,9 @@ long KVQUERY::ProcessRows(KVSTRING& physical) {
         cursor->Close();
         if (rc) saved.Restore();
     }
-    if (rc) {
-        std::string message = GetErrorText();
-        Drop(table->dataSource.Str(), table->physicalName.Str());
-        rc = KeepMessage(rc, message);
-    } else {
-        rc = physical.Str(table->physicalName.Str());
-        Rename(copied, table);
-    }
-    KVSAVEDERROR saved;
-    db.Disconnect();
-    if (rc) saved.Restore();
+    rc = FinishPass(db, table, rc, physical);
+    if (!rc) Rename(copied, table);
+    rc = ReleasePass(db, rc);
     delete table;
     return rc;
 }
@@ -388,7 +423,8 @@ long KVQUERY::ProcessTotals(KVSTRING& physical) {
     KVTABLE* table = nullptr;
     if (long r = MakeTempTable(this, cols, asNumber, &table)) return r;
     KVDB db;
-    rc = db.Connect(table->dataSource.Str());
+    rc = OpenForRows(db, table);
+    if (!rc) rc = BeginRows(db);
     for (size_t k = 0; !rc && k < order.size(); ++k) {
         KVGROUP& g = groups[order[k]];
         for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
@@ -412,17 +448,9 @@ long KVQUERY::ProcessTotals(KVSTRING& physical) {
         if (!rc) rc = EvalCriteriaRows(pass, 1);
         if (!rc && pass) rc = WriteRow(db, table, cols);
     }
-    if (rc) {
-        std::string message = GetErrorText();
-        Drop(table->dataSource.Str(), table->physicalName.Str());
-        rc = KeepMessage(rc, message);
-    } else {
-        rc = physical.Str(table->physicalName.Str());
-        for (size_t i = 0; i < cols.size(); ++i) cols[i]->sqlName.Str(table->columns.At(long(i))->physicalName.Str());
-    }
-    KVSAVEDERROR saved;
-    db.Disconnect();
-    if (rc) saved.Restore();
+    rc = FinishPass(db, table, rc, physical);
+    for (size_t i = 0; !rc && i < cols.size(); ++i) cols[i]->sqlName.Str(table->columns.At(long(i))->physicalName.Str());
+    rc = ReleasePass(db, rc);
     delete table;
     return rc;
 }

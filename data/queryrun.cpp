@@ -863,28 +863,21 @@ long KVQUERY::CopyToTable(const char* tableName, const char* tableSource, const 
     created = !rc;
     if (!rc && named) rc = table->Store();
     if (!rc) rc = physical.Str(table->physicalName.Str());
+    // The rows go in as pending rows of one statement over the new table.
     KVDB db;
     if (!rc) rc = db.Connect(table->dataSource.Str());
-    std::string names;
-    for (size_t i = 0; !rc && i < copied.size(); ++i) {
-        KVCOLUMN* to = table->columns.At(long(i));
-        names += (i ? "," : "") + std::string(to->physicalName.Str());
-    }
+    if (!rc) rc = db.Open(("select * from " + std::string(table->physicalName.Str())).c_str(), 0);
+    if (!rc) rc = db.BeginTrans();
     long copiedRows = 0;
     if (!rc) rc = MoveFirst();
     while (!rc) {
-        std::string values;
-        for (KVQUERYCOLUMN* c : copied) {
-            if ((rc = ComputeColumn(c))) break;
-            KVSTRING literal;
-            if ((rc = db.SqlValue(*c->value, literal))) break;
-            values += (values.empty() ? "" : ",") + std::string(literal.Str());
+        rc = db.NewRow();
+        for (size_t i = 0; !rc && i < copied.size(); ++i) {
+            rc = ComputeColumn(copied[i]);
+            if (!rc) rc = db.SetColumn(long(i + 1), *copied[i]->value);
         }
-        if (!rc) {
-            std::string sql = "INSERT INTO " + std::string(table->physicalName.Str()) + " (" + names + ") VALUES (" + values + ")";
-            rc = db.Execute(sql.c_str());
-            if (!rc) ++copiedRows;
-        }
+        if (!rc) rc = db.SaveRow();
+        if (!rc) ++copiedRows;
         if (!rc) rc = MoveNext();
     }
     if (rc == ERR_END_OF_FILE) {
@@ -893,8 +886,13 @@ long KVQUERY::CopyToTable(const char* tableName, const char* tableSource, const 
     }
     if (db.connection) {
         KVSAVEDERROR saved;
+        if (rc) db.Rollback();
+        else rc = db.Commit();
+        if (rc) saved.Restore();
+        KVSAVEDERROR kept;
+        db.Close();
         db.Disconnect();
-        saved.Restore();
+        kept.Restore();
     }
     if (rc && created) {
         // The half-filled table goes again: its definition with it when it

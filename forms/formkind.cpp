@@ -9,7 +9,7 @@
 // so that no damaged clipboard text lands in the application file.
 #include "foundation/errors.h"
 #include "forms/form.h"
-#include "forms/queryrecords.h"
+#include "forms/datasheet.h"
 #include "data/tabled.h"
 #include "shell/database.h"
 
@@ -76,7 +76,6 @@ KVFORMKIND g_reportKind(OBJECT_REPORT);
 
 void InstallFormKinds() {
     if (!FormViews()) SetFormViews(StandardFormViews());
-    InstallQueryRecordSources();
     SetTableViewer(&OpenTableDatasheet);
     SetObjectKind(OBJECT_FORM, &g_formKind);
     SetObjectKind(OBJECT_REPORT, &g_reportKind);
@@ -84,7 +83,6 @@ void InstallFormKinds() {
 
 void RemoveFormKinds() {
     SetTableViewer(nullptr);
-    SetRecordSourceOpener(nullptr);
     if (FormViews() == StandardFormViews()) SetFormViews(nullptr);
     SetObjectKind(OBJECT_FORM, nullptr);
     SetObjectKind(OBJECT_REPORT, nullptr);

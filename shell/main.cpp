@@ -24,6 +24,7 @@
 #include "data/table.h"
 #include "foundation/errors.h"
 #include "forms/form.h"
+#include "forms/query_source.h"
 #include "platform/pm/pmsys.h"
 #include "resources/resources.h"
 #include "shell/database.h"
@@ -86,7 +87,10 @@ int main(int argc, char* argv[]) {
         // current application file through queries.
         KVQUERYROWHOST rowSources;
         SetRowSourceHost(&rowSources);
+        // Forms read and write their records through queries too.
+        SetRecordSourceOpener(OpenQueryRecordSource);
         int status = RunTabulyst(argc, argv, &dataSources, &files, display);
+        SetRecordSourceOpener(nullptr);
         SetRowSourceHost(nullptr);
         if (status != 0 && GetErrorCode() != 0) std::fprintf(stderr, "Tabulyst could not start: %s\n", GetErrorText());
         return status;

@@ -1,6 +1,8 @@
-// The spreadsheet view over the query layer's cursor: a table of each
-// data-source kind and an updatable query edited, extended and cut down
-// through injected keys, read back from the data source.
+// The spreadsheet view over the query layer's cursor: every row of a table
+// of each data-source kind, and an updatable query with criteria, edited,
+// extended and cut down through injected keys, read back from the data
+// source.  (The tables are the catalog's, not application-file objects, so
+// they are reached through select statements.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,8 @@
 
 #include "data/query.h"
 #include "forms/form.h"
-#include "forms/queryrecords.h"
+#include "forms/datasheet.h"
+#include "forms/query_source.h"
 #include "platform/qe/qe.h"
 #include "tests/data/dbfixture.h"
 #include "tests/data/queryfixture.h"
@@ -44,7 +47,7 @@ protected:
                                        {{"ID", "ID", 2, 32}, {"Name", "NAME", 1, 20}, {"City", "CITY", 1, 20}},
                                        k == 1 ? std::vector<long>{0} : std::vector<long>{}});
         }
-        InstallQueryRecordSources();
+        SetRecordSourceOpener(OpenQueryRecordSource);
     }
     void TearDown() override {
         if (form && form->hwnd) pm::SendMsg(form->hwnd, WM_CLOSE, 0, 0);
@@ -104,9 +107,9 @@ TEST_F(FormGridDataTest, EditInsertAndDeleteOnEachKindAndAQuery) {
         const char* table;
         std::string source;
     } cases[] = {
-        {"PeopleA", "PeopleA"},
-        {"PeopleB", "PeopleB"},
-        {"PeopleC", "PeopleC"},
+        {"PeopleA", "SELECT * FROM PeopleA"},
+        {"PeopleB", "SELECT * FROM PeopleB"},
+        {"PeopleC", "SELECT * FROM PeopleC"},
         {"PeopleA", "SELECT ID, Name, City FROM PeopleA WHERE City = 'Boston' ORDER BY ID"},
     };
     for (const CASE& c : cases) {
@@ -145,7 +148,7 @@ TEST_F(FormGridDataTest, EditInsertAndDeleteOnEachKindAndAQuery) {
         Pump();
         form = nullptr;
         const std::vector<std::string> rows = Contents(c.table);
-        if (c.source == c.table) {
+        if (c.source.find("WHERE") == std::string::npos) {
             EXPECT_EQ((std::vector<std::string>{"2:Bo:Boston", "3:Cy:Boston", "9:Ivy:Boston"}), rows);
         } else {
             // The query runs over what the first case left: Boston's rows

@@ -16,7 +16,8 @@
 #include "foundation/errors.h"
 #include "data/db.h"
 #include "forms/form.h"
-#include "forms/queryrecords.h"
+#include "forms/datasheet.h"
+#include "forms/query_source.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmsys.h"
@@ -65,7 +66,7 @@ int main(int argc, char* argv[]) {
     KVDBMGR manager;
     if (rc == 0 && argc > 3 && std::string(argv[3]) == "datasheet") {
         rc = manager.Init();
-        InstallQueryRecordSources();
+        SetRecordSourceOpener(OpenQueryRecordSource);
         if (rc == 0) rc = OpenTableDatasheet(db, argv[2]);
         if (rc) std::fprintf(stderr, "forms_demo: %s\n", GetErrorText());
         pm::ProcessPending(app.anchorBlock);
