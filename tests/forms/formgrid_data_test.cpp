@@ -14,6 +14,7 @@
 #include "forms/query_source.h"
 #include "platform/qe/qe.h"
 #include "tests/data/dbfixture.h"
+#include "tests/data/peopletables.h"
 #include "tests/data/queryfixture.h"
 #include "tests/foundation/inputtest.h"
 #include "tests/support/boxrecorder.h"
@@ -30,23 +31,8 @@ protected:
         previous_ = SetQueryCatalog(&catalog_);
         catalog_.tables.clear();
         prompt_.logins = {{"TEST", "clerk", ""}, {"TEST", "clerk", ""}};
-        const char* kinds[] = {"DSN=QEDBF;", "DSN=QEDBM;", "DSN=QEOR;"};
-        const std::string names[] = {dir_.file("PEOPLE"), "CLERK.PEOPLE", "CLERK.PEOPLE"};
-        const char* numeric[] = {"NUMERIC(6,0)", "DECIMAL(6,0)", "NUMBER(6,0)"};
-        for (int k = 0; k < 3; ++k) {
-            KVDB db;
-            ASSERT_EQ(0, db.Connect(kinds[k])) << GetErrorText();
-            ASSERT_EQ(0, db.Execute(("CREATE TABLE " + names[k] + " (ID " + numeric[k] +
-                                     ", NAME CHAR(20), CITY CHAR(20))").c_str()))
-                << GetErrorText();
-            for (const char* row : {"1, 'Ada', 'Boston'", "2, 'Bo', 'Denver'", "3, 'Cy', 'Boston'"})
-                ASSERT_EQ(0, db.Execute(("INSERT INTO " + names[k] + " (ID, NAME, CITY) VALUES (" + row + ")").c_str()))
-                    << GetErrorText();
-            db.Disconnect();
-            catalog_.tables.push_back({std::string("People") + char('A' + k), names[k], kinds[k],
-                                       {{"ID", "ID", 2, 32}, {"Name", "NAME", 1, 20}, {"City", "CITY", 1, 20}},
-                                       k == 1 ? std::vector<long>{0} : std::vector<long>{}});
-        }
+        tbytest::MakePeopleTables(catalog_, dir_.file("PEOPLE"),
+                                  {"1, 'Ada', 'Boston'", "2, 'Bo', 'Denver'", "3, 'Cy', 'Boston'"});
         SetRecordSourceOpener(OpenQueryRecordSource);
     }
     void TearDown() override {
@@ -75,22 +61,7 @@ protected:
         for (int i = 0; i < 25; ++i) Key(VK_BACKSPACE);
         Type(text);
     }
-    std::vector<std::string> Contents(const std::string& table) {
-        std::vector<std::string> out;
-        KVQUERY* q = nullptr;
-        EXPECT_EQ(0, KVQUERY::Create(&q, "Q", ("SELECT ID, Name, City FROM " + table + " ORDER BY ID").c_str(), nullptr));
-        if (!q || q->Open(0)) return out;
-        while (q->MoveNext() == 0) {
-            KVSTRING id, name, city;
-            q->GetColumnValue("ID", id);
-            q->GetColumnValue("Name", name);
-            q->GetColumnValue("City", city);
-            out.push_back(std::string(id.Str()) + ":" + name.Str() + ":" + city.Str());
-        }
-        ClearError();
-        delete q;
-        return out;
-    }
+    std::vector<std::string> Contents(const std::string& table) { return tbytest::PeopleContents(table); }
 
     tbytest::DataSourceHome home_;   // before the manager: its data sources are the test's own
     KVDBMGR mgr_;
