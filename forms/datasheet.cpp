@@ -56,3 +56,11 @@ long OpenDatasheet(KVDATABASE* db, const char* kindName, const char* source) {
 long OpenTableDatasheet(KVDATABASE* db, const char* name) { return OpenDatasheet(db, "Table", name); }
 long OpenQueryDatasheet(KVDATABASE* db, const char* name) { return OpenDatasheet(db, "Query", name); }
 
+
+long ShowQueryDatasheet(KVQUERY* query) {
+    // The datasheet opens its own cursor through the record source.
+    const std::string name = query->GetName() ? query->GetName() : "";
+    if (long rc = OpenQueryDatasheet(query->database, name.c_str())) return rc;
+    delete query;
+    return 0;
+}

@@ -21,3 +21,7 @@ long OpenDatasheet(KVDATABASE* db, const char* kindName, const char* source);
 // open it.
 long OpenTableDatasheet(KVDATABASE* db, const char* name);
 long OpenQueryDatasheet(KVDATABASE* db, const char* name);
+// The queries' datasheet hook (data/querykind.h): the stored query shown by
+// name; on success the query object is done with and deleted.
+class KVQUERY;
+long ShowQueryDatasheet(KVQUERY* query);
