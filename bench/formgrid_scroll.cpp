@@ -36,25 +36,6 @@ double g_screenSeconds = 0, g_sqliteScreenSeconds = 0;
 long g_screens = 0, g_rowsPerScreen = 0;
 long g_rssKb[3];   // open, at the end, back at the start
 
-class Catalog : public KVQUERYCATALOG {
-public:
-    long LoadTable(KVDATABASE*, const char*, KVQUERYTABLEDEF& out) override {
-        out.name.Str("Stress");
-        out.physicalName.Str((g_dir + "/STRESSTE").c_str());
-        out.dataSource.Str("DSN=QEDBF;");
-        const char* names[2][2] = {{"ID", "ID"}, {"Name", "NAME"}};
-        for (int i = 0; i < 2; ++i) {
-            auto* c = new KVQUERYTABLECOLUMN;
-            c->name.Str(names[i][0]);
-            c->physicalName.Str(names[i][1]);
-            c->type = i ? DATATYPE_STRING : DATATYPE_NUMBER;
-            c->length = i ? 30 : 32;
-            out.columns.Add(c);
-        }
-        return 0;
-    }
-};
-
 void BM_GridScrollsThereAndBack(benchmark::State& state) {
     for (auto _ : state) {
         KVFORM* form = nullptr;
@@ -151,7 +132,7 @@ int main(int argc, char** argv) {
     if (InitWindowSystem(display)) return 1;
     KVDBMGR manager;
     if (manager.Init()) return 1;
-    Catalog catalog;
+    bench::StressCatalog catalog(&g_dir);
     SetQueryCatalog(&catalog);
     SetRecordSourceOpener(OpenQueryRecordSource);
     benchmark::Initialize(&argc, argv);
