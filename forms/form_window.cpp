@@ -6,9 +6,12 @@
 // ">>", "+") stand in a row along the bottom of the client window, above
 // which the sections are laid out.
 //
-// Not handled yet: the spreadsheet view (a form whose view is the
-// spreadsheet is refused with a message), Save As of the design, switching
-// to the designer or the spreadsheet, the clipboard commands (Cut,
+// In the spreadsheet view the client holds the view (KVFORMGRID,
+// forms/formgrid.h) instead of the sections and the navigation row, and
+// the view runs the commands.
+//
+// Not handled yet: Save As of the design, switching between the views and
+// to the designer, the clipboard commands (Cut,
 // Copy, Paste, Delete of a control's text), the bitmap clipboard formats,
 // the horizontal scroll bar beside the navigation row.
 #include <algorithm>
