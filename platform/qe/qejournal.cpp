@@ -403,13 +403,18 @@ bool Journal::Write(File& file, uint64_t offset, const void* data, size_t count,
     if (offset < size) {
         uint64_t keep = std::min<uint64_t>(count, size - offset);
         if (!SavedSinceMark(&file, offset, keep)) {
-            std::string old(static_cast<size_t>(keep), '\0');
-            size_t got = 0;
-            if (!file.ReadAt(offset, old.data(), old.size(), &got, failure)) return false;
-            old.resize(got);
+            std::string old;
+            size_t got = static_cast<size_t>(keep);
+            if (!FromLastWrite(&file, offset, got, &old)) {
+                old.assign(got, '\0');
+                if (!file.ReadAt(offset, old.data(), old.size(), &got, failure)) return false;
+                old.resize(got);
+            }
             // Bytes the disk journal already holds from earlier in the
-            // transaction need only the statement's copy, in the spill file.
-            const bool toDisk = disk && !(onDisk && Covers(*onDisk, offset, got));
+            // transaction, or that lie past the length it will cut the file
+            // back to, need only the statement's copy, in the spill file.
+            const bool toDisk = disk && !(onDisk && (Covers(*onDisk, offset, got) ||
+                                                     (onDisk->length && offset >= onDisk->oldLength)));
             Entry e{Bytes, &file, offset, got, 0, toDisk ? disk : nullptr};
             if (toDisk ? !SaveOnDisk(disk, DiskJournal::OldBytes, file.Path(), offset, old.data(), old.size(), &e.saved, failure)
                        : !Spill(old.data(), old.size(), &e.saved, failure))
@@ -425,14 +430,50 @@ bool Journal::Write(File& file, uint64_t offset, const void* data, size_t count,
         uint64_t ignored = 0;
         if (disk && !(onDisk && onDisk->length)) {
             if (!SaveOnDisk(disk, DiskJournal::OldLength, file.Path(), size, nullptr, 0, &ignored, failure)) return false;
-            OnDiskOf(disk, file.Path()).length = true;
+            OnDisk& d = OnDiskOf(disk, file.Path());
+            d.length = true;
+            d.oldLength = size;
         }
         entries_.push_back(Entry{Length, &file, size, 0, 0, disk});
     }
-    return file.WriteAt(offset, data, count, failure);
+    if (!file.WriteAt(offset, data, count, failure)) {
+        ForgetWrites();
+        return false;
+    }
+    NoteWrite(&file, offset, data, count);
+    return true;
+}
+
+bool Journal::FromLastWrite(const File* file, uint64_t offset, size_t count, std::string* old) const {
+    for (const LastWrite& w : lastWrites_)
+        if (w.file == file && w.offset <= offset && offset + count <= w.offset + w.bytes.size()) {
+            old->assign(w.bytes, static_cast<size_t>(offset - w.offset), count);
+            return true;
+        }
+    return false;
+}
+
+void Journal::NoteWrite(const File* file, uint64_t offset, const void* data, size_t count) {
+    // Only small writes (a record, a header's count) are kept; a write
+    // overlapping a kept one replaces it.
+    for (LastWrite& w : lastWrites_)
+        if (w.file == file && offset < w.offset + w.bytes.size() && w.offset < offset + count) w.file = nullptr;
+    if (count > 4096) return;
+    LastWrite* into = &lastWrites_[0];
+    for (LastWrite& w : lastWrites_)
+        if (!w.file ? into->file != nullptr : into->file && w.serial < into->serial) into = &w;
+    into->file = file;
+    into->serial = ++writeSerial_;
+    into->offset = offset;
+    into->bytes.assign(static_cast<const char*>(data), count);
+}
+
+void Journal::ForgetWrites() {
+    for (LastWrite& w : lastWrites_) w.file = nullptr;
 }
 
 bool Journal::Truncate(File& file, uint64_t size, Failure* failure) {
+    ForgetWrites();
     uint64_t current = 0;
     if (!file.Size(&current, failure)) return false;
     DiskJournal* disk = DiskOf(&file);
@@ -495,6 +536,7 @@ bool Journal::DropFile(const std::string& path, Failure* failure) {
 }
 
 bool Journal::RollbackTo(size_t mark, Failure* failure) {
+    ForgetWrites();
     bool ok = true;
     auto note = [&](const Failure& f) {
         if (ok) *failure = f;
@@ -539,6 +581,8 @@ bool Journal::RollbackTo(size_t mark, Failure* failure) {
 }
 
 void Journal::Commit() {
+    // The locks go with the commit: another process may write from now on.
+    ForgetWrites();
     for (const Entry& e : entries_) {
         if (e.kind != Dropped) continue;
         std::string both;

@@ -155,8 +155,21 @@ private:
     // (records are undone newest first, so the oldest state wins).
     struct OnDisk {
         bool length = false;
+        uint64_t oldLength = 0;               // the first old length saved
         std::map<uint64_t, uint64_t> bytes;   // offset -> end of a saved range
     };
+    // The bytes this journal wrote last into a file, which are what the file
+    // holds there while the step's lock is held: the next write over them
+    // saves them without reading them back.
+    struct LastWrite {
+        const File* file = nullptr;
+        uint64_t serial = 0;    // the newer of the two stays
+        uint64_t offset = 0;
+        std::string bytes;
+    };
+    bool FromLastWrite(const File* file, uint64_t offset, size_t count, std::string* old) const;
+    void NoteWrite(const File* file, uint64_t offset, const void* data, size_t count);
+    void ForgetWrites();
     OnDisk& OnDiskOf(const DiskJournal* disk, const std::string& path);
     static bool Covers(const OnDisk& d, uint64_t offset, uint64_t length);
 
@@ -165,6 +178,8 @@ private:
     std::FILE* spill_ = nullptr;
     bool spillAtEnd_ = false;   // the spill file's position is its end
     std::map<std::pair<const DiskJournal*, std::string>, OnDisk> onDisk_;
+    LastWrite lastWrites_[2];
+    uint64_t writeSerial_ = 0;
     uint64_t spillSize_ = 0;
     unsigned dropCounter_ = 0;
     std::vector<Guarded> guarded_;
