@@ -7,10 +7,8 @@
 // which the sections are laid out.
 //
 // Not handled yet: the spreadsheet view (a form whose view is the
-// spreadsheet is refused with a message), Save As of the design, switching
-// to the designer or the spreadsheet, find, the clipboard commands (Cut,
-// Copy, Paste, Delete of a control's text), the bitmap clipboard formats,
-// the horizontal scroll bar beside the navigation row.
+// spreadsheet is refused with a message), find, focus to the next and
+// previous section (F6, Shift+F6), Save and Save As of a query datasheet.
 #include <algorithm>
 #include <string>
 
@@ -61,6 +59,17 @@ constexpr USHORT CMD_TOP = 170;
 constexpr USHORT CMD_BOTTOM = 171;
 constexpr USHORT CMD_PAGEUP = 174;
 constexpr USHORT CMD_PAGEDOWN = 175;
+constexpr USHORT CMD_SAVEAS = 183;
+constexpr USHORT CMD_DESIGN = 191;
+constexpr USHORT CMD_SPREADSHEET = 193;
+
+// Commands of the whole application (run macro, exit, the New commands,
+// the window arrangement, about, help, connect) that the database window
+// carries out for every window of its file.
+bool IsDatabaseCommand(USHORT command) {
+    return (command >= 123 && command <= 129) || (command >= 149 && command <= 151) || command == 155 ||
+           command == 267 || (command >= 280 && command <= 283) || command == 292;
+}
 // A line of the single view's scrolling, in pixels.
 constexpr long kScrollLine = 25;
 // Posted by Open: the subform windows are made once the form shows.
@@ -481,13 +490,12 @@ long KVFORM::SizeToFit() {
 // Closing
 // ---------------------------------------------------------------------------
 
-long KVFORM::Close() {
-    if (parentForm) return parentForm->Close();
+long KVFORM::PrepareClose(bool askSave) {
     MRESULT saved = 0;
     SendMsg(WM_COMMAND, pm::MPFromShorts(CMD_SAVERECORD, 0), 0, &saved);
     if (saved) return static_cast<long>(saved);
     // A changed design (moved or sized, say) may be saved first.
-    if (changed && type == OBJECT_FORM && GetRecNum() != 0 && database) {
+    if (askSave && changed && type == OBJECT_FORM && GetRecNum() != 0 && database) {
         const ULONG answer = ShowMessageF(MB_YESNOCANCEL | MB_QUERY | MB_MOVEABLE, "Save", "Save %s '%s'?",
                                           TypeName(), GetName());
         if (answer == MBID_CANCEL) return KV_SETERROR(ERR_CANCELED);
@@ -501,9 +509,86 @@ long KVFORM::Close() {
         RunEvent(FORM_EVENT_BEFORECLOSE);
         if (cancelEvent) return 1;
     }
+    return 0;
+}
+
+void KVFORM::CloseWindows() {
     if (CloseSource() != 0) ShowError("Error closing form source.");
     if (frame && frame->hwnd) frame->Destroy();
     if (type == OBJECT_FORM) RunEvent(FORM_EVENT_AFTERCLOSE);
+}
+
+long KVFORM::Close() {
+    if (parentForm) return parentForm->Close();
+    if (long rc = PrepareClose(true)) return rc;
+    CloseWindows();
+    return 0;
+}
+
+long KVFORM::SaveAs() {
+    if (!database) return KV_SETERROR(ERR_INVALID_DATABASE);
+    KVSTRING chosen(GetName());
+    long button = MBID_CANCEL;
+    const bool stored = GetRecNum() != 0;
+    if (database->AskObjectName(type, NAME_MODE_SAVEAS, DLG_OBJECTNAME_YESNO, chosen, &button,
+                                stored ? GetName() : "") != 0) {
+        ShowError("Error getting form name.");
+        return KV_SETERROR(ERR_CANCELED);
+    }
+    if (button != MBID_YES && button != MBID_OK) return KV_SETERROR(ERR_CANCELED);
+    const long wasLocked = designLocked;
+    if (stored && designLocked) {
+        database->UnlockObject(GetRecNum());
+        designLocked = 0;
+    }
+    // A new record under the chosen name; the old one stays as it was.
+    recordNumber.SetNull();
+    long rc = name.Str(chosen.Str());
+    if (rc == 0) rc = Save();
+    if (rc) return rc;
+    changed = 0;
+    if (wasLocked) {
+        KVSTRING record;
+        if (database->FindObject(type, GetName(), record, 1, 0, DESIGN_LOCK_TIMEOUT) == 0)
+            designLocked = 1;
+        else
+            ClearError();
+    }
+    if (frame && frame->hwnd && title.IsNull())
+        pm::SetWindowText(frame->hwnd, ("Form: " + std::string(GetName())).c_str());
+    return 0;
+}
+
+long KVFORM::SwitchToDesign() {
+    if (parentForm) return parentForm->SwitchToDesign();
+    const long keptChanged = changed;
+    if (long rc = PrepareClose(false)) return rc;
+    CloseWindows();
+    KVAPPOBJECT* target = owner ? owner : this;
+    long rc = target->Design();
+    if (rc) {
+        ShowError("Error switching to design view.");
+        if (Display() != 0) ShowError("Error displaying form.");
+    }
+    changed = keptChanged;
+    return 0;
+}
+
+long KVFORM::SwitchToSpreadsheet() {
+    if (parentForm) return parentForm->SwitchToSpreadsheet();
+    if (view == FORM_VIEW_SPREADSHEET) return 0;
+    const long keptChanged = changed;
+    if (long rc = PrepareClose(false)) return rc;
+    CloseWindows();
+    const long formView = view;
+    view = FORM_VIEW_SPREADSHEET;
+    if (Display() != 0) {
+        // The form comes back in the view it had.
+        ShowError("Error switching to spreadsheet view.");
+        view = formView;
+        if (Display() != 0) ShowError("Error displaying form.");
+    }
+    changed = keptChanged;
     return 0;
 }
 
@@ -611,7 +696,10 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             return 0;
         case CMD_DELETERECORD: Report(DeleteRecord(), "Error deleting record."); return 0;
         case CMD_DELETESELECTION:
-            if (selStart) Report(DeleteSelectedRecords(), "Error deleting selected records.");
+            if (selStart)
+                Report(DeleteSelectedRecords(), "Error deleting selected records.");
+            else
+                Report(DeleteControl(), "Error setting control window text.");
             return 0;
         case CMD_SELECTRECORD: Report(SelectRecord(), "Error selecting record."); return 0;
         case CMD_SELECTALL: Report(SelectAllRecords(), "Error selecting all records."); return 0;
@@ -676,12 +764,34 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             Report(SizeToFit(), "Error sizing window.");
             return 0;
         case CMD_SAVE:
-            if (GetRecNum() == 0 || !database) return 0;   // Save As comes with the designer's naming
-            if (Save() != 0)
+            if (type != OBJECT_FORM || !database || (owner && owner != this)) return 0;
+            if (GetRecNum() == 0) return WndProc(WM_COMMAND, pm::MPFromShorts(CMD_SAVEAS, 0), 0);
+            if (Save() != 0) {
                 ShowError("Error saving form.");
-            else
-                changed = 0;
+                return 1;
+            }
+            changed = 0;
             return 0;
+        case CMD_SAVEAS: {
+            if (type != OBJECT_FORM || (owner && owner != this)) return 0;
+            const long rc = SaveAs();
+            if (rc == ERR_CANCELED) {
+                ClearError();
+                return 1;
+            }
+            if (rc) ShowError("Error saving form.");
+            return rc ? 1 : 0;
+        }
+        case CMD_DESIGN: SwitchToDesign(); return 0;
+        case CMD_SPREADSHEET: SwitchToSpreadsheet(); return 0;
+        case CMD_CUT:
+            if (!selStart) {
+                WndProc(WM_COMMAND, pm::MPFromShorts(CMD_COPY, 0), 0);
+                WndProc(WM_COMMAND, pm::MPFromShorts(CMD_DELETESELECTION, 0), 0);
+            }
+            return 0;
+        case CMD_COPY: Report(CopyControl(), "Error copying data to clipboard."); return 0;
+        case CMD_PASTE: Report(PasteControl(), "Error pasting data from clipboard."); return 0;
         case CMD_LINEUP: Report(ScrollTo(-scrollOffset - kScrollLine), "Error scrolling."); return 0;
         case CMD_LINEDOWN: Report(ScrollTo(-scrollOffset + kScrollLine), "Error scrolling."); return 0;
         case CMD_TOP: Report(ScrollTo(0), "Error scrolling."); return 0;
@@ -693,7 +803,14 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
                 Report(ScrollTo(-scrollOffset + (command == CMD_PAGEUP ? -visible : visible)), "Error scrolling.");
             return 0;
         }
-        default: break;
+        default:
+            // The application's own commands go to the database window.
+            if (IsDatabaseCommand(command) && database && database->dbWindow.hwnd) {
+                MRESULT reply = 0;
+                database->dbWindow.SendMsg(WM_COMMAND, mp1, mp2, &reply);
+                return reply;
+            }
+            break;
         }
         break;
     }
