@@ -75,6 +75,10 @@ long CustomersForm(KVDATABASE* db) {
     if (rc == 0) rc = header->backColor.Int(CLR_PALEGRAY_INDEX);
     if (rc == 0) rc = header->AddStatic(&c, "Title", 20, 8, 300, 26, "Customers");
     if (rc == 0) rc = c->fontSize.Int(14);
+    // The sample's guided tour, the macro of that name.
+    if (rc == 0) rc = header->AddButton(&c, "Tour", 420, 6, 110, 28, "~Tour");
+    if (rc == 0) rc = c->onPush.Str("Tour");
+    if (rc == 0) rc = c->statusBarText.Str("Runs the macro Tour");
 
     if (rc == 0) rc = LabelledEntry(detail, c, "Number:", "CustomerID", 10, 80, 0);
     if (rc == 0) rc = LabelledEntry(detail, c, "Name:", "Name", 40, 240, 30);

@@ -259,6 +259,9 @@ long KVFORM::Requery() {
     newRecord = modified = 0;
     firstShown = currentRecord = 1;
     if (activeSection) activeSection->currentControl = nullptr;
+    // The continuous view's rows show the records the source holds now.
+    if (view == FORM_VIEW_CONTINUOUS && rowsShown > 0)
+        if (long rc = ShowRows()) return rc;
     return FirstRecord();
 }
 
