@@ -118,7 +118,7 @@ long CustomersForm(KVDATABASE* db) {
     if (rc == 0) rc = detail->AddStatic(&c, "Active label", 412, 110, 120, 18, "Active customer");
     if (rc == 0) rc = c->fontWeight.Int(5);
     if (rc == 0) rc = detail->AddToggleButton(&c, "Preferred", 390, 136, 140, 24, "Preferred", "");
-    if (rc == 0) rc = detail->AddSpinButton(&c, "Discount", 390, 170, 70, 22);
+    if (rc == 0) rc = detail->AddSpinButton(&c, "Discount", 390, 164, 70, 22);
     if (rc == 0) rc = c->defaultValue.Str("0");
     if (rc == 0) rc = c->statusBarText.Str("Discount in percent");
     if (rc == 0) rc = detail->AddListBox(&c, "Products", 20, 190, 200, 70);
