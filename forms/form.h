@@ -429,6 +429,7 @@ public:
     KVWINDOW recordNumberField;           // the navigation controls' record number
     KVBUTTON navButtons[5];               // "<<", "<", ">", ">>", "+"
     KVWINDOW navLabel;                    // "Record:"
+    KVWINDOW navScrollBar;                // the horizontal scroll bar right of the navigation controls
     long windowCreated = 0;               // set once CreateWindow has finished
     long busy = 0;                        // record moves, writes and events under way; the form is not closed meanwhile
     long typesOnlyPass = 0;               // set while OpenSource types the controls

@@ -20,6 +20,7 @@
 #include "platform/gpi/gpi.h"
 #include "platform/pm/controls.h"
 #include "platform/pm/pmclasses.h"
+#include "platform/pm/pmerror.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/frame.h"
 #include "platform/pm/msgbox.h"
@@ -70,6 +71,11 @@ bool IsDatabaseCommand(USHORT command) {
     return (command >= 123 && command <= 129) || (command >= 149 && command <= 151) || command == 155 ||
            command == 267 || (command >= 280 && command <= 283) || command == 292;
 }
+// The window icons (pointer resources) of forms and of the datasheets of
+// tables and queries.
+constexpr ULONG FORM_ICON_TABLE = 103;
+constexpr ULONG FORM_ICON_QUERY = 104;
+constexpr ULONG FORM_ICON_FORM = 105;
 // A line of the single view's scrolling, in pixels.
 constexpr long kScrollLine = 25;
 // Posted by Open: the subform windows are made once the form shows.
@@ -299,6 +305,19 @@ long KVFORM::CreateWindow(HWND owner) {
         const ULONG black = static_cast<ULONG>(CLR_BLACK), white = static_cast<ULONG>(CLR_WHITE);
         if (rc == 0) rc = navLabel.SetPresParam(PP_FOREGROUNDCOLORINDEX, sizeof black, &black);
         if (rc == 0) rc = navLabel.SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof white, &white);
+        // The horizontal scroll bar takes the rest of the row; the form view
+        // never scrolls sideways, so it has nothing to move.
+        if (rc == 0 && (scrollBars.Int() & 1))
+            rc = navScrollBar.Create(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_HORZ, 0, 0, 0, kNavHeight, 0, hwnd);
+        if (rc == 0 && navScrollBar.hwnd) navScrollBar.SendMsg(SBM_SETSCROLLBAR, 0, pm::MPFromShorts(0, 0));
+    }
+    // The window icon of the kind shown: a form, or a table's or query's datasheet.
+    if (rc == 0 && application && titleBar.Int() && systemMenu.Int()) {
+        const KVAPPOBJECT* shown = this->owner && this->owner != this ? this->owner : nullptr;
+        const ULONG icon = shown && shown->GetType() == OBJECT_TABLE   ? FORM_ICON_TABLE
+                           : shown && shown->GetType() == OBJECT_QUERY ? FORM_ICON_QUERY
+                                                                      : FORM_ICON_FORM;
+        if (HPOINTER pointer = application->GetPointer(icon)) frame->SendMsg(WM_SETICON, pointer, 0);
     }
     if (rc == 0) rc = Layout();
     if (rc == 0) {
@@ -390,6 +409,7 @@ long KVFORM::Layout() {
         place(navButtons[2], kNavButton);
         place(navButtons[3], kNavButton);
         place(navButtons[4], kNavButton);
+        place(navScrollBar, std::max(0L, cx - x));
     }
     long y = 0;
     KVGLISTITEM* s = sections.First();
@@ -518,6 +538,18 @@ long KVFORM::PrepareClose(bool askSave) {
 void KVFORM::CloseWindows() {
     if (CloseSource() != 0) ShowError("Error closing form source.");
     if (frame && frame->hwnd) frame->Destroy();
+    // The toolkit's own controls went with the frame without telling their
+    // objects; a form shown again must not reach them by their old handles.
+    auto forget = [](KVWINDOW& w) {
+        if (w.hwnd && !pm::IsWindow(w.hwnd)) w.hwnd = 0;
+    };
+    forget(navLabel);
+    forget(recordNumberField);
+    forget(navScrollBar);
+    for (KVGLISTITEM* s = sections.First(); s; s = s->next)
+        for (KVGLISTITEM* i = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); i; i = i->next)
+            forget(*KVLIST<KVFORMCTL>::DataOf(i)->FormWindow());
+    pm::DiscardLastError();
     if (type == OBJECT_FORM) RunEvent(FORM_EVENT_AFTERCLOSE);
 }
 

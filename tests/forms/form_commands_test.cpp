@@ -324,3 +324,31 @@ TEST_F(FormCommandsTest, ViewSwitchesCloseTheWindowAndKeepTheForm) {
     }
     boxes.boxes.clear();
 }
+
+// With a horizontal scroll bar in Scroll bars, the bar takes the rest of the
+// navigation row right of "+"; without one the row ends at "+".
+TEST_F(FormCommandsTest, TheNavigationRowEndsInAHorizontalScrollBar) {
+    for (long bars : {3L, 2L}) {
+        SCOPED_TRACE(bars);
+        Build();
+        form->scrollBars.Int(bars);
+        Open();
+        RECTL client = {}, plus = {};
+        form->QueryRect(&client);
+        pm::QueryWindowRect(form->navButtons[4].hwnd, &plus);
+        pm::MapWindowPoints(form->navButtons[4].hwnd, form->hwnd, reinterpret_cast<POINTL*>(&plus), 2);
+        if (bars & 1) {
+            ASSERT_NE(0u, form->navScrollBar.hwnd);
+            RECTL bar = {};
+            pm::QueryWindowRect(form->navScrollBar.hwnd, &bar);
+            pm::MapWindowPoints(form->navScrollBar.hwnd, form->hwnd, reinterpret_cast<POINTL*>(&bar), 2);
+            EXPECT_EQ(plus.xRight, bar.xLeft);
+            EXPECT_EQ(client.xRight, bar.xRight);
+            EXPECT_EQ(plus.yBottom, bar.yBottom);
+        } else {
+            EXPECT_EQ(0u, form->navScrollBar.hwnd);
+        }
+        pm::SendMsg(form->hwnd, WM_CLOSE, 0, 0);
+        form = nullptr;
+    }
+}
