@@ -7,8 +7,8 @@
 // which the sections are laid out.
 //
 // Not handled yet: the spreadsheet view (a form whose view is the
-// spreadsheet is refused with a message), find, focus to the next and
-// previous section (F6, Shift+F6), Save and Save As of a query datasheet.
+// spreadsheet is refused with a message), find, Save and Save As of a query
+// datasheet.
 #include <algorithm>
 #include <string>
 
@@ -61,6 +61,10 @@ constexpr USHORT CMD_BOTTOM = 171;
 constexpr USHORT CMD_PAGEUP = 174;
 constexpr USHORT CMD_PAGEDOWN = 175;
 constexpr USHORT CMD_SAVEAS = 183;
+constexpr USHORT CMD_NEXTSECTION = 158;
+constexpr USHORT CMD_PREVSECTION = 160;
+constexpr USHORT CMD_TABBACKWARD = 287;
+constexpr USHORT CMD_TABFORWARD = 288;
 constexpr USHORT CMD_DESIGN = 191;
 constexpr USHORT CMD_SPREADSHEET = 193;
 
@@ -718,6 +722,19 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         BUSY busyNow(this);
         switch (command) {
         case CMD_CLOSEFORM: PostMsg(WM_CLOSE); return 0;
+        case CMD_NEXTSECTION:
+            if (activeSection) Report(activeSection->FocusNextSection(), "Error moving to next section.");
+            return 0;
+        case CMD_PREVSECTION:
+            if (activeSection) Report(activeSection->FocusPrevSection(), "Error moving to previous section.");
+            return 0;
+        case CMD_TABFORWARD:
+            if (activeSection) Report(activeSection->TabForward(), "Error moving to next control from subform.");
+            return 0;
+        case CMD_TABBACKWARD:
+            if (activeSection)
+                Report(activeSection->TabBackward(), "Error moving to previous control from subform.");
+            return 0;
         case CMD_FIRSTRECORD: Report(FirstRecord(), "Error going to first record"); return 0;
         case CMD_LASTRECORD: Report(LastRecord(), "Error going to last record"); return 0;
         case CMD_NEXTRECORD: Report(NextRecord(), "Error going to next record"); return 0;

@@ -234,3 +234,31 @@ TEST_F(SampleFormTest, TheTourButtonRunsTheMacro) {
     EXPECT_EQ("Welcome to the sample application.", boxes.boxes.front().text);
     EXPECT_EQ("Tour", boxes.boxes.front().caption);
 }
+
+// F6 and Shift+F6 move between the sections that have tab stops (the
+// footer has none); Ctrl+Tab in the orders subform leaves it for the
+// customer form.
+TEST_F(SampleFormTest, SectionKeysAndCtrlTabMoveBetweenSectionsAndForms) {
+    OpenCustomers();
+    KVFORMSECTION* detail = Control("Name")->section;
+    ASSERT_EQ(detail, form->activeSection);
+    Command(158);   // F6
+    EXPECT_EQ(Control("Tour"), form->activeSection->currentControl);
+    Command(160);   // Shift+F6: back round to the Detail section's last tab stop
+    EXPECT_EQ(detail, form->activeSection);
+    Command(158);
+    Command(158);   // from the header on to the Detail section's first
+    EXPECT_EQ(Control("CustomerID"), form->activeSection->currentControl);
+
+    KVFORM* sub = Control("Orders")->subform;
+    ASSERT_NE(nullptr, sub);
+    ASSERT_NE(nullptr, sub->activeSection);
+    pm::SendMsg(sub->hwnd, WM_COMMAND, pm::MPFromShorts(288, 0), 0);   // Ctrl+Tab
+    Pump();
+    // The orders are the Detail section's last control: the walk goes on to
+    // the next customer's first control, as Tab from the last control does.
+    EXPECT_EQ(Control("CustomerID"), form->activeSection->currentControl);
+    EXPECT_EQ(2, form->currentRecord);
+    EXPECT_EQ((std::vector<std::string>{"1003"}), SubformOrders());
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+}
