@@ -273,6 +273,8 @@ public:
     long DropData(KVDATABASE* db, const char* name, const KVSTRING& record, long ask) override;
     long PreparePaste(KVDATABASE* db, KVSTRING& record) override;
     void UndoPaste(KVDATABASE* db, const KVSTRING& record) override;
+    // Attaching a table (data/attach.h).
+    long Dialog(KVDATABASE* db) override;
 };
 // Plugs the tables' module into the object store (once; the module lives
 // for the program).

@@ -8,6 +8,7 @@
 #include "data/tabled.h"
 
 #include <new>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,16 +61,6 @@ KVTABLEVIEWER g_viewer = nullptr;
 long WholeNumber(const KVSTRING& text) {
     KVNUMBER n(text.Str());
     return n.IsNull() ? 0 : n.Int();
-}
-
-// The commands the designer hands to the database window.
-bool ApplicationCommand(USHORT command) {
-    switch (command) {
-    case 123: case 124: case 125: case 126: case 127: case 128: case 129:
-    case 149: case 150: case 151: case 155: case 267: case 280: case 281: case 282: case 283: case 292:
-        return true;
-    default: return false;
-    }
 }
 
 // Rows of text that the grid fills from: the values of one row.
@@ -562,6 +553,18 @@ long KVTABLEDESIGNER::UpdateTable() {
     };
 
     cols.RemoveEmptyRows();
+    // A row cut and pasted again (to put the column elsewhere) has lost its
+    // link; it takes back the old definition of its name that no other row
+    // links to, so that its data is converted and not dropped.
+    std::set<KVCOLUMN*> linked, taken;
+    for (long row = 0; row < cols.rows.Count(); ++row) {
+        long data = 0;
+        ROWVALUES probe;
+        if (cols.GetRow(row, probe.pointers, TABLECELL_COUNT, &data) == 0 && data &&
+            oldColumns.Find(reinterpret_cast<KVCOLUMN*>(data)))
+            linked.insert(reinterpret_cast<KVCOLUMN*>(data));
+    }
+    ClearError();
     ROWVALUES v;
     long rc = 0;
     for (long row = 0;; ++row) {
@@ -601,6 +604,15 @@ long KVTABLEDESIGNER::UpdateTable() {
         // The previous attributes come from the column the row was loaded
         // from, if that is one of the old definitions.
         KVCOLUMN* before = reinterpret_cast<KVCOLUMN*>(data);
+        if (!before || !oldColumns.Find(before)) {
+            before = nullptr;
+            for (KVGLISTITEM* i = oldColumns.First(); i && !before; i = i->next) {
+                KVCOLUMN* old = KVLIST<KVCOLUMN>::DataOf(i);
+                if (!linked.count(old) && !taken.count(old) && old->name.IComp(v.cells[TABLECELL_NAME].Str()) == 0)
+                    before = old;
+            }
+        }
+        if (before) taken.insert(before);
         if (before && oldColumns.Find(before)) {
             made->prevType.Copy(before->prevType);
             made->prevLength.Copy(before->prevLength);
@@ -842,7 +854,7 @@ MRESULT KVTABLEDESIGNER::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         case CMD_SPREADSHEET: ViewData(); return 0;
         default: break;
         }
-        if (ApplicationCommand(command)) {
+        if (IsApplicationCommand(command)) {
             KVDATABASE* db = table->GetDatabase();
             if (db && db->dbWindow.hwnd) return pm::SendMsg(db->dbWindow.hwnd, msg, mp1, mp2);
             return 0;

@@ -17,6 +17,7 @@
 #include "foundation/errors.h"
 #include "foundation/utility.h"
 #include "forms/form.h"
+#include "forms/printjob.h"
 #include "platform/gpi/gpi.h"
 #include "platform/pm/controls.h"
 #include "platform/pm/pmclasses.h"
@@ -124,8 +125,8 @@ void Report(long rc, const char* message) {
 class KVSTANDARDFORMVIEWS : public KVFORMVIEWS {
 public:
     long Display(KVFORM* form) override { return form->Display(); }
-    long Preview(KVFORM*) override { return SetErrorText("Print preview is not available in this version."); }
-    long Print(KVFORM*, long) override { return SetErrorText("Printing is not available in this version."); }
+    long Preview(KVFORM* form) override { return PreviewForm(form); }
+    long Print(KVFORM* form, long ask) override { return PrintForm(form, ask); }
     long CreateDesigner(KVFORM* form) override {
         return SetErrorText("The %s designer is not available in this version.", KindWord(form->GetType()));
     }

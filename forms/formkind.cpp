@@ -9,6 +9,7 @@
 // so that no damaged clipboard text lands in the application file.
 #include "foundation/errors.h"
 #include "forms/form.h"
+#include "forms/quicklayout.h"
 #include "shell/database.h"
 
 namespace {
@@ -21,13 +22,9 @@ class KVFORMKIND : public KVOBJECTKIND {
 public:
     explicit KVFORMKIND(long kind) : KVOBJECTKIND(kind) {}
 
+    // The New Form / New Report dialog, then a quick or blank layout.
     long DesignNew(KVDATABASE* db, const char* recordSource) override {
-        KVFORM* form = nullptr;
-        if (long rc = KVFORM::New(&form, "", kind == OBJECT_REPORT, db)) return rc;
-        long rc = form->source.Str(recordSource);
-        if (rc == 0) rc = form->Design();
-        if (rc) DiscardForm(form);
-        return rc;
+        return kind == OBJECT_REPORT ? DesignNewReport(db, recordSource) : DesignNewForm(db, recordSource);
     }
 
     long Open(KVDATABASE* db, const char* name) override {

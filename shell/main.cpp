@@ -21,6 +21,8 @@
 #include "data/db.h"
 #include "data/eval.h"
 #include "data/query.h"
+#include "data/queryd.h"
+#include "data/querykind.h"
 #include "data/table.h"
 #include "foundation/errors.h"
 #include "forms/form.h"
@@ -63,6 +65,8 @@ int main(int argc, char* argv[]) {
     SetDeveloperTest(108, RunTestDBTiming);
     SetDeveloperTest(106, TestTable);
     RegisterTableKind();
+    RegisterQueryDesigner();
+    RegisterQueryKind();
     SetMacroEvaluator(EvaluateMacroRow);
     InstallFormKinds();
     SetSampleObjectMaker(AddSampleForms);
