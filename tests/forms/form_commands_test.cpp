@@ -18,6 +18,7 @@
 #include "platform/pm/pmwin.h"
 #include "shell/database.h"
 #include "tests/forms/memsource.h"
+#include "tests/shell/database_fixture.h"
 #include "tests/foundation/inputtest.h"
 #include "tests/support/boxrecorder.h"
 #include "tests/support/testsupport.h"
@@ -139,17 +140,7 @@ protected:
         return t.Str();
     }
     // Answers the name dialog with name and Yes (null: Cancel).
-    void AnswerName(const char* name) {
-        pm::SetDialogResponder([name](HWND dlg, ULONG id) {
-            if (id != DLG_OBJECTNAME_YESNO) return;
-            if (!name) {
-                pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(DID_CANCEL, 0), 0);
-                return;
-            }
-            pm::SetDlgItemText(dlg, DID_OBJECTNAME_ENTRY, name);
-            pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(MBID_YES, 0), 0);
-        });
-    }
+    void AnswerName(const char* name) { dbtest::AnswerSaveAsName(name); }
     std::string Stored(const char* name) {
         KVSTRING rec;
         if (db->FindObject(OBJECT_FORM, name, rec)) {
