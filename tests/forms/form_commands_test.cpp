@@ -19,7 +19,7 @@
 #include "shell/database.h"
 #include "tests/forms/memsource.h"
 #include "tests/shell/database_fixture.h"
-#include "tests/foundation/inputtest.h"
+#include "tests/forms/forminput.h"
 #include "tests/support/boxrecorder.h"
 #include "tests/support/testsupport.h"
 
@@ -66,10 +66,10 @@ public:
     bool refuseDesign = false;
 };
 
-class FormCommandsTest : public kvtest::InputTest {
+class FormCommandsTest : public FormInputTest {
 protected:
     void SetUp() override {
-        kvtest::InputTest::SetUp();
+        FormInputTest::SetUp();
         path = dir.file("APP.TBY");
         ASSERT_EQ(0, KVDATABASE::Create(path.c_str(), "Sales", "")) << GetErrorText();
         ASSERT_EQ(0, KVDATABASE::Open(&db, path.c_str())) << GetErrorText();
@@ -93,7 +93,7 @@ protected:
         SetFormViews(nullptr);
         db->file.Close();
         delete db;
-        kvtest::InputTest::TearDown();
+        FormInputTest::TearDown();
     }
     void Build() {
         ASSERT_EQ(0, KVFORM::New(&form, "Things", 0, db)) << GetErrorText();
@@ -125,11 +125,6 @@ protected:
     void Current(KVFORMCTL* c) {
         ASSERT_EQ(0, c->section->SetCurrentControl(c)) << GetErrorText();
         Pump();
-    }
-    std::string Shown(KVFORMCTL* c) {
-        KVSTRING t;
-        c->FormWindow()->GetText(t);
-        return t.Str();
     }
     std::string ClipboardText() {
         KVSTRING t;

@@ -21,9 +21,11 @@
 #include "shell/function.h"
 #include "shell/macro.h"
 #include "shell/sample.h"
-#include "tests/foundation/inputtest.h"
+#include "tests/forms/forminput.h"
 #include "tests/support/boxrecorder.h"
 #include "tests/support/testsupport.h"
+
+using namespace formtest;
 
 namespace {
 
@@ -33,10 +35,10 @@ long EvaluateRow(const char* text, KVSTRING& result, long& type, void* context, 
     return Evaluate(text, result, type, context, resolver, 0);
 }
 
-class SampleFormTest : public kvtest::InputTest {
+class SampleFormTest : public FormInputTest {
 protected:
     void SetUp() override {
-        kvtest::InputTest::SetUp();
+        FormInputTest::SetUp();
         ASSERT_EQ(0, mgr.Init()) << GetErrorText();
         ASSERT_EQ(0, RegisterBuiltinFunctions()) << GetErrorText();
         previousEvaluator = SetMacroEvaluator(EvaluateRow);
@@ -59,7 +61,7 @@ protected:
         SetMacroEvaluator(previousEvaluator);
         db->file.Close();
         delete db;
-        kvtest::InputTest::TearDown();
+        FormInputTest::TearDown();
     }
     // The sample's Customers form, shown with its subform.
     void OpenCustomers() {
@@ -72,11 +74,6 @@ protected:
         KVFORMCTL* c = nullptr;
         EXPECT_EQ(0, form->FindControl(&c, name)) << name;
         return c;
-    }
-    static std::string Shown(KVFORMCTL* c) {
-        KVSTRING t;
-        c->FormWindow()->GetText(t);
-        return t.Str();
     }
     // The order numbers the subform's rows show, top down.
     std::vector<std::string> SubformOrders() {
@@ -95,13 +92,6 @@ protected:
     void Command(USHORT command) {
         pm::SendMsg(form->hwnd, WM_COMMAND, pm::MPFromShorts(command, 0), 0);
         Pump();
-    }
-    void TypeInto(KVFORMCTL* c, const std::string& text) {
-        c->FormWindow()->SetFocus();
-        Pump();
-        Key(VK_END);
-        for (int i = 0; i < 40; ++i) Key(VK_BACKSPACE);
-        if (!text.empty()) Type(text);
     }
     // One value read through a fresh query of the application file.
     std::string ReadBack(const std::string& select, const char* column) {
