@@ -340,9 +340,15 @@ public:
     // Before close; non-zero keeps the form open.  With askSave the changed
     // design is offered for saving between the two.
     long PrepareClose(bool askSave);
-    // Close's second half: the record source closed, the frame destroyed,
-    // After close run.
+    // Close's second half, depth first over the subforms: the record source
+    // closed, the frame destroyed, After close run.
     void CloseWindows();
+    // Deletes the loaded subforms, depth first, each giving up its design
+    // lock; their controls keep none (the next open loads them afresh).
+    void DeleteSubforms();
+    // True while the form or one of its subforms runs an event or moves
+    // between records.
+    bool Busy();
 
     // ---- The clipboard (form_clipboard.cpp) -------------------------------------
     // The current control of the active section while no records are

@@ -540,7 +540,40 @@ long KVFORM::PrepareClose(bool askSave) {
     return 0;
 }
 
+namespace {
+
+// Calls what for the loaded subform of every subform control.
+template <class WHAT>
+void EachSubform(KVFORM* form, WHAT what) {
+    for (KVGLISTITEM* s = form->sections.First(); s; s = s->next)
+        for (KVGLISTITEM* i = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); i; i = i->next)
+            if (KVFORMCTL* c = KVLIST<KVFORMCTL>::DataOf(i); c->subform) what(c);
+}
+
+} // namespace
+
+bool KVFORM::Busy() {
+    bool any = busy != 0;
+    EachSubform(this, [&](KVFORMCTL* c) { any = any || c->subform->Busy(); });
+    return any;
+}
+
+void KVFORM::DeleteSubforms() {
+    EachSubform(this, [](KVFORMCTL* c) {
+        KVFORM* sub = c->subform;
+        sub->DeleteSubforms();
+        if (sub->designLocked && sub->database && sub->GetRecNum()) {
+            sub->database->UnlockObject(sub->GetRecNum());
+            sub->designLocked = 0;
+        }
+        c->subform = nullptr;
+        delete sub;
+    });
+}
+
 void KVFORM::CloseWindows() {
+    // The subforms first, depth first.
+    EachSubform(this, [](KVFORMCTL* c) { c->subform->CloseWindows(); });
     if (CloseSource() != 0) ShowError("Error closing form source.");
     if (frame && frame->hwnd) frame->Destroy();
     // The toolkit's own controls went with the frame without telling their
@@ -551,9 +584,14 @@ void KVFORM::CloseWindows() {
     forget(navLabel);
     forget(recordNumberField);
     forget(navScrollBar);
-    for (KVGLISTITEM* s = sections.First(); s; s = s->next)
-        for (KVGLISTITEM* i = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); i; i = i->next)
+    for (KVGLISTITEM* s = sections.First(); s; s = s->next) {
+        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
+        // No control is current without a window: the next open starts
+        // afresh rather than committing what an empty new window holds.
+        section->currentControl = nullptr;
+        for (KVGLISTITEM* i = section->controls.First(); i; i = i->next)
             forget(*KVLIST<KVFORMCTL>::DataOf(i)->FormWindow());
+    }
     pm::DiscardLastError();
     if (type == OBJECT_FORM) RunEvent(FORM_EVENT_AFTERCLOSE);
 }
@@ -562,6 +600,7 @@ long KVFORM::Close() {
     if (parentForm) return parentForm->Close();
     if (long rc = PrepareClose(true)) return rc;
     CloseWindows();
+    DeleteSubforms();
     return 0;
 }
 
@@ -600,10 +639,13 @@ long KVFORM::SaveAs() {
 }
 
 long KVFORM::SwitchToDesign() {
-    if (parentForm) return parentForm->SwitchToDesign();
+    // A subform asks its parent once its own message is over: the switch
+    // deletes it.
+    if (parentForm) return parentForm->PostMsg(WM_COMMAND, pm::MPFromShorts(CMD_DESIGN, 0));
     const long keptChanged = changed;
     if (long rc = PrepareClose(false)) return rc;
     CloseWindows();
+    DeleteSubforms();
     KVAPPOBJECT* target = owner ? owner : this;
     long rc = target->Design();
     if (rc) {
@@ -615,11 +657,12 @@ long KVFORM::SwitchToDesign() {
 }
 
 long KVFORM::SwitchToSpreadsheet() {
-    if (parentForm) return parentForm->SwitchToSpreadsheet();
+    if (parentForm) return parentForm->PostMsg(WM_COMMAND, pm::MPFromShorts(CMD_SPREADSHEET, 0));
     if (view == FORM_VIEW_SPREADSHEET) return 0;
     const long keptChanged = changed;
     if (long rc = PrepareClose(false)) return rc;
     CloseWindows();
+    DeleteSubforms();
     const long formView = view;
     view = FORM_VIEW_SPREADSHEET;
     if (Display() != 0) {
@@ -704,8 +747,14 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             }
         return 0;
     case WM_CLOSE: {
-        if (parentForm) return parentForm->SendMsg(WM_CLOSE, 0, 0), 0;
-        if (busy) {
+        if (parentForm) {
+            // The parent deletes this subform when it closes.
+            KVFORM* parent = parentForm;
+            MRESULT reply = 0;
+            parent->SendMsg(WM_CLOSE, 0, 0, &reply);
+            return reply;
+        }
+        if (Busy()) {
             ShowMessageF(MB_OK | MB_WARNING | MB_MOVEABLE, nullptr,
                          "%s '%s' is busy and cannot be closed now.", TypeName(), GetName());
             return 1;

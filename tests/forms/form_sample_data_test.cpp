@@ -252,3 +252,4 @@ TEST_F(SampleFormTest, SectionKeysAndCtrlTabMoveBetweenSectionsAndForms) {
     EXPECT_EQ((std::vector<std::string>{"1003"}), SubformOrders());
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
 }
+
