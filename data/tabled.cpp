@@ -88,6 +88,11 @@ long ValidateDecimalPlaces(KVSTRING& value) {
 
 void SetTableViewer(KVTABLEVIEWER viewer) { g_viewer = viewer; }
 
+long KVTABLEKIND::Open(KVDATABASE* db, const char* name) {
+    if (!g_viewer) return SetErrorText("Table datasheets are not available in this version.");
+    return g_viewer(db, name);
+}
+
 // ---------------------------------------------------------------------------
 // The Table page
 // ---------------------------------------------------------------------------

@@ -9,6 +9,10 @@
 // so that no damaged clipboard text lands in the application file.
 #include "foundation/errors.h"
 #include "forms/form.h"
+#include "forms/datasheet.h"
+#include "forms/formdesigner.h"
+#include "data/querykind.h"
+#include "data/tabled.h"
 #include "forms/quicklayout.h"
 #include "shell/database.h"
 
@@ -70,13 +74,18 @@ KVFORMKIND g_reportKind(OBJECT_REPORT);
 } // namespace
 
 void InstallFormKinds() {
-    if (!FormViews()) SetFormViews(StandardFormViews());
+    if (!FormViews()) SetFormViews(DesignerFormViews(StandardFormViews()));
+    SetTableViewer(&OpenTableDatasheet);
+    SetQueryDatasheet(&ShowQueryDatasheet);
     SetObjectKind(OBJECT_FORM, &g_formKind);
     SetObjectKind(OBJECT_REPORT, &g_reportKind);
 }
 
 void RemoveFormKinds() {
-    if (FormViews() == StandardFormViews()) SetFormViews(nullptr);
+    SetTableViewer(nullptr);
+    SetQueryDatasheet(nullptr);
+    if (FormViews() == StandardFormViews() || FormViews() == DesignerFormViews(StandardFormViews()))
+        SetFormViews(nullptr);
     SetObjectKind(OBJECT_FORM, nullptr);
     SetObjectKind(OBJECT_REPORT, nullptr);
 }

@@ -26,6 +26,7 @@
 #include "data/table.h"
 #include "foundation/errors.h"
 #include "forms/form.h"
+#include "forms/formdesigner_tools.h"
 #include "forms/query_source.h"
 #include "platform/pm/pmsys.h"
 #include "resources/resources.h"
@@ -69,6 +70,7 @@ int main(int argc, char* argv[]) {
     RegisterQueryKind();
     SetMacroEvaluator(EvaluateMacroRow);
     InstallFormKinds();
+    InstallDesignToolWindows();
     SetSampleObjectMaker(AddSampleForms);
     try {
         // Without a file named, the sample application.

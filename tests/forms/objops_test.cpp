@@ -90,9 +90,9 @@ protected:
 TEST_F(ObjectOpsTest, EachKindOpensDesignsAndClosesFromTheDatabaseWindow) {
     // Claim: Design on the Tables and Macros pages opens their designers,
     // Open on the Forms page the form view and on the Macros page a run;
-    // CloseObject closes each window again; what is not built yet (tables'
-    // and queries' datasheets, the form and report designers, print
-    // preview) fails under the window's message and opens nothing.
+    // CloseObject closes each window again, the form designer's too; what
+    // is not built yet (tables' and queries' datasheets) fails under the
+    // window's message and opens nothing.
     struct {
         long kind;
         ULONG button;
@@ -104,8 +104,7 @@ TEST_F(ObjectOpsTest, EachKindOpensDesignsAndClosesFromTheDatabaseWindow) {
         {OBJECT_MACRO, DBPAGE_DESIGN, "Greet", "Macro: Greet", ""},
         {OBJECT_FORM, DBPAGE_OPEN, "Item card", "Item card", ""},
         {OBJECT_MACRO, DBPAGE_OPEN, "Greet", "", "Msg(\"Hello\")"},
-        {OBJECT_FORM, DBPAGE_DESIGN, "Item card", "",
-         "Error opening form 'Item card' in design view.\n\nThe form designer is not available in this version."},
+        {OBJECT_FORM, DBPAGE_DESIGN, "Item card", "Form: Item card", ""},
         {OBJECT_TABLE, DBPAGE_OPEN, "Items", "", "Error opening table 'Items'."},
     };
     for (const auto& c : cases) {
