@@ -295,6 +295,8 @@ long KVFORM::CreateWindow(HWND owner) {
     if (maxButton.Int()) flags |= FCF_MAXBUTTON;
     if (moveWithOwner.Int()) flags |= FCF_NOMOVEWITHOWNER;
     if (scrollBars.Int() & 2) flags |= FCF_VERTSCROLL;
+    // The spreadsheet view scrolls its rows and columns.
+    if (view == FORM_VIEW_SPREADSHEET) flags |= FCF_VERTSCROLL | FCF_HORZSCROLL;
     const std::string caption = title.IsNull() ? "Form: " + std::string(GetName()) : title.Str();
     const long cx = width.Int() > 0 ? UnitsToPx(width.Int(), false) : 480;
     const long cy = height.Int() > 0 ? UnitsToPx(height.Int(), true) : 360;
@@ -707,6 +709,9 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (application && msg != WM_DESTROY && application->SetActiveObject(this) != 0) ClearError();
     switch (msg) {
     case WM_PAINT: PaintClient(this); return 0;
+    case WM_HSCROLL:
+        if (view == FORM_VIEW_SPREADSHEET && grid.hwnd) grid.SendMsg(WM_HSCROLL, mp1, mp2);
+        return 0;
     case WM_VSCROLL: {
         if (view == FORM_VIEW_SPREADSHEET && grid.hwnd) return grid.SendMsg(WM_VSCROLL, mp1, mp2), 0;
         const USHORT how = pm::HiUShort(mp2);

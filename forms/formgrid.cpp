@@ -364,6 +364,7 @@ long KVFORMGRID::Paint() {
         if (form->recordSource->MoveTo(form->currentRecord)) ClearError();
     }
     UpdateVertScroll();
+    UpdateHorzScroll();
     PositionEditor();
     return 0;
 }
@@ -415,6 +416,202 @@ long KVFORMGRID::UpdateVertScroll() {
     pm::SendMsg(bar, SBM_SETSCROLLBAR, static_cast<MPARAM>(form->firstShown), pm::MPFromShorts(1, static_cast<USHORT>(last)));
     pm::SendMsg(bar, SBM_SETTHUMBSIZE,
                 pm::MPFromShorts(static_cast<USHORT>(rows - 1), static_cast<USHORT>(recordCount + 1)), 0);
+    return 0;
+}
+
+long KVFORMGRID::ViewWidth() const {
+    RECTL r = {};
+    const_cast<KVFORMGRID*>(this)->QueryRect(&r);
+    return r.xRight - r.xLeft;
+}
+
+long KVFORMGRID::ViewHeight() const {
+    RECTL r = {};
+    const_cast<KVFORMGRID*>(this)->QueryRect(&r);
+    return r.yTop - r.yBottom;
+}
+
+long KVFORMGRID::ScrollToColumn(long k) {
+    const long count = ColumnCount();
+    if (k == firstColumn || k < 0 || k >= count) return 0;
+    const long dx = ColumnOffset(firstColumn) - ColumnOffset(k);
+    RECTL area = {static_cast<int32_t>(SELECTOR_WIDTH), 0, static_cast<int32_t>(ViewWidth()),
+                  static_cast<int32_t>(ViewHeight())};
+    if (area.xRight > area.xLeft) pm::ScrollWindow(hwnd, dx, 0, &area);
+    firstColumn = k;
+    return PositionEditor();
+}
+
+long KVFORMGRID::UpdateHorzScroll() {
+    const std::vector<KVFORMCTL*> columns = Columns();
+    const long v = ViewWidth() - SELECTOR_WIDTH;
+    long s = 0;
+    for (KVFORMCTL* c : columns) s += ColumnWidth(c);
+    if (v >= s && firstColumn > 0) ScrollToColumn(0);
+    HWND bar = form->frame && form->frame->hwnd ? pm::WindowFromID(form->frame->hwnd, FID_HORZSCROLL) : NULLHANDLE;
+    if (!bar) return 0;
+    const long last = std::max(0L, static_cast<long>(columns.size()) - 1);
+    pm::SendMsg(bar, SBM_SETSCROLLBAR, static_cast<MPARAM>(firstColumn), pm::MPFromShorts(0, static_cast<USHORT>(last)));
+    pm::SendMsg(bar, SBM_SETTHUMBSIZE,
+                pm::MPFromShorts(static_cast<USHORT>(std::clamp(v, 0L, 32767L)), static_cast<USHORT>(std::min(s, 32767L))), 0);
+    return 0;
+}
+
+void KVFORMGRID::InvalidateRecords(long a, long b) {
+    if (rowHeight <= 0) return;
+    const long lo = std::min(a, b) - form->firstShown, hi = std::max(a, b) - form->firstShown;
+    const long rows = RowsConsidered();
+    if (hi < 0 || lo >= rows) return;
+    RECTL band = Band((std::max(lo, 0L) + 1) * rowHeight, (std::min(hi, rows) + 2) * rowHeight - 1, 0, ViewWidth() - 1);
+    Invalidate(&band, FALSE);
+}
+
+void KVFORMGRID::ClearSelection() {
+    if (!form->selStart && !form->selEnd) return;
+    InvalidateRecords(form->selStart ? form->selStart : form->selEnd, form->selEnd ? form->selEnd : form->selStart);
+    form->selStart = form->selEnd = 0;
+}
+
+// ---------------------------------------------------------------------------
+// The mouse
+// ---------------------------------------------------------------------------
+
+long KVFORMGRID::RecordAt(long y) const { return form->firstShown + y / rowHeight - 1; }
+
+void KVFORMGRID::DrawDragLine() {
+    HPS hps = nullptr;
+    if (GetPS(&hps)) {
+        ClearError();
+        return;
+    }
+    RECTL line = {static_cast<int32_t>(resizeX), 0, static_cast<int32_t>(resizeX + 1), static_cast<int32_t>(ViewHeight())};
+    gpi::InvertRect(hps, line);
+    ReleasePS(hps);
+}
+
+KVFORMCTL* KVFORMGRID::SizingColumnAt(long x) const {
+    const std::vector<KVFORMCTL*> columns = Columns();
+    for (long k = firstColumn; k < static_cast<long>(columns.size()); ++k) {
+        const long offset = ColumnOffset(k), w = ColumnWidth(columns[k]);
+        if (x < offset || x >= offset + w) continue;
+        if (x >= offset + w - 4) return columns[k];
+        if (x - offset < 4 && k > 0 && k > firstColumn) return columns[k - 1];
+        return nullptr;
+    }
+    return nullptr;
+}
+
+MRESULT KVFORMGRID::ButtonDown(long x, long y, unsigned short flags) {
+    if (KVFORMCTL* c = CurrentControl())
+        if (c->GridWindow()->hwnd) c->GridWindow()->SetFocus();
+    if (rowHeight <= 0) return 0;
+    // The corner: every record, the new row included.
+    if (x < SELECTOR_WIDTH && y < rowHeight) {
+        if (!(form->selStart == 1 && form->selEnd == recordCount + 1)) {
+            form->selStart = 1;
+            form->selEnd = recordCount + 1;
+            Invalidate();
+            PositionEditor();
+        }
+        return 0;
+    }
+    if (x < SELECTOR_WIDTH) {
+        const long m = RecordAt(y);
+        if (m > recordCount + 1) return 0;
+        if ((flags & KC_SHIFT) && form->selStart && form->selEnd) {
+            if (m != form->selEnd) {
+                InvalidateRecords(form->selEnd, m);
+                form->selEnd = m;
+            }
+            return 0;
+        }
+        ClearSelection();
+        if (long rc = CommitCell()) {
+            Report(rc, "Error moving to selected row.");
+            return 0;
+        }
+        if (!pm::SetCapture(hwnd)) return 0;
+        selecting = 1;
+        form->selStart = form->selEnd = m;
+        Report(GotoCell(m, currentColumn), "Error moving to selected row.");
+        InvalidateRecords(m, m);
+        return 0;
+    }
+    if (y < rowHeight) {
+        KVFORMCTL* column = SizingColumnAt(x);
+        if (!column || !pm::SetCapture(hwnd)) return 0;
+        resizing = 1;
+        resizeColumn = column;
+        const long offset = ColumnOffset(ColumnIndex(column));
+        resizeX = offset + ColumnWidth(column) - 1;
+        resizeMinX = offset + 15;
+        resizeMaxX = ViewWidth();
+        DrawDragLine();
+        POINTL at = {static_cast<int32_t>(resizeX), static_cast<int32_t>(ViewHeight() - 1 - y)};
+        pm::MapWindowPoints(hwnd, HWND_DESKTOP, &at, 1);
+        pm::SetPointerPos(at.x, at.y);
+        return 0;
+    }
+    const std::vector<KVFORMCTL*> columns = Columns();
+    long k = -1;
+    for (long i = firstColumn; i < static_cast<long>(columns.size()); ++i)
+        if (x >= ColumnOffset(i) && x < ColumnOffset(i) + ColumnWidth(columns[i])) k = i;
+    if (k < 0) return 0;
+    const long record = RecordAt(y);
+    if (record > recordCount + 1) return 0;
+    ClearSelection();
+    Report(GotoCell(record, k), "Error moving to selected column.");
+    return 0;
+}
+
+MRESULT KVFORMGRID::MouseMove(long x, long y) {
+    if (resizing) {
+        DrawDragLine();
+        resizeX = std::clamp(x, resizeMinX, resizeMaxX);
+        DrawDragLine();
+        return 1;
+    }
+    if (selecting) {
+        const long h = ViewHeight();
+        if (y >= h) {
+            ScrollToRecord(form->firstShown + 1);
+            y = h - 1;
+        } else if (y < rowHeight) {
+            ScrollToRecord(form->firstShown - 1);
+            y = rowHeight;
+        }
+        pm::UpdateWindow(hwnd);
+        const long m = std::min(RecordAt(y), recordCount + 1);
+        if (m != form->selEnd) {
+            InvalidateRecords(form->selEnd, m);
+            form->selEnd = m;
+        }
+        return 1;
+    }
+    const bool sizing = y >= 0 && y < rowHeight && x >= SELECTOR_WIDTH && SizingColumnAt(x);
+    pm::SetPointer(pm::QuerySysPointer(sizing ? SPTR_SIZEWE : SPTR_ARROW));
+    return 1;
+}
+
+MRESULT KVFORMGRID::ButtonUp() {
+    if (resizing) {
+        pm::SetCapture(NULLHANDLE);
+        resizing = 0;
+        DrawDragLine();
+        if (resizeColumn) {
+            // The new width is the view's, not a change of the form's design.
+            const long k = ColumnIndex(resizeColumn);
+            resizeColumn->gridWidth.Int(std::max(15L, resizeX - ColumnOffset(k)));
+        }
+        resizeColumn = nullptr;
+        PositionEditor();
+        if (KVFORMCTL* c = CurrentControl())
+            if (c->GridWindow()->hwnd) c->GridWindow()->SetFocus();
+        Invalidate();
+    } else if (selecting) {
+        pm::SetCapture(NULLHANDLE);
+        selecting = 0;
+    }
     return 0;
 }
 
@@ -627,6 +824,15 @@ long KVFORMGRID::GotoCell(long n, long k) {
         ScrollToRecord(form->currentRecord);
     else if (rows > 2 && form->currentRecord > form->firstShown + rows - 2)
         ScrollToRecord(form->currentRecord - (rows - 2));
+    // The current column in view.
+    if (k < firstColumn) {
+        ScrollToColumn(k);
+    } else {
+        const std::vector<KVFORMCTL*> columns = Columns();
+        while (k > firstColumn && k < static_cast<long>(columns.size()) &&
+               ColumnOffset(k) + ColumnWidth(columns[k]) > ViewWidth())
+            ScrollToColumn(firstColumn + 1);
+    }
     PositionEditor();
     if (KVFORMCTL* c = CurrentControl())
         if (c->GridWindow()->hwnd && form->currentRecord >= form->firstShown) c->GridWindow()->SetFocus();
@@ -858,25 +1064,43 @@ MRESULT KVFORMGRID::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
                 if (c->GridWindow()->hwnd) c->GridWindow()->SetFocus();
         return 0;
     }
-    case WM_BUTTON1DOWN: {
-        const long x = pm::LoShort(mp1);
-        RECTL whole = {};
-        QueryRect(&whole);
-        const long y = whole.yTop - 1 - pm::HiShort(mp1);   // top-down
-        if (rowHeight <= 0 || y < rowHeight) return 0;
-        const long record = form->firstShown + y / rowHeight - 1;
-        if (record > recordCount + 1) return 0;
+    case WM_HSCROLL: {
+        const USHORT how = pm::HiUShort(mp2);
         const std::vector<KVFORMCTL*> columns = Columns();
-        long k = currentColumn;
-        if (x >= SELECTOR_WIDTH)
-            for (long i = firstColumn, left = SELECTOR_WIDTH; i < static_cast<long>(columns.size()); ++i) {
-                if (x >= left && x < left + ColumnWidth(columns[i])) k = i;
-                left += ColumnWidth(columns[i]);
+        const long count = static_cast<long>(columns.size());
+        const long f = firstColumn, v = ViewWidth() - SELECTOR_WIDTH;
+        if (how == SB_LINELEFT) ScrollToColumn(f - 1);
+        else if (how == SB_LINERIGHT) ScrollToColumn(f + 1);
+        else if (how == SB_PAGELEFT) {
+            // The leftmost column from which the columns up to the old first
+            // one fit, but at least one column further left.
+            long k = f, width = 0;
+            while (k > 0 && width + ColumnWidth(columns[k - 1]) < v) width += ColumnWidth(columns[--k]);
+            ScrollToColumn(std::min(k, f - 1));
+        } else if (how == SB_PAGERIGHT) {
+            long k = f + 1, right = SELECTOR_WIDTH;
+            for (long i = f; i < count; ++i) {
+                right += ColumnWidth(columns[i]);
+                k = i;
+                if (i > f && right > ViewWidth()) break;
             }
-        form->selStart = form->selEnd = 0;
-        Report(GotoCell(record, k), x < SELECTOR_WIDTH ? "Error moving to selected row." : "Error moving to selected column.");
+            ScrollToColumn(std::min(std::max(k, f + 1), count - 1));
+        } else if (how == SB_SLIDERTRACK || how == SB_SLIDERPOSITION) ScrollToColumn(pm::LoShort(mp2));
+        else if (how == SB_ENDSCROLL)
+            if (KVFORMCTL* c = CurrentControl())
+                if (c->GridWindow()->hwnd) c->GridWindow()->SetFocus();
+        pm::UpdateWindow(hwnd);
+        UpdateHorzScroll();
         return 0;
     }
+    case WM_BUTTON1DOWN:
+    case WM_MOUSEMOVE: {
+        const long x = pm::LoShort(mp1);
+        const long y = ViewHeight() - 1 - pm::HiShort(mp1);   // top-down
+        if (msg == WM_MOUSEMOVE) return MouseMove(x, y);
+        return ButtonDown(x, y, pm::HiUShort(mp2));
+    }
+    case WM_BUTTON1UP: return ButtonUp();
     default: return KVWINDOW::WndProc(msg, mp1, mp2);
     }
 }

@@ -16,10 +16,13 @@
 // window); cells are checked as form view checks a control, and the record
 // is written back when the current record changes.
 //
+// Columns scroll sideways a whole column at a time; a column border in the
+// header row is dragged to size the column; dragging in the selector column
+// selects records, scrolling the view when the pointer leaves it.
+//
 // Not built yet: the list and combo box editors with their lists (list and
 // combo box columns are edited as text), editors for the check kinds and
-// bitmaps (those columns are shown, not edited), column sizing and record
-// selection with the mouse, horizontal scrolling, and the clipboard
+// bitmaps (those columns are shown, not edited), and the clipboard
 // commands.
 #pragma once
 
@@ -60,6 +63,11 @@ public:
     long PositionEditor();
     long ScrollToRecord(long record);
     long UpdateVertScroll();
+    // Makes column k the leftmost one shown, moving the pixels already drawn.
+    long ScrollToColumn(long k);
+    long UpdateHorzScroll();
+    // Repaints the selected rows and selects nothing.
+    void ClearSelection();
     bool IsSelected(long record) const;
 
     // ---- Editing ---------------------------------------------------------------------
@@ -95,8 +103,28 @@ public:
     long firstColumn = 0;
     long currentColumn = 0;
     long loadingEditor = 0;
+    // Mouse drags: a column border being sized, records being selected.
+    long resizing = 0;
+    long selecting = 0;
+    long resizeX = 0;
+    long resizeMinX = 0;
+    long resizeMaxX = 0;
+    KVFORMCTL* resizeColumn = nullptr;
 
 private:
+    long ViewWidth() const;
+    long ViewHeight() const;
+    // The record of the data row at top-down y (t for the first data row).
+    long RecordAt(long y) const;
+    // Inverts the drag line of a column being sized at resizeX.
+    void DrawDragLine();
+    // The column whose header border is within reach of x; null when none.
+    KVFORMCTL* SizingColumnAt(long x) const;
+    MRESULT ButtonDown(long x, long y, unsigned short flags);
+    MRESULT MouseMove(long x, long y);
+    MRESULT ButtonUp();
+    // Invalidates the rows of records a to b (either order).
+    void InvalidateRecords(long a, long b);
     // Rectangles in window (bottom-up) coordinates of a top-down band.
     RECTL Band(long top, long bottom, long left, long right) const;
     KVFORMCTL* CurrentControl() const;

@@ -196,4 +196,73 @@ TEST_F(FormGridTest, PaintingAndScrollingKeepTheCurrentRecord) {
     EXPECT_GT(form->firstShown + rows - 1, 150);
 }
 
+// Columns beyond the right edge scroll into view sideways, whole columns at
+// a time, by moving the current cell and by the horizontal scroll bar.
+TEST_F(FormGridTest, ColumnsScrollSideways) {
+    Open();
+    KVFORMGRID& g = form->grid;
+    RECTL view = {};
+    g.QueryRect(&view);
+    ASSERT_LT(view.xRight, 24 + 4 * 128) << "the fixture's columns do not all fit";
+    Command(173);   // last column
+    EXPECT_EQ(3, g.currentColumn);
+    EXPECT_GT(g.firstColumn, 0);
+    EXPECT_LE(g.ColumnOffset(3) + 128, view.xRight) << "the current column lies wholly in view";
+    EXPECT_EQ(24, g.ColumnOffset(g.firstColumn));
+    Command(172);   // first column
+    EXPECT_EQ(0, g.firstColumn);
+    // The scroll bar: line right, page right to the last column, page left.
+    pm::SendMsg(form->hwnd, WM_HSCROLL, 0, pm::MPFromShorts(0, SB_LINERIGHT));
+    EXPECT_EQ(1, g.firstColumn);
+    pm::SendMsg(form->hwnd, WM_HSCROLL, 0, pm::MPFromShorts(0, SB_PAGERIGHT));
+    pm::SendMsg(form->hwnd, WM_HSCROLL, 0, pm::MPFromShorts(0, SB_PAGERIGHT));
+    pm::SendMsg(form->hwnd, WM_HSCROLL, 0, pm::MPFromShorts(0, SB_PAGERIGHT));
+    EXPECT_EQ(3, g.firstColumn) << "page right stops at the last column";
+    pm::SendMsg(form->hwnd, WM_HSCROLL, 0, pm::MPFromShorts(0, SB_PAGELEFT));
+    EXPECT_LT(g.firstColumn, 3);
+    pm::SendMsg(form->hwnd, WM_HSCROLL, 0, pm::MPFromShorts(0, SB_SLIDERPOSITION));
+    EXPECT_EQ(0, g.firstColumn);
+    Pump();
+    EXPECT_STREQ("Alder Books", name->value->Str());
+}
+
+// Dragging a header border sizes its column, never below 15 pixels, without
+// marking the design changed; dragging in the selector column selects rows.
+TEST_F(FormGridTest, TheMouseSizesColumnsAndSelectsRecords) {
+    Open();
+    KVFORMGRID& g = form->grid;
+    RECTL view = {};
+    g.QueryRect(&view);
+    const long r = g.rowHeight, top = view.yTop - 1;
+    const long changed = form->changed;
+    Drag(g.hwnd, 24 + 127, top - r / 2, 24 + 60, top - r / 2);
+    EXPECT_EQ(60, KVFORMGRID::ColumnWidth(id));
+    EXPECT_EQ(0, g.resizing);
+    EXPECT_EQ(24 + 60, g.ColumnOffset(1));
+    Drag(g.hwnd, 24 + 59, top - r / 2, 2, top - r / 2);
+    EXPECT_EQ(15, KVFORMGRID::ColumnWidth(id)) << "a column keeps 15 pixels";
+    EXPECT_EQ(changed, form->changed);
+    // A press near the left border of the second column sizes the first.
+    Drag(g.hwnd, 24 + 15 + 1, top - r / 2, 24 + 50, top - r / 2);
+    EXPECT_EQ(50, KVFORMGRID::ColumnWidth(id));
+    // Rows 1 to 3 by dragging down the selector column, then Shift-click.
+    Drag(g.hwnd, 10, top - r - r / 2, 10, top - 3 * r - r / 2);
+    EXPECT_EQ(0, g.selecting);
+    EXPECT_EQ(1, form->selStart);
+    EXPECT_EQ(3, form->selEnd);
+    Click(g.hwnd, 10, top - 2 * r - r / 2, KC_SHIFT);
+    EXPECT_EQ(2, form->selEnd);
+    // Past the new-record row the selection stops at it.
+    Drag(g.hwnd, 10, top - r - r / 2, 10, view.yBottom - 40);
+    EXPECT_EQ(4, form->selEnd);
+    // The corner selects every row; a click in a cell clears the selection.
+    Click(g.hwnd, 10, top - r / 2);
+    EXPECT_EQ(1, form->selStart);
+    EXPECT_EQ(4, form->selEnd);
+    Click(g.hwnd, 24 + 50 + 10, top - 2 * r - r / 2);
+    EXPECT_EQ(0, form->selStart);
+    EXPECT_EQ(2, form->currentRecord);
+    EXPECT_EQ(1, g.currentColumn);
+}
+
 } // namespace
