@@ -370,6 +370,9 @@ public:
     // view.  The form object stays, its changed flag as it was.
     long SwitchToDesign();
     long SwitchToSpreadsheet();
+    // Back from the spreadsheet view to the form's default view (continuous
+    // when that is the spreadsheet), the record saved first.
+    long SwitchToFormView();
     // Close's first half: the records saved (the subforms' first) and
     // Before close; non-zero keeps the form open.  With askSave the changed
     // design is offered for saving between the two.

@@ -534,6 +534,12 @@ long KVFORM::RunEvent(const KVSTRING& text) {
 long KVFORM::GotoControl(const char* controlName) {
     KVFORMCTL* control = nullptr;
     if (long rc = FindControl(&control, controlName)) return rc;
+    if (view == FORM_VIEW_SPREADSHEET && grid.hwnd) {
+        // The spreadsheet view goes to the control's column.
+        const long k = grid.ColumnIndex(control);
+        if (k < 0) return SetErrorText("Control '%s' is not a column of the spreadsheet.", controlName);
+        return grid.GotoCell(currentRecord, k);
+    }
     if (control->tabStop.Int() == 0)
         return SetErrorText("Cannot goto control '%s' because it is not a tab stop.", controlName);
     return control->section->SetCurrentControl(control);

@@ -73,6 +73,7 @@ constexpr USHORT CMD_TABBACKWARD = 287;
 constexpr USHORT CMD_TABFORWARD = 288;
 constexpr USHORT CMD_DESIGN = 191;
 constexpr USHORT CMD_SPREADSHEET = 193;
+constexpr USHORT CMD_FORMVIEW = 263;
 
 // Commands of the whole application (run macro, exit, the New commands,
 // the window arrangement, about, help, connect) that the database window
@@ -596,13 +597,16 @@ void KVFORM::CloseWindows() {
     forget(navLabel);
     forget(recordNumberField);
     forget(navScrollBar);
+    forget(grid);
     for (KVGLISTITEM* s = sections.First(); s; s = s->next) {
         KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
         // No control is current without a window: the next open starts
         // afresh rather than committing what an empty new window holds.
         section->currentControl = nullptr;
-        for (KVGLISTITEM* i = section->controls.First(); i; i = i->next)
+        for (KVGLISTITEM* i = section->controls.First(); i; i = i->next) {
             forget(*KVLIST<KVFORMCTL>::DataOf(i)->FormWindow());
+            forget(*KVLIST<KVFORMCTL>::DataOf(i)->GridWindow());
+        }
     }
     pm::DiscardLastError();
     if (type == OBJECT_FORM) RunEvent(FORM_EVENT_AFTERCLOSE);
@@ -681,6 +685,25 @@ long KVFORM::SwitchToSpreadsheet() {
         // The form comes back in the view it had.
         ShowError("Error switching to spreadsheet view.");
         view = formView;
+        if (Display() != 0) ShowError("Error displaying form.");
+    }
+    changed = keptChanged;
+    return 0;
+}
+
+long KVFORM::SwitchToFormView() {
+    if (parentForm || view != FORM_VIEW_SPREADSHEET) return 0;
+    // A datasheet's form has no form view of its own.
+    if (owner && owner != this) return 0;
+    const long keptChanged = changed;
+    MRESULT saved = 0;
+    SendMsg(WM_COMMAND, pm::MPFromShorts(CMD_SAVERECORD, 0), 0, &saved);
+    if (saved) return static_cast<long>(saved);
+    CloseWindows();
+    view = defaultView.Int() == FORM_VIEW_SPREADSHEET ? FORM_VIEW_CONTINUOUS : defaultView.Int();
+    if (Display() != 0) {
+        ShowError("Error switching to form view.");
+        view = FORM_VIEW_SPREADSHEET;
         if (Display() != 0) ShowError("Error displaying form.");
     }
     changed = keptChanged;
@@ -796,7 +819,8 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             // Closing, saving the design, the switch to the designer and the
             // application's commands are the form's in every view.
             const bool formsOwn = command == CMD_CLOSEFORM || command == CMD_SAVE || command == CMD_SAVEAS ||
-                                  command == CMD_DESIGN || command == CMD_SPREADSHEET || IsDatabaseCommand(command);
+                                  command == CMD_DESIGN || command == CMD_SPREADSHEET || command == CMD_FORMVIEW ||
+                                  IsDatabaseCommand(command);
             if (!formsOwn) return grid.SendMsg(WM_COMMAND, mp1, mp2), 0;
         }
         switch (command) {
@@ -923,6 +947,7 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         case CMD_DESIGN: SwitchToDesign(); return 0;
         case CMD_SPREADSHEET: SwitchToSpreadsheet(); return 0;
+        case CMD_FORMVIEW: SwitchToFormView(); return 0;
         case CMD_CUT:
             if (!selStart) {
                 WndProc(WM_COMMAND, pm::MPFromShorts(CMD_COPY, 0), 0);

@@ -25,6 +25,9 @@
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmwin.h"
 #include "platform/pm/scrollbar.h"
+#include "platform/pm/accel.h"
+#include "platform/pm/pmerror.h"
+#include "shell/tabulyst.h"
 
 namespace {
 
@@ -366,7 +369,19 @@ long KVFORMGRID::Paint() {
     UpdateVertScroll();
     UpdateHorzScroll();
     PositionEditor();
+    SetAccelerators();
     return 0;
+}
+
+void KVFORMGRID::SetAccelerators() {
+    // The keys of the frame the view sits in: the top form's.
+    KVFORM* top = form;
+    while (top->parentForm) top = top->parentForm;
+    if (!application || !top->frame || !top->frame->hwnd) return;
+    const long id = form->selStart && form->selEnd ? 103 : 102;
+    const HACCEL table = application->accelTables[id - WINDOW_NOAPPLICATION];
+    if (table && pm::QueryAccelTable(top->frame->hwnd) != table) pm::SetAccelTable(table, top->frame->hwnd);
+    pm::DiscardLastError();
 }
 
 long KVFORMGRID::PositionEditor() {
@@ -834,8 +849,12 @@ long KVFORMGRID::GotoCell(long n, long k) {
             ScrollToColumn(firstColumn + 1);
     }
     PositionEditor();
-    if (KVFORMCTL* c = CurrentControl())
+    if (KVFORMCTL* c = CurrentControl()) {
         if (c->GridWindow()->hwnd && form->currentRecord >= form->firstShown) c->GridWindow()->SetFocus();
+        if (application && application->statusBar.hwnd)
+            application->statusBar.SetText(c->statusBarText.Str() ? c->statusBarText.Str() : "");
+    }
+    SetAccelerators();
     cellModified = 0;
     return rc;
 }
@@ -889,16 +908,18 @@ long KVFORMGRID::DeleteRecords() {
 }
 
 long KVFORMGRID::SetControlValue(const char* controlName, const char* text) {
-    KVFORMCTL* target = nullptr;
-    if (long rc = form->FindControl(&target, controlName)) return rc;
-    const long k = ColumnIndex(target);
-    if (k < 0) return SetErrorText("Control '%s' is not a column of the spreadsheet.", controlName);
-    if (long rc = GotoCell(form->currentRecord, k)) return rc;
+    if (long rc = form->GotoControl(controlName)) return rc;
+    KVFORMCTL* target = CurrentControl();
+    if (!target || !target->value) return SetErrorText("Control '%s' has no value.", controlName);
+    // As though typed: the edit starts (Begin event, record lock) unless it
+    // has already; a read-only column or a cancelled Begin event keeps the
+    // value it has.
+    if (!cellModified)
+        if (long rc = StartEdit()) return rc;
+    if (!cellModified) return 0;
     if (long rc = target->value->Str(text)) return rc;
     if (long rc = target->gridValue->Copy(*target->value)) return rc;
-    if (long rc = LoadEditor(target)) return rc;
-    cellModified = 1;
-    return 0;
+    return LoadEditor(target);
 }
 
 long KVFORMGRID::Refresh() {

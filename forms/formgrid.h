@@ -66,6 +66,9 @@ public:
     // Makes column k the leftmost one shown, moving the pixels already drawn.
     long ScrollToColumn(long k);
     long UpdateHorzScroll();
+    // Accelerator table 102 on the form's frame while a cell is edited, 103
+    // while records are selected.
+    void SetAccelerators();
     // Repaints the selected rows and selects nothing.
     void ClearSelection();
     bool IsSelected(long record) const;

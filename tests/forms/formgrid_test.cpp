@@ -265,4 +265,29 @@ TEST_F(FormGridTest, TheMouseSizesColumnsAndSelectsRecords) {
     EXPECT_EQ(1, g.currentColumn);
 }
 
+// GotoControl goes to the control's column; Form (263) leaves the view for
+// the form's default view with the record written and the design unchanged.
+TEST_F(FormGridTest, GotoControlAndTheSwitchToFormView) {
+    Open();
+    ASSERT_EQ(0, form->GotoControl("City")) << GetErrorText();
+    EXPECT_EQ(2, form->grid.currentColumn);
+    EXPECT_NE(0, form->GotoControl("Caption")) << "a label is no column";
+    ClearError();
+    ASSERT_EQ(0, form->SetControlValue("Name", "Aspen Books")) << GetErrorText();
+    EXPECT_EQ(1, form->grid.currentColumn);
+    const long changed = form->changed;
+    Command(263);
+    EXPECT_EQ(FORM_VIEW_SINGLE, form->view) << (boxes.boxes.empty() ? "" : boxes.boxes.back().text);
+    EXPECT_EQ("Aspen Books", Table().rows[0][1]) << "the pending value is written before the switch";
+    EXPECT_EQ(changed, form->changed);
+    ASSERT_NE(0u, form->hwnd);
+    EXPECT_EQ(0u, form->grid.hwnd);
+    // And back again: the view comes up afresh.
+    Command(193);
+    EXPECT_EQ(FORM_VIEW_SPREADSHEET, form->view);
+    ASSERT_NE(0u, form->grid.hwnd);
+    EXPECT_EQ(1, form->currentRecord);
+    EXPECT_STREQ("Aspen Books", name->gridValue->Str());
+}
+
 } // namespace
