@@ -129,7 +129,9 @@ void JourneyTest::Shoot() {
     if (shots_.empty() || !app) return;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     Pump();
-    std::string name = shots_ + "/" + info->name() + "-" + Slug(step_) +
+    // J3_DesignATable... gives J3-<step>.png.
+    std::string journeyName = info->name();
+    std::string name = shots_ + "/" + journeyName.substr(0, journeyName.find('_')) + "-" + Slug(step_) +
                        (shotCount_++ ? "-" + std::to_string(shotCount_) : "") + ".png";
     pm::SaveDesktopPng(name);
 }
