@@ -292,6 +292,14 @@ long KVPARSER::Call(SYNTAXOWNER& call) {
         Take(t);
         return 0;
     }
+    // COUNT(*): the "*" is the argument, carrying both parentheses.
+    if (IsSymbol(t, "*") && IsSymbol(PeekAfter(t), ")") && EqualsIgnoringCase(call->Item()->text.Str(), "COUNT")) {
+        SYNTAXOWNER star;
+        if (long rc = TakeNode(star, t)) return rc;
+        Take(Peek());
+        CountParens(star.get());
+        return AttachRight(star, call.get());
+    }
     return ItemList(call.get(), &KVPARSER::Condition);
 }
 
@@ -320,6 +328,22 @@ long KVPARSER::Criteria(const KVSTRING& column, SYNTAXOWNER& out) {
 
 long KVPARSER::Predicate(const KVSTRING& column, SYNTAXOWNER& out) {
     KVSCANTOKEN t = Peek();
+    // NOT before a predicate ("NOT = 5", "NOT 'x'") negates it; NOT LIKE,
+    // NOT IN and NOT BETWEEN stay operators.  Counted, not recursed, so that
+    // no run of NOTs can exhaust the stack.
+    long nots = 0;
+    for (OPERATOR op; IsWord(t, "NOT") && !(PeekOperator(op) && op.precedence == COMPARISON_LEVEL); t = Peek()) {
+        Take(t);
+        ++nots;
+    }
+    if (nots) {
+        SYNTAXOWNER negated;
+        if (long rc = Predicate(column, negated)) return rc;
+        negated->Item()->notCount += nots;
+        FirstItem(negated.get())->notFlag = 1;
+        out = std::move(negated);
+        return 0;
+    }
     if (IsSymbol(t, "(")) {
         Take(t);
         SYNTAXOWNER group;

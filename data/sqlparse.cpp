@@ -96,7 +96,16 @@ long KVPARSER::SelectItem(SYNTAXOWNER& out) {
     KVSCANTOKEN t = Peek();
     KVSCANTOKEN next = PeekAfter(t);
     if (IsAnyWord(t, kAggregates) && IsSymbol(next, "(")) {
+        const long start = pos;
         if (long rc = Aggregate(out)) return rc;
+        // An aggregate that an operator follows is part of an expression
+        // (SUM(x) * 2): the item is read again as one.
+        OPERATOR op;
+        if (PeekOperator(op)) {
+            out.reset();
+            pos = start;
+            if (long rc = Condition(out)) return rc;
+        }
     } else if (IsName(t) && IsSymbol(next, ".") && IsSymbol(PeekAfter(next), "*")) {
         KVSCANTOKEN star = PeekAfter(next);
         Take(star);

@@ -273,16 +273,95 @@ long WriteTree(SYNTAXTREE* tree, KVSTRING& text, SYNTAXNODETEXT nodeText, void* 
     return text.Str(out.c_str());
 }
 
+// Statement trees are written clause by clause, in statement order: the
+// chain of left children from the root, bottom first.  Each clause is its
+// keyword and its body; INSERT writes its INTO and then its column list, and
+// INTO writes IN before the database text.
+bool IsStatementClause(const KVSYNTAXNODE* item) {
+    static const char* const kClauses[] = {"SELECT", "INTO",   "FROM",     "WHERE",  "GROUP BY", "HAVING",
+                                           "ORDER BY", "SET",  "INSERT",   "UPDATE", "DELETE",   nullptr};
+    if (item->callFlag || item->precedence) return false;
+    for (const char* const* k = kClauses; *k; ++k)
+        if (EqualsIgnoringCase(item->text.Str(), *k)) return true;
+    return false;
+}
+
+// The clauses bottom first, or empty when the tree is no statement.
+std::vector<SYNTAXTREE*> StatementClauses(SYNTAXTREE* root) {
+    std::vector<SYNTAXTREE*> chain;
+    for (SYNTAXTREE* n = root; n; n = n->Left()) {
+        if (!IsStatementClause(n->Item())) return {};
+        chain.insert(chain.begin(), n);
+    }
+    const char* first = chain.front()->Item()->text.Str();
+    bool statement = EqualsIgnoringCase(first, "DELETE") ? chain.size() >= 2 : chain.front()->right != nullptr;
+    if (!statement || !(EqualsIgnoringCase(first, "SELECT") || EqualsIgnoringCase(first, "INSERT") ||
+                        EqualsIgnoringCase(first, "UPDATE") || EqualsIgnoringCase(first, "DELETE")))
+        return {};
+    return chain;
+}
+
+long WriteStatement(const std::vector<SYNTAXTREE*>& chain, KVSTRING& text, SYNTAXNODETEXT nodeText, void* context) {
+    std::string out;
+    KVSTRING part;
+    SYNTAXTREE* insert = nullptr;
+    auto body = [&](SYNTAXTREE* tree) -> long {
+        if (long rc = WriteTree(tree, part, nodeText, context)) return rc;
+        out += ' ';
+        out += part.Str();
+        return 0;
+    };
+    for (SYNTAXTREE* clause : chain) {
+        const KVSYNTAXNODE* item = clause->Item();
+        if (!out.empty()) out += ' ';
+        out += item->text.Str();
+        if (EqualsIgnoringCase(item->text.Str(), "INSERT")) {
+            insert = clause;
+            continue;
+        }
+        if (EqualsIgnoringCase(item->text.Str(), "INTO") && clause->Right()) {
+            SYNTAXTREE* table = clause->Right();
+            out += ' ';
+            out += table->Item()->text.Str();
+            if (table->Right()) {
+                out += " IN ";
+                out += table->Right()->Item()->text.Str();
+            }
+            if (insert) {
+                out += " (";
+                for (SYNTAXTREE* name = insert->Right(); name; name = name->Right()) {
+                    out += name->Item()->text.Str();
+                    if (name->Right()) out += ", ";
+                }
+                out += ')';
+                insert = nullptr;
+            }
+            continue;
+        }
+        if (clause->Right())
+            if (long rc = body(clause->Right())) return rc;
+    }
+    return text.Str(out.c_str());
+}
+
+long WriteAny(SYNTAXTREE* tree, KVSTRING& text, SYNTAXNODETEXT nodeText, void* context) {
+    if (tree && !tree->Parent()) {
+        std::vector<SYNTAXTREE*> chain = StatementClauses(tree);
+        if (!chain.empty()) return WriteStatement(chain, text, nodeText, context);
+    }
+    return WriteTree(tree, text, nodeText, context);
+}
+
 } // namespace
 
 const char* SyntaxTreeToText(KVBTREE<KVSYNTAXNODE>* tree, KVSTRING& text) {
-    WriteTree(tree, text, nullptr, nullptr);
+    WriteAny(tree, text, nullptr, nullptr);
     return text.Str();
 }
 
 long SyntaxTreeToText(KVBTREE<KVSYNTAXNODE>* tree, KVSTRING& text, SYNTAXNODETEXT nodeText,
                       void* context) {
-    long rc = WriteTree(tree, text, nodeText, context);
+    long rc = WriteAny(tree, text, nodeText, context);
     if (rc) text.SetNull();
     return rc;
 }

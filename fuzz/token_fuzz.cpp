@@ -156,15 +156,6 @@ constexpr size_t kColumnMax = 200;
     DeleteSyntaxTree(whole);
 }
 
-// Statements whose written text is SQL again: an INSERT's column names come
-// before its INTO in the tree, and the database after INTO ... IN is written
-// without the IN.
-[[maybe_unused]] bool WritesBackAsSql(TREE* tree) {
-    if (FindClause("INSERT", tree)) return false;
-    TREE* into = FindClause("INTO", tree);
-    return !(into && into->Right() && into->Right()->Right());
-}
-
 [[maybe_unused]] void FuzzSql(const KVSTRING& text) {
     long position = 0;
     TREE* tree = nullptr;
@@ -174,7 +165,7 @@ constexpr size_t kColumnMax = 200;
     if (rc == 0) {
         Check(FindClause("SELECT", tree) || FindClause("UPDATE", tree) || FindClause("DELETE", tree),
               "a statement has its statement clause", text.Str());
-        if (WritesBackAsSql(tree)) CheckWrittenBack(tree, ParseSQL, false, "a statement parses back from its text");
+        CheckWrittenBack(tree, ParseSQL, false, "a statement parses back from its text");
     }
     DeleteSyntaxTree(tree);
 }

@@ -20,9 +20,11 @@
 #include "data/datasources.h"
 #include "data/db.h"
 #include "data/eval.h"
+#include "data/query.h"
 #include "data/table.h"
 #include "foundation/errors.h"
 #include "forms/form.h"
+#include "forms/query_source.h"
 #include "platform/pm/pmsys.h"
 #include "resources/resources.h"
 #include "shell/database.h"
@@ -81,7 +83,15 @@ int main(int argc, char* argv[]) {
         }
         KVDBSOURCES dataSources;
         KVDATABASEFILES files;
+        // List boxes read tables, queries and select statements of the
+        // current application file through queries.
+        KVQUERYROWHOST rowSources;
+        SetRowSourceHost(&rowSources);
+        // Forms read and write their records through queries too.
+        SetRecordSourceOpener(OpenQueryRecordSource);
         int status = RunTabulyst(argc, argv, &dataSources, &files, display);
+        SetRecordSourceOpener(nullptr);
+        SetRowSourceHost(nullptr);
         if (status != 0 && GetErrorCode() != 0) std::fprintf(stderr, "Tabulyst could not start: %s\n", GetErrorText());
         return status;
     } catch (const std::bad_alloc&) {

@@ -158,6 +158,14 @@ long RemoveDirectory(const std::string& path) {
     return 0;
 }
 
+long MakePrivateTempDirectory(const std::string& prefix, std::string* out) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + "XXXXXX";
+    if (!mkdtemp(pattern.data())) return CodeOfPathErrno(errno, pattern.c_str());
+    *out = pattern;
+    return 0;
+}
+
 std::string HomeDirectory() {
     const char* home = std::getenv("HOME");
     if (home && *home) return home;

@@ -40,6 +40,10 @@ bool ReadSymbolicLink(const std::string& path, std::string* target);
 // rmdir(2): removes an empty directory.
 long RemoveDirectory(const std::string& path);
 
+// mkdtemp(3): a new directory only the user may enter, under $TMPDIR (else
+// /tmp), named prefix and six random characters; *out receives its path.
+long MakePrivateTempDirectory(const std::string& prefix, std::string* out);
+
 // The user's home directory: $HOME, else the password database's entry.
 std::string HomeDirectory();
 // True when the process runs as the superuser.

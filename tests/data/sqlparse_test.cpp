@@ -174,7 +174,6 @@ TEST_F(SyntaxTest, SelectRefusesTrailingText) {
         long position;
     } cases[] = {
         {"SELECT a b FROM t", 8},
-        {"SELECT SUM(x) * 2 FROM t", 13},
         {"SELECT a FROM t SET b = 1", 15},
         {"SELECT a INTO x y FROM t", 15},
         {"INSERT INTO t (a) SELECT b INTO u FROM s", 26},
@@ -184,6 +183,51 @@ TEST_F(SyntaxTest, SelectRefusesTrailingText) {
         PARSED p;
         tbytest::Statement(p, c.text);
         tbytest::ExpectFailure(p, ERR_CLAUSE_EXPECTED, c.position, "SQL clause expected.", c.text);
+    }
+}
+
+TEST_F(SyntaxTest, StatementsAreWrittenBackAsSql) {
+    // Every statement written back from its tree parses again to the same
+    // text: INSERT's column list after its INTO, IN before the database, an
+    // aggregate inside an expression, COUNT(*) inside a condition, and NOT
+    // before a predicate of a criteria cell.
+    struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"INSERT INTO t (a b) SELECT x, y FROM s", "INSERT INTO t (a, b) SELECT x, y FROM s"},
+        {"select a into n in 'db.TBY' from t", "select a into n IN 'db.TBY' from t"},
+        {"INSERT INTO t IN \"x\" (a) SELECT b FROM s", "INSERT INTO t IN \"x\" (a) SELECT b FROM s"},
+        {"SELECT SUM(x) * 2 FROM t", "SELECT SUM (x) * 2 FROM t"},
+        {"SELECT SUM(DISTINCT x) AS s, COUNT(*) FROM t GROUP BY y HAVING COUNT(*) > 1 ORDER BY COUNT(*) DESC",
+         "SELECT SUM (DISTINCT x) AS s, COUNT (*) FROM t GROUP BY y HAVING COUNT (*) > 1 ORDER BY COUNT (*) DESC"},
+        {"UPDATE t SET a = a + 1 WHERE b = 2", "UPDATE t SET a = a + 1 WHERE b = 2"},
+        {"DELETE FROM t x WHERE NOT a = 1", "DELETE FROM t x WHERE NOT a = 1"},
+    };
+    for (const auto& c : cases) {
+        PARSED p;
+        tbytest::Statement(p, c.text);
+        ASSERT_EQ(0, p.rc) << c.text << "\n" << GetErrorText();
+        EXPECT_EQ(c.written, p.Text()) << "written back from " << c.text;
+        PARSED again;
+        tbytest::Statement(again, p.Text().c_str());
+        ASSERT_EQ(0, again.rc) << p.Text() << "\n" << GetErrorText();
+        EXPECT_EQ(p.Text(), again.Text()) << "the written text is stable";
+    }
+    struct {
+        const char* text;
+        const char* written;
+    } criteria[] = {
+        {"NOT 5", "NOT Amount = 5"},
+        {"NOT > 1 AND < 9", "(NOT Amount > 1) AND Amount < 9"},
+        {"NOT LIKE 'a*'", "Amount NOT LIKE 'a*'"},
+        {"not not 'x'", "NOT NOT Amount = 'x'"},
+    };
+    for (const auto& c : criteria) {
+        PARSED p;
+        tbytest::Criteria(p, "Amount", c.text);
+        ASSERT_EQ(0, p.rc) << c.text;
+        EXPECT_EQ(c.written, p.Text()) << "criteria " << c.text;
     }
 }
 

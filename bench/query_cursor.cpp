@@ -1,0 +1,146 @@
+// The record cursor against SQLite on the same rows: a query over a
+// 1,000,000-row dBASE table walked forwards to its end and then backwards to
+// its start through the record cache, beside SQLite reading the same rows
+// once from a native table, in the same run.  Prints the ratio of the
+// forward walk to SQLite's read, the backward walk's time, and the peak
+// memory of each.  The tables are made in a temporary directory.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sqlite3.h>
+#include <string>
+#include <unistd.h>
+
+#include "bench/stresstable.h"
+#include "data/db.h"
+#include "data/query.h"
+#include "foundation/errors.h"
+
+namespace {
+
+constexpr long kRows = 1000000;
+
+std::string g_dir;
+double g_seconds[3];   // forwards, backwards, SQLite
+long g_peakKb[2];      // the cursor's walk, SQLite
+
+using bench::ResetPeak;
+using bench::StatusKb;
+
+
+// The one table of the benchmark.
+class Catalog : public KVQUERYCATALOG {
+public:
+    long LoadTable(KVDATABASE*, const char*, KVQUERYTABLEDEF& out) override {
+        out.name.Str("Stress");
+        out.physicalName.Str((g_dir + "/STRESSTE").c_str());
+        out.dataSource.Str("DSN=QEDBF;");
+        const char* names[2][2] = {{"ID", "ID"}, {"Name", "NAME"}};
+        for (int i = 0; i < 2; ++i) {
+            auto* c = new KVQUERYTABLECOLUMN;
+            c->name.Str(names[i][0]);
+            c->physicalName.Str(names[i][1]);
+            c->type = i ? DATATYPE_STRING : DATATYPE_NUMBER;
+            c->length = i ? 30 : 32;
+            out.columns.Add(c);
+        }
+        return 0;
+    }
+};
+
+void BM_CursorForwardsThenBackwards(benchmark::State& state) {
+    ResetPeak();
+    long base = StatusKb("VmRSS:");
+    double forward = 0, backward = 0;
+    for (auto _ : state) {
+        KVQUERY* q = nullptr;
+        KVQUERY::Create(&q, "Q", "SELECT ID, Name FROM Stress", nullptr);
+        if (!q || q->Open(0)) {
+            state.SkipWithError(GetErrorText());
+            delete q;
+            return;
+        }
+        auto t0 = std::chrono::steady_clock::now();
+        long read = 0;
+        KVSTRING name;
+        while (q->MoveNext() == 0) {
+            q->GetColumnValue("Name", name);
+            ++read;
+        }
+        ClearError();
+        auto t1 = std::chrono::steady_clock::now();
+        long back = 1;   // the last record is current
+        while (q->MovePrev() == 0) {
+            q->GetColumnValue("Name", name);
+            ++back;
+        }
+        ClearError();
+        auto t2 = std::chrono::steady_clock::now();
+        forward += std::chrono::duration<double>(t1 - t0).count();
+        backward += std::chrono::duration<double>(t2 - t1).count();
+        if (read != kRows || back != kRows) state.SkipWithError("wrong number of rows");
+        q->Close();
+        delete q;
+    }
+    g_seconds[0] = forward / double(state.iterations());
+    g_seconds[1] = backward / double(state.iterations());
+    g_peakKb[0] = StatusKb("VmHWM:") - base;
+    state.SetItemsProcessed(state.iterations() * 2 * kRows);
+}
+
+void BM_SqliteRead(benchmark::State& state) {
+    ResetPeak();
+    long base = StatusKb("VmRSS:");
+    double total = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        sqlite3* db = nullptr;
+        sqlite3_open((g_dir + "/native.db").c_str(), &db);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT id, name FROM stresste", -1, &s, nullptr);
+        const unsigned char* text = nullptr;
+        long read = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            text = sqlite3_column_text(s, 0);
+            text = sqlite3_column_text(s, 1);
+            ++read;
+        }
+        benchmark::DoNotOptimize(text);
+        if (read != kRows) state.SkipWithError("wrong number of rows");
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    g_seconds[2] = total / double(state.iterations());
+    g_peakKb[1] = StatusKb("VmHWM:") - base;
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+BENCHMARK(BM_CursorForwardsThenBackwards)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SqliteRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!bench::MakeStressHome("query_cursor_bench", kRows, &g_dir)) return 1;
+    KVDBMGR manager;
+    if (manager.Init()) return 1;
+    Catalog catalog;
+    SetQueryCatalog(&catalog);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SetQueryCatalog(nullptr);
+    if (g_seconds[0] > 0 && g_seconds[2] > 0)
+        std::printf("cursor forwards / SQLite read: %.2f (%.0f ms against %.0f ms for %ld rows); backwards %.0f ms\n",
+                    g_seconds[0] / g_seconds[2], g_seconds[0] * 1000, g_seconds[2] * 1000, kRows,
+                    g_seconds[1] * 1000);
+    std::printf("peak memory above the start of each run: cursor %ld kB, SQLite %ld kB\n", g_peakKb[0], g_peakKb[1]);
+    std::filesystem::remove_all(g_dir);
+    return 0;
+}

@@ -1,0 +1,347 @@
+// The record cache of a query result: two work files that keep every row
+// read or written, so that records can be revisited, changed, added and
+// deleted whatever the result set itself supports.  Layer: data; calls
+// foundation (KVFILE) and platform/os (the private directory).
+//
+// Index file: one 6-byte entry per cache row, entry n at (n - 1) * 6, little-
+// endian: the offset of the row's data record (0xFFFFFFFF: not read yet)
+// and a 2-byte deleted flag.  Data file: records appended one after another,
+// never moved: a 4-byte length L (the text and its terminating zero), the
+// values of all columns in column order, each followed by the byte 0xFF,
+// and 0.
+//
+// A value is kept as its stored text, not its edit form, so that a date's
+// time of day and a number's digits read back exactly as written; a byte
+// 0xFF or 0xFE inside a value (text that is not UTF-8) is written as 0xFE
+// followed by 1 or 2, so that no value can end a field early.
+//
+// Both files live in a directory of their own that only the user may enter,
+// are created new (never opened over an existing file), and go with the
+// directory on every path that closes the cursor.
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/query.h"
+#include "foundation/errors.h"
+#include "foundation/file.h"
+#include "platform/os/fileops.h"
+
+struct KVQUERYCACHE {
+    std::string directory;
+    std::string indexName, dataName;
+    KVFILE index, data;
+    unsigned long entries = 0;   // entries in the index, those still buffered included
+    long fetchedRow = 0;         // the statement's current row
+    unsigned long dataSize = 0;  // bytes of data records, those still buffered included
+    // Appends not yet written: reading a row writes them first, so that a
+    // walk through new rows costs one write per block, not several per row.
+    std::string pendingIndex, pendingData;
+    unsigned long writtenEntries = 0, writtenData = 0;
+    static constexpr size_t kBlock = 1 << 16;
+    // The block of the index and the window of the data file read last, so
+    // that a walk in either direction reads each block once.
+    std::string indexBlock, dataWindow;
+    unsigned long indexBlockFirst = 0, dataWindowStart = 0;
+
+    // Copies len bytes at offset of the written data into out.
+    long ReadData(unsigned long offset, unsigned long len, std::string& out) {
+        if (offset < dataWindowStart || offset + len > dataWindowStart + dataWindow.size()) {
+            unsigned long start = offset - offset % kBlock;
+            unsigned long size = std::max<unsigned long>(kBlock, offset + len - start);
+            if (start + size > writtenData) size = writtenData - start;
+            dataWindow.assign(size, '\0');
+            unsigned long pos = 0, got = 0;
+            if (long rc = data.SetFilePtr(long(start), os::ORIGIN_START, &pos)) return rc;
+            if (long rc = data.Read(dataWindow.data(), size, &got)) return rc;
+            dataWindowStart = start;
+            if (offset + len > start + size) return KV_SETERROR(ERR_END_OF_FILE);
+        }
+        out.assign(dataWindow, offset - dataWindowStart, len);
+        return 0;
+    }
+
+    long Flush() {
+        unsigned long pos = 0, put = 0;
+        if (!pendingIndex.empty()) {
+            if (long rc = index.SetFilePtr(long(writtenEntries * 6), os::ORIGIN_START, &pos)) return rc;
+            if (long rc = index.Write(pendingIndex.data(), pendingIndex.size(), &put)) return rc;
+            writtenEntries += pendingIndex.size() / 6;
+            pendingIndex.clear();
+        }
+        if (!pendingData.empty()) {
+            if (long rc = data.SetFilePtr(long(writtenData), os::ORIGIN_START, &pos)) return rc;
+            if (long rc = data.Write(pendingData.data(), pendingData.size(), &put)) return rc;
+            writtenData += pendingData.size();
+            pendingData.clear();
+        }
+        return 0;
+    }
+
+    // Appends a data record; its offset into *offset.
+    long AppendData(const unsigned char* head, const std::string& text, uint32_t* offset) {
+        *offset = uint32_t(dataSize);
+        pendingData.append(reinterpret_cast<const char*>(head), 4);
+        pendingData.append(text.c_str(), text.size() + 1);
+        dataSize += 4 + text.size() + 1;
+        return pendingData.size() >= kBlock ? Flush() : 0;
+    }
+
+    ~KVQUERYCACHE() { Remove(); }
+
+    long Create() {
+        if (long rc = os::MakePrivateTempDirectory("tbyq", &directory))
+            return SetErrorText("Error creating the record cache directory (%ld).", rc);
+        indexName = directory + "/INDEX";
+        dataName = directory + "/DATA";
+        unsigned long action = 0;
+        const unsigned long flags = os::OPEN_NEW_CREATE | os::OPEN_EXISTING_FAIL;
+        const unsigned long mode = os::ACCESS_READWRITE | os::SHARE_DENY_READWRITE | os::MODE_RANDOM;
+        if (long rc = index.Open(indexName.c_str(), &action, 0, os::ATTR_NORMAL, flags, mode, nullptr)) return rc;
+        return data.Open(dataName.c_str(), &action, 0, os::ATTR_NORMAL, flags, mode, nullptr);
+    }
+
+    // Closes and deletes both files and the directory; quiet.
+    void Remove() {
+        if (directory.empty()) return;
+        KVSAVEDERROR saved;
+        index.Close();
+        data.Close();
+        os::DeleteFile(indexName.c_str());
+        os::DeleteFile(dataName.c_str());
+        os::RemoveDirectory(directory);
+        directory.clear();
+        saved.Restore();
+    }
+
+    // The entry of cache row r; false beyond the index.
+    long ReadEntry(unsigned long r, uint32_t& offset, uint16_t& deleted, bool& present) {
+        present = r >= 1 && r <= entries;
+        if (!present) return 0;
+        if (r > writtenEntries) {
+            const unsigned char* b = reinterpret_cast<const unsigned char*>(pendingIndex.data()) + (r - 1 - writtenEntries) * 6;
+            offset = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+            deleted = uint16_t(b[4] | b[5] << 8);
+            return 0;
+        }
+        const unsigned long perBlock = kBlock / 6;
+        if (r < indexBlockFirst || r >= indexBlockFirst + indexBlock.size() / 6) {
+            unsigned long first = (r - 1) / perBlock * perBlock + 1;
+            unsigned long count = std::min(perBlock, writtenEntries - first + 1);
+            indexBlock.assign(count * 6, '\0');
+            unsigned long pos = 0, got = 0;
+            if (long rc = index.SetFilePtr(long((first - 1) * 6), os::ORIGIN_START, &pos)) return rc;
+            if (long rc = index.Read(indexBlock.data(), count * 6, &got)) return rc;
+            indexBlockFirst = first;
+        }
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(indexBlock.data()) + (r - indexBlockFirst) * 6;
+        offset = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        deleted = uint16_t(b[4] | b[5] << 8);
+        return 0;
+    }
+
+    long WriteEntry(unsigned long r, uint32_t offset, uint16_t deleted) {
+        unsigned char b[6] = {uint8_t(offset), uint8_t(offset >> 8), uint8_t(offset >> 16), uint8_t(offset >> 24),
+                              uint8_t(deleted), uint8_t(deleted >> 8)};
+        // Rows not read yet before it get {0xFFFFFFFF, 0}.
+        while (entries + 1 < r) {
+            pendingIndex.append("\xFF\xFF\xFF\xFF\0\0", 6);
+            ++entries;
+        }
+        if (r == entries + 1) {
+            pendingIndex.append(reinterpret_cast<const char*>(b), 6);
+            ++entries;
+            return pendingIndex.size() >= kBlock ? Flush() : 0;
+        }
+        if (r > writtenEntries) {
+            std::memcpy(&pendingIndex[(r - 1 - writtenEntries) * 6], b, 6);
+            return 0;
+        }
+        if (r >= indexBlockFirst && r < indexBlockFirst + indexBlock.size() / 6)
+            std::memcpy(&indexBlock[(r - indexBlockFirst) * 6], b, 6);
+        unsigned long pos = 0, put = 0;
+        if (long rc = index.SetFilePtr(long((r - 1) * 6), os::ORIGIN_START, &pos)) return rc;
+        return index.Write(b, 6, &put);
+    }
+
+    bool Deleted(unsigned long r) {
+        uint32_t offset = 0;
+        uint16_t deleted = 0;
+        bool present = false;
+        if (ReadEntry(r, offset, deleted, present)) {
+            ClearError();
+            return false;
+        }
+        return present && deleted;
+    }
+};
+
+namespace {
+
+KVQUERYCOLUMN* Col(KVGLISTITEM* n) { return KVLIST<KVQUERYCOLUMN>::DataOf(n); }
+
+void Escape(const char* text, std::string& out) {
+    for (const char* p = text; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == 0xFF || c == 0xFE) {
+            out += '\xFE';
+            out += c == 0xFF ? '\x01' : '\x02';
+        } else {
+            out += *p;
+        }
+    }
+}
+
+std::string Unescape(const std::string& field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\xFE' && i + 1 < field.size()) {
+            out += field[i + 1] == '\x01' ? '\xFF' : '\xFE';
+            ++i;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+long KVQUERY::CacheCreate() {
+    CacheRemove();
+    cache_ = new (std::nothrow) KVQUERYCACHE;
+    if (!cache_) return KV_SETERROR(ERR_NO_MEMORY);
+    if (long rc = cache_->Create()) {
+        KVSAVEDERROR saved;
+        CacheRemove();
+        saved.Restore();
+        return rc;
+    }
+    cached = 1;
+    cacheRow = 0;
+    return 0;
+}
+
+void KVQUERY::CacheRemove() {
+    delete cache_;
+    cache_ = nullptr;
+    cached = 0;
+    cacheRow = 0;
+}
+
+long KVQUERY::CacheWriteRow(long row) {
+    std::string text;
+    for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
+        if (Col(n)->value) Escape(Col(n)->value->Str(), text);
+        text += '\xFF';
+    }
+    uint32_t length = uint32_t(text.size() + 1);
+    unsigned char head[4] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
+    uint32_t offset = 0;
+    if (long rc = cache_->AppendData(head, text, &offset)) return rc;
+    return cache_->WriteEntry(static_cast<unsigned long>(row), offset, 0);
+}
+
+long KVQUERY::CacheReadRow(long row) {
+    uint32_t offset = 0;
+    uint16_t deleted = 0;
+    bool present = false;
+    if (long rc = cache_->ReadEntry(static_cast<unsigned long>(row), offset, deleted, present)) return rc;
+    if (!present || offset == 0xFFFFFFFFu) {
+        // The statement steps forwards where it can, else fetches absolutely.
+        if (long rc = row == cache_->fetchedRow + 1 ? cursor->GetNext() : cursor->GetRow(row)) return rc;
+        cache_->fetchedRow = row;
+        cacheRow = row;
+        if (long rc = ReadRow()) return rc;
+        return CacheWriteRow(row);
+    }
+    if (long rc = cache_->Flush()) return rc;
+    std::string head, text;
+    if (long rc = cache_->ReadData(offset, 4, head)) return rc;
+    const unsigned char* h = reinterpret_cast<const unsigned char*>(head.data());
+    uint32_t length = uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 | uint32_t(h[3]) << 24;
+    if (long rc = cache_->ReadData(offset + 4, length, text)) return rc;
+    size_t at = 0;
+    for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
+        KVQUERYCOLUMN* c = Col(n);
+        size_t end = text.find('\xFF', at);
+        if (end == std::string::npos) end = text.size();
+        KVSTRING raw(Unescape(text.substr(at, end - at)).c_str());
+        at = end + 1;
+        if (!c->value) continue;
+        if (long rc = c->value->Copy(raw)) return rc;
+        if (long rc = c->originalValue->Copy(raw)) return rc;
+        c->computing = 2;
+    }
+    cacheRow = row;
+    return 0;
+}
+
+long KVQUERY::CacheRows(long& rows) {
+    long statementRows = 0;
+    if (long rc = cursor->GetRowCount(statementRows)) return rc;
+    rows = std::max(statementRows, long(cache_->entries));
+    return 0;
+}
+
+long KVQUERY::CacheMoveTo(long record) {
+    if (record < 1) return KV_SETERROR(ERR_END_OF_FILE);
+    long rows = 0;
+    if (long rc = CacheRows(rows)) return rc;
+    long live = 0;
+    for (long r = 1; r <= rows; ++r) {
+        if (cache_->Deleted(static_cast<unsigned long>(r))) continue;
+        if (++live == record) return CacheReadRow(r);
+    }
+    return KV_SETERROR(ERR_END_OF_FILE);
+}
+
+long KVQUERY::CacheStep(long direction) {
+    long rows = 0;
+    if (long rc = CacheRows(rows)) return rc;
+    long r = cacheRow + direction;
+    while (r >= 1 && r <= rows && cache_->Deleted(static_cast<unsigned long>(r))) r += direction;
+    if (r < 1) {
+        SetErrorCodeText(ERR_END_OF_FILE, "Beginning of file reached.");
+        return ERR_END_OF_FILE;
+    }
+    if (r > rows) return KV_SETERROR(ERR_END_OF_FILE);
+    return CacheReadRow(r);
+}
+
+long KVQUERY::CacheCount(long& out) {
+    long rows = 0;
+    if (long rc = CacheRows(rows)) return rc;
+    long gone = 0;
+    for (unsigned long r = 1; r <= cache_->entries; ++r) gone += cache_->Deleted(r);
+    out = rows - gone;
+    return 0;
+}
+
+long KVQUERY::CachePosition(long& out) {
+    long gone = 0;
+    for (long r = 1; r <= cacheRow; ++r) gone += cache_->Deleted(static_cast<unsigned long>(r));
+    out = cacheRow - gone;
+    return 0;
+}
+
+long KVQUERY::CacheMarkDeleted() {
+    uint32_t offset = 0;
+    uint16_t deleted = 0;
+    bool present = false;
+    if (long rc = cache_->ReadEntry(static_cast<unsigned long>(cacheRow), offset, deleted, present)) return rc;
+    return cache_->WriteEntry(static_cast<unsigned long>(cacheRow), present ? offset : 0xFFFFFFFFu, 1);
+}
+
+long KVQUERY::CacheAppend() {
+    long rows = 0;
+    if (long rc = CacheRows(rows)) return rc;
+    const long current = cacheRow;
+    long rc = CacheWriteRow(rows + 1);
+    cacheRow = current;
+    return rc;
+}
+
+const char* KVQUERY::CacheDirectory() const { return cache_ ? cache_->directory.c_str() : ""; }

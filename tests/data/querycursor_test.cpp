@@ -1,0 +1,263 @@
+// Writing through the record cursor: changes, new records and deletions on
+// a table of each kind, read back through a fresh query; the optimistic
+// check against another cursor and another process; record numbers that
+// skip deleted rows.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "data/query.h"
+#include "platform/qe/qe.h"
+#include "tests/data/dbfixture.h"
+#include "tests/data/queryfixture.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+const std::vector<std::string> kLogin{"TEST", "clerk", ""};
+
+class QueryCursorTest : public tbytest::DbFixture {
+protected:
+    void SetUp() override {
+        DbFixture::SetUp();
+        ASSERT_EQ(0, mgr_.Init()) << GetErrorText();
+        previous_ = SetQueryCatalog(&catalog_);
+        catalog_.tables.clear();
+        // The login of DB2/2 and Oracle7 is answered once for each.
+        prompt_.logins = {kLogin, kLogin};
+        dbfPath_ = dir_.file("PEOPLE");
+        const char* kinds[] = {"DSN=QEDBF;", "DSN=QEDBM;", "DSN=QEOR;"};
+        const std::string names[] = {dbfPath_, "CLERK.PEOPLE", "CLERK.PEOPLE"};
+        const char* numeric[] = {"NUMERIC(6,0)", "DECIMAL(6,0)", "NUMBER(6,0)"};
+        for (int k = 0; k < 3; ++k) {
+            KVDB db;
+            ASSERT_EQ(0, db.Connect(kinds[k])) << GetErrorText();
+            ASSERT_EQ(0, db.Execute(("CREATE TABLE " + names[k] + " (ID " + numeric[k] +
+                                     ", NAME CHAR(20), CITY CHAR(20))").c_str()))
+                << GetErrorText();
+            for (const char* row : {"1, 'Ada', 'Boston'", "2, 'Bo', 'Denver'", "3, 'Cy', 'Boston'",
+                                    "4, 'Di', 'Austin'", "5, 'Ed', 'Reno'"})
+                ASSERT_EQ(0, db.Execute(("INSERT INTO " + names[k] + " (ID, NAME, CITY) VALUES (" + row + ")").c_str()))
+                    << GetErrorText();
+            db.Disconnect();
+            catalog_.tables.push_back({std::string("People") + char('A' + k), names[k], kinds[k],
+                                       {{"ID", "ID", 2, 32}, {"Name", "NAME", 1, 20}, {"City", "CITY", 1, 20}},
+                                       // DB2/2 identifies rows by a unique key only.
+                                       k == 1 ? std::vector<long>{0} : std::vector<long>{}});
+        }
+    }
+    void TearDown() override {
+        SetQueryCatalog(previous_);
+        DbFixture::TearDown();
+    }
+    KVQUERY* Open(const std::string& sql) {
+        KVQUERY* q = nullptr;
+        EXPECT_EQ(0, KVQUERY::Create(&q, "Q", sql.c_str(), nullptr)) << sql << "\n" << GetErrorText();
+        if (q) {
+            EXPECT_EQ(0, q->Open(0)) << sql << "\n" << GetErrorText();
+        }
+        return q;
+    }
+    // "id:name:city" for every record of a fresh query.
+    std::vector<std::string> Contents(const std::string& table) {
+        std::vector<std::string> out;
+        KVQUERY* q = Open("SELECT ID, Name, City FROM " + table + " ORDER BY ID");
+        if (!q) return out;
+        while (q->MoveNext() == 0) {
+            KVSTRING id, name, city;
+            q->GetColumnValue("ID", id);
+            q->GetColumnValue("Name", name);
+            q->GetColumnValue("City", city);
+            out.push_back(std::string(id.Str()) + ":" + name.Str() + ":" + city.Str());
+        }
+        ClearError();
+        delete q;
+        return out;
+    }
+
+    tbytest::TempDir dir_;
+    std::string dbfPath_;
+    tbytest::StandInCatalog catalog_;
+    KVQUERYCATALOG* previous_ = nullptr;
+};
+
+TEST_F(QueryCursorTest, ChangesNewRecordsAndDeletionsOnEachKind) {
+    // Claim: on a dBASE, a DB2/2 and an Oracle7 table, a record changed,
+    // one added and one deleted through the cursor are what a fresh query
+    // reads afterwards, and the cursor's record numbers skip the deleted one.
+    for (const char* table : {"PeopleA", "PeopleB", "PeopleC"}) {
+        SCOPED_TRACE(table);
+        KVQUERY* q = Open(std::string("SELECT ID, Name, City FROM ") + table + " ORDER BY ID");
+        ASSERT_TRUE(q && q->IsOpen());
+        ASSERT_EQ(0, q->MoveTo(2));
+        ASSERT_EQ(0, q->LockRecord()) << GetErrorText();
+        ASSERT_EQ(0, q->SetColumnValue("City", KVSTRING("Dover")));
+        ASSERT_EQ(0, q->UpdateRecord()) << GetErrorText();
+        EXPECT_EQ(1, q->rowsUpdated);
+
+        ASSERT_EQ(0, q->SetColumnValue("ID", KVSTRING("6")));
+        ASSERT_EQ(0, q->SetColumnValue("Name", KVSTRING("Flo")));
+        ASSERT_EQ(0, q->SetColumnValue("City", KVSTRING("")));
+        ASSERT_EQ(0, q->InsertRecord()) << GetErrorText();
+        EXPECT_EQ(1, q->rowsInserted);
+
+        ASSERT_EQ(0, q->MoveTo(3));
+        ASSERT_EQ(0, q->DeleteRecord()) << GetErrorText();
+        long count = 0, position = 0;
+        ASSERT_EQ(0, q->GetRecordCount(count));
+        // A dBASE result keeps a record cache, which holds the new record
+        // at its end; the others count the rows of their statement.
+        EXPECT_EQ(std::string(table) == "PeopleA" ? 5 : 4, count) << "five rows, one deleted";
+        ASSERT_EQ(0, q->MoveTo(3));
+        KVSTRING id;
+        ASSERT_EQ(0, q->GetColumnValue("ID", id));
+        EXPECT_STREQ("4", id.Str()) << "record 3 is now the fourth row";
+        ASSERT_EQ(0, q->GetPosition(position));
+        EXPECT_EQ(3, position);
+        EXPECT_EQ(0, q->Close());
+        delete q;
+
+        EXPECT_EQ((std::vector<std::string>{"1:Ada:Boston", "2:Bo:Dover", "4:Di:Austin", "5:Ed:Reno", "6:Flo:"}),
+                  Contents(table));
+    }
+}
+
+TEST_F(QueryCursorTest, AnEditAfterAnotherCursorsChangeIsRefused) {
+    // Claim: when a second cursor changes a row after the first read it,
+    // the first one's edit reports the exact message and the other's change
+    // stays; a deletion of a changed row is refused likewise.
+    KVQUERY* first = Open("SELECT ID, Name, City FROM PeopleA ORDER BY ID");
+    KVQUERY* second = Open("SELECT ID, Name, City FROM PeopleA ORDER BY ID");
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(0, first->MoveFirst());
+    ASSERT_EQ(0, second->MoveFirst());
+    ASSERT_EQ(0, second->LockRecord()) << GetErrorText();
+    ASSERT_EQ(0, second->SetColumnValue("Name", KVSTRING("Ann")));
+    ASSERT_EQ(0, second->UpdateRecord()) << GetErrorText();
+
+    EXPECT_EQ(ERROR_FREE_MESSAGE, first->LockRecord());
+    EXPECT_STREQ(QUERY_RECORD_CHANGED, GetErrorText());
+    ClearError();
+    EXPECT_EQ(ERROR_FREE_MESSAGE, first->DeleteRecord());
+    EXPECT_STREQ(QUERY_RECORD_CHANGED_DELETE, GetErrorText());
+    ClearError();
+    delete first;
+    delete second;
+    EXPECT_EQ("1:Ann:Boston", Contents("PeopleA").front());
+}
+
+TEST_F(QueryCursorTest, AnotherProcessChangingTheRowIsSeen) {
+    // Claim: a process that changes the dBASE row after this one read it
+    // makes this one's edit fail with the message, its change kept.
+    KVQUERY* q = Open("SELECT ID, Name, City FROM PeopleA ORDER BY ID");
+    ASSERT_TRUE(q);
+    ASSERT_EQ(0, q->MoveFirst());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        qe::HCONN conn = qe::Connect(("DSN=QEDBF;DB=" + dir_.path() + ";").c_str());
+        qe::HSTMT s = conn ? qe::Execute(conn, "UPDATE PEOPLE SET CITY = 'Elsewhere' WHERE ID = 1") : 0;
+        if (s) qe::EndStatement(s);
+        if (conn) qe::Disconnect(conn);
+        _exit(s ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process changed the row";
+    EXPECT_EQ(ERROR_FREE_MESSAGE, q->LockRecord());
+    EXPECT_STREQ(QUERY_RECORD_CHANGED, GetErrorText());
+    ClearError();
+    delete q;
+    EXPECT_EQ("1:Ada:Elsewhere", Contents("PeopleA").front());
+}
+
+TEST_F(QueryCursorTest, ARefusedDbaseRewriteLosesNothing) {
+    // Claim: a dBASE change whose new row is refused leaves the old row in
+    // place and reports the refusal; read-only columns refuse values.
+    KVQUERY* q = Open("SELECT ID, Name, City FROM PeopleA ORDER BY ID");
+    ASSERT_TRUE(q);
+    ASSERT_EQ(0, q->MoveFirst());
+    ASSERT_EQ(0, q->LockRecord()) << GetErrorText();
+    ASSERT_EQ(0, q->SetColumnValue("ID", KVSTRING("1234567890123")));   // too wide for NUMERIC(6,0)
+    EXPECT_NE(0, q->UpdateRecord());
+    ClearError();
+    delete q;
+    EXPECT_EQ("1:Ada:Boston", Contents("PeopleA").front()) << "the old row is still there";
+
+    q = Open("SELECT City, COUNT(*) AS N FROM PeopleA GROUP BY City");
+    ASSERT_TRUE(q);
+    ASSERT_EQ(0, q->MoveFirst());
+    EXPECT_EQ(ERROR_FREE_MESSAGE, q->SetColumnValue("City", KVSTRING("x")));
+    EXPECT_STREQ("Column 'City' is read only.", GetErrorText());
+    ClearError();
+    delete q;
+}
+
+TEST_F(QueryCursorTest, TheRecordCacheKeepsRowsInAPrivateDirectory) {
+    // Claim: a dBASE result's cache lives in a directory only the user may
+    // enter, holds a value with the byte 0xFF whole, serves a row again
+    // after the data source changed it, and goes when the cursor closes.
+    KVQUERY* q = Open("SELECT ID, Name, City FROM PeopleA ORDER BY ID");
+    ASSERT_TRUE(q && q->IsOpen());
+    EXPECT_EQ(1, q->cached);
+    std::string directory = q->CacheDirectory();
+    ASSERT_FALSE(directory.empty());
+    struct stat st{};
+    ASSERT_EQ(0, stat(directory.c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777u) << "only the user may enter it";
+
+    // The files' layout: 6-byte index entries (data offset, deleted flag)
+    // and data records of a length, the values each ended by 0xFF, and 0.
+    for (long r = 1; r <= 5; ++r) ASSERT_EQ(0, q->MoveNext());
+    ASSERT_EQ(0, q->MoveTo(1));
+    std::string index = tbytest::ReadFileBytes(directory + "/INDEX");
+    std::string data = tbytest::ReadFileBytes(directory + "/DATA");
+    ASSERT_EQ(30u, index.size()) << "five entries";
+    EXPECT_EQ(std::string("\0\0\0\0\0\0", 6), index.substr(0, 6));
+    const std::string first = "1\xFF" "Ada\xFF" "Boston\xFF" "1\xFF" "Ada\xFF" "Boston\xFF" "1\xFF";
+    ASSERT_GE(data.size(), 4 + first.size() + 1);
+    EXPECT_EQ(first.size() + 1, size_t(uint8_t(data[0]) | uint8_t(data[1]) << 8)) << "L counts the zero byte";
+    EXPECT_EQ(first + '\0', data.substr(4, first.size() + 1));
+    EXPECT_EQ(uint32_t(4 + first.size() + 1), uint32_t(uint8_t(index[6]) | uint8_t(index[7]) << 8))
+        << "the second record follows the first";
+
+    ASSERT_EQ(0, q->MoveTo(2));
+    ASSERT_EQ(0, q->LockRecord()) << GetErrorText();
+    ASSERT_EQ(0, q->SetColumnValue("Name", KVSTRING("B\xFF\xFEo")));
+    ASSERT_EQ(0, q->UpdateRecord()) << GetErrorText();
+    ASSERT_EQ(0, q->MoveTo(1));
+    ASSERT_EQ(0, q->MoveNext());
+    KVSTRING name, city;
+    ASSERT_EQ(0, q->GetColumnValue("Name", name));
+    EXPECT_STREQ("B\xFF\xFEo", name.Str()) << "the cache record kept the value whole";
+    ASSERT_EQ(0, q->GetColumnValue("City", city));
+    EXPECT_STREQ("Denver", city.Str());
+
+    // Another statement changes row 3; the cache still shows what this
+    // cursor read, and an edit of it is then refused.
+    ASSERT_EQ(0, q->MoveTo(3));
+    KVDB other;
+    ASSERT_EQ(0, other.Connect("DSN=QEDBF;"));
+    ASSERT_EQ(0, other.Execute(("UPDATE " + dbfPath_ + " SET CITY = 'Moved' WHERE ID = 3").c_str()));
+    other.Disconnect();
+    ASSERT_EQ(0, q->MoveTo(1));
+    ASSERT_EQ(0, q->MoveTo(3));
+    ASSERT_EQ(0, q->GetColumnValue("City", city));
+    EXPECT_STREQ("Boston", city.Str()) << "record 3 comes from the cache";
+    EXPECT_EQ(ERROR_FREE_MESSAGE, q->LockRecord());
+    ClearError();
+
+    ASSERT_EQ(0, q->MoveFirst());
+    EXPECT_EQ(ERR_END_OF_FILE, q->MovePrev());
+    EXPECT_STREQ("Beginning of file reached.", GetErrorText());
+    ClearError();
+    EXPECT_EQ(0, q->Close());
+    EXPECT_NE(0, stat(directory.c_str(), &st)) << "the cache went with the cursor";
+    delete q;
+}
+
+} // namespace
