@@ -22,6 +22,7 @@
 #include "platform/gpi/gpi.h"
 #include "platform/pm/controls.h"
 #include "platform/pm/pmclasses.h"
+#include "platform/pm/pminput.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/frame.h"
 #include "platform/pm/msgbox.h"
@@ -567,7 +568,10 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (msg == WM_SIZE) Layout();
         return 0;
     }
-    case WM_CREATESUBFORMS:
+    case WM_CREATESUBFORMS: {
+        // A subform's window takes the focus when it is made; the user stays
+        // on the control the form opened on.
+        HWND focus = pm::QueryFocus();
         for (KVGLISTITEM* s = sections.First(); s; s = s->next)
             for (KVGLISTITEM* i = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); i; i = i->next) {
                 KVFORMCTL* c = KVLIST<KVFORMCTL>::DataOf(i);
@@ -577,7 +581,9 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
                     return 0;
                 }
             }
+        if (focus && pm::IsWindow(focus) && pm::QueryFocus() != focus) pm::SetFocus(focus);
         return 0;
+    }
     case WM_CLOSE: {
         if (parentForm) return parentForm->SendMsg(WM_CLOSE, 0, 0), 0;
         if (busy) {

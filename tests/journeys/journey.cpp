@@ -11,9 +11,11 @@
 
 #include "data/db.h"
 #include "data/eval.h"
+#include "data/query.h"
 #include "data/table.h"
 #include "foundation/errors.h"
 #include "forms/form.h"
+#include "forms/query_source.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/menu.h"
 #include "platform/pm/msgbox.h"
@@ -138,6 +140,9 @@ void JourneyTest::Shoot() {
 
 void JourneyTest::Start(const std::string& path) {
     ASSERT_EQ(app, nullptr) << "the program is already running";
+    // List boxes and forms read through queries, as in the program.
+    SetRowSourceHost(&rowSources_);
+    SetRecordSourceOpener(OpenQueryRecordSource);
     app = new KVAPP(&sources_, &files_);
     ASSERT_EQ(0, app->Init(tbytest::HeadlessDisplay())) << GetErrorText();
     InstallResponders();
@@ -170,6 +175,8 @@ void JourneyTest::Stop() {
     TermWindowSystem();
     delete app;
     app = nullptr;
+    SetRecordSourceOpener(nullptr);
+    SetRowSourceHost(nullptr);
 }
 
 void JourneyTest::Pump() {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "data/datasources.h"
+#include "data/query.h"
 #include "platform/pm/pmsys.h"
 #include "shell/database.h"
 #include "shell/tabulyst.h"
@@ -95,6 +96,7 @@ private:
     std::deque<DialogAnswer> dialogs_;
     KVDBSOURCES sources_;
     KVDATABASEFILES files_;
+    KVQUERYROWHOST rowSources_;
     std::vector<std::string> argStore_;
     std::vector<char*> argv_;
     int shotCount_ = 0;

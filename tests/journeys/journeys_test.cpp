@@ -22,6 +22,7 @@
 #include "setup/resources.h"
 #include "setup/setup.h"
 #include "shell/database.h"
+#include "shell/sample.h"
 #include "tests/journeys/journey.h"
 #include "tests/support/headless.h"
 
@@ -253,8 +254,48 @@ TEST_F(Journey, J5_AQueryWithAJoinCriteriaAndATotal) {
 TEST_F(Journey, J6_AFormWithASubformValidationAndFind) {
     Step("start on the sample");
     StartOnSample();
-    Step("design a form with a subform");
-    GTEST_SKIP() << "J6, step \"design a form with a subform\": the form designer is not in the program yet";
+
+    Step("open the Customers form from the Forms page");
+    Key(0, 's', KC_ALT);   // the page list's Alt+S turns to the Forms page
+    std::vector<std::string> forms = Objects(OBJECT_FORM);
+    ASSERT_NE(std::find(forms.begin(), forms.end(), "Customers"), forms.end()) << "the Forms page";
+    ASSERT_EQ(0, app->currentDatabase->dbWindow.SelectObject(OBJECT_FORM, "Customers")) << GetErrorText();
+    Pump();
+    Key(0, 'o', KC_ALT);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    KVAPPOBJECT* form = nullptr;
+    for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)
+        if (KVLIST<KVAPPOBJECT>::DataOf(i)->GetType() == OBJECT_FORM) form = KVLIST<KVAPPOBJECT>::DataOf(i);
+    ASSERT_NE(nullptr, form) << "no form open";
+
+    Step("Records, Go to, New, and type a customer");
+    Menu('r', 'g');
+    Key(0, 'w');
+    Type("77");
+    Key(VK_TAB);
+    Type("Elm Street Books");
+    Key(VK_TAB);
+    Type("555-0177");
+    Key(VK_TAB);
+    Type("Denver");
+    Key(VK_TAB);
+
+    Step("File, Save Record");
+    Menu('f', 'o');
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    Step("exit and read the customers with dbfread");
+    KVSTRING directory;
+    ASSERT_EQ(0, SampleDirectory(directory));
+    Stop();
+    std::string out = Python("from dbfread import DBF\n"
+                             "for r in DBF('" + std::string(directory.Str()) + "/CUSTOMER.DBF'):\n"
+                             "    if r['NAME'] == 'Elm Street Books': print(r['CUSTID'], r['PHONE'], r['CITY'])\n");
+    EXPECT_EQ("77 555-0177 Denver\n", out);
+
+    Step("Find");
+    GTEST_SKIP() << "J6, step \"Find\": Find in a form, the form designer (a form of one's own over the tables of "
+                    "J3 with a subform and a validation rule) are not in the program yet";
 }
 
 TEST_F(Journey, J7_AGroupedReportPreviewedAndPrintedToPdf) {
