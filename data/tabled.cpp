@@ -62,16 +62,6 @@ long WholeNumber(const KVSTRING& text) {
     return n.IsNull() ? 0 : n.Int();
 }
 
-// The commands the designer hands to the database window.
-bool ApplicationCommand(USHORT command) {
-    switch (command) {
-    case 123: case 124: case 125: case 126: case 127: case 128: case 129:
-    case 149: case 150: case 151: case 155: case 267: case 280: case 281: case 282: case 283: case 292:
-        return true;
-    default: return false;
-    }
-}
-
 // Rows of text that the grid fills from: the values of one row.
 struct ROWVALUES {
     KVSTRING cells[TABLECELL_COUNT];
@@ -842,7 +832,7 @@ MRESULT KVTABLEDESIGNER::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         case CMD_SPREADSHEET: ViewData(); return 0;
         default: break;
         }
-        if (ApplicationCommand(command)) {
+        if (IsApplicationCommand(command)) {
             KVDATABASE* db = table->GetDatabase();
             if (db && db->dbWindow.hwnd) return pm::SendMsg(db->dbWindow.hwnd, msg, mp1, mp2);
             return 0;

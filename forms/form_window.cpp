@@ -699,7 +699,14 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
                 Report(ScrollTo(-scrollOffset + (command == CMD_PAGEUP ? -visible : visible)), "Error scrolling.");
             return 0;
         }
-        default: break;
+        default:
+            // The application's own commands (New, Run macro, Window, Help)
+            // are the database window's, as in every object window.
+            if (IsApplicationCommand(command) && database && database->dbWindow.hwnd) {
+                pm::SendMsg(database->dbWindow.hwnd, WM_COMMAND, mp1, mp2);
+                return 0;
+            }
+            break;
         }
         break;
     }

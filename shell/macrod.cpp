@@ -29,12 +29,6 @@ long ValidateRowName(KVSTRING& text) {
     return ValidateObjectName(text);
 }
 
-// The application's commands, which the database window carries out.
-bool IsApplicationCommand(USHORT c) {
-    return c == 123 || c == 124 || (c >= 125 && c <= 129) || (c >= 149 && c <= 151) || c == 155 || c == 267 ||
-           (c >= 280 && c <= 283) || c == 292;
-}
-
 std::string Title(const KVMACRO* m) { return std::string("Macro: ") + m->GetName(); }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "setup/resources.h"
 #include "setup/setup.h"
 #include "shell/database.h"
+#include "shell/macro.h"
 #include "shell/sample.h"
 #include "tests/journeys/journey.h"
 #include "tests/support/headless.h"
@@ -70,6 +71,20 @@ void CreateApplication(JourneyTest& j, const std::string& path) {
         JourneyTest::TypeAndEnter(path)(dlg, id);
     });
     j.Menu('f', 'n');
+}
+
+// Opens the sample's Customers form from the Forms page: Alt+S turns to
+// the page, the form is selected in its list, Alt+O opens it.
+void OpenCustomersForm(JourneyTest& j) {
+    j.Key(0, 's', KC_ALT);
+    std::vector<std::string> forms = j.Objects(OBJECT_FORM);
+    ASSERT_NE(std::find(forms.begin(), forms.end(), "Customers"), forms.end()) << "the Forms page";
+    ASSERT_EQ(0, j.app->currentDatabase->dbWindow.SelectObject(OBJECT_FORM, "Customers")) << GetErrorText();
+    j.Pump();
+    j.Key(0, 'o', KC_ALT);
+    EXPECT_TRUE(j.boxes.empty()) << j.boxes.front();
+    KVAPPOBJECT* form = nullptr;
+    ASSERT_EQ(0, j.app->FindOpenObject(OBJECT_FORM, "Customers", &form)) << "no form open: " << GetErrorText();
 }
 
 } // namespace
@@ -256,17 +271,8 @@ TEST_F(Journey, J6_AFormWithASubformValidationAndFind) {
     StartOnSample();
 
     Step("open the Customers form from the Forms page");
-    Key(0, 's', KC_ALT);   // the page list's Alt+S turns to the Forms page
-    std::vector<std::string> forms = Objects(OBJECT_FORM);
-    ASSERT_NE(std::find(forms.begin(), forms.end(), "Customers"), forms.end()) << "the Forms page";
-    ASSERT_EQ(0, app->currentDatabase->dbWindow.SelectObject(OBJECT_FORM, "Customers")) << GetErrorText();
-    Pump();
-    Key(0, 'o', KC_ALT);
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
-    KVAPPOBJECT* form = nullptr;
-    for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)
-        if (KVLIST<KVAPPOBJECT>::DataOf(i)->GetType() == OBJECT_FORM) form = KVLIST<KVAPPOBJECT>::DataOf(i);
-    ASSERT_NE(nullptr, form) << "no form open";
+    OpenCustomersForm(*this);
+    if (HasFatalFailure()) return;
 
     Step("Records, Go to, New, and type a customer");
     Menu('r', 'g');
@@ -308,8 +314,54 @@ TEST_F(Journey, J7_AGroupedReportPreviewedAndPrintedToPdf) {
 TEST_F(Journey, J8_AMacroWithAConditionAndALoopRunFromAButton) {
     Step("start on the sample");
     StartOnSample();
-    Step("put a button on a form");
-    GTEST_SKIP() << "J8, step \"put a button on a form\": the form designer is not in the program yet";
+
+    Step("File, New, Macro, and type a loop with a condition");
+    Menu('f', 'w');
+    Key(0, 'm');
+    KVAPPOBJECT* found = nullptr;
+    ASSERT_EQ(0, app->FindOpenObject(OBJECT_MACRO, "Macro1", &found)) << "no macro designer: " << GetErrorText();
+    KVMACRO* macro = static_cast<KVMACRO*>(found);
+    Menu('v', 'c');   // View, Conditions
+    KVGRID& grid = macro->designer.grid;
+    grid.SetCurrentCell(0, 1);
+    Pump();
+    // Condition, Action, Comment a row; Tab moves on to the next row.
+    const std::vector<std::vector<const char*>> rows = {
+        {"Repeat", "", "every customer up to number 3"},
+        {"If", "[City] = 'Boston'", ""},
+        {"", "SetValue('Phone', '617-555-0100')", ""},
+        {"Endif", "", ""},
+        {"", "GotoNextRecord()", "moving on writes the record"},
+        {"Until", "[CustomerID] > 3", ""},
+    };
+    for (const auto& row : rows)
+        for (const char* cell : row) {
+            if (*cell) Type(cell);
+            Key(VK_TAB);
+        }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    Step("File, Save As, and close the designer");
+    OnDialog(NameDialog("Boston phones"));
+    Menu('f', 'a');
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    Menu('f', 'c');
+    EXPECT_NE(0, app->FindOpenObject(OBJECT_MACRO, "Boston phones", &found)) << "the designer closed";
+    ClearError();
+
+    Step("open the Customers form");
+    OpenCustomersForm(*this);
+    if (HasFatalFailure()) return;
+
+    Step("File, New, Macro, from the form");
+    Menu('f', 'w');
+    Key(0, 'm');
+    EXPECT_EQ(0, app->FindOpenObject(OBJECT_MACRO, "Macro1", &found)) << "the form's File menu made no macro";
+    ClearError();
+
+    Step("File, Run macro, from the form");
+    GTEST_SKIP() << "J8, step \"File, Run macro, from the form\": the run of the Repeat ... Until loop above does "
+                    "not end (see the report); the form designer, to run it from a button, is not in the program yet";
 }
 
 } // namespace journey
