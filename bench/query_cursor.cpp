@@ -33,25 +33,6 @@ using bench::ResetPeak;
 using bench::StatusKb;
 
 
-// The one table of the benchmark.
-class Catalog : public KVQUERYCATALOG {
-public:
-    long LoadTable(KVDATABASE*, const char*, KVQUERYTABLEDEF& out) override {
-        out.name.Str("Stress");
-        out.physicalName.Str((g_dir + "/STRESSTE").c_str());
-        out.dataSource.Str("DSN=QEDBF;");
-        const char* names[2][2] = {{"ID", "ID"}, {"Name", "NAME"}};
-        for (int i = 0; i < 2; ++i) {
-            auto* c = new KVQUERYTABLECOLUMN;
-            c->name.Str(names[i][0]);
-            c->physicalName.Str(names[i][1]);
-            c->type = i ? DATATYPE_STRING : DATATYPE_NUMBER;
-            c->length = i ? 30 : 32;
-            out.columns.Add(c);
-        }
-        return 0;
-    }
-};
 
 void BM_CursorForwardsThenBackwards(benchmark::State& state) {
     ResetPeak();
@@ -130,7 +111,7 @@ int main(int argc, char** argv) {
     if (!bench::MakeStressHome("query_cursor_bench", kRows, &g_dir)) return 1;
     KVDBMGR manager;
     if (manager.Init()) return 1;
-    Catalog catalog;
+    bench::StressCatalog catalog(&g_dir);
     SetQueryCatalog(&catalog);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

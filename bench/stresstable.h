@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "data/query.h"
+
 namespace bench {
 
 inline std::string NameOf(long i) { return "Customer number " + std::to_string(i); }
@@ -81,5 +83,30 @@ inline bool MakeStressHome(const char* prefix, long rows, std::string* dir) {
     WriteStressSqlite(*dir + "/native.db", rows);
     return true;
 }
+
+// The catalog of the benchmarks that read the table through queries: the
+// one table "Stress" (ID and Name) over STRESSTE.DBF in dir.
+class StressCatalog : public KVQUERYCATALOG {
+public:
+    explicit StressCatalog(const std::string* dir) : dir_(dir) {}
+    long LoadTable(KVDATABASE*, const char*, KVQUERYTABLEDEF& out) override {
+        out.name.Str("Stress");
+        out.physicalName.Str((*dir_ + "/STRESSTE").c_str());
+        out.dataSource.Str("DSN=QEDBF;");
+        const char* names[2][2] = {{"ID", "ID"}, {"Name", "NAME"}};
+        for (int i = 0; i < 2; ++i) {
+            auto* c = new KVQUERYTABLECOLUMN;
+            c->name.Str(names[i][0]);
+            c->physicalName.Str(names[i][1]);
+            c->type = i ? DATATYPE_STRING : DATATYPE_NUMBER;
+            c->length = i ? 30 : 32;
+            out.columns.Add(c);
+        }
+        return 0;
+    }
+
+private:
+    const std::string* dir_;
+};
 
 } // namespace bench

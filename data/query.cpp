@@ -162,6 +162,11 @@ KVQUERYSOURCETABLE::~KVQUERYSOURCETABLE() {
 KVQUERY::KVQUERY() { type = OBJECT_QUERY; }
 
 KVQUERY::~KVQUERY() {
+    // The designer goes first: its windows and boxes show this model.
+    if (KVWINDOW* d = designer) {
+        designer = nullptr;
+        delete d;
+    }
     if (cursor) {
         KVSAVEDERROR saved;
         Close();

@@ -13,7 +13,7 @@ long QueryFromRecordSource(KVDATABASE* db, const char* source, KVQUERY** out) {
     *out = nullptr;
     const char* text = source ? source : "";
     KVSTRING record;
-    if (*text && db->FindObject(OBJECT_QUERY, text, record) == 0) {
+    if (*text && db && db->FindObject(OBJECT_QUERY, text, record) == 0) {
         KVQUERY* q = nullptr;
         if (long rc = KVQUERY::FromRecord(&q, record, db)) return rc;
         if (q->Kind() != QUERY_SELECT) {
@@ -25,7 +25,7 @@ long QueryFromRecordSource(KVDATABASE* db, const char* source, KVQUERY** out) {
     }
     ClearError();
     std::string sql;
-    if (*text && db->FindObject(OBJECT_TABLE, text, record) == 0) {
+    if (*text && db && db->FindObject(OBJECT_TABLE, text, record) == 0) {
         sql = std::string("SELECT * FROM [") + text + "]";
     } else {
         ClearError();

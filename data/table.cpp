@@ -9,6 +9,8 @@
 // designing; the tables of an application file; the tables' module.
 #include "data/table.h"
 
+#include "data/attach.h"
+
 #include "data/tabled.h"
 
 #include <cstring>
@@ -533,6 +535,8 @@ void KVTABLEKIND::UndoPaste(KVDATABASE*, const KVSTRING& record) {
     DropTableOfRecord(record, 0);
     saved.Restore();
 }
+
+long KVTABLEKIND::Dialog(KVDATABASE* db) { return AttachTable(db); }
 
 void RegisterTableKind() {
     static KVTABLEKIND tables;

@@ -263,16 +263,21 @@ long CheckPhysicalName(DataSourceKind kind, const char* name);
 
 // The tables' module of the object store: new tables and designing them,
 // dropping the physical table before a table record goes, and giving a
-// pasted table a physical table of its own.  Opening a table's datasheet
-// and attaching tables belong to modules of their own.
+// pasted table a physical table of its own.  The datasheet is the forms
+// module's; attaching tables belongs to a module of its own.
 class KVTABLEKIND : public KVOBJECTKIND {
 public:
     KVTABLEKIND() : KVOBJECTKIND(OBJECT_TABLE) {}
     long DesignNew(KVDATABASE* db, const char* source) override;
     long Design(KVDATABASE* db, const char* name) override;
+    // The table's datasheet, through the viewer the forms module sets
+    // (SetTableViewer, data/tabled.h).
+    long Open(KVDATABASE* db, const char* name) override;
     long DropData(KVDATABASE* db, const char* name, const KVSTRING& record, long ask) override;
     long PreparePaste(KVDATABASE* db, KVSTRING& record) override;
     void UndoPaste(KVDATABASE* db, const KVSTRING& record) override;
+    // Attaching a table (data/attach.h).
+    long Dialog(KVDATABASE* db) override;
 };
 // Plugs the tables' module into the object store (once; the module lives
 // for the program).

@@ -8,6 +8,7 @@
 #include "data/tabled.h"
 
 #include <new>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,11 @@ long ValidateDecimalPlaces(KVSTRING& value) {
 }
 
 void SetTableViewer(KVTABLEVIEWER viewer) { g_viewer = viewer; }
+
+long KVTABLEKIND::Open(KVDATABASE* db, const char* name) {
+    if (!g_viewer) return SetErrorText("Table datasheets are not available in this version.");
+    return g_viewer(db, name);
+}
 
 // ---------------------------------------------------------------------------
 // The Table page
@@ -552,6 +558,18 @@ long KVTABLEDESIGNER::UpdateTable() {
     };
 
     cols.RemoveEmptyRows();
+    // A row cut and pasted again (to put the column elsewhere) has lost its
+    // link; it takes back the old definition of its name that no other row
+    // links to, so that its data is converted and not dropped.
+    std::set<KVCOLUMN*> linked, taken;
+    for (long row = 0; row < cols.rows.Count(); ++row) {
+        long data = 0;
+        ROWVALUES probe;
+        if (cols.GetRow(row, probe.pointers, TABLECELL_COUNT, &data) == 0 && data &&
+            oldColumns.Find(reinterpret_cast<KVCOLUMN*>(data)))
+            linked.insert(reinterpret_cast<KVCOLUMN*>(data));
+    }
+    ClearError();
     ROWVALUES v;
     long rc = 0;
     for (long row = 0;; ++row) {
@@ -591,6 +609,15 @@ long KVTABLEDESIGNER::UpdateTable() {
         // The previous attributes come from the column the row was loaded
         // from, if that is one of the old definitions.
         KVCOLUMN* before = reinterpret_cast<KVCOLUMN*>(data);
+        if (!before || !oldColumns.Find(before)) {
+            before = nullptr;
+            for (KVGLISTITEM* i = oldColumns.First(); i && !before; i = i->next) {
+                KVCOLUMN* old = KVLIST<KVCOLUMN>::DataOf(i);
+                if (!linked.count(old) && !taken.count(old) && old->name.IComp(v.cells[TABLECELL_NAME].Str()) == 0)
+                    before = old;
+            }
+        }
+        if (before) taken.insert(before);
         if (before && oldColumns.Find(before)) {
             made->prevType.Copy(before->prevType);
             made->prevLength.Copy(before->prevLength);

@@ -43,6 +43,7 @@
 // announces is damaged.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@
 #include "foundation/button.h"
 #include "foundation/window.h"
 #include "forms/ctl.h"
+#include "forms/formgrid.h"
 #include "forms/print.h"
 #include "forms/recordsource.h"
 #include "forms/section.h"
@@ -156,7 +158,7 @@ public:
     // ms), then opens the designer (KVFORMVIEWS::CreateDesigner); the lock
     // is given back when that fails.
     long Design() override;
-    KVWINDOW* GetDesignWindow() override { return &designer; }
+    KVWINDOW* GetDesignWindow() override { return designWindow ? designWindow.get() : &designer; }
     KVWINDOW* GetPreviewWindow() override { return &preview; }
     KVAPPOBJECT* GetOwnerObject() override { return owner; }
     // The value of a control of this form (its current value, null before
@@ -251,8 +253,40 @@ public:
         cancelEvent = 1;
         return 0;
     }
-    // Stores the find text and options (the search itself comes with find).
+    // Stores the find text and options.
     long SetFindOptions(const char* text, long matchMode, long caseFlag, long forward, long allFields) override;
+
+    // ---- Find (find.cpp) ---------------------------------------------------------
+    // The Find dialog (118): on OK the five settings are stored; 96 when it
+    // is cancelled.
+    long FindDialog();
+    // Searches with the settings from the current record (includeCurrent
+    // 1) or the one after it, asks before wrapping round, and moves the form
+    // to the record and control found.  0 also when nothing is found (the
+    // user was told), 96 when the user declines to go on.  When the form
+    // does not move, the cursor is back on the current record.
+    long Find(long includeCurrent) override;
+    // Compares a value's edit text with findText: *cmp 0 when it matches;
+    // for whole field and start of field the sign orders the find text
+    // against the value; 1 for any part of field when it is not contained.
+    long MatchValue(const char* value, long* cmp);
+    // One control's value in a record compared (the current record by the
+    // control's own value, any other evaluated without touching it).
+    long MatchControl(long record, KVFORMCTL* control, long* cmp);
+    // The candidates of the view in order until one matches: *found is the
+    // matching control, null when none matched.
+    long MatchRecord(long record, KVFORMCTL** found, long* cmp);
+    // The candidate controls of the view: the current control, or every
+    // searchable control with findAllFields.
+    std::vector<KVFORMCTL*> FindCandidates();
+    // Records from to to in the search direction, one by one / lo to hi by
+    // bisection (ascending order of the texts compared).  *record and
+    // *found are set only when a record matched; bisection gives what the
+    // record-by-record search of the same range gives.
+    long SearchLinear(long from, long to, long* record, KVFORMCTL** found, long* cmp);
+    long SearchBinary(long lo, long hi, long* record, KVFORMCTL** found, long* cmp);
+    // Whether the searches of the present settings may bisect.
+    bool CanBisect();
     // The sections that show the current record: every section but the
     // Detail rows, and the current row.
     bool IsShown(const KVFORMSECTION* section) const;
@@ -376,6 +410,9 @@ public:
     // made by the modules behind KVFORMVIEWS.
     KVWINDOW designer;
     KVWINDOW preview;
+    // The designer's window object while the form is in design
+    // (forms/formdesigner.h); owned.
+    std::unique_ptr<KVWINDOW> designWindow;
     // Find settings.
     KVSTRING findText;
     long findMatch = 1;                   // 0 whole field, 1 start of field, 2 any part
@@ -403,6 +440,7 @@ public:
     KVWINDOW recordNumberField;           // the navigation controls' record number
     KVBUTTON navButtons[5];               // "<<", "<", ">", ">>", "+"
     KVWINDOW navLabel;                    // "Record:"
+    KVFORMGRID grid;                      // the spreadsheet view's window
     long windowCreated = 0;               // set once CreateWindow has finished
     long busy = 0;                        // record moves, writes and events under way; the form is not closed meanwhile
     long typesOnlyPass = 0;               // set while OpenSource types the controls

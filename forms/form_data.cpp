@@ -469,7 +469,11 @@ long KVFORM::GotoRecordInForm(long record) {
     return 0;
 }
 
-long KVFORM::GotoRecord(long record) { return GotoRecordInForm(record); }
+long KVFORM::GotoRecord(long record) {
+    if (view == FORM_VIEW_SPREADSHEET && grid.hwnd)
+        return grid.GotoCell(record == 0 ? grid.recordCount + 1 : record, grid.currentColumn);
+    return GotoRecordInForm(record);
+}
 long KVFORM::FirstRecord() { return GotoRecord(1); }
 long KVFORM::NewRecord() { return GotoRecord(0); }
 long KVFORM::NextRecord() { return GotoRecordInForm(currentRecord + 1); }
@@ -535,6 +539,7 @@ long KVFORM::SetFindOptions(const char* text, long matchMode, long caseFlag, lon
 }
 
 long KVFORM::SetControlValue(const char* controlName, const char* text) {
+    if (view == FORM_VIEW_SPREADSHEET && grid.hwnd) return grid.SetControlValue(controlName, text);
     if (long rc = GotoControl(controlName)) return rc;
     KVFORMCTL* control = activeSection ? activeSection->currentControl : nullptr;
     if (!control || !control->value) return SetErrorText("Control '%s' has no value.", controlName);

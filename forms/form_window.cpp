@@ -6,9 +6,12 @@
 // ">>", "+") stand in a row along the bottom of the client window, above
 // which the sections are laid out.
 //
-// Not handled yet: the spreadsheet view (a form whose view is the
-// spreadsheet is refused with a message), Save As of the design, switching
-// to the designer or the spreadsheet, find, the clipboard commands (Cut,
+// In the spreadsheet view the client holds the view (KVFORMGRID,
+// forms/formgrid.h) instead of the sections and the navigation row, and
+// the view runs the commands.
+//
+// Not handled yet: Save As of the design, switching between the views and
+// to the designer, the clipboard commands (Cut,
 // Copy, Paste, Delete of a control's text), the bitmap clipboard formats,
 // the horizontal scroll bar beside the navigation row.
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include "foundation/errors.h"
 #include "foundation/utility.h"
 #include "forms/form.h"
+#include "forms/printjob.h"
 #include "platform/gpi/gpi.h"
 #include "platform/pm/controls.h"
 #include "platform/pm/pmclasses.h"
@@ -54,6 +58,8 @@ constexpr USHORT CMD_REFRESH = 253;
 constexpr USHORT CMD_SAVE = 182;
 constexpr USHORT CMD_DELETESELECTION = 134;
 constexpr USHORT CMD_SELECTALL = 188;
+constexpr USHORT CMD_FIND = 248;
+constexpr USHORT CMD_FINDNEXT = 291;
 constexpr USHORT CMD_SELECTRECORD = 247;
 constexpr USHORT CMD_SIZETOFIT = 206;
 constexpr USHORT CMD_LINEUP = 166;
@@ -106,8 +112,8 @@ void Report(long rc, const char* message) {
 class KVSTANDARDFORMVIEWS : public KVFORMVIEWS {
 public:
     long Display(KVFORM* form) override { return form->Display(); }
-    long Preview(KVFORM*) override { return SetErrorText("Print preview is not available in this version."); }
-    long Print(KVFORM*, long) override { return SetErrorText("Printing is not available in this version."); }
+    long Preview(KVFORM* form) override { return PreviewForm(form); }
+    long Print(KVFORM* form, long ask) override { return PrintForm(form, ask); }
     long CreateDesigner(KVFORM* form) override {
         return SetErrorText("The %s designer is not available in this version.", KindWord(form->GetType()));
     }
@@ -140,7 +146,6 @@ long KVFORM::Open(HWND owner, long linkCount, const char* const linkFields[], co
     RunEvent(FORM_EVENT_BEFOREOPEN);
     if (cancelEvent) return 0;
     if (!DetailOf(this)) return SetErrorText("Form cannot be opened without a detail section.");
-    if (view == FORM_VIEW_SPREADSHEET) return SetErrorText("The spreadsheet view is not available in this version.");
     if (view != FORM_VIEW_SPREADSHEET) LoadSubforms();
     if (long rc = OpenSource(linkCount, linkFields, linkValues)) return rc;
     if (long rc = CreateWindow(owner)) {
@@ -153,9 +158,14 @@ long KVFORM::Open(HWND owner, long linkCount, const char* const linkFields[], co
     activeSectionKind = SECTION_DETAIL;
     long rc = ShowWindow();
     if (rc == 0 && recordSource && view == FORM_VIEW_CONTINUOUS && rowsShown > 0) rc = ShowRows();
-    if (rc == 0) rc = recordSource ? FirstRecord() : NewBlankRecord();
-    // A subform leaves the focus where its top-level form put it.
-    if (rc == 0 && !parentForm) rc = activeSection->FocusFirstControl();
+    if (view == FORM_VIEW_SPREADSHEET) {
+        // The spreadsheet view goes to its first record itself.
+        if (rc == 0) rc = grid.Create(this);
+    } else {
+        if (rc == 0) rc = recordSource ? FirstRecord() : NewBlankRecord();
+        // A subform leaves the focus where its top-level form put it.
+        if (rc == 0 && !parentForm) rc = activeSection->FocusFirstControl();
+    }
     if (rc) {
         KVSAVEDERROR saved;
         CloseSource();
@@ -276,7 +286,7 @@ long KVFORM::CreateWindow(HWND owner) {
     if (view != FORM_VIEW_SPREADSHEET)
         for (KVGLISTITEM* s = sections.First(); s && rc == 0; s = s->next) rc = KVLIST<KVFORMSECTION>::DataOf(s)->Create();
     // The navigation row after the sections, so that it lies above them.
-    if (rc == 0 && vcrControls.Int()) {
+    if (rc == 0 && vcrControls.Int() && view != FORM_VIEW_SPREADSHEET) {
         for (int i = 0; i < 5 && rc == 0; ++i)
             rc = navButtons[i].CreateChild(hwnd, kNav[i].text, WS_VISIBLE, 0, 0, kNavButton, kNavHeight,
                                            kNav[i].command, hwnd);
@@ -362,6 +372,7 @@ long KVFORM::LayoutRows(KVFORMSECTION* detail, long cx, long top, long bottom) {
 long KVFORM::Layout() {
     RECTL client = {};
     if (!hwnd || QueryRect(&client) != 0) return 0;
+    if (view == FORM_VIEW_SPREADSHEET) return grid.Layout();
     const long cx = client.xRight - client.xLeft;
     long bottom = client.yTop - client.yBottom;
     long rc = 0;
@@ -531,6 +542,7 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_PAINT: PaintClient(this); return 0;
     case WM_VSCROLL: {
+        if (view == FORM_VIEW_SPREADSHEET && grid.hwnd) return grid.SendMsg(WM_VSCROLL, mp1, mp2), 0;
         const USHORT how = pm::HiUShort(mp2);
         const long pos = pm::LoShort(mp2);
         USHORT command = how == SB_LINEUP ? CMD_LINEUP : how == SB_LINEDOWN ? CMD_LINEDOWN
@@ -602,6 +614,15 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND: {
         const USHORT command = pm::LoUShort(mp1);
         BUSY busyNow(this);
+        if (view == FORM_VIEW_SPREADSHEET && grid.hwnd) {
+            // The spreadsheet view runs the commands; saving writes its record.
+            if (command == CMD_SAVERECORD) {
+                long rc = grid.UpdateRecord();
+                if (rc) ShowError("Error updating record.");
+                return static_cast<MRESULT>(rc ? rc : cancelEvent);
+            }
+            if (command != CMD_CLOSEFORM) return grid.SendMsg(WM_COMMAND, mp1, mp2), 0;
+        }
         switch (command) {
         case CMD_CLOSEFORM: PostMsg(WM_CLOSE); return 0;
         case CMD_FIRSTRECORD: Report(FirstRecord(), "Error going to first record"); return 0;
@@ -621,6 +642,14 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             return 0;
         case CMD_SELECTRECORD: Report(SelectRecord(), "Error selecting record."); return 0;
         case CMD_SELECTALL: Report(SelectAllRecords(), "Error selecting all records."); return 0;
+        case CMD_FIND:
+        case CMD_FINDNEXT:
+            if (recordSource && activeSection && activeSection->currentControl) {
+                long rc = command == CMD_FIND ? FindDialog() : 0;
+                if (!rc) rc = Find(command == CMD_FIND ? 1 : 0);
+                Report(rc, "Error performing find.");
+            }
+            return 0;
         case CMD_SAVERECORD: {
             // The subforms' records first.
             for (KVGLISTITEM* s = sections.First(); s; s = s->next)

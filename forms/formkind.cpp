@@ -9,6 +9,11 @@
 // so that no damaged clipboard text lands in the application file.
 #include "foundation/errors.h"
 #include "forms/form.h"
+#include "forms/datasheet.h"
+#include "forms/formdesigner.h"
+#include "data/querykind.h"
+#include "data/tabled.h"
+#include "forms/quicklayout.h"
 #include "shell/database.h"
 
 namespace {
@@ -21,13 +26,9 @@ class KVFORMKIND : public KVOBJECTKIND {
 public:
     explicit KVFORMKIND(long kind) : KVOBJECTKIND(kind) {}
 
+    // The New Form / New Report dialog, then a quick or blank layout.
     long DesignNew(KVDATABASE* db, const char* recordSource) override {
-        KVFORM* form = nullptr;
-        if (long rc = KVFORM::New(&form, "", kind == OBJECT_REPORT, db)) return rc;
-        long rc = form->source.Str(recordSource);
-        if (rc == 0) rc = form->Design();
-        if (rc) DiscardForm(form);
-        return rc;
+        return kind == OBJECT_REPORT ? DesignNewReport(db, recordSource) : DesignNewForm(db, recordSource);
     }
 
     long Open(KVDATABASE* db, const char* name) override {
@@ -73,13 +74,18 @@ KVFORMKIND g_reportKind(OBJECT_REPORT);
 } // namespace
 
 void InstallFormKinds() {
-    if (!FormViews()) SetFormViews(StandardFormViews());
+    if (!FormViews()) SetFormViews(DesignerFormViews(StandardFormViews()));
+    SetTableViewer(&OpenTableDatasheet);
+    SetQueryDatasheet(&ShowQueryDatasheet);
     SetObjectKind(OBJECT_FORM, &g_formKind);
     SetObjectKind(OBJECT_REPORT, &g_reportKind);
 }
 
 void RemoveFormKinds() {
-    if (FormViews() == StandardFormViews()) SetFormViews(nullptr);
+    SetTableViewer(nullptr);
+    SetQueryDatasheet(nullptr);
+    if (FormViews() == StandardFormViews() || FormViews() == DesignerFormViews(StandardFormViews()))
+        SetFormViews(nullptr);
     SetObjectKind(OBJECT_FORM, nullptr);
     SetObjectKind(OBJECT_REPORT, nullptr);
 }

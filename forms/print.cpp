@@ -58,8 +58,17 @@ long KVPRINT::QueryJobProperties() {
 
 long KVPRINT::SetDefaults() {
     long rc = defaultPrinter.Int(1);
-    if (rc == 0) rc = GetDefaultQueue(queueName, description);
-    if (rc == 0) rc = QueryJobProperties();
+    // A default queue that is gone (or a spooler that fails) gives way to
+    // the directory queue, which is always there, so that making or loading
+    // a report never fails for its printer.
+    if (rc == 0 && (GetDefaultQueue(queueName, description) != 0 || QueryJobProperties() != 0)) {
+        ClearError();
+        rc = queueName.Str(PDF_QUEUE_NAME);
+        if (rc == 0 && QueryJobProperties() != 0) {
+            ClearError();
+            jobProperties.clear();
+        }
+    }
     for (KVSTRING* margin : {&leftMargin, &rightMargin, &topMargin, &bottomMargin})
         if (rc == 0) rc = margin->Str("1");
     if (rc == 0) rc = range.Int(0);

@@ -7,8 +7,8 @@
 // properties (as hexadecimal text) and the four margins with its definition
 // (forms/form.h); the rest is read from the spooler at run time.
 //
-// Not here yet: the Print Setup (106) and Print (107) dialogs and the
-// driver's job-properties dialog; they come with printing.
+// Not here yet: the Print Setup dialog (106) and the driver's
+// job-properties dialog.
 #pragma once
 
 #include <string>
@@ -31,6 +31,10 @@ public:
     long GetQueueInfo();
     // GetQueueInfo, then the driver's default job properties for the queue.
     long QueryJobProperties();
+    // The Print dialog (107) for a document: all pages or a range, and the
+    // copies (forms/print_dialog.cpp).  0 when confirmed, 96 when cancelled
+    // (the settings then as they were).
+    long PrintDialog(const char* document);
 
     KVNUMBER defaultPrinter;     // 1 the default printer, 0 a specific one
     std::string queueList;       // the spooler's queues while Print Setup is open

@@ -56,6 +56,20 @@ public:
     virtual long InsertRecord() = 0;
     // Deletes the current record.
     virtual long DeleteRecord() = 0;
+
+    // ---- Order ---------------------------------------------------------------------
+    // How the rows are ordered, for searches that bisect: the first sorted
+    // column's name (empty when none), its direction (1 ascending, -1
+    // descending), whether the order is that of the values' bytes (0 when
+    // the data source folds case or compares by another collation), and
+    // whether rows were inserted or updated since Open.  A source that
+    // cannot tell reports no order.
+    virtual long GetOrder(KVSTRING& column, long* direction, long* byteOrder, long* changed) {
+        *direction = 0;
+        *byteOrder = 0;
+        *changed = 0;
+        return column.Str("");
+    }
 };
 
 // Makes a record source from a form's Source in the application file db;

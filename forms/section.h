@@ -181,3 +181,9 @@ public:
     long laidOutHeight = 0;
     long updating = 0;
 };
+
+// Checks the text typed into a control as its next value (Allow null, then
+// the validation rule with the text as a value of the control's type); a
+// refusal is shown and leaves *holds false.  Form view and the spreadsheet
+// view check a cell alike.
+long CheckControlText(KVFORM* form, KVFORMCTL* target, const KVSTRING& text, bool* holds);

@@ -212,6 +212,56 @@ long KVFORMSECTION::SetCurrentControl(KVFORMCTL* c) {
     return 0;
 }
 
+long CheckControlText(KVFORM* form, KVFORMCTL* target, const KVSTRING& text, bool* holds) {
+    *holds = false;
+    // Allow null: No refuses an empty value.
+    if (!target->allowNull.IsNull() && target->allowNull.Int() == 0 && text.IsNull()) {
+        ShowMessageF(MB_OK | MB_ERROR | MB_MOVEABLE, nullptr, "'%s' can not be null.", target->name.Str());
+        return 0;
+    }
+    KVSTRING rule(target->validationRule);
+    rule.Trim();
+    if (!rule.IsNull()) {
+        KVBTREE<KVSYNTAXNODE>* tree = nullptr;
+        long pos = 0;
+        KVSTRING column(kTypedValue);
+        if (ParseWholeCriteria(column, rule, pos, tree) != 0) {
+            DeleteSyntaxTree(tree);
+            ShowError("Validation expression error [%s].", rule.Str());
+            return 0;
+        }
+        KVSTRING expression;
+        SyntaxTreeToText(tree, expression);
+        DeleteSyntaxTree(tree);
+        // The typed text as a value of the control's type.
+        KVSTRING* literal = nullptr;
+        if (long rc = KVSTRING::Create(&literal, target->value->Type(), 0)) return rc;
+        literal->Str(text.Str());
+        TYPEDVALUE typed = {form, literal, target->value->Type()};
+        KVSTRING result;
+        long type = DATATYPE_STRING;
+        const long rc = Evaluate(expression.Str(), result, type, &typed, ResolveTyped, 0);
+        delete literal;
+        bool ruleHolds = false;
+        if (rc) {
+            ShowError("Error processing expression [%s].", expression.Str());
+        } else {
+            KVNUMBER number(result.Str());
+            ruleHolds = !result.IsNull() && (type == DATATYPE_STRING || (!number.IsNull() && number.Compare(KVNUMBER("0")) != 0));
+        }
+        if (!ruleHolds) {
+            if (rc == 0)
+                ShowMessageF(MB_OK | MB_ERROR | MB_MOVEABLE, nullptr, "%s",
+                             target->validationText.IsNull()
+                                 ? ("Value must be: " + std::string(rule.Str())).c_str()
+                                 : target->validationText.Str());
+            return 0;
+        }
+    }
+    *holds = true;
+    return 0;
+}
+
 long KVFORMSECTION::UpdateCurrentControl() {
     form->cancelEvent = 0;
     KVFORMCTL* c = currentControl;
@@ -227,52 +277,11 @@ long KVFORMSECTION::UpdateCurrentControl() {
             ShowError("Error getting data from control window.");
             return rc;
         }
-        // Allow null: No refuses an empty value.
-        if (!target->allowNull.IsNull() && target->allowNull.Int() == 0 && text.IsNull()) {
+        bool holds = false;
+        if (long rc = CheckControlText(form, target, text, &holds)) return rc;
+        if (!holds) {
             form->cancelEvent = 1;
-            ShowMessageF(MB_OK | MB_ERROR | MB_MOVEABLE, nullptr, "'%s' can not be null.", target->name.Str());
             return 0;
-        }
-        KVSTRING rule(target->validationRule);
-        rule.Trim();
-        if (!rule.IsNull()) {
-            KVBTREE<KVSYNTAXNODE>* tree = nullptr;
-            long pos = 0;
-            KVSTRING column(kTypedValue);
-            if (ParseWholeCriteria(column, rule, pos, tree) != 0) {
-                DeleteSyntaxTree(tree);
-                form->cancelEvent = 1;
-                ShowError("Validation expression error [%s].", rule.Str());
-                return 0;
-            }
-            KVSTRING expression;
-            SyntaxTreeToText(tree, expression);
-            DeleteSyntaxTree(tree);
-            // The typed text as a value of the control's type.
-            KVSTRING* literal = nullptr;
-            if (long rc = KVSTRING::Create(&literal, target->value->Type(), 0)) return rc;
-            literal->Str(text.Str());
-            TYPEDVALUE typed = {form, literal, target->value->Type()};
-            KVSTRING result;
-            long type = DATATYPE_STRING;
-            const long rc = Evaluate(expression.Str(), result, type, &typed, ResolveTyped, 0);
-            delete literal;
-            bool holds = false;
-            if (rc) {
-                ShowError("Error processing expression [%s].", expression.Str());
-            } else {
-                KVNUMBER number(result.Str());
-                holds = !result.IsNull() && (type == DATATYPE_STRING || (!number.IsNull() && number.Compare(KVNUMBER("0")) != 0));
-            }
-            if (!holds) {
-                form->cancelEvent = 1;
-                if (rc == 0)
-                    ShowMessageF(MB_OK | MB_ERROR | MB_MOVEABLE, nullptr, "%s",
-                                 target->validationText.IsNull()
-                                     ? ("Value must be: " + std::string(rule.Str())).c_str()
-                                     : target->validationText.Str());
-                return 0;
-            }
         }
         if (target->Type() == CTL_COMBOBOX && target->limitToList.Int() != 0 &&
             static_cast<KVCOMBOBOX*>(target->FormWindow())->list.selection.Count() == 0) {

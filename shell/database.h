@@ -70,6 +70,13 @@ constexpr const char* APPFILE_EXTENSION = ".TBY";
 // The proposal of the create dialog ("DB1.TBY", "DB2.TBY", ...).
 constexpr const char* APPFILE_PROPOSAL = "DB%d.TBY";
 
+// The New Form / New Report dialog: its combo box, its text and buttons.
+constexpr ULONG DLG_NEWFORM = 117;
+constexpr ULONG DID_NEWFORM_SOURCE = 102;
+constexpr ULONG DID_NEWFORM_TEXT = 103;
+constexpr ULONG DID_NEWFORM_QUICK = 289;
+constexpr ULONG DID_NEWFORM_BLANK = 290;
+
 // Longest object name, in characters.
 constexpr long OBJECT_NAME_MAX = 64;
 // How long a designer waits for the shared lock on its object's record (ms).
@@ -291,6 +298,15 @@ public:
     // whole has at most length characters (CUSTOMER, 12, 8: CUSTOM12).
     static long MakeNumberedName(const char* name, long number, KVSTRING& out, long length);
 
+    // The New Form / New Report dialog 117 (kind OBJECT_FORM: a form, else a
+    // report): the stored tables and select queries in one list sorted
+    // without regard to case, the proposal in source selected where it is
+    // listed.  *button is 289 (Quick), 290 (Blank) or DID_CANCEL; unless
+    // cancelled, source becomes the selected item (typed text that selects
+    // none leaves the proposal).  A dialog that cannot be loaded ends as a
+    // cancel ("Error loading new form dialog." recorded, status 0).
+    long NewFormDialog(long kind, KVSTRING& source, long* button);
+
     // Sends WM_CLOSE to the window of an open object: a form's own window,
     // else the designer, else the print preview ("Object not open." when it
     // has none); the status is the window's reply, non-zero when it refused.
@@ -341,6 +357,9 @@ const char* KindWord(long kind);
 
 // The procedure of both name dialogs (AskObjectName).
 MRESULT NameDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// The procedure of the list dialog 109 when it lists tables: centred on the
+// screen; Enter or a double click in its list (101) is OK.
+MRESULT TableSelectDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // ---- The current application file --------------------------------------------------
 

@@ -164,6 +164,8 @@ MRESULT KVDBPAGEWIN::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         list.GetText(name);
         if (button == DBPAGE_NEW)
             dbWindow->NewObject(kind, Named("Error opening %s in design view.", kind, "").c_str(), true);
+        else if (name.IsNull())
+            ;   // an empty list: nothing to open or design
         else if (button == DBPAGE_OPEN)
             dbWindow->OpenObject(kind, name.Str(), false);
         else
@@ -174,7 +176,7 @@ MRESULT KVDBPAGEWIN::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (dbWindow && pm::LoUShort(mp1) == list.id && pm::HiUShort(mp1) == LN_ENTER) {
             KVSTRING name;
             list.GetText(name);
-            dbWindow->OpenObject(kind, name.Str(), false);
+            if (!name.IsNull()) dbWindow->OpenObject(kind, name.Str(), false);
             return 0;
         }
         break;
@@ -361,6 +363,18 @@ void KVDBWIN::Command(USHORT command) {
     GetSelection(&kind, selected);
     const char* name = selected.Str();
     const bool source = kind == OBJECT_TABLE || kind == OBJECT_QUERY;
+    // The commands on the selected object act on nothing in an empty list.
+    switch (command) {
+    case CMD_RENAME:
+    case CMD_PRINTPREVIEW:
+    case CMD_PRINT:
+    case CMD_CUT:
+    case CMD_COPY:
+    case CMD_DELETE:
+        if (selected.IsNull()) return;
+        break;
+    default: break;
+    }
     switch (command) {
     case CMD_RENAME:
         Report(database->RenameObjectDialog(kind, name), true, Named("Error renaming %s '%s'.", kind, name));
@@ -626,4 +640,9 @@ void KVDBWIN::ArrangeIcons() {
     }
     if (!swps.empty()) pm::SetMultWindowPos(swps.data(), static_cast<ULONG>(swps.size()));
     pm::DiscardLastError();
+}
+
+bool IsApplicationCommand(USHORT c) {
+    return c == 123 || c == 124 || (c >= 125 && c <= 129) || (c >= 149 && c <= 151) || c == 155 || c == 267 ||
+           (c >= 280 && c <= 283) || c == 292;
 }

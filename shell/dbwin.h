@@ -170,3 +170,8 @@ private:
     void Command(USHORT command);
     void PageSelected(unsigned long pageId);
 };
+
+// The application's commands (Run macro, Exit, the new objects, Tile,
+// Cascade, Arrange icons, About, help, Connect), which every object window
+// passes to the database window.
+bool IsApplicationCommand(USHORT command);

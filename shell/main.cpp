@@ -21,9 +21,12 @@
 #include "data/db.h"
 #include "data/eval.h"
 #include "data/query.h"
+#include "data/queryd.h"
+#include "data/querykind.h"
 #include "data/table.h"
 #include "foundation/errors.h"
 #include "forms/form.h"
+#include "forms/formdesigner_tools.h"
 #include "forms/query_source.h"
 #include "platform/pm/pmsys.h"
 #include "resources/resources.h"
@@ -63,8 +66,11 @@ int main(int argc, char* argv[]) {
     SetDeveloperTest(108, RunTestDBTiming);
     SetDeveloperTest(106, TestTable);
     RegisterTableKind();
+    RegisterQueryDesigner();
+    RegisterQueryKind();
     SetMacroEvaluator(EvaluateMacroRow);
     InstallFormKinds();
+    InstallDesignToolWindows();
     SetSampleObjectMaker(AddSampleForms);
     try {
         // Without a file named, the sample application.

@@ -419,7 +419,8 @@ bool Connection::ExecuteDdl(const SqlStatement& st, Failure* failure) {
         // the drop back brings it back, still to be applied.
         Entry* e = OpenEntry(st.target, failure);
         if (!e || !PrepareWrite(e->table.get(), failure, false)) break;
-        std::string paths[] = {e->path, e->table->memoPath(), e->table->indexPath(), e->table->journalPath()};
+        std::string paths[] = {e->path, e->table->memoPath(), e->table->indexPath(), e->table->journalPath(),
+                                 e->table->CodePageFilePath()};
         ok = DropEntry(e, failure);
         for (const std::string& p : paths)
             if (ok && !p.empty() && IsRegularFile(p)) ok = journal_.DropFile(p, failure);

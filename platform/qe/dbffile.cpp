@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include "platform/os/clock.h"
+#include "platform/qe/qecodepage.h"
+#include "platform/qe/qeconfig.h"
 #include "platform/qe/qepath.h"
 
 namespace qe::dbf {
@@ -93,6 +95,25 @@ constexpr uint64_t kIndexFileLimit = 1 << 20;
 Failure Table::Fail(long native, const std::string& message) const { return MakeFailure(native, message); }
 
 // ---------------------------------------------------------------- header checks
+
+namespace {
+bool g_codePageSet = false;
+std::string g_defaultCodePage;
+} // namespace
+
+void SetDefaultCodePage(const std::string* codePage) {
+    g_codePageSet = codePage != nullptr;
+    g_defaultCodePage = codePage ? *codePage : std::string();
+}
+
+std::string DefaultCodePage() {
+    if (g_codePageSet) return g_defaultCodePage;
+    std::string setting;
+    bool ok = false;
+    if (!OdbcIniValue("QEDBF", "CodePage", &setting)) return "";
+    std::string named = CodePageOfCpgText(setting, &ok);
+    return ok ? named : "";
+}
 
 bool ParseHeader(const std::string& path, const std::string& header, uint64_t fileSize, uint8_t* version,
                  uint32_t* recordCount, uint16_t* headerLength, uint16_t* recordLength, std::vector<Field>* fields,
@@ -393,6 +414,7 @@ bool Table::Load(Failure* failure) {
     if (!ParseHeader(path_, header, size, &version_, &recordCount_, &headerLength_, &recordLength_, &fields_, failure))
         return false;
     headerBytes_ = header.substr(0, 32);
+    if (!LoadCodePage(failure)) return false;
 
     bool hasMemo = false;
     for (const Field& f : fields_) hasMemo = hasMemo || f.type == 'M';
@@ -419,6 +441,43 @@ bool Table::Load(Failure* failure) {
         }
     }
     return ReloadIndexesIfChanged(failure);
+}
+
+std::string Table::CodePageFilePath() const {
+    bool exists = false;
+    std::string path = SiblingPath(path_, ".CPG", &exists);
+    return exists ? path : std::string();
+}
+
+bool Table::LoadCodePage(Failure* failure) {
+    uint8_t driver = static_cast<uint8_t>(headerBytes_[29]);
+    codePage_ = CodePageOfLanguageDriver(driver);
+    if (driver == 0) {
+        codePage_ = DefaultCodePage();
+        bool exists = false;
+        std::string cpg = SiblingPath(path_, ".CPG", &exists);
+        File file;
+        Failure ignored;
+        if (exists && file.Open(cpg, false, &ignored)) {
+            char text[64];
+            size_t got = 0;
+            bool ok = false;
+            if (file.ReadAt(0, text, sizeof text, &got, &ignored)) {
+                std::string named = CodePageOfCpgText(std::string(text, got), &ok);
+                if (ok) codePage_ = named;
+            }
+        }
+    }
+    for (Field& f : fields_) {
+        std::string name;
+        if (!ToUtf8(codePage_, f.name, &name)) {
+            *failure = MakeFailure(DBF_ERR_DAMAGED, "The code page " + codePage_ + " of table '" + path_ +
+                                                        "' cannot be read on this system.");
+            return false;
+        }
+        f.name = name;
+    }
+    return true;
 }
 
 bool Table::ReloadIndexesIfChanged(Failure* failure) {
@@ -519,6 +578,8 @@ bool Table::Create(const std::string& path, const std::vector<FieldSpec>& specs,
     }
     h[headerLength - 1] = 0x0D;
     h[headerLength] = 0x1A;
+    const std::string codePage = DefaultCodePage();
+    h[29] = LanguageDriverOf(codePage);
 
     bool memoExists = false;
     std::string memoPath = SiblingPath(path, ".DBT", &memoExists);
@@ -544,6 +605,21 @@ bool Table::Create(const std::string& path, const std::vector<FieldSpec>& specs,
         ok = m.Create(memoPath, MemoStyle::Dbase4, stem, failure);
         if (ok && journal) ok = journal->NoteCreated(memoPath, failure);
         if (!ok) ::unlink(memoPath.c_str());
+    }
+    if (ok) {
+        // The .cpg file says which code page the texts are in, for the
+        // tools that do not read the language-driver byte.
+        bool cpgExists = false;
+        std::string cpgPath = SiblingPath(path, ".CPG", &cpgExists);
+        if (cpgExists) ::unlink(cpgPath.c_str());
+        std::string text = codePage.empty() ? "UTF-8" : codePage.substr(2);
+        File cpg;
+        ok = cpg.Create(cpgPath, failure) && (!journal || journal->NoteCreated(cpgPath, failure)) &&
+             cpg.WriteAt(0, text.data(), text.size(), failure);
+        if (!ok) {
+            ::unlink(cpgPath.c_str());
+            if (memo) ::unlink(memoPath.c_str());
+        }
     }
     if (!ok) ::unlink(path.c_str());
     return ok;
@@ -703,6 +779,9 @@ bool Table::View(const char* record, size_t i, FieldView* view, char* scratch) c
     case 'C': {
         size_t end = w;
         while (end > 0 && (p[end - 1] == ' ' || p[end - 1] == '\0')) --end;
+        if (!codePage_.empty())
+            for (size_t k = 0; k < end; ++k)
+                if (static_cast<unsigned char>(p[k]) >= 0x80) return false;   // Decode converts it
         if (end) {
             view->kind = Value::Text;
             view->text = p;
@@ -751,6 +830,18 @@ bool Table::Decode(const char* record, size_t i, Value* value, Failure* failure)
         return true;
     }
     switch (f.type) {
+    case 'C': {
+        size_t end = w;
+        while (end > 0 && (p[end - 1] == ' ' || p[end - 1] == '\0')) --end;
+        std::string text;
+        if (!ToUtf8(codePage_, std::string(p, end), &text)) {
+            *failure = MakeFailure(DBF_ERR_DAMAGED, "The code page " + codePage_ + " of table '" + path_ +
+                                                        "' cannot be read on this system.");
+            return false;
+        }
+        if (end) *value = Value::MakeText(std::move(text));
+        return true;
+    }
     case 'M': {
         size_t b = 0, e = w;
         while (b < e && (p[b] == ' ' || p[b] == '\0')) ++b;
@@ -771,7 +862,13 @@ bool Table::Decode(const char* record, size_t i, Value* value, Failure* failure)
         }
         std::string text;
         if (!memo_->Read(static_cast<uint32_t>(block), &text, failure)) return false;
-        if (!text.empty()) *value = Value::MakeText(std::move(text));
+        std::string converted;
+        if (!ToUtf8(codePage_, text, &converted)) {
+            *failure = MakeFailure(DBF_ERR_DAMAGED, "The code page " + codePage_ + " of table '" + path_ +
+                                                        "' cannot be read on this system.");
+            return false;
+        }
+        if (!converted.empty()) *value = Value::MakeText(std::move(converted));
         return true;
     }
     }
@@ -793,14 +890,29 @@ bool Table::EncodeField(const Field& f, const Value& v, char* out, std::string* 
                                                       f.name + "' of table '" + name() + "').");
         return false;
     };
+    // Text goes into the file's code page; a character it cannot hold is
+    // refused rather than written as something else.
+    auto inCodePage = [&](const std::string& utf8, std::string* out) {
+        std::string bad;
+        if (v.kind == Value::Blob || FromUtf8(codePage_, utf8, out, &bad)) {
+            if (v.kind == Value::Blob) *out = utf8;
+            return true;
+        }
+        *failure = MakeFailure(DBF_ERR_BAD_VALUE, "The character '" + bad + "' cannot be written in code page " +
+                                                      codePage_ + " (field '" + f.name + "' of table '" + name() +
+                                                      "').");
+        return false;
+    };
     if (v.IsNull()) {
         if (f.type == 'L') out[0] = '?';
         return true;
     }
     switch (f.type) {
     case 'C': {
-        std::string text = v.kind == Value::Text || v.kind == Value::Blob ? v.bytes : ValueToText(v);
-        if (text.size() > w) return tooWide(text);
+        std::string utf8 = v.kind == Value::Text || v.kind == Value::Blob ? v.bytes : ValueToText(v);
+        std::string text;
+        if (!inCodePage(utf8, &text)) return false;
+        if (text.size() > w) return tooWide(utf8);
         std::memcpy(out, text.data(), text.size());
         return true;
     }
@@ -865,7 +977,7 @@ bool Table::EncodeField(const Field& f, const Value& v, char* out, std::string* 
         else return badValue("a logical value");
         return true;
     }
-    case 'M': *memo = v.kind == Value::Text || v.kind == Value::Blob ? v.bytes : ValueToText(v); return true;
+    case 'M': return inCodePage(v.kind == Value::Text || v.kind == Value::Blob ? v.bytes : ValueToText(v), memo);
     }
     return true;
 }

@@ -111,6 +111,15 @@ struct IndexDef {
     std::vector<bool> descending;
 };
 
+// The code page of files that declare none and have no .cpg file, and of
+// the tables Create makes: the data source's setting ODBC.INI [QEDBF]
+// CodePage= (437, 850, 852, 865, 866, 1250, 1251, 1252 or UTF-8), else
+// UTF-8 (empty).  SetDefaultCodePage overrides the setting (null: the
+// setting again).  Create writes the language-driver byte of the code page
+// (0 for UTF-8) and a .cpg file naming it ("850", "UTF-8").
+void SetDefaultCodePage(const std::string* codePage);
+std::string DefaultCodePage();
+
 // Checks a table's header bytes (at least 32, up to the header length)
 // against the file's size and makes the fields from them.  The failure names
 // the fault ("shorter than its header", "header length past the end",
@@ -170,6 +179,10 @@ public:
     uint16_t recordLength() const { return recordLength_; }
     bool readOnly() const { return file_.ReadOnly(); }
     const std::vector<IndexDef>& indexes() const { return indexes_; }
+    // The code page of its text (qecodepage.h; empty: UTF-8).
+    const std::string& codePage() const { return codePage_; }
+    // Its .cpg file, found without regard to case; empty when it has none.
+    std::string CodePageFilePath() const;
     const FileStamp& openedStamp() const { return openedStamp_; }
     File& file() { return file_; }
 
@@ -229,6 +242,7 @@ private:
     bool LoadIndexes(Failure* failure);
     bool CheckWritable(bool indexesNeeded, Failure* failure) const;
     bool ReadLiveRecord(uint32_t recno, std::string* bytes, Failure* failure) const;
+    bool LoadCodePage(Failure* failure);
     bool ReloadIndexesIfChanged(Failure* failure);
     void NoteIndexFileWritten();
     bool WriteIndexFile(const std::vector<IndexDef>& defs, Journal& journal, Failure* failure);
@@ -253,6 +267,7 @@ private:
     DiskJournal disk_;          // NAME.TBJ beside the table
     FileStamp openedStamp_;
     std::string headerBytes_;   // the 32-byte table header as last read or written
+    std::string codePage_;      // of its texts and field names; empty: UTF-8
     uint8_t version_ = 0;
     uint16_t headerLength_ = 0;
     uint16_t recordLength_ = 0;

@@ -13,6 +13,7 @@
 #include "data/query.h"
 #include "platform/qe/qe.h"
 #include "tests/data/dbfixture.h"
+#include "tests/data/peopletables.h"
 #include "tests/data/queryfixture.h"
 #include "tests/support/testsupport.h"
 
@@ -30,25 +31,9 @@ protected:
         // The login of DB2/2 and Oracle7 is answered once for each.
         prompt_.logins = {kLogin, kLogin};
         dbfPath_ = dir_.file("PEOPLE");
-        const char* kinds[] = {"DSN=QEDBF;", "DSN=QEDBM;", "DSN=QEOR;"};
-        const std::string names[] = {dbfPath_, "CLERK.PEOPLE", "CLERK.PEOPLE"};
-        const char* numeric[] = {"NUMERIC(6,0)", "DECIMAL(6,0)", "NUMBER(6,0)"};
-        for (int k = 0; k < 3; ++k) {
-            KVDB db;
-            ASSERT_EQ(0, db.Connect(kinds[k])) << GetErrorText();
-            ASSERT_EQ(0, db.Execute(("CREATE TABLE " + names[k] + " (ID " + numeric[k] +
-                                     ", NAME CHAR(20), CITY CHAR(20))").c_str()))
-                << GetErrorText();
-            for (const char* row : {"1, 'Ada', 'Boston'", "2, 'Bo', 'Denver'", "3, 'Cy', 'Boston'",
-                                    "4, 'Di', 'Austin'", "5, 'Ed', 'Reno'"})
-                ASSERT_EQ(0, db.Execute(("INSERT INTO " + names[k] + " (ID, NAME, CITY) VALUES (" + row + ")").c_str()))
-                    << GetErrorText();
-            db.Disconnect();
-            catalog_.tables.push_back({std::string("People") + char('A' + k), names[k], kinds[k],
-                                       {{"ID", "ID", 2, 32}, {"Name", "NAME", 1, 20}, {"City", "CITY", 1, 20}},
-                                       // DB2/2 identifies rows by a unique key only.
-                                       k == 1 ? std::vector<long>{0} : std::vector<long>{}});
-        }
+        tbytest::MakePeopleTables(catalog_, dbfPath_,
+                                  {"1, 'Ada', 'Boston'", "2, 'Bo', 'Denver'", "3, 'Cy', 'Boston'",
+                                   "4, 'Di', 'Austin'", "5, 'Ed', 'Reno'"});
     }
     void TearDown() override {
         SetQueryCatalog(previous_);
@@ -62,22 +47,7 @@ protected:
         }
         return q;
     }
-    // "id:name:city" for every record of a fresh query.
-    std::vector<std::string> Contents(const std::string& table) {
-        std::vector<std::string> out;
-        KVQUERY* q = Open("SELECT ID, Name, City FROM " + table + " ORDER BY ID");
-        if (!q) return out;
-        while (q->MoveNext() == 0) {
-            KVSTRING id, name, city;
-            q->GetColumnValue("ID", id);
-            q->GetColumnValue("Name", name);
-            q->GetColumnValue("City", city);
-            out.push_back(std::string(id.Str()) + ":" + name.Str() + ":" + city.Str());
-        }
-        ClearError();
-        delete q;
-        return out;
-    }
+    std::vector<std::string> Contents(const std::string& table) { return tbytest::PeopleContents(table); }
 
     tbytest::TempDir dir_;
     std::string dbfPath_;

@@ -73,23 +73,7 @@ TEST_F(TableTest, PhysicalNamesAreUniqueInTheFileAndTheDataSource) {
 // The table with every column type and each key type.
 class AllTypesTest : public TableTest {
 public:
-    KVTABLE* MakeAll(DataSourceKind kind) {
-        KVTABLE* t = Make("Orders", kind,
-                          {{"Order No", 2, 0, 0, 0},
-                           {"Customer", 1, 30, 0, 0},
-                           {"Amount", 2, 0, 2, 1},
-                           {"Ordered", 3, 0, 0, 1},
-                           {"Notes", 1, 0, 0, 1},
-                           {"Picture", 4, 0, 0, 1}});
-        t->AddKey("PK", KEYTYPE_PRIMARY);
-        t->AddKeySegment("PK", "Order No", 0);
-        t->AddKey("ByCustomer", KEYTYPE_UNIQUE);
-        t->AddKeySegment("ByCustomer", "Customer", 0);
-        t->AddKey("ByDate", KEYTYPE_DUPLICATE);
-        t->AddKeySegment("ByDate", "Ordered", 1);
-        t->AddKeySegment("ByDate", "Amount", 0);
-        return t;
-    }
+    KVTABLE* MakeAll(DataSourceKind kind) { return MakeAllTypes(kind); }
 };
 
 TEST_F(AllTypesTest, CreatesEveryColumnTypeAndKeyTypePerKind) {

@@ -95,6 +95,23 @@ protected:
             pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(MBID_YES, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
         });
     }
+    // A stored table Prices (Item, Price, Code) with rows; old gets its
+    // physical table.
+    void StorePrices(std::string& old, const std::vector<std::string>& values) {
+        KVTABLE* t = nullptr;
+        ASSERT_EQ(0, KVTABLE::New(&t, "Prices", db_));
+        t->AddColumn("Item", "", 1, 10, 0, 1, "", "", "", "");
+        t->AddColumn("Price", "", 2, 0, 2, 1, "", "", "", "");
+        t->AddColumn("Code", "", 1, 4, 0, 1, "", "", "", "");
+        ASSERT_EQ(0, t->SaveAll()) << GetErrorText();
+        old = t->physicalName.Str();
+        delete t;
+        KVDB q;
+        ASSERT_EQ(0, q.Connect("DSN=QEDBF;"));
+        for (const std::string& v : values)
+            q.Execute(("INSERT INTO " + old + " (ITEM, PRICE, CODE) VALUES " + v).c_str());
+        q.Disconnect();
+    }
     std::vector<std::string> Rows(const char* source, const std::string& sql) {
         return tabletest::QueryRows(source, sql);
     }
@@ -208,19 +225,9 @@ TEST_F(DesignerTest, ChangingATypeConvertsTheRowsAfterTheQuestion) {
     // Claim: a stored table with rows opened in the designer, one column
     // changed from number to text and another to bitmap, is saved with the
     // "Table Conversion" question; the numbers come back as their texts.
+    std::string old;
+    ASSERT_NO_FATAL_FAILURE(StorePrices(old, {"('pen', 34.95, 'AB')", "('lamp', 48, 'CD')"}));
     KVTABLE* t = nullptr;
-    ASSERT_EQ(0, KVTABLE::New(&t, "Prices", db_));
-    t->AddColumn("Item", "", 1, 10, 0, 1, "", "", "", "");
-    t->AddColumn("Price", "", 2, 0, 2, 1, "", "", "", "");
-    t->AddColumn("Code", "", 1, 4, 0, 1, "", "", "", "");
-    ASSERT_EQ(0, t->SaveAll()) << GetErrorText();
-    std::string old = t->physicalName.Str();
-    delete t;
-    KVDB q;
-    ASSERT_EQ(0, q.Connect("DSN=QEDBF;"));
-    q.Execute(("INSERT INTO " + old + " (ITEM, PRICE, CODE) VALUES ('pen', 34.95, 'AB')").c_str());
-    q.Execute(("INSERT INTO " + old + " (ITEM, PRICE, CODE) VALUES ('lamp', 48, 'CD')").c_str());
-    q.Disconnect();
 
     ASSERT_EQ(0, ObjectKind(OBJECT_TABLE)->Design(db_, "Prices")) << GetErrorText();
     KVTABLEDESIGNER* d = Designer();
@@ -243,6 +250,33 @@ TEST_F(DesignerTest, ChangingATypeConvertsTheRowsAfterTheQuestion) {
     EXPECT_EQ((std::vector<std::string>{"lamp|48|NULL", "pen|34.95|NULL"}),
               Rows("DSN=QEDBF;", "SELECT ITEM, PRICE, CODE FROM " + std::string(t->physicalName.Str()) + " ORDER BY ITEM"));
     EXPECT_FALSE(d->Changed()) << "a successful save clears the flags";
+}
+
+TEST_F(DesignerTest, AColumnRowCutAndPastedElsewhereKeepsItsData) {
+    // Claim: moving a column by cutting its row and pasting it above the
+    // first row changes the order of the columns and keeps their values.
+    std::string old;
+    ASSERT_NO_FATAL_FAILURE(StorePrices(old, {"('pen', 34.95, 'AB')"}));
+    KVTABLE* t = nullptr;
+
+    ASSERT_EQ(0, ObjectKind(OBJECT_TABLE)->Design(db_, "Prices")) << GetErrorText();
+    KVTABLEDESIGNER* d = Designer();
+    ASSERT_NE(nullptr, d);
+    KVGRID& cols = d->page2.grid;
+    cols.SelectRowRange(2, 2);
+    pm::SendMsg(cols.hwnd, WM_COMMAND, 132, 0);
+    Pump();
+    cols.SetCurrentCell(0, 0);
+    pm::SendMsg(cols.hwnd, WM_COMMAND, 133, 0);
+    Pump();
+    ASSERT_EQ("Code", Cell(cols, 0, TABLECELL_NAME));
+    boxes.answer = MBID_YES;
+    Command(d, 182);
+    t = OpenTable();
+    ASSERT_NE(nullptr, t);
+    EXPECT_EQ((std::vector<std::string>{"AB|pen|34.95"}),
+              Rows("DSN=QEDBF;", "SELECT CODE, ITEM, PRICE FROM " + std::string(t->physicalName.Str())))
+        << "the pasted column's values were kept";
 }
 
 TEST_F(DesignerTest, ARefusedSaveKeepsTheDesignerAndEveryChange) {

@@ -87,6 +87,24 @@ protected:
                 << GetErrorText();
         return t;
     }
+    // "Orders" with a column of every type and a key of each type.
+    KVTABLE* MakeAllTypes(DataSourceKind kind) {
+        KVTABLE* t = Make("Orders", kind,
+                          {{"Order No", 2, 0, 0, 0},
+                           {"Customer", 1, 30, 0, 0},
+                           {"Amount", 2, 0, 2, 1},
+                           {"Ordered", 3, 0, 0, 1},
+                           {"Notes", 1, 0, 0, 1},
+                           {"Picture", 4, 0, 0, 1}});
+        t->AddKey("PK", KEYTYPE_PRIMARY);
+        t->AddKeySegment("PK", "Order No", 0);
+        t->AddKey("ByCustomer", KEYTYPE_UNIQUE);
+        t->AddKeySegment("ByCustomer", "Customer", 0);
+        t->AddKey("ByDate", KEYTYPE_DUPLICATE);
+        t->AddKeySegment("ByDate", "Ordered", 1);
+        t->AddKeySegment("ByDate", "Amount", 0);
+        return t;
+    }
     // Hands a table to the fixture for deleting.
     KVTABLE* Keep(KVTABLE* t) {
         if (t) made_.push_back(t);

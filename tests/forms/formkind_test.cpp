@@ -213,7 +213,12 @@ TEST_F(FormKindTest, DesignHoldsTheRecordAndGivesItBackOnFailure) {
     ASSERT_EQ(pid, waitpid(pid, &status, 0));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status)) << "1: the other process saved over the designer; 2, 3: it could not read";
-    // DesignNew makes a new object with the proposed source in the designer.
+    // DesignNew makes a new object with the proposed source in the designer
+    // (Blank in the New Report dialog).
+    pm::SetDialogResponder([](HWND dlg, ULONG id) {
+        if (id == DLG_NEWFORM)
+            pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(DID_NEWFORM_BLANK, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
+    });
     ASSERT_EQ(0, ObjectKind(OBJECT_REPORT)->DesignNew(db, "Orders")) << GetErrorText();
     EXPECT_STREQ("Orders", views.kept.back()->source.Str());
     EXPECT_EQ(OBJECT_REPORT, views.kept.back()->GetType());

@@ -23,6 +23,8 @@ struct MEMTABLE {
     std::vector<std::vector<std::string>> rows;
     std::vector<int> versions;             // one per row, raised by every write
     std::vector<std::string> log;          // "update 2", "insert", "delete 3"
+    std::string orderColumn;               // the ascending column reported by GetOrder (empty: none)
+    long moves = 0;                        // MoveTo calls, to see how far a search went
 };
 
 class MemSource : public KVRECORDSOURCE {
@@ -40,10 +42,12 @@ public:
             if (keep) view_.push_back(r);
         }
         pos_ = view_.empty() ? 0 : 1;
+        changed_ = 0;
         return 0;
     }
     long Close() override { return 0; }
     long MoveTo(long record) override {
+        ++t_->moves;
         if (record < 1 || record > static_cast<long>(view_.size())) return KV_SETERROR(ERR_END_OF_FILE);
         pos_ = record;
         return 0;
@@ -90,6 +94,7 @@ public:
         ++t_->versions[row];
         lockedVersion_ = -1;
         t_->log.push_back("update " + std::to_string(pos_));
+        changed_ = 1;
         return 0;
     }
     long InsertRecord() override {
@@ -100,6 +105,7 @@ public:
         t_->versions.push_back(0);
         view_.push_back(t_->rows.size() - 1);
         t_->log.push_back("insert");
+        changed_ = 1;
         return 0;
     }
     long DeleteRecord() override {
@@ -109,6 +115,12 @@ public:
         t_->log.push_back("delete " + std::to_string(pos_));
         Open();
         return 0;
+    }
+    long GetOrder(KVSTRING& column, long* direction, long* byteOrder, long* changed) override {
+        *direction = t_->orderColumn.empty() ? 0 : 1;
+        *byteOrder = 1;
+        *changed = changed_;
+        return column.Str(t_->orderColumn.c_str());
     }
 
 private:
@@ -125,6 +137,7 @@ private:
     long pos_ = 0;
     std::map<long, std::string> pending_;
     int lockedVersion_ = -1;
+    long changed_ = 0;
 };
 
 // The tables by source name, installed as the opener while it lives.

@@ -12,23 +12,13 @@
 #include "foundation/errors.h"
 #include "shell/database.h"
 #include "shell/sample.h"
+#include "tests/forms/samplefixture.h"
 #include "tests/support/testsupport.h"
 
 namespace {
 
-class QuerySourceTest : public ::testing::Test {
+class QuerySourceTest : public formtest::SampleAppTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(0, mgr_.Init()) << GetErrorText();
-        KVSTRING path;
-        ASSERT_EQ(0, CreateSampleApplication(dir_.file("sample").c_str(), path)) << GetErrorText();
-        ASSERT_EQ(0, KVDATABASE::Open(&db_, path.Str())) << GetErrorText();
-    }
-    void TearDown() override {
-        db_->file.Close();
-        delete db_;
-        ClearError();
-    }
     std::unique_ptr<KVRECORDSOURCE> Source(const char* text) {
         KVRECORDSOURCE* s = nullptr;
         EXPECT_EQ(0, OpenQueryRecordSource(db_, text, &s)) << text << ": " << GetErrorText();
@@ -42,10 +32,6 @@ protected:
         return out.Str();
     }
 
-    tbytest::DataSourceHome home_;
-    tbytest::TempDir dir_;
-    KVDBMGR mgr_;
-    KVDATABASE* db_ = nullptr;
 };
 
 TEST_F(QuerySourceTest, FormsReadAndWriteThroughQueries) {

@@ -265,7 +265,7 @@ TEST(DbfFileTest, BadDefinitions) {
         EXPECT_GE(LastNativeCode(), dbf::DBF_ERR_NO_TABLE) << sql << ": " << LastMessage();
         EXPECT_LE(LastNativeCode(), dbf::DBF_ERR_NO_RECORD) << sql << ": " << LastMessage();
     }
-    EXPECT_EQ((std::map<std::string, std::string>{{"T.DBF", tbytest::ReadFileBytes(f.file("T.DBF"))}}),
+    EXPECT_EQ((std::map<std::string, std::string>{{"T.CPG", "UTF-8"}, {"T.DBF", tbytest::ReadFileBytes(f.file("T.DBF"))}}),
               qetest::Snapshot(f.dir()))
         << "nothing is left behind by a refused CREATE TABLE";
 }

@@ -4,6 +4,7 @@
 // exactly with python3-dbfread.  Both run under /usr/bin/python3.
 #include <gtest/gtest.h>
 
+#include "platform/qe/dbffile.h"
 #include "platform/qe/qe.h"
 #include "tests/qe/qetest.h"
 
@@ -142,6 +143,123 @@ TEST(DbfInteropTest, TablesWrittenHereReadByDbfread) {
     };
     EXPECT_EQ(expected, ReadWithDbfread(f.file("orders.dbf")));
     EXPECT_TRUE(tbytest::ReadFileBytes(f.file("orders.dbt")).size() % 512 == 0) << "memo blocks are whole blocks";
+}
+
+} // namespace
+
+namespace {
+
+// Prints the field names and the rows of a table as dbfread reads it in the
+// code page its header declares (or the one given), one JSON list a line.
+const char kReadDeclared[] = R"PY(
+import dbfread, json, sys
+t = dbfread.DBF(sys.argv[1], encoding=(sys.argv[2] or None))
+print(json.dumps([f.name for f in t.fields], ensure_ascii=False))
+for r in t:
+    print(json.dumps(list(r.values()), ensure_ascii=False))
+)PY";
+
+std::vector<std::string> ReadDeclared(const std::string& path, const std::string& encoding = "") {
+    std::string out;
+    int code = -1;
+    EXPECT_TRUE(qetest::RunPython(kReadDeclared, {path, encoding}, &out, &code));
+    EXPECT_EQ(0, code) << out;
+    return Lines(out);
+}
+
+TEST(DbfInteropTest, CodePagesOfOtherProgramsFilesAreReadAndWrittenInThem) {
+    // Claim: a file in code page 437, 850 or 1252 (its language-driver byte)
+    // shows the names and texts dbfread reads; a row written back reads
+    // right in dbfread; a character the code page cannot hold is refused
+    // and nothing is written.  A file that declares no code page is read in
+    // the one its .cpg file names.
+    for (const char* mr : {"dbfread", "dbf"}) {
+        std::string missing = qetest::PythonModuleMissing(mr);
+        if (!missing.empty()) GTEST_SKIP() << missing;
+    }
+    const char writer[] = R"PY(
+import dbf, sys
+path, cp = sys.argv[1], sys.argv[2]
+t = dbf.Table(path, 'NOMÉ C(20); NOTES M', dbf_type='db3', codepage=cp)
+t.open(dbf.READ_WRITE)
+t.append(('Zoë Ångström', 'café ñ'))
+t.close()
+if len(sys.argv) > 3:
+    with open(path, 'r+b') as f:
+        f.seek(29)
+        f.write(b'\0')
+    open(path[:-4] + '.cpg', 'w').write(sys.argv[3])
+)PY";
+    struct {
+        const char* codePage;
+        const char* cpg;        // null: declared in the header
+        const char* refused;    // a character the code page lacks
+    } const cases[] = {
+        {"cp437", nullptr, "€"}, {"cp850", nullptr, "€"}, {"cp1252", nullptr, "Ω"}, {"cp850", "850", "€"}};
+    qetest::DbfFixture f;
+    int n = 0;
+    for (const auto& c : cases) {
+        std::string table = "CP" + std::to_string(++n);
+        SCOPED_TRACE(table + " " + c.codePage);
+        std::string path = f.file(table + ".DBF");
+        std::string out;
+        int code = -1;
+        std::vector<std::string> args = {path, c.codePage};
+        if (c.cpg) args.push_back(c.cpg);
+        ASSERT_TRUE(qetest::RunPython(writer, args, &out, &code));
+        ASSERT_EQ(0, code) << out;
+        std::string encoding = c.cpg ? c.codePage : "";
+        std::vector<std::string> theirs = ReadDeclared(path, encoding);
+        ASSERT_EQ(2u, theirs.size());
+        std::string name = theirs[0].substr(2, theirs[0].find('"', 2) - 2);
+        EXPECT_EQ("NOMé", name);
+        EXPECT_EQ((std::vector<std::string>{"Zoë Ångström|café ñ"}),
+                  qetest::Rows(f.conn(), "SELECT [" + name + "], NOTES FROM " + table));
+        ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "INSERT INTO " + table + " ([" + name +
+                                                    "], NOTES) VALUES ('Ça va, Åle', 'Größe ü')"))
+            << LastMessage();
+        std::string before = tbytest::ReadFileBytes(path);
+        EXPECT_NE(QE_OK, qetest::Exec(f.conn(), "INSERT INTO " + table + " (NOTES) VALUES ('" +
+                                                    std::string(c.refused) + "')"));
+        EXPECT_NE(std::string::npos, LastMessage().find("cannot be written in code page")) << LastMessage();
+        EXPECT_EQ(before, tbytest::ReadFileBytes(path)) << "nothing written";
+        std::vector<std::string> read = ReadDeclared(path, encoding);
+        ASSERT_EQ(3u, read.size());
+        EXPECT_EQ("[\"Ça va, Åle\", \"Größe ü\"]", read[2]);
+    }
+}
+
+TEST(DbfInteropTest, NewTablesSayTheirCodePage) {
+    // Claim: a new table keeps UTF-8 unless a code page is configured; it
+    // declares the configured one in its header and in a .cpg file, and
+    // dbfread reads its texts in it; a character outside it is refused.
+    std::string missing = qetest::PythonModuleMissing("dbfread");
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    struct {
+        const char* configured;   // null: the setting (none here)
+        const char* cpg;
+        unsigned char driver;
+        const char* encoding;     // dbfread's, for the file that declares none
+    } const cases[] = {{nullptr, "UTF-8", 0, "utf-8"}, {"CP850", "850", 0x02, ""}, {"CP1252", "1252", 0x03, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cpg);
+        qetest::DbfFixture f;
+        std::string configured = c.configured ? c.configured : "";
+        dbf::SetDefaultCodePage(c.configured ? &configured : nullptr);
+        ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "CREATE TABLE PEOPLE (NAME CHAR(20), NOTES MEMO)")) << LastMessage();
+        ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "INSERT INTO people (NAME, NOTES) VALUES ('Zoë', 'café')"))
+            << LastMessage();
+        bool refused = qetest::Exec(f.conn(), "INSERT INTO people (NAME) VALUES ('Ω')") != QE_OK;
+        dbf::SetDefaultCodePage(nullptr);
+        EXPECT_EQ(c.configured != nullptr, refused) << LastMessage();
+        EXPECT_EQ(c.cpg, tbytest::ReadFileBytes(f.file("PEOPLE.CPG")));
+        EXPECT_EQ(c.driver, static_cast<unsigned char>(tbytest::ReadFileBytes(f.file("PEOPLE.DBF")).at(29)));
+        std::vector<std::string> read = ReadDeclared(f.file("PEOPLE.DBF"), c.encoding);
+        ASSERT_LE(2u, read.size());
+        EXPECT_EQ("[\"Zoë\", \"café\"]", read[1]);
+        EXPECT_EQ((std::vector<std::string>{"Zoë|café"}), qetest::Rows(f.conn(), "SELECT NAME, NOTES FROM people WHERE NAME = 'Zoë'"))
+            << "read back in its code page by a new connection's table";
+    }
 }
 
 } // namespace

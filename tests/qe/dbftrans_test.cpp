@@ -89,8 +89,8 @@ TEST(DbfTransactionTest, RollbackLeavesEveryFileByteIdentical) {
     // Outside a transaction DROP TABLE removes the table's files at once.
     ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "DROP TABLE OLDT"));
     auto after = qetest::Snapshot(f.dir());
-    EXPECT_EQ(0u, after.count("OLDT.DBF") + after.count("OLDT.DBT") + after.count("OLDT.TIX"));
-    EXPECT_EQ(3u, after.size()) << "ORDERS.DBF, ORDERS.DBT, ORDERS.TIX";
+    EXPECT_EQ(0u, after.count("OLDT.DBF") + after.count("OLDT.DBT") + after.count("OLDT.TIX") + after.count("OLDT.CPG"));
+    EXPECT_EQ(4u, after.size()) << "ORDERS.DBF, ORDERS.DBT, ORDERS.TIX, ORDERS.CPG";
 }
 
 TEST(DbfTransactionTest, FailedStatementLeavesFilesAsTheyWere) {

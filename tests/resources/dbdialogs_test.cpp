@@ -33,7 +33,7 @@ TEST(DbDialogsTest, EachDialogHasItsFieldsInOrder) {
         ULONG id;
         std::string dialog;
     } cases[] = {
-        {109, "Select Data Source: static - \"~Data Source\"; listbox 101 \"\";" + buttons},
+        {109, "Select Data Source: static 102 \"~Data Source\"; listbox 101 \"\";" + buttons},
         {112, "Oracle Connection Information: static - \"~Server name:\"; entry 101 \"\"" + field +
                   "; static - \"~User name:\"; entry 102 \"\"" + field + "; static - \"~Password:\"; entry 103 \"\"" +
                   field + " unreadable;" + buttons + help},

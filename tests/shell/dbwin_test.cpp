@@ -289,6 +289,27 @@ TEST_F(DbWinTest, ButtonsKeysAndCommandsReachTheKindsModules) {
     }
 }
 
+TEST_F(DbWinTest, CommandsOnAnEmptyListActOnNothing) {
+    // Claim: with nothing listed, Enter, the Open and Design buttons and the
+    // commands on the selected object reach no module and show nothing;
+    // New still works.
+    Open();
+    FakeKind forms(OBJECT_FORM, &log), tables(OBJECT_TABLE, &log);
+    Win().TurnTo(OBJECT_FORM);
+    KVDBPAGEWIN& page = Win().pages[OBJECT_FORM - 1];
+    pm::SendMsg(page.hwnd, WM_CONTROL, pm::MPFromShorts(page.list.id, LN_ENTER), 0);
+    for (ULONG id : {DBPAGE_OPEN, DBPAGE_DESIGN})
+        pm::SendMsg(page.hwnd, WM_COMMAND, id, pm::MPFromShorts(CMDSRC_PUSHBUTTON, TRUE));
+    for (USHORT id : {CMD_DELETE, CMD_RENAME, CMD_CUT, CMD_COPY}) Command(id);
+    Win().TurnTo(OBJECT_TABLE);
+    Command(CMD_DELETE);
+    EXPECT_TRUE(log.empty()) << log.front();
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    Win().TurnTo(OBJECT_FORM);
+    pm::SendMsg(page.hwnd, WM_COMMAND, DBPAGE_NEW, pm::MPFromShorts(CMDSRC_PUSHBUTTON, TRUE));
+    EXPECT_EQ(Log{"form new"}, log);
+}
+
 TEST_F(DbWinTest, PagesTurnByViewCommandsKeysAndTheNotebook) {
     // Claim: the View commands and Alt+T/Q/S/R/M turn the notebook; a page
     // put on top gives its list the focus, and Print and Print preview are

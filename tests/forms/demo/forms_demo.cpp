@@ -1,6 +1,8 @@
-// forms_demo [OUT.png [FORM [continuous]]]: a form of the sample
+// forms_demo [OUT.png [FORM [continuous|find]]]: a form of the sample
 // application (Customers unless named) over the sample's customers and
-// orders, in its own view or the continuous one, for screenshots.  The rows come from an
+// orders, in its own view or the continuous one, or with its Find dialog
+// open over it, for screenshots.  forms_demo OUT.png TABLE datasheet: the
+// datasheet of a sample table over its dBASE file.  The rows come from an
 // in-memory record source holding the sample's customers (the query
 // layer's cursor is not connected to forms yet).  On the headless display
 // the desktop goes to OUT.png; on X11 it runs until its window is closed.
@@ -12,7 +14,11 @@
 
 #include "foundation/appbase.h"
 #include "foundation/errors.h"
+#include "data/db.h"
 #include "forms/form.h"
+#include "forms/datasheet.h"
+#include "forms/query_source.h"
+#include "platform/pm/dialog.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmsys.h"
 #include "resources/resources.h"
@@ -57,6 +63,21 @@ int main(int argc, char* argv[]) {
     KVDATABASE* db = nullptr;
     KVFORM* form = nullptr;
     long rc = KVDATABASE::Open(&db, path.Str());
+    KVDBMGR manager;
+    if (rc == 0 && argc > 3 && std::string(argv[3]) == "datasheet") {
+        rc = manager.Init();
+        SetRecordSourceOpener(OpenQueryRecordSource);
+        if (rc == 0) rc = OpenTableDatasheet(db, argv[2]);
+        if (rc) std::fprintf(stderr, "forms_demo: %s\n", GetErrorText());
+        pm::ProcessPending(app.anchorBlock);
+        const int shot = argc > 1 && pm::SaveDesktopPng(argv[1]) ? 0 : 1;
+        TermWindowSystem();
+        db->file.Close();
+        delete db;
+        std::string cleanup = std::string("rm -rf ") + dir;
+        if (std::system(cleanup.c_str()) != 0) return 1;
+        return rc ? 1 : shot;
+    }
     if (rc == 0) rc = LoadFormObject(db, OBJECT_FORM, argc > 2 ? argv[2] : "Customers", &form);
     if (rc == 0 && argc > 3 && std::string(argv[3]) == "continuous") {
         form->view = FORM_VIEW_CONTINUOUS;
@@ -65,10 +86,26 @@ int main(int argc, char* argv[]) {
     if (rc == 0) rc = form->Display();
     if (rc) std::fprintf(stderr, "forms_demo: %s\n", GetErrorText());
     pm::ProcessPending(app.anchorBlock);
+    const bool find = rc == 0 && argc > 3 && std::string(argv[3]) == "find";
+    bool saved = false;
+    if (find) {
+        // The dialog is modal: the picture is taken while it shows.
+        pm::SetDialogResponder([&](HWND dlg, ULONG) {
+            pm::ProcessPending(app.anchorBlock);
+            if (pm::QueryDisplayKind() == pm::DisplayKind::Headless) {
+                saved = argc > 1 && pm::SaveDesktopPng(argv[1]);
+                pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(DID_CANCEL, 0), 0);
+            }
+        });
+        form->SetFindOptions("Birch", 1, 0, 1, 0);
+        form->FindDialog();
+        ClearError();
+        pm::SetDialogResponder(nullptr);
+    }
     const bool headless = pm::QueryDisplayKind() == pm::DisplayKind::Headless;
     int status = 0;
     if (headless) {
-        status = argc > 1 && pm::SaveDesktopPng(argv[1]) ? 0 : 1;
+        status = find ? (saved ? 0 : 1) : argc > 1 && pm::SaveDesktopPng(argv[1]) ? 0 : 1;
     } else {
         pm::RunMessageLoop(app.anchorBlock);
     }

@@ -1,0 +1,66 @@
+// Datasheets: the columns a table or query shows, and the form that shows
+// them in the spreadsheet view.
+#include "forms/datasheet.h"
+
+#include <cstring>
+#include <string>
+
+#include "data/query.h"
+#include "forms/form.h"
+#include "foundation/errors.h"
+
+long QueryColumnNames(KVDATABASE* db, const char* source, std::vector<std::string>* names) {
+    names->clear();
+    // A table shows every column of its definition.
+    if (QueryCatalog()) {
+        KVQUERYTABLEDEF table;
+        if (QueryCatalog()->LoadTable(db, source, table) == 0) {
+            for (KVGLISTITEM* i = table.columns.First(); i; i = i->next)
+                names->push_back(KVLIST<KVQUERYTABLECOLUMN>::DataOf(i)->name.Str());
+            return 0;
+        }
+        ClearError();
+    }
+    KVQUERY* q = nullptr;
+    if (long rc = QueryFromRecordSource(db, source, &q)) return rc;
+    for (KVGLISTITEM* i = q->columns.First(); i; i = i->next) {
+        KVQUERYCOLUMN* c = KVLIST<KVQUERYCOLUMN>::DataOf(i);
+        if (strcmp(c->name.Str(), "*") != 0) names->push_back(c->name.Str());
+    }
+    delete q;
+    return 0;
+}
+
+long OpenDatasheet(KVDATABASE* db, const char* kindName, const char* source) {
+    std::vector<std::string> columns;
+    if (long rc = QueryColumnNames(db, source, &columns)) return rc;
+    KVFORM* form = nullptr;
+    if (long rc = KVFORM::New(&form, source, 0, db)) return rc;
+    form->source.Str(source);
+    form->title.Str((std::string(kindName) + ": " + source).c_str());
+    form->view = FORM_VIEW_SPREADSHEET;
+    form->defaultView.Int(FORM_VIEW_SPREADSHEET);
+    KVFORMSECTION* detail = nullptr;
+    long rc = form->AddSection(&detail, SECTION_DETAIL, 100);
+    for (const std::string& name : columns) {
+        KVFORMCTL* c = nullptr;
+        KVSTRING bound;
+        if (rc == 0) rc = KVQUERY::QuoteName(bound, name.c_str());
+        if (rc == 0) rc = detail->AddEntry(&c, name.c_str(), 0, 0, 100, 20, bound.Str(), 0);
+    }
+    if (rc == 0) rc = form->Display();
+    if (rc) DiscardForm(form);
+    return rc;
+}
+
+long OpenTableDatasheet(KVDATABASE* db, const char* name) { return OpenDatasheet(db, "Table", name); }
+long OpenQueryDatasheet(KVDATABASE* db, const char* name) { return OpenDatasheet(db, "Query", name); }
+
+
+long ShowQueryDatasheet(KVQUERY* query) {
+    // The datasheet opens its own cursor through the record source.
+    const std::string name = query->GetName() ? query->GetName() : "";
+    if (long rc = OpenQueryDatasheet(query->database, name.c_str())) return rc;
+    delete query;
+    return 0;
+}

@@ -1,0 +1,27 @@
+// The datasheets of tables and queries: a form made for the table or query,
+// shown in the spreadsheet view over the query layer's record source.
+// Layer: forms; calls data.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class KVDATABASE;
+
+// The names of the columns a Source shows, in order (the query run once,
+// read-only).
+long QueryColumnNames(KVDATABASE* db, const char* source, std::vector<std::string>* names);
+
+// The datasheet of a table or stored query (or the text of a select
+// statement): a form made for it, of one text column per column shown, in
+// the spreadsheet view, titled with the kind ("Table", "Query") and the
+// name.  It is not stored; its window deletes it.
+long OpenDatasheet(KVDATABASE* db, const char* kindName, const char* source);
+// The tables' datasheet, as the table designer and the database window
+// open it.
+long OpenTableDatasheet(KVDATABASE* db, const char* name);
+long OpenQueryDatasheet(KVDATABASE* db, const char* name);
+// The queries' datasheet hook (data/querykind.h): the stored query shown by
+// name; on success the query object is done with and deleted.
+class KVQUERY;
+long ShowQueryDatasheet(KVQUERY* query);

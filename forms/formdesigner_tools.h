@@ -1,0 +1,81 @@
+// The designer's tool windows: the tool box, the field list and the
+// attribute sheets of forms, reports, sections and controls.  Layer:
+// forms; calls shell, foundation and platform/pm.
+//
+// InstallDesignToolWindows makes them the designer's (KVDESIGNTOOLWINDOWS,
+// forms/formdesigner.h).  The field list reads the record source's column
+// names through a DESIGNCOLUMNS function (QueryColumns in the program).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/attr.h"
+#include "foundation/button.h"
+#include "forms/formdesigner.h"
+
+// The column names of a record source (a table, a query or a select
+// statement) of an application file, those shown only.
+using DESIGNCOLUMNS = long (*)(KVDATABASE* db, const char* source, std::vector<std::string>* names);
+void SetDesignColumns(DESIGNCOLUMNS columns);
+// The query layer's: the source opened read-only for its shown columns.
+// InstallDesignToolWindows installs it when no other is set.
+long QueryColumns(KVDATABASE* db, const char* source, std::vector<std::string>* names);
+
+// Tool ids beside the control kinds.
+constexpr long TOOL_POINTER = 101;
+constexpr long TOOL_LOCK = 102;
+
+class KVTOOLBOX;
+
+class KVTOOL : public KVTOGGLEBUTTON {
+public:
+    ~KVTOOL() override;
+    long toolId = 0;
+    KVTOOLBOX* toolbox = nullptr;
+    KVSTRING description;
+};
+
+class KVTOOLBOX : public KVWINDOW {
+public:
+    long Create(KVFORMDESIGNER* designer);
+    long AddTool(long id, long x, long y, long width, long height, const char* description);
+    void SelectTool(long id);
+    long IsToolChecked(long id) const;
+    MRESULT WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) override;
+    KVTOOL* Find(long id) const;
+
+    KVFORMDESIGNER* designer = nullptr;
+    std::vector<std::unique_ptr<KVTOOL>> tools;
+    KVTOOL* currentTool = nullptr;
+    long ignoreNotifications = 0;
+};
+
+class KVFIELDLIST : public KVWINDOW {
+public:
+    long Create(KVFORMDESIGNER* designer);
+    MRESULT WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) override;
+    // The names shown, in order.
+    std::vector<std::string> names;
+    KVFORMDESIGNER* designer = nullptr;
+    KVWINDOW list;
+};
+
+// The tool windows of one designer.
+struct KVDESIGNTOOLSET {
+    KVATTRWIN attributes;
+    KVTOOLBOX toolbox;
+    KVFIELDLIST fieldList;
+};
+
+// Installs the tool windows for every designer (and removes them).
+void InstallDesignToolWindows();
+void RemoveDesignToolWindows();
+// The tool windows of a designer; null when it has none.
+KVDESIGNTOOLSET* DesignToolsOf(KVFORMDESIGNER* designer);
+
+// The sheets.
+void FormAttributes(KVFORMDESIGNER* designer, KVATTRWIN* sheet);
+void SectionAttributes(KVFORMDESIGNER* designer, KVATTRWIN* sheet, KVFORMSECTION* section);
+void ControlAttributes(KVFORMDESIGNER* designer, KVATTRWIN* sheet, KVFORMCTL* control);

@@ -1,0 +1,943 @@
+// The spreadsheet view: columns, painting through the form's record
+// source, vertical scrolling, the cell editors and their keys, committing
+// cells, writing records back, moving the current cell, deleting records
+// and the view's commands.
+#include "forms/formgrid.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "forms/form.h"
+#include "foundation/errors.h"
+#include "foundation/utility.h"
+#include "platform/gpi/gpi.h"
+#include "platform/gpi/gpifont.h"
+#include "platform/pm/entryfield.h"
+#include "platform/pm/msgbox.h"
+#include "platform/pm/frame.h"
+#include "platform/pm/pmclasses.h"
+#include "platform/pm/pmmsg.h"
+#include "platform/pm/pmpresparam.h"
+#include "platform/pm/pmqueue.h"
+#include "platform/pm/pminput.h"
+#include "platform/pm/pmpaint.h"
+#include "platform/pm/pmwin.h"
+#include "platform/pm/scrollbar.h"
+
+namespace {
+
+constexpr long SELECTOR_WIDTH = 24;
+constexpr long DEFAULT_COLUMN_WIDTH = 128;
+constexpr long ERR_CELL_REFUSED = 810;
+const char kGridFont[] = "8.Helv";
+
+// Commands of the view.
+enum : unsigned short {
+    GRID_DELETE = 134,
+    GRID_NEWRECORD = 156,
+    GRID_NEXTCOLUMN = 159,
+    GRID_PREVCOLUMN = 161,
+    GRID_PREVRECORD = 162,
+    GRID_NEXTRECORD = 163,
+    GRID_FIRSTRECORD = 164,
+    GRID_LASTRECORD = 165,
+    GRID_FIRSTCOLUMN = 172,
+    GRID_LASTCOLUMN = 173,
+    GRID_PREVPAGE = 176,
+    GRID_NEXTPAGE = 177,
+    GRID_UNDO = 185,
+    GRID_SELECTALL = 188,
+    GRID_DELETERECORD = 218,
+    GRID_SELECTRECORD = 247,
+    GRID_FIND = 248,
+    GRID_REFRESH = 253,
+    GRID_FINDNEXT = 291,
+};
+
+// The entry fields' own procedure, which every editor had before the view
+// subclassed it.
+PFNWP g_entryProc = nullptr;
+
+bool IsCheckKind(long kind) { return kind == CTL_TOGGLEBUTTON || kind == CTL_CHECKBOX || kind == CTL_RADIOBUTTON; }
+
+// The kinds whose cells are edited in an entry field here.
+bool HasEntryEditor(long kind) {
+    return kind == CTL_ENTRY || kind == CTL_MLE || kind == CTL_SPINBUTTON || kind == CTL_GROUPBOX;
+}
+
+bool IsCalculated(const KVFORMCTL* c) {
+    const char* s = c->source.Str() ? c->source.Str() : "";
+    while (*s == ' ') ++s;
+    return *s == '=';
+}
+
+void Report(long rc, const char* message) {
+    if (rc == 0) return;
+    // A refused cell has said why already.
+    if (rc == ERR_CANCELED || rc == ERR_CELL_REFUSED) {
+        ClearError();
+        return;
+    }
+    ShowError("%s", message);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Columns and geometry
+// ---------------------------------------------------------------------------
+
+std::vector<KVFORMCTL*> KVFORMGRID::Columns() const {
+    std::vector<KVFORMCTL*> out;
+    if (!form) return out;
+    KVFORMSECTION* detail = nullptr;
+    for (KVGLISTITEM* s = form->sections.First(); s && !detail; s = s->next)
+        if (KVLIST<KVFORMSECTION>::DataOf(s)->kind.Int() == SECTION_DETAIL) detail = KVLIST<KVFORMSECTION>::DataOf(s);
+    if (!detail) return out;
+    for (KVGLISTITEM* i = detail->controls.First(); i; i = i->next) {
+        KVFORMCTL* c = KVLIST<KVFORMCTL>::DataOf(i);
+        const long k = c->Type();
+        if (k == CTL_ENTRY || k == CTL_MLE || k == CTL_LISTBOX || k == CTL_COMBOBOX || k == CTL_SPINBUTTON ||
+            k == CTL_GROUPBOX || k == CTL_BITMAP || (IsCheckKind(k) && !detail->OptionGroupOf(c)))
+            out.push_back(c);
+    }
+    return out;
+}
+
+long KVFORMGRID::ColumnWidth(const KVFORMCTL* c) {
+    const long w = c->gridWidth.IsNull() ? 0 : c->gridWidth.Int();
+    return w > 0 ? w : DEFAULT_COLUMN_WIDTH;
+}
+
+long KVFORMGRID::ColumnOffset(long column) const {
+    const std::vector<KVFORMCTL*> columns = Columns();
+    long x = SELECTOR_WIDTH;
+    for (long k = 0; k < column && k < static_cast<long>(columns.size()); ++k) x += ColumnWidth(columns[k]);
+    for (long k = 0; k < firstColumn && k < static_cast<long>(columns.size()); ++k) x -= ColumnWidth(columns[k]);
+    return x;
+}
+
+long KVFORMGRID::ColumnIndex(const KVFORMCTL* control) const {
+    const std::vector<KVFORMCTL*> columns = Columns();
+    for (size_t k = 0; k < columns.size(); ++k)
+        if (columns[k] == control) return static_cast<long>(k);
+    return -1;
+}
+
+KVFORMCTL* KVFORMGRID::CurrentControl() const {
+    const std::vector<KVFORMCTL*> columns = Columns();
+    return currentColumn >= 0 && currentColumn < static_cast<long>(columns.size()) ? columns[currentColumn] : nullptr;
+}
+
+long KVFORMGRID::RowsConsidered() const {
+    RECTL r = {};
+    if (!hwnd || rowHeight <= 0) return 0;
+    const_cast<KVFORMGRID*>(this)->QueryRect(&r);
+    return (r.yTop - r.yBottom) / rowHeight;
+}
+
+RECTL KVFORMGRID::Band(long top, long bottom, long left, long right) const {
+    RECTL whole = {};
+    const_cast<KVFORMGRID*>(this)->QueryRect(&whole);
+    const long h = whole.yTop - whole.yBottom;
+    return RECTL{static_cast<int32_t>(left), static_cast<int32_t>(h - bottom - 1), static_cast<int32_t>(right + 1),
+                 static_cast<int32_t>(h - top)};
+}
+
+bool KVFORMGRID::IsSelected(long record) const {
+    if (!form || !form->selStart || !form->selEnd) return false;
+    const long lo = std::min(form->selStart, form->selEnd), hi = std::max(form->selStart, form->selEnd);
+    return record >= lo && record <= hi;
+}
+
+long KVFORMGRID::MeasureRowHeight() {
+    HPS hps = nullptr;
+    if (long rc = GetPS(&hps)) return rc;
+    FONTMETRICS fm = {};
+    gpi::QueryFontMetrics(hps, &fm);
+    rowHeight = fm.lMaxBaselineExt + 4;
+    if (rowHeight < 8) rowHeight = 8;
+    return ReleasePS(hps);
+}
+
+// ---------------------------------------------------------------------------
+// Creation and layout
+// ---------------------------------------------------------------------------
+
+long KVFORMGRID::Create(KVFORM* owner) {
+    form = owner;
+    firstColumn = currentColumn = 0;
+    RECTL client = {};
+    form->QueryRect(&client);
+    if (long rc = CreateChild(form->hwnd, "", WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, client.xRight - client.xLeft,
+                              client.yTop - client.yBottom, 0, form->hwnd))
+        return rc;
+    if (long rc = SetPresParam(PP_FONTNAMESIZE, sizeof kGridFont, kGridFont)) return rc;
+    if (long rc = MeasureRowHeight()) return rc;
+    for (KVFORMCTL* c : Columns()) {
+        if (!HasEntryEditor(c->Type())) continue;
+        KVWINDOW* editor = c->GridWindow();
+        const ULONG align = c->alignment.Int() == ALIGN_RIGHT    ? ES_RIGHT
+                            : c->alignment.Int() == ALIGN_CENTRE ? ES_CENTER
+                                                                 : ES_LEFT;
+        if (long rc = editor->Create(hwnd, WC_ENTRYFIELD, "", ES_AUTOSCROLL | align, 0, 0, 0, 0, 0, hwnd)) return rc;
+        if (c->length.Int() > 0) editor->SendMsg(EM_SETTEXTLIMIT, static_cast<MPARAM>(c->length.Int()), 0);
+        const ULONG white = static_cast<ULONG>(CLR_WHITE);
+        editor->SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof white, &white);
+        editor->SetPresParam(PP_FONTNAMESIZE, sizeof kGridFont, kGridFont);
+        c->oldWindowProc = pm::SubclassWindow(editor->hwnd, EntryProc);
+        if (!g_entryProc) g_entryProc = c->oldWindowProc;
+    }
+    cellModified = 0;
+    recordCount = 0;
+    if (form->recordSource)
+        if (long rc = form->recordSource->GetRecordCount(&recordCount)) return rc;
+    form->currentRecord = 0;
+    form->firstShown = 1;
+    if (form->parentForm) return 0;
+    return GotoCell(1, 0);
+}
+
+long KVFORMGRID::Layout() {
+    if (!hwnd || !form || !form->hwnd) return 0;
+    RECTL client = {};
+    form->QueryRect(&client);
+    long rc = PlaceAt(0, 0, client.xRight - client.xLeft, client.yTop - client.yBottom);
+    if (rc == 0) rc = PositionEditor();
+    Invalidate();
+    return rc;
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+// ---------------------------------------------------------------------------
+
+long KVFORMGRID::CellText(KVFORMCTL* c, long record, bool current, bool newRow, KVSTRING& text) {
+    text.SetNull();
+    long rc = 0;
+    if (current && c->gridValue) {
+        rc = c->value->Copy(*c->gridValue);
+    } else if (newRow) {
+        KVSTRING literal(c->defaultValue);
+        literal.Unquote();
+        rc = c->value->Str(literal.Str());
+    } else {
+        // The control keeps its state: painting only looks.
+        const long readOnly = c->readOnly, evalState = c->evalState;
+        KVSTRING raw;
+        long type = DATATYPE_STRING;
+        c->evalState = 0;
+        rc = form->EvaluateControlSource(c, raw, &type, 0);
+        c->readOnly = readOnly;
+        c->evalState = evalState;
+        if (rc == 0) rc = c->value->Str(raw.Str());
+    }
+    (void)record;
+    if (rc) return rc;
+    if (c->Type() == CTL_BITMAP) return text.Str("Bitmap");
+    return c->format.IsNull() ? c->value->ToEditString(text) : c->value->ToEditString(text, c->format.Str());
+}
+
+long KVFORMGRID::Paint() {
+    RECTL area = {};
+    HPS hps = pm::BeginPaint(hwnd, &area);
+    if (!hps) return 0;
+    FillColorBoxRect(hps, &area, CLR_WHITE, CLR_WHITE);
+    FONTMETRICS fm = {};
+    gpi::QueryFontMetrics(hps, &fm);
+    if (fm.lMaxBaselineExt > 0) rowHeight = fm.lMaxBaselineExt + 4;
+    const long r = rowHeight;
+    RECTL whole = {};
+    QueryRect(&whole);
+    const long h = whole.yTop - whole.yBottom;
+    const std::vector<KVFORMCTL*> columns = Columns();
+    auto meets = [&area](const RECTL& b) {
+        return b.xLeft < area.xRight && area.xLeft < b.xRight && b.yBottom < area.yTop && area.yBottom < b.yTop;
+    };
+    // The header row.
+    RECTL corner = Band(0, r - 1, 0, SELECTOR_WIDTH - 1);
+    if (meets(corner)) DrawRaisedPanel(hps, &corner, CLR_PALEGRAY_INDEX);
+    long x = SELECTOR_WIDTH;
+    for (long k = firstColumn; k < static_cast<long>(columns.size()); ++k) {
+        const long w = ColumnWidth(columns[k]);
+        RECTL cell = Band(0, r - 1, x, x + w - 1);
+        if (meets(cell)) {
+            DrawRaisedPanel(hps, &cell, CLR_PALEGRAY_INDEX);
+            RECTL text = cell;
+            gpi::DrawText(hps, columns[k]->name.Str() ? columns[k]->name.Str() : "", &text, CLR_BLACK, 0,
+                          DT_CENTER | DT_TOP);
+        }
+        x += w;
+    }
+    const long lastRight = x - 1;
+    // The data rows that meet the update rectangle.
+    const long considered = h / std::max(1L, r);
+    long first = -1, last = -1;
+    for (long i = 0; i < considered; ++i) {
+        const RECTL band = Band((i + 1) * r, (i + 2) * r - 1, 0, whole.xRight);
+        if (meets(band)) {
+            if (first < 0) first = i;
+            last = i;
+        }
+    }
+    long rc = 0;
+    if (first >= 0) {
+        long record = form->firstShown + first;
+        bool more = form->recordSource != nullptr;
+        if (more) {
+            rc = form->recordSource->MoveTo(record);
+            if (rc == ERR_END_OF_FILE) {
+                ClearError();
+                rc = 0;
+                more = false;
+            }
+        }
+        for (long i = first; i <= last && rc == 0; ++i, ++record) {
+            const long top = (i + 1) * r, bottom = (i + 2) * r - 1;
+            const bool newRow = !more;
+            if (newRow && record > recordCount + 1) break;
+            RECTL selector = Band(top, bottom, 0, SELECTOR_WIDTH - 1);
+            DrawRaisedPanel(hps, &selector, CLR_PALEGRAY_INDEX);
+            const char* mark = newRow ? "*" : record == form->currentRecord ? "\x10" : "";
+            if (*mark) {
+                RECTL text = selector;
+                gpi::DrawText(hps, newRow ? "*" : "\xE2\x96\xB6", &text, CLR_BLACK, 0, DT_CENTER | DT_VCENTER);
+            }
+            const bool current = record == form->currentRecord && !form->newRecord ? true
+                                 : record == form->currentRecord && form->newRecord;
+            long cx = SELECTOR_WIDTH;
+            for (long k = firstColumn; k < static_cast<long>(columns.size()) && rc == 0; ++k) {
+                KVFORMCTL* c = columns[k];
+                const long w = ColumnWidth(c);
+                RECTL cell = Band(top, bottom, cx, cx + w - 1);
+                if (meets(cell) && c->value) {
+                    KVSTRING text;
+                    rc = CellText(c, record, current, newRow && !current, text);
+                    if (rc) break;
+                    if (IsCheckKind(c->Type())) {
+                        const bool on = text.Str() && atol(text.Str()) != 0;
+                        RECTL box = Band(bottom - 12, bottom - 2, cx + w / 2 - 5, cx + w / 2 + 5);
+                        DrawBorder(hps, &box, 1, CLR_BLACK);
+                        if (on) {
+                            DrawColorLine(hps, box.xLeft + 2, box.yBottom + 5, box.xLeft + 4, box.yBottom + 2, CLR_BLACK);
+                            DrawColorLine(hps, box.xLeft + 4, box.yBottom + 2, box.xRight - 2, box.yTop - 2, CLR_BLACK);
+                        }
+                    } else {
+                        RECTL textBox = Band(top + 1, bottom, cx + 2, cx + w - 3);
+                        const long a = c->alignment.Int();
+                        const unsigned long flags =
+                            (a == ALIGN_RIGHT ? DT_RIGHT : a == ALIGN_CENTRE ? DT_CENTER : DT_LEFT) |
+                            DT_TOP;
+                        gpi::DrawText(hps, text.Str() ? text.Str() : "", &textBox, CLR_BLACK, 0, flags);
+                    }
+                    DrawColorLine(hps, cell.xLeft, cell.yBottom, cell.xRight - 1, cell.yBottom, CLR_DARKGRAY);
+                    DrawColorLine(hps, cell.xRight - 1, cell.yBottom, cell.xRight - 1, cell.yTop - 1, CLR_DARKGRAY);
+                }
+                cx += w;
+            }
+            if (rc) break;
+            if (!newRow && IsSelected(record)) {
+                RECTL band = Band(top, bottom, SELECTOR_WIDTH, lastRight);
+                gpi::InvertRect(hps, band);
+            } else if (newRow && IsSelected(record)) {
+                RECTL band = Band(top, bottom, SELECTOR_WIDTH, lastRight);
+                gpi::InvertRect(hps, band);
+            }
+            if (newRow) break;
+            rc = form->recordSource->MoveNext();
+            if (rc == ERR_END_OF_FILE) {
+                ClearError();
+                rc = 0;
+                more = false;
+            }
+        }
+    }
+    pm::EndPaint(hps);
+    if (rc) ClearError();
+    // The value objects hold the current record's values again, and the
+    // cursor stands on it.
+    for (KVFORMCTL* c : columns)
+        if (c->value && c->gridValue) c->value->Copy(*c->gridValue);
+    if (form->recordSource && form->currentRecord >= 1 && form->currentRecord <= recordCount) {
+        if (form->recordSource->MoveTo(form->currentRecord)) ClearError();
+    }
+    UpdateVertScroll();
+    PositionEditor();
+    return 0;
+}
+
+long KVFORMGRID::PositionEditor() {
+    KVFORMCTL* c = CurrentControl();
+    if (!c || !c->GridWindow()->hwnd || rowHeight <= 0) return 0;
+    KVWINDOW* editor = c->GridWindow();
+    const long r = rowHeight;
+    const long row = form->currentRecord - form->firstShown;
+    const long x = ColumnOffset(currentColumn);
+    const bool visible = form->currentRecord >= form->firstShown && row < RowsConsidered() - 1 &&
+                         currentColumn >= firstColumn && !(form->selStart && form->selEnd);
+    long rc = editor->PlaceAt(x + 2, r * (1 + row) + 1, ColumnWidth(c) - 5, r - 2);
+    if (rc == 0) rc = visible ? editor->Show() : editor->Hide();
+    return rc;
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling
+// ---------------------------------------------------------------------------
+
+long KVFORMGRID::ScrollToRecord(long n) {
+    const long rows = RowsConsidered();
+    const long maxFirst = std::max(1L, recordCount - (rows - 3));
+    n = std::clamp(n, 1L, maxFirst);
+    if (n == form->firstShown) return 0;
+    const long delta = n - form->firstShown;
+    if (std::labs(delta) > rows - 2) {
+        Invalidate();
+    } else {
+        RECTL whole = {};
+        QueryRect(&whole);
+        RECTL data = Band(rowHeight, whole.yTop - whole.yBottom - 1, 0, whole.xRight - 1);
+        pm::ScrollWindow(hwnd, 0, delta * rowHeight, &data);
+    }
+    form->firstShown = n;
+    pm::UpdateWindow(hwnd);
+    return PositionEditor();
+}
+
+long KVFORMGRID::UpdateVertScroll() {
+    const long rows = RowsConsidered();
+    if (rows <= 0) return 0;
+    if (recordCount + 1 <= rows - 1 && form->firstShown > 1) ScrollToRecord(1);
+    HWND bar = form->frame && form->frame->hwnd ? pm::WindowFromID(form->frame->hwnd, FID_VERTSCROLL) : NULLHANDLE;
+    if (!bar) return 0;
+    const long last = std::max(1L, recordCount - (rows - 3));
+    pm::SendMsg(bar, SBM_SETSCROLLBAR, static_cast<MPARAM>(form->firstShown), pm::MPFromShorts(1, static_cast<USHORT>(last)));
+    pm::SendMsg(bar, SBM_SETTHUMBSIZE,
+                pm::MPFromShorts(static_cast<USHORT>(rows - 1), static_cast<USHORT>(recordCount + 1)), 0);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Editing
+// ---------------------------------------------------------------------------
+
+long KVFORMGRID::LoadEditor(KVFORMCTL* c) {
+    KVWINDOW* editor = c->GridWindow();
+    if (!editor->hwnd || !c->gridValue) return 0;
+    loadingEditor = 1;
+    KVSTRING text;
+    long rc = c->readOnly && !c->format.IsNull() ? c->gridValue->ToEditString(text, c->format.Str())
+                                                 : c->gridValue->ToEditString(text);
+    if (rc == 0) rc = editor->SetText(text.Str() ? text.Str() : "");
+    if (rc == 0)
+        editor->SendMsg(EM_SETSEL, pm::MPFromShorts(0, static_cast<USHORT>(text.Str() ? strlen(text.Str()) : 0)), 0);
+    loadingEditor = 0;
+    return rc;
+}
+
+long KVFORMGRID::StartEdit() {
+    KVFORMCTL* c = CurrentControl();
+    if (!c) return 0;
+    if (c->readOnly || c->Type() == CTL_BITMAP) {
+        LoadEditor(c);
+        ClearError();
+        ShowMessage(MB_OK | MB_ERROR | MB_MOVEABLE, nullptr, "Column is read-only.");
+        return 0;
+    }
+    form->newRecord = 0;
+    long rc = form->recordSource ? form->recordSource->MoveTo(form->currentRecord) : ERR_END_OF_FILE;
+    if (rc == ERR_END_OF_FILE) {
+        ClearError();
+        form->newRecord = 1;
+    } else if (rc) {
+        ShowError("Error reading current record.");
+        return rc;
+    }
+    form->cancelEvent = 0;
+    if (!form->modified && !cellModified)
+        form->RunEvent(form->newRecord ? FORM_EVENT_BEGININSERT : FORM_EVENT_BEGINUPDATE);
+    if (form->cancelEvent) {
+        LoadEditor(c);
+        return 0;
+    }
+    if (!form->newRecord && !form->locked) {
+        if ((rc = form->recordSource->LockRecord())) {
+            ShowError("Error locking current record.");
+            LoadEditor(c);
+            return rc;
+        }
+        form->locked = 1;
+    }
+    form->selStart = form->selEnd = 0;
+    cellModified = 1;
+    return 0;
+}
+
+long KVFORMGRID::CommitCell() {
+    form->cancelEvent = 0;
+    if (!cellModified) return 0;
+    KVFORMCTL* c = CurrentControl();
+    if (!c || !c->value) return 0;
+    KVSTRING text;
+    if (long rc = c->GridWindow()->GetText(text)) return rc;
+    // The same checks as form view: Allow null, then the validation rule.
+    bool holds = false;
+    if (long rc = CheckControlText(form, c, text, &holds)) return rc;
+    if (!holds) return KV_SETERROR(ERR_CELL_REFUSED);
+    KVSTRING kept;
+    kept.Copy(*c->value);
+    if (long rc = c->gridValue->Str(text.Str())) return rc;
+    if (long rc = c->value->Str(text.Str())) return rc;
+    form->RunEvent(c->beforeUpdate);
+    if (form->cancelEvent) {
+        c->value->Copy(kept);
+        return 0;
+    }
+    form->modified = 1;
+    cellModified = 0;
+    // The calculated columns follow.
+    for (KVFORMCTL* other : Columns()) {
+        if (!IsCalculated(other) || !other->value) continue;
+        KVSTRING result;
+        long type = DATATYPE_STRING;
+        other->evalState = 0;
+        if (long rc = form->EvaluateControlSource(other, result, &type, 0)) return rc;
+        other->value->Str(result.Str());
+        other->gridValue->Copy(*other->value);
+        other->savedValue->Copy(*other->value);
+    }
+    const long row = form->currentRecord - form->firstShown;
+    RECTL band = Band((row + 1) * rowHeight, (row + 2) * rowHeight - 1, 0, 32767);
+    Invalidate(&band, FALSE);
+    return 0;
+}
+
+long KVFORMGRID::UpdateRecord() {
+    if (long rc = CommitCell()) return rc;
+    if (form->cancelEvent) return 0;
+    if (!form->recordSource || !form->modified) return 0;
+    KVRECORDSOURCE* source = form->recordSource;
+    form->newRecord = 0;
+    long rc = source->MoveTo(form->currentRecord);
+    if (rc == ERR_END_OF_FILE) {
+        ClearError();
+        form->newRecord = 1;
+    } else if (rc) {
+        return rc;
+    }
+    form->cancelEvent = 0;
+    form->RunEvent(form->newRecord ? FORM_EVENT_BEFOREINSERT : FORM_EVENT_BEFOREUPDATE);
+    if (form->cancelEvent) return 0;
+    for (KVFORMCTL* c : Columns()) {
+        if (c->readOnly || !c->gridValue) continue;
+        const char* src = c->source.Str() ? c->source.Str() : "";
+        if (!*src || IsCalculated(c)) continue;
+        long column = 0, type = 0, readOnly = 0;
+        if ((rc = source->FindColumn(src, &column, &type, &readOnly))) return rc;
+        if (column == 0 || readOnly) continue;
+        if ((rc = source->SetColumnValue(column, *c->gridValue))) return rc;
+    }
+    if (form->newRecord) {
+        if ((rc = source->InsertRecord())) return rc;
+        ++recordCount;
+        Invalidate();
+        form->RunEvent(FORM_EVENT_AFTERINSERT);
+    } else {
+        if ((rc = source->UpdateRecord())) {
+            KVSAVEDERROR saved;
+            form->locked = source->LockRecord() == 0 ? 1 : 0;
+            if (!form->locked) ClearError();
+            saved.Restore();
+            return rc;
+        }
+        form->locked = 0;
+        form->RunEvent(FORM_EVENT_AFTERUPDATE);
+    }
+    form->modified = 0;
+    form->newRecord = 0;
+    return 0;
+}
+
+long KVFORMGRID::GotoCell(long n, long k) {
+    const std::vector<KVFORMCTL*> columns = Columns();
+    if (columns.empty()) k = 0;
+    k = std::clamp(k, 0L, std::max(0L, static_cast<long>(columns.size()) - 1));
+    const bool wasModified = cellModified != 0;
+    form->cancelEvent = 0;
+    if (long rc = CommitCell()) return rc;
+    if (form->cancelEvent) return 0;
+    KVFORMCTL* current = CurrentControl();
+    if (current && wasModified) form->RunEvent(current->afterUpdate);
+    form->cancelEvent = 0;
+    if (current && k != currentColumn) form->RunEvent(current->onExit);
+    if (!form->cancelEvent && !columns.empty()) form->RunEvent(columns[k]->onEnter);
+    if (form->cancelEvent) return 0;
+    n = std::max(n, 1L);
+    if (current && current->GridWindow()->hwnd) current->GridWindow()->Hide();
+    long rc = 0;
+    if (n != form->currentRecord || form->currentRecord == 0) {
+        rc = UpdateRecord();
+        if (rc == 0 && !form->cancelEvent) form->RunEvent(FORM_EVENT_BEFORECURRENT);
+        if (rc == 0 && !form->cancelEvent) {
+            form->newRecord = 0;
+            long move = form->recordSource ? form->recordSource->MoveTo(n) : ERR_END_OF_FILE;
+            if (move == ERR_END_OF_FILE) {
+                ClearError();
+                move = 0;
+                form->newRecord = 1;
+                n = recordCount + 1;
+            }
+            rc = move;
+            for (KVFORMCTL* c : columns) {
+                if (rc || !c->value) continue;
+                if (form->newRecord) {
+                    KVSTRING literal(c->defaultValue);
+                    literal.Unquote();
+                    rc = c->value->Str(literal.Str());
+                } else {
+                    KVSTRING raw;
+                    long type = DATATYPE_STRING;
+                    c->evalState = 0;
+                    rc = form->EvaluateControlSource(c, raw, &type, 0);
+                    if (rc == 0) rc = c->value->Str(raw.Str());
+                }
+                if (rc == 0) rc = c->gridValue->Copy(*c->value);
+                if (rc == 0) rc = c->savedValue->Copy(*c->value);
+                if (rc == 0) rc = LoadEditor(c);
+            }
+            if (rc == 0) {
+                const long oldRow = form->currentRecord - form->firstShown;
+                RECTL old = Band((oldRow + 1) * rowHeight, (oldRow + 2) * rowHeight - 1, 0, SELECTOR_WIDTH - 1);
+                Invalidate(&old, FALSE);
+                form->currentRecord = n;
+                form->locked = 0;
+                form->ShowRecordNumber();
+                const long row = n - form->firstShown;
+                RECTL now = Band((row + 1) * rowHeight, (row + 2) * rowHeight - 1, 0, SELECTOR_WIDTH - 1);
+                Invalidate(&now, FALSE);
+                form->RunEvent(FORM_EVENT_AFTERCURRENT);
+            }
+        }
+    }
+    currentColumn = k;
+    // The current record in view.
+    const long rows = RowsConsidered();
+    if (form->currentRecord < form->firstShown)
+        ScrollToRecord(form->currentRecord);
+    else if (rows > 2 && form->currentRecord > form->firstShown + rows - 2)
+        ScrollToRecord(form->currentRecord - (rows - 2));
+    PositionEditor();
+    if (KVFORMCTL* c = CurrentControl())
+        if (c->GridWindow()->hwnd && form->currentRecord >= form->firstShown) c->GridWindow()->SetFocus();
+    cellModified = 0;
+    return rc;
+}
+
+long KVFORMGRID::DeleteRecords() {
+    if (!form->recordSource) return 0;
+    bool writable = false;
+    for (KVFORMCTL* c : Columns()) writable = writable || !c->readOnly;
+    if (!writable) return 0;
+    if (!form->selStart || !form->selEnd) form->selStart = form->selEnd = form->currentRecord;
+    const long a = std::min(form->selStart, form->selEnd);
+    long m = std::max(form->selStart, form->selEnd) - a + 1;
+    if (a + m > recordCount + 1) --m;
+    if (m <= 0) {
+        form->selStart = form->selEnd = 0;
+        return 0;
+    }
+    long rc = 0;
+    form->cancelEvent = 0;
+    form->RunEvent(FORM_EVENT_BEFOREDELETE);
+    if (!form->cancelEvent) {
+        const ULONG answer = ShowMessage(MB_OKCANCEL | MB_QUERY | MB_MOVEABLE, "Delete",
+                                         "Are you sure you want to delete the selected records?");
+        if (answer != MBID_OK) {
+            rc = KV_SETERROR(ERR_CANCELED);
+            form->RunEvent(FORM_EVENT_CANCELDELETE);
+        }
+    }
+    if (rc == 0 && !form->cancelEvent) {
+        // A pending edit of a deleted record is dropped.
+        if (form->locked) form->recordSource->CancelEdit();
+        form->locked = 0;
+        for (long i = 0; i < m && rc == 0; ++i) {
+            rc = form->recordSource->MoveTo(a);
+            if (rc == 0) rc = form->recordSource->DeleteRecord();
+            if (rc == 0) --recordCount;
+        }
+        if (rc == 0) {
+            cellModified = 0;
+            form->modified = 0;
+            form->currentRecord = 0;
+            rc = GotoCell(a, currentColumn);
+            if (rc == 0) form->RunEvent(FORM_EVENT_AFTERDELETE);
+        }
+    }
+    if (rc != ERR_CANCELED) {
+        form->selStart = form->selEnd = 0;
+        Invalidate();
+    }
+    return rc;
+}
+
+long KVFORMGRID::SetControlValue(const char* controlName, const char* text) {
+    KVFORMCTL* target = nullptr;
+    if (long rc = form->FindControl(&target, controlName)) return rc;
+    const long k = ColumnIndex(target);
+    if (k < 0) return SetErrorText("Control '%s' is not a column of the spreadsheet.", controlName);
+    if (long rc = GotoCell(form->currentRecord, k)) return rc;
+    if (long rc = target->value->Str(text)) return rc;
+    if (long rc = target->gridValue->Copy(*target->value)) return rc;
+    if (long rc = LoadEditor(target)) return rc;
+    cellModified = 1;
+    return 0;
+}
+
+long KVFORMGRID::Refresh() {
+    if (long rc = UpdateRecord()) return rc;
+    if (form->recordSource)
+        if (long rc = form->recordSource->GetRecordCount(&recordCount)) return rc;
+    const long keep = std::min(form->currentRecord, recordCount + 1);
+    form->currentRecord = 0;
+    long rc = GotoCell(keep, currentColumn);
+    Invalidate();
+    return rc;
+}
+
+long KVFORMGRID::MatchRecord(long record, KVFORMCTL** found, long* cmp) {
+    *found = nullptr;
+    *cmp = 1;
+    const std::vector<KVFORMCTL*> columns = Columns();
+    std::vector<KVFORMCTL*> candidates;
+    if (form->findAllFields)
+        candidates = columns;
+    else if (KVFORMCTL* c = CurrentControl())
+        candidates.push_back(c);
+    for (KVFORMCTL* c : candidates) {
+        if (long rc = form->MatchControl(record, c, cmp)) return rc;
+        if (*cmp == 0) {
+            *found = c;
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Commands and messages
+// ---------------------------------------------------------------------------
+
+bool KVFORMGRID::Command(unsigned short command) {
+    const long c = form->currentRecord, last = ColumnCount() - 1;
+    const long page = std::max(1L, RowsConsidered() - 1);
+    auto clear = [this] {
+        if (form->selStart || form->selEnd) Invalidate();
+        form->selStart = form->selEnd = 0;
+    };
+    switch (command) {
+    case GRID_NEWRECORD: clear(); Report(GotoCell(recordCount + 1, currentColumn), "Error moving to new row."); break;
+    case GRID_NEXTCOLUMN:
+        clear();
+        Report(currentColumn < last ? GotoCell(c, currentColumn + 1) : GotoCell(c + 1, 0), "Error moving to next column.");
+        break;
+    case GRID_PREVCOLUMN:
+        clear();
+        if (currentColumn > 0)
+            Report(GotoCell(c, currentColumn - 1), "Error moving to previous column.");
+        else if (c > 1)
+            Report(GotoCell(c - 1, last), "Error moving to previous column.");
+        break;
+    case GRID_PREVRECORD: clear(); if (c > 1) Report(GotoCell(c - 1, currentColumn), "Error moving to previous row."); break;
+    case GRID_NEXTRECORD: clear(); Report(GotoCell(c + 1, currentColumn), "Error moving to next row."); break;
+    case GRID_FIRSTRECORD: clear(); if (c > 1) Report(GotoCell(1, currentColumn), "Error moving to first row."); break;
+    case GRID_LASTRECORD:
+        clear();
+        Report(GotoCell(std::max(1L, recordCount), currentColumn), "Error moving to last row.");
+        break;
+    case GRID_FIRSTCOLUMN: clear(); if (currentColumn != 0) Report(GotoCell(c, 0), "Error moving to first column."); break;
+    case GRID_LASTCOLUMN: clear(); if (currentColumn != last) Report(GotoCell(c, last), "Error moving to last column."); break;
+    case GRID_PREVPAGE:
+        clear();
+        if (c > 0) {
+            ScrollToRecord(form->firstShown - page);
+            Report(GotoCell(std::max(1L, c - page), currentColumn), "Error moving to previous page.");
+        }
+        break;
+    case GRID_NEXTPAGE:
+        clear();
+        ScrollToRecord(form->firstShown + page);
+        Report(GotoCell(std::min(recordCount + 1, c + page), currentColumn), "Error moving to next page.");
+        break;
+    case GRID_UNDO: {
+        KVFORMCTL* cur = CurrentControl();
+        if (cur && cur->gridValue && (cellModified || cur->gridValue->Comp(cur->savedValue->Str()) != 0)) {
+            cur->gridValue->Copy(*cur->savedValue);
+            cur->value->Copy(*cur->savedValue);
+            LoadEditor(cur);
+            cellModified = 0;
+            if (!form->modified) form->RunEvent(form->newRecord ? FORM_EVENT_CANCELINSERT : FORM_EVENT_CANCELUPDATE);
+        } else if (form->modified) {
+            for (KVFORMCTL* col : Columns())
+                if (col->gridValue && col->savedValue) {
+                    col->gridValue->Copy(*col->savedValue);
+                    col->value->Copy(*col->savedValue);
+                    LoadEditor(col);
+                }
+            form->modified = 0;
+            Invalidate();
+            form->RunEvent(form->newRecord ? FORM_EVENT_CANCELINSERT : FORM_EVENT_CANCELUPDATE);
+        }
+        if (form->locked && !form->modified && form->recordSource) {
+            Report(form->recordSource->CancelEdit(), "Error unlocking record.");
+            form->locked = 0;
+        }
+        break;
+    }
+    case GRID_SELECTALL:
+        if (CommitCell() == 0 && !(form->selStart == 1 && form->selEnd == recordCount + 1)) {
+            form->selStart = 1;
+            form->selEnd = recordCount + 1;
+            Invalidate();
+            PositionEditor();
+        }
+        break;
+    case GRID_SELECTRECORD:
+        clear();
+        if (CommitCell() == 0) {
+            form->selStart = form->selEnd = c;
+            Invalidate();
+            PositionEditor();
+        }
+        break;
+    case GRID_DELETE:
+        if (form->selStart && form->selEnd) Report(DeleteRecords(), "Error deleting row.");
+        else if (KVFORMCTL* cur = CurrentControl())
+            if (cur->GridWindow()->hwnd) cur->GridWindow()->SendMsg(WM_CHAR, pm::CharMsgMP1(KC_VIRTUALKEY, 1, 0), pm::CharMsgMP2(0, VK_DELETE));
+        break;
+    case GRID_DELETERECORD: Report(DeleteRecords(), "Error deleting row."); break;
+    case GRID_FIND:
+    case GRID_FINDNEXT:
+        if (form->recordSource) {
+            long rc = command == GRID_FIND ? form->FindDialog() : 0;
+            if (rc == 0) rc = form->Find(command == GRID_FIND ? 1 : 0);
+            Report(rc, "Error performing find.");
+        }
+        break;
+    case GRID_REFRESH: Report(Refresh(), "Error refreshing data."); break;
+    default: return false;
+    }
+    return true;
+}
+
+MRESULT KVFORMGRID::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_PAINT: Paint(); return 0;
+    case WM_SIZE: Invalidate(); PositionEditor(); return 0;
+    case WM_COMMAND: return Command(pm::LoUShort(mp1)) ? 0 : KVWINDOW::WndProc(msg, mp1, mp2);
+    case WM_CONTROL: {
+        const USHORT note = pm::HiUShort(mp1);
+        KVFORMCTL* c = CurrentControl();
+        if (c && note == EN_CHANGE && pm::LoUShort(mp1) == c->GridWindow()->id && rowHeight && !loadingEditor &&
+            !cellModified)
+            StartEdit();
+        return 0;
+    }
+    case WM_VSCROLL: {
+        const USHORT how = pm::HiUShort(mp2);
+        const long page = std::max(1L, RowsConsidered() - 1);
+        const long t = form->firstShown;
+        if (how == SB_LINEUP) ScrollToRecord(t - 1);
+        else if (how == SB_LINEDOWN) ScrollToRecord(t + 1);
+        else if (how == SB_PAGEUP) ScrollToRecord(t - page);
+        else if (how == SB_PAGEDOWN) ScrollToRecord(t + page);
+        else if (how == SB_SLIDERTRACK || how == SB_SLIDERPOSITION) ScrollToRecord(pm::LoShort(mp2));
+        else if (how == SB_ENDSCROLL)
+            if (KVFORMCTL* c = CurrentControl())
+                if (c->GridWindow()->hwnd) c->GridWindow()->SetFocus();
+        return 0;
+    }
+    case WM_BUTTON1DOWN: {
+        const long x = pm::LoShort(mp1);
+        RECTL whole = {};
+        QueryRect(&whole);
+        const long y = whole.yTop - 1 - pm::HiShort(mp1);   // top-down
+        if (rowHeight <= 0 || y < rowHeight) return 0;
+        const long record = form->firstShown + y / rowHeight - 1;
+        if (record > recordCount + 1) return 0;
+        const std::vector<KVFORMCTL*> columns = Columns();
+        long k = currentColumn;
+        if (x >= SELECTOR_WIDTH)
+            for (long i = firstColumn, left = SELECTOR_WIDTH; i < static_cast<long>(columns.size()); ++i) {
+                if (x >= left && x < left + ColumnWidth(columns[i])) k = i;
+                left += ColumnWidth(columns[i]);
+            }
+        form->selStart = form->selEnd = 0;
+        Report(GotoCell(record, k), x < SELECTOR_WIDTH ? "Error moving to selected row." : "Error moving to selected column.");
+        return 0;
+    }
+    default: return KVWINDOW::WndProc(msg, mp1, mp2);
+    }
+}
+
+MRESULT KVFORMGRID::EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    // Only keys need the control; the rest (the window's end included, when
+    // the view may be gone) goes straight to the entry field.
+    if (msg != WM_CHAR) return g_entryProc ? g_entryProc(hwnd, msg, mp1, mp2) : 0;
+    // The editor's control: the column whose spreadsheet window this is.
+    HWND parent = pm::QueryWindow(hwnd, QW_PARENT);
+    KVFORMGRID* grid = nullptr;
+    KVFORMCTL* control = nullptr;
+    const uintptr_t word = parent ? pm::QueryWindowULong(parent, 0) : 0;
+    if (word) {
+        grid = dynamic_cast<KVFORMGRID*>(reinterpret_cast<KVWINDOW*>(word));
+        if (grid)
+            for (KVFORMCTL* c : grid->Columns())
+                if (c->GridWindow()->hwnd == hwnd) control = c;
+    }
+    if (!control) {
+        ShowMessage(MB_OK | MB_ERROR | MB_MOVEABLE, nullptr, "Internal error: could not find control with window handle.");
+        return 1;
+    }
+    if (msg == WM_CHAR) {
+        const USHORT flags = pm::CharFlags(mp1);
+        const USHORT vk = pm::CharVKey(mp2);
+        if ((flags & KC_VIRTUALKEY) && !(flags & KC_KEYUP)) {
+            const bool ctrl = (flags & KC_CTRL) != 0;
+            const bool plain = !(flags & (KC_SHIFT | KC_CTRL | KC_ALT));
+            bool take = IsCheckKind(control->Type()) || vk == VK_NEWLINE || vk == VK_ENTER || vk == VK_HOME ||
+                        vk == VK_END;
+            if (!take) {
+                const MRESULT sel = pm::SendMsg(hwnd, EM_QUERYSEL, 0, 0);
+                const long first = pm::LoUShort(sel), end = pm::HiUShort(sel);
+                KVSTRING text;
+                control->GridWindow()->GetText(text);
+                const long length = text.Str() ? static_cast<long>(strlen(text.Str())) : 0;
+                const bool all = first == 0 && end == length && length > 0;
+                if (vk == VK_LEFT)
+                    take = (first == end && first == 0) || all;
+                else if (vk == VK_RIGHT)
+                    take = (first == end && end == length) || all;
+                else
+                    take = true;
+            }
+            unsigned short command = 0;
+            if (take) {
+                if (plain && (vk == VK_NEWLINE || vk == VK_ENTER || vk == VK_RIGHT)) command = GRID_NEXTCOLUMN;
+                else if (plain && vk == VK_LEFT) command = GRID_PREVCOLUMN;
+                else if (plain && vk == VK_UP) command = GRID_PREVRECORD;
+                else if (plain && vk == VK_DOWN) command = GRID_NEXTRECORD;
+                else if (vk == VK_PAGEUP && (plain || ctrl)) command = ctrl ? GRID_FIRSTRECORD : GRID_PREVPAGE;
+                else if (vk == VK_PAGEDOWN && (plain || ctrl)) command = ctrl ? GRID_LASTRECORD : GRID_NEXTPAGE;
+                else if (ctrl && vk == VK_HOME) command = GRID_FIRSTCOLUMN;
+                else if (ctrl && vk == VK_END) command = GRID_LASTCOLUMN;
+            }
+            if (command) {
+                grid->SendMsg(WM_COMMAND, pm::MPFromShorts(command, 0), 0);
+                return 1;
+            }
+        }
+    }
+    return control->oldWindowProc ? control->oldWindowProc(hwnd, msg, mp1, mp2) : 0;
+}

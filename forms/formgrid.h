@@ -1,0 +1,107 @@
+// The spreadsheet view of a form KVFORMGRID: one row per record of the
+// form's record source, one column per eligible control of its Detail
+// section, a header row of the controls' names, a record-selector column
+// and, after the last record, the row of a new record.  It is the form's
+// view 2 and the datasheet of tables and queries.  Layer: forms.
+//
+// Geometry (pixels, top-down from the view's top-left corner, r the row
+// height): the header row is y 0 to r-1, data row i shows record
+// firstShown + i at y (i+1)r to (i+2)r-1; the selector column is x 0 to 23;
+// column k starts at 24 plus the widths of the columns before it, less
+// those left of firstColumn.
+//
+// Only the rows that meet the update rectangle are painted, with one cursor
+// move to the first of them and one step per further row.  The current
+// record's cell is edited in its column's editor (the control's spreadsheet
+// window); cells are checked as form view checks a control, and the record
+// is written back when the current record changes.
+//
+// Not built yet: the list and combo box editors with their lists (list and
+// combo box columns are edited as text), editors for the check kinds and
+// bitmaps (those columns are shown, not edited), column sizing and record
+// selection with the mouse, horizontal scrolling, and the clipboard
+// commands.
+#pragma once
+
+#include <vector>
+
+#include "foundation/window.h"
+
+class KVFORM;
+class KVFORMCTL;
+
+class KVFORMGRID : public KVWINDOW {
+public:
+    // ---- Columns --------------------------------------------------------------------
+    // The column controls in order: text, multi-line text, list box, combo
+    // box, spin button, group box and bitmap controls of the first Detail
+    // section, and toggle buttons, check boxes and radio buttons outside an
+    // option group.
+    std::vector<KVFORMCTL*> Columns() const;
+    long ColumnCount() const { return static_cast<long>(Columns().size()); }
+    // A column's width (its Spreadsheet column width, 128 when unset) and
+    // offset from the view's left edge.
+    static long ColumnWidth(const KVFORMCTL* control);
+    long ColumnOffset(long column) const;
+    // The index of a control's column; -1 when it is none.
+    long ColumnIndex(const KVFORMCTL* control) const;
+
+    // ---- The window -------------------------------------------------------------------
+    // Makes the view as a child of the form's client filling it, with its
+    // editors, and goes to record 1, column 0.
+    long Create(KVFORM* form);
+    // Places the view over the client again.
+    long Layout();
+    MRESULT WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) override;
+    long Paint();
+    // The rows considered (the last may be cut off by the bottom edge).
+    long RowsConsidered() const;
+    long MeasureRowHeight();
+    long PositionEditor();
+    long ScrollToRecord(long record);
+    long UpdateVertScroll();
+    bool IsSelected(long record) const;
+
+    // ---- Editing ---------------------------------------------------------------------
+    long LoadEditor(KVFORMCTL* control);
+    // The current cell's editor changed: the Begin event, the record lock.
+    long StartEdit();
+    // Checks and stores the current cell's text: Allow null, the
+    // validation rule, Before update; a refusal is shown and returns 810.
+    long CommitCell();
+    // Writes the current record back when it was modified.
+    long UpdateRecord();
+    // The one way to move the current cell: commits it, writes the record
+    // when the record changes, loads the new record's values.
+    long GotoCell(long record, long column);
+    // Deletes the selected records, or the current one, after Before
+    // delete and the question.
+    long DeleteRecords();
+    // The SetValue action in this view: the named control's column current,
+    // its value set as though typed.
+    long SetControlValue(const char* controlName, const char* text);
+    // Reads the record count again, keeps the current record when it is
+    // still there, and repaints.
+    long Refresh();
+    // Runs a command of the view; false when it is not one.
+    bool Command(unsigned short command);
+    // The Find candidates in this view: the current column, or every column.
+    long MatchRecord(long record, KVFORMCTL** found, long* cmp);
+
+    KVFORM* form = nullptr;
+    long recordCount = 0;
+    long cellModified = 0;
+    long rowHeight = 0;
+    long firstColumn = 0;
+    long currentColumn = 0;
+    long loadingEditor = 0;
+
+private:
+    // Rectangles in window (bottom-up) coordinates of a top-down band.
+    RECTL Band(long top, long bottom, long left, long right) const;
+    KVFORMCTL* CurrentControl() const;
+    // A control's value for record (the current one from its spreadsheet
+    // value, the new row its Default value) into text.
+    long CellText(KVFORMCTL* control, long record, bool current, bool newRow, KVSTRING& text);
+    static MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+};

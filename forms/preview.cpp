@@ -1,0 +1,243 @@
+// The print preview window (forms/preview.h).  Layer: forms; calls the
+// report engine, foundation, platform/pm and platform/gpi.
+#include "forms/preview.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "foundation/errors.h"
+#include "foundation/utility.h"
+#include "platform/gpi/gpierror.h"
+#include "platform/pm/controls.h"
+#include "platform/pm/frame.h"
+#include "platform/pm/pmclasses.h"
+#include "platform/pm/pmmsg.h"
+#include "platform/pm/pmpaint.h"
+#include "platform/pm/pmpresparam.h"
+#include "platform/pm/pmwin.h"
+#include "platform/pm/static.h"
+#include "shell/database.h"
+#include "shell/tabulyst.h"
+
+namespace {
+
+constexpr long kButtonWidth = 30;
+constexpr long kRowHeight = 22;
+constexpr int32_t kShadow = 8;
+
+struct NAV {
+    const char* text;
+    unsigned short command;
+};
+constexpr NAV kNav[4] = {{"<<", PREVIEW_CMD_FIRST}, {"<", PREVIEW_CMD_PREVIOUS}, {">", PREVIEW_CMD_NEXT},
+                         {">>", PREVIEW_CMD_LAST}};
+
+// Letter paper with a quarter inch the printer cannot reach, for a report
+// whose queue is not there.
+DEVCAPS LetterCaps() {
+    DEVCAPS caps = {};
+    caps.pageWidth = 850;
+    caps.pageHeight = 1100;
+    caps.unprintableLeft = caps.unprintableBottom = 25;
+    caps.printableWidth = 800;
+    caps.printableHeight = 1050;
+    caps.resolutionX = caps.resolutionY = 100;
+    caps.fontResolutionX = caps.fontResolutionY = 100;
+    return caps;
+}
+
+} // namespace
+
+long KVPREVIEWWINDOW::Open(KVFORM* report, KVRECORDSOURCE* source, HWND parent, KVPREVIEWWINDOW** out) {
+    *out = nullptr;
+    std::unique_ptr<KVPREVIEWWINDOW> w(new KVPREVIEWWINDOW());
+    w->report = report;
+    w->source = source;
+    // The page as the report's printer has it.
+    DEVOPENDATA data;
+    HDC dc = nullptr;
+    w->caps = LetterCaps();
+    if (PrintQueueOf(report->print, &data.queue) == 0) {
+        data.jobProperties = report->print.jobProperties;
+        if (gpi::OpenPrinterDC(data, true, &dc) == 0) {
+            gpi::QueryDeviceCaps(dc, &w->caps);
+            gpi::CloseDC(dc);
+        }
+    }
+    ClearError();
+    gpi::TakeLastError();
+    if (long rc = ReportPageMetrics(report->print, w->caps, &w->page)) return rc;
+    w->recording = gpi::CreateRecording(w->caps.printableWidth, w->caps.printableHeight);
+    if (w->recording)
+        w->recordingPs = gpi::CreateRecordingPS(w->recording, w->caps.fontResolutionX, w->caps.fontResolutionY);
+    if (!w->recordingPs) return KV_SETERROR(99);
+    w->canvas = std::make_unique<KVPSCANVAS>(w->recordingPs);
+    w->engine = std::make_unique<KVREPORT>(report, source);
+    w->engine->SetPage(w->page.width, w->page.height, w->page.xOffset, w->page.yOffset);
+    if (long rc = w->engine->RunPass1(w->canvas.get())) return rc;
+    if (long rc = w->RenderPreviewPage(1)) return rc;
+    const std::string title = std::string("Preview: ") + report->GetName();
+    long x = 10, y = 10, cx = 640, cy = 480;
+    if (application) application->NextWindowPos(&x, &y, &cx, &cy);
+    long rc = w->CreateStdWindow(parent, WS_CLIPCHILDREN,
+                                 FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON, nullptr,
+                                 title.c_str(), WS_VISIBLE | WS_CLIPCHILDREN, x, y, cx, cy);
+    for (int i = 0; i < 4 && rc == 0; ++i)
+        rc = w->buttons[i].CreateChild(w->hwnd, kNav[i].text, WS_VISIBLE, 0, 0, kButtonWidth, kRowHeight,
+                                       kNav[i].command, w->hwnd);
+    if (rc == 0)
+        rc = w->pageLabel.Create(w->hwnd, WC_STATIC, "Page: 1", WS_VISIBLE | SS_TEXT | SS_VCENTER | SS_CENTER, 0, 0,
+                                 100, kRowHeight, 0, w->hwnd);
+    static const char kFont[] = "8.Helv";
+    for (int i = 0; i < 4 && rc == 0; ++i) rc = w->buttons[i].SetPresParam(PP_FONTNAMESIZE, sizeof kFont, kFont);
+    if (rc == 0) rc = w->pageLabel.SetPresParam(PP_FONTNAMESIZE, sizeof kFont, kFont);
+    if (rc == 0) rc = w->Layout();
+    if (rc == 0) rc = w->frame->Show();
+    if (rc) return rc;
+    *out = w.release();
+    return 0;
+}
+
+KVPREVIEWWINDOW::~KVPREVIEWWINDOW() {
+    for (KVBUTTON& b : buttons) b.Destroy();
+    pageLabel.Destroy();
+    if (engine) engine->EndReport();
+    if (recordingPs) gpi::DestroyPS(recordingPs);
+    if (recording) gpi::DestroyRecording(recording);
+}
+
+long KVPREVIEWWINDOW::RenderPreviewPage(long n) {
+    engine->pageNumber = n;
+    if (long rc = gpi::ClearRecording(recording)) return rc;
+    gpi::ResetPS(recordingPs);
+    canvas = std::make_unique<KVPSCANVAS>(recordingPs);   // ResetPS dropped the fonts
+    if (long rc = engine->ProducePage(canvas.get())) return rc;
+    pageNumber = n;
+    if (hwnd) {
+        pageLabel.SetText(("Page: " + std::to_string(n)).c_str());
+        Invalidate();
+    }
+    return 0;
+}
+
+long KVPREVIEWWINDOW::GotoPage(long n) {
+    n = std::max(1L, n);
+    if (n <= pageNumber || pageNumber == 0) {
+        if (n == pageNumber) return 0;
+        if (long rc = RenderPreviewPage(1)) return rc;
+    }
+    while (pageNumber < n && !engine->Complete())
+        if (long rc = RenderPreviewPage(pageNumber + 1)) return rc;
+    return 0;
+}
+
+long KVPREVIEWWINDOW::Layout() {
+    if (!pageLabel.hwnd) return 0;   // WM_SIZE of the creation, before the children
+    long cx = 0, cy = 0;
+    if (long rc = GetWidth(&cx)) return rc;
+    if (long rc = GetHeight(&cy)) return rc;
+    const long top = cy - kRowHeight;   // the navigation row along the bottom
+    long rc = buttons[0].SetPos(0, top, kButtonWidth, kRowHeight);
+    if (rc == 0) rc = buttons[1].SetPos(kButtonWidth, top, kButtonWidth, kRowHeight);
+    if (rc == 0) rc = pageLabel.SetPos(2 * kButtonWidth, top, 100, kRowHeight);
+    if (rc == 0) rc = buttons[2].SetPos(2 * kButtonWidth + 100, top, kButtonWidth, kRowHeight);
+    if (rc == 0) rc = buttons[3].SetPos(3 * kButtonWidth + 100, top, kButtonWidth, kRowHeight);
+    if (rc) ShowError("Error resizing print preview window.");
+    return rc;
+}
+
+long KVPREVIEWWINDOW::Paint() {
+    RECTL area = {};
+    HPS hps = pm::BeginPaint(hwnd, &area);
+    if (!hps) return 0;
+    RECTL client = {};
+    QueryRect(&client);
+    FillColorBoxRect(hps, &area, CLR_PALEGRAY, CLR_PALEGRAY);
+    // The page (window coordinates grow upwards from the client's bottom).
+    const long pageTop = client.yTop - pageY;
+    const RECTL paper = {static_cast<int32_t>(pageX), static_cast<int32_t>(pageTop - caps.pageHeight),
+                         static_cast<int32_t>(pageX + caps.pageWidth), static_cast<int32_t>(pageTop)};
+    const RECTL right = {paper.xRight, paper.yBottom - kShadow, paper.xRight + kShadow, paper.yTop - kShadow};
+    const RECTL below = {paper.xLeft + kShadow, paper.yBottom - kShadow, paper.xRight + kShadow, paper.yBottom};
+    gpi::FillRect(hps, right, CLR_DARKGRAY);
+    gpi::FillRect(hps, below, CLR_DARKGRAY);
+    gpi::FillRect(hps, paper, CLR_WHITE);
+    const POINTL at = {static_cast<int32_t>(pageX + caps.unprintableLeft),
+                       static_cast<int32_t>(paper.yBottom + caps.unprintableBottom)};
+    gpi::DrawRecording(hps, recording, at, 1.0);
+    pm::EndPaint(hps);
+    return 0;
+}
+
+long KVPREVIEWWINDOW::ScrollTo(long x, long y) {
+    pageX = std::clamp(x, 25 - caps.pageWidth, 25L);
+    pageY = std::clamp(y, 25 - caps.pageHeight, 25L);
+    return Invalidate();
+}
+
+long KVPREVIEWWINDOW::Command(unsigned short command) {
+    long cy = 0, cx = 0;
+    GetHeight(&cy);
+    GetWidth(&cx);
+    switch (command) {
+    case PREVIEW_CMD_CLOSE: return PostMsg(WM_CLOSE);
+    case PREVIEW_CMD_UP: return ScrollTo(pageX, pageY + 25);
+    case PREVIEW_CMD_DOWN: return ScrollTo(pageX, pageY - 25);
+    case PREVIEW_CMD_LEFT: return ScrollTo(pageX + 25, pageY);
+    case PREVIEW_CMD_RIGHT: return ScrollTo(pageX - 25, pageY);
+    case PREVIEW_CMD_TOP: return ScrollTo(pageX, 25);
+    case PREVIEW_CMD_LEFTEDGE: return ScrollTo(25, pageY);
+    case PREVIEW_CMD_PAGEUP: return ScrollTo(pageX, pageY + cy);
+    case PREVIEW_CMD_PAGEDOWN: return ScrollTo(pageX, pageY - cy);
+    case PREVIEW_CMD_PREVIOUS: return pageNumber > 1 ? GotoPage(pageNumber - 1) : 0;
+    case PREVIEW_CMD_NEXT: return engine->Complete() ? 0 : RenderPreviewPage(pageNumber + 1);
+    case PREVIEW_CMD_FIRST: return pageNumber != 1 ? GotoPage(1) : 0;
+    case PREVIEW_CMD_LAST: return GotoPage(LONG_MAX);
+    case PREVIEW_CMD_PRINT: {
+        // The print job runs its own pass over the rows; the preview's page
+        // is produced again afterwards.
+        const long shown = pageNumber;
+        long rc = PrintReport(report, source, {}, nullptr, nullptr);
+        if (rc) ShowError("Error printing report.");
+        long back = engine->RunPass1(canvas.get());
+        pageNumber = 0;
+        if (back == 0) back = GotoPage(shown);
+        return rc ? rc : back;
+    }
+    default: return 0;
+    }
+}
+
+MRESULT KVPREVIEWWINDOW::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_PAINT: Paint(); return 0;
+    case WM_SIZE: Layout(); return 0;
+    case WM_COMMAND: {
+        const long rc = Command(pm::LoUShort(mp1));
+        if (rc && pm::LoUShort(mp1) != PREVIEW_CMD_PRINT) ShowError("Error showing the page.");
+        return static_cast<MRESULT>(rc);
+    }
+    case WM_CLOSE: {
+        KVFORM* owned = ownsReport ? report : nullptr;
+        std::unique_ptr<KVRECORDSOURCE> rows = std::move(ownedSource);
+        delete this;   // the run ends before its report and rows go
+        delete owned;
+        return 0;
+    }
+    default: return KVWINDOW::WndProc(msg, mp1, mp2);
+    }
+}
+
+
+long PreviewForm(KVFORM* form) {
+    if (long rc = RequireReport(form, "Print preview")) return rc;
+    std::unique_ptr<KVRECORDSOURCE> rows;
+    if (long rc = OpenReportSource(form, &rows)) return rc;
+    KVPREVIEWWINDOW* window = nullptr;
+    if (long rc = KVPREVIEWWINDOW::Open(form, rows.get(), application ? application->hwnd : HWND_DESKTOP, &window))
+        return rc;
+    window->ownedSource = std::move(rows);
+    window->ownsReport = true;
+    return 0;
+}

@@ -1,0 +1,90 @@
+// The print preview of a report: a frame window whose client shows the
+// current page as the printer would print it, one pel for each hundredth
+// of an inch, with page navigation ("<<", "<", ">", ">>"), the page number,
+// and scrolling by the keys of accelerator table 110.  Layer: forms; calls
+// the report engine, the print job, foundation and platform/gpi.
+//
+// Pages are produced by the report engine onto a recording, which painting
+// replays; going back produces the report again from page 1 (the engine
+// runs forward only).  A report whose queue cannot be reached previews on
+// Letter paper.
+//
+// Commands (WM_COMMAND): 176 "<", 177 ">", 178 "<<", 179 ">>", 166 to 175
+// the scrolling keys, 121 Print (the report printed as its settings say;
+// its failure is shown), 113 Close preview.
+//
+// Not yet handled: the page entry (the number is shown, not typed), scroll
+// bars, Print Setup (122), Save and Save As (182, 183), the toolbar's
+// Cancel (278), and the question to save a changed design on closing.
+#pragma once
+
+#include <memory>
+
+#include "foundation/button.h"
+#include "foundation/window.h"
+#include "forms/printjob.h"
+#include "forms/report.h"
+
+// Preview commands.
+constexpr unsigned short PREVIEW_CMD_CLOSE = 113;
+constexpr unsigned short PREVIEW_CMD_PRINT = 121;
+constexpr unsigned short PREVIEW_CMD_UP = 166;
+constexpr unsigned short PREVIEW_CMD_DOWN = 167;
+constexpr unsigned short PREVIEW_CMD_LEFT = 168;
+constexpr unsigned short PREVIEW_CMD_RIGHT = 169;
+constexpr unsigned short PREVIEW_CMD_TOP = 170;
+constexpr unsigned short PREVIEW_CMD_LEFTEDGE = 172;
+constexpr unsigned short PREVIEW_CMD_PAGEUP = 174;
+constexpr unsigned short PREVIEW_CMD_PAGEDOWN = 175;
+constexpr unsigned short PREVIEW_CMD_PREVIOUS = 176;
+constexpr unsigned short PREVIEW_CMD_NEXT = 177;
+constexpr unsigned short PREVIEW_CMD_FIRST = 178;
+constexpr unsigned short PREVIEW_CMD_LAST = 179;
+
+class KVPREVIEWWINDOW : public KVWINDOW {
+public:
+    // The preview of report over source (null: the report has no Source),
+    // in parent.  Neither is owned; both must outlive the window.  Renders
+    // page 1; a failure there leaves no window.
+    static long Open(KVFORM* report, KVRECORDSOURCE* source, HWND parent, KVPREVIEWWINDOW** out);
+    ~KVPREVIEWWINDOW() override;
+
+    // Makes page n current: page 1 again when n lies before the current
+    // page, then the following pages up to n or the last.
+    long GotoPage(long n);
+    // Produces page n onto the recording (n is the current or the next).
+    long RenderPreviewPage(long n);
+    long Layout();
+    MRESULT WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) override;
+
+    long CurrentPage() const { return pageNumber; }
+    bool LastPage() const { return engine && engine->Complete(); }
+    // The current page's recording (what the printer would print there).
+    HRECORDING PageRecording() const { return recording; }
+
+    // The window deletes these when it closes (PreviewForm's report and
+    // source).
+    bool ownsReport = false;
+    std::unique_ptr<KVRECORDSOURCE> ownedSource;
+
+    long pageX = 25;     // the page's top-left corner in the client, pels from its top-left
+    long pageY = 25;
+
+private:
+    KVPREVIEWWINDOW() = default;
+    long Paint();
+    long ScrollTo(long x, long y);
+    long Command(unsigned short command);
+
+    KVFORM* report = nullptr;
+    KVRECORDSOURCE* source = nullptr;
+    std::unique_ptr<KVREPORT> engine;
+    DEVCAPS caps = {};
+    REPORTPAGE page = {};
+    HRECORDING recording = nullptr;
+    HPS recordingPs = nullptr;
+    std::unique_ptr<KVPSCANVAS> canvas;
+    long pageNumber = 0;
+    KVBUTTON buttons[4];    // "<<", "<", ">", ">>"
+    KVWINDOW pageLabel;     // "Page:" and the number
+};

@@ -1,0 +1,55 @@
+// The report canvas over a presentation space (forms/report.h): the page
+// of a printer or a recording for the preview.  Layer: forms; calls
+// platform/gpi and foundation.
+#include "forms/report.h"
+
+#include "foundation/errors.h"
+#include "foundation/utility.h"
+#include "platform/gpi/gpifont.h"
+
+long KVPSCANVAS::SelectFont(const KVFORMCTL* control, long h) {
+    char face[FACESIZE] = {};
+    FontFaceName(control->fontName.IsNull() ? "Helvetica" : control->fontName.Str(), control->fontWeight.Int(),
+                 control->italic.Int(), face);
+    const std::string key = std::string(face) + (control->underline.Int() ? "_" : "");
+    auto it = fonts_.find(key);
+    if (it == fonts_.end()) {
+        const long lcid = static_cast<long>(fonts_.size()) + 1;
+        if (lcid > 254) return SetErrorText("Too many fonts in the report.");
+        FATTRS attrs = {};
+        attrs.fsSelection = control->underline.Int() ? FATTR_SEL_UNDERSCORE : 0;
+        attrs.fsFontUse = FATTR_FONTUSE_OUTLINE;
+        snprintf(attrs.szFacename, sizeof attrs.szFacename, "%s", face);
+        if (long rc = gpi::CreateLogFont(hps_, lcid, attrs)) return rc;
+        it = fonts_.emplace(key, lcid).first;
+    }
+    if (long rc = gpi::SetCharSet(hps_, it->second)) return rc;
+    return gpi::SetCharBox(hps_, static_cast<double>(h), static_cast<double>(h));
+}
+
+long KVPSCANVAS::CharEdges(std::string_view text, std::vector<double>* edges) {
+    return gpi::QueryCharEdges(hps_, text, edges);
+}
+
+long KVPSCANVAS::Text(long x, long y, std::string_view text, const RECTL& clip, long fore, long back) {
+    gpi::SetCharColor(hps_, fore);
+    if (back != REPORT_CLEAR) {
+        gpi::SetBackColor(hps_, back);
+        gpi::SetBackMix(hps_, BM_OVERPAINT);
+    } else {
+        gpi::SetBackMix(hps_, BM_LEAVEALONE);
+    }
+    return gpi::CharStringPosAt(hps_, {static_cast<int32_t>(x), static_cast<int32_t>(y)}, clip, CHS_CLIP, text);
+}
+
+long KVPSCANVAS::Line(const POINTL& from, const POINTL& to) {
+    gpi::SetLineColor(hps_, CLR_BLACK);
+    if (long rc = gpi::Move(hps_, from)) return rc;
+    return gpi::Line(hps_, to);
+}
+
+long KVPSCANVAS::Box(const RECTL& rect) {
+    gpi::SetLineColor(hps_, CLR_BLACK);
+    if (long rc = gpi::Move(hps_, {rect.xLeft, rect.yBottom})) return rc;
+    return gpi::Box(hps_, DRO_OUTLINE, {rect.xRight, rect.yTop});
+}

@@ -1,0 +1,286 @@
+// Tests of the designer's tool windows through injected input: the tool
+// box, the field list's binding, the attribute sheets and what a change in
+// them does to the design, and a form designed from scratch with a subform
+// and an event that runs a macro, saved and opened.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/errors.h"
+#include "forms/formdesigner_tools.h"
+#include "platform/pm/dialog.h"
+#include "platform/pm/frame.h"
+#include "platform/pm/listbox.h"
+#include "platform/pm/msgbox.h"
+#include "platform/pm/pmqueue.h"
+#include "shell/database.h"
+#include "shell/macro.h"
+#include "tests/forms/designfixture.h"
+#include "tests/shell/database_fixture.h"
+#include "tests/support/boxrecorder.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+// Macro rows are shown instead of evaluated.
+long ShowRow(const char* text, KVSTRING& result, long& type, void*, MacroResolver) {
+    ShowMessage(MB_OK, nullptr, text);
+    type = DATATYPE_STRING;
+    return result.Str("");
+}
+
+class DesignToolsTest : public formtest::DesignerTest {
+protected:
+    void SetUp() override {
+        formtest::DesignerTest::SetUp();
+        // The field list out of the design's way (the tool box stands left
+        // of it, the sheet at the top right).
+        app.floatingWindowRects[FLOATING_FIELDLIST] = RECTL{520, 300, 630, 470};
+        InstallDesignToolWindows();
+        previousEvaluator = SetMacroEvaluator(ShowRow);
+        SetDesignColumns([](KVDATABASE*, const char* source, std::vector<std::string>* names) -> long {
+            if (std::string(source) != "Customers") return SetErrorText("no such source");
+            *names = {"CustomerID", "Name", "City"};
+            return 0;
+        });
+    }
+    void TearDown() override {
+        SetDesignColumns(nullptr);
+        SetMacroEvaluator(previousEvaluator);
+        formtest::DesignerTest::TearDown();
+        RemoveDesignToolWindows();
+    }
+
+    // A new form over Customers with a Detail section, in its designer
+    // with its tool windows shown.
+    KVFORMDESIGNER* Design(const char* name) {
+        KVFORM* form = nullptr;
+        EXPECT_EQ(0, KVFORM::New(&form, name, 0, db)) << GetErrorText();
+        KVFORMSECTION* detail = nullptr;
+        EXPECT_EQ(0, form->AddSection(&detail, SECTION_DETAIL, 150));
+        form->source.Str("Customers");
+        form->sectionWidth.Int(400);
+        form->width.Int(500);
+        form->height.Int(300);
+        form->snapToGrid.Int(0);
+        form->left.Int(90);
+        form->top.Int(130);
+        KVFORMDESIGNER* d = Designed(form);
+        d->ShowToolWindows();
+        Pump();
+        return d;
+    }
+    static KVFORMSECTION* Detail(KVFORMDESIGNER* d) {
+        KVFORMSECTION* s = nullptr;
+        d->form->GetSection(&s, SECTION_DETAIL);
+        return s;
+    }
+    void Place(KVFORMDESIGNER* d, long left, long top) {
+        KVFORMSECTION* s = Detail(d);
+        Click(d->SurfaceOf(s)->hwnd, left, s->PixelHeight() - 1 - top);
+    }
+    void ClickTool(KVFORMDESIGNER* d, long id) { Click(DesignToolsOf(d)->toolbox.Find(id)->hwnd, 5, 5); }
+    // Types text into the sheet row of that label and leaves the row.
+    void SetAttribute(KVATTRWIN& sheet, const char* label, const char* text) {
+        long index = 0;
+        for (KVGLISTITEM* i = sheet.attrs.First(); i; i = i->next, ++index)
+            if (std::string(KVLIST<KVATTR>::DataOf(i)->name.Str()) == label) break;
+        ASSERT_LT(index, sheet.attrs.Count()) << label;
+        sheet.SelectRow(index);
+        KVATTR* row = sheet.attrs.At(index);
+        (row->choices.IsNull() ? sheet.entry : static_cast<KVWINDOW&>(sheet.combo)).SetText(text);
+        sheet.Commit();
+        Pump();
+    }
+    MacroEvaluator previousEvaluator = nullptr;
+
+    static std::vector<std::string> Labels(KVATTRWIN& sheet) {
+        std::vector<std::string> out;
+        for (KVGLISTITEM* i = sheet.attrs.First(); i; i = i->next) out.emplace_back(KVLIST<KVATTR>::DataOf(i)->name.Str());
+        return out;
+    }
+
+};
+
+TEST_F(DesignToolsTest, ToolBoxChoosesTheToolAndTheLockKeepsIt) {
+    KVFORMDESIGNER* d = Design("Customers");
+    KVTOOLBOX& box = DesignToolsOf(d)->toolbox;
+    ASSERT_EQ(16u, box.tools.size());
+    ClickTool(d, CTL_ENTRY);
+    EXPECT_EQ(CTL_ENTRY, d->tool);
+    ClickTool(d, CTL_ENTRY);
+    EXPECT_EQ(DESIGN_TOOL_POINTER, d->tool) << "the current tool clicked again gives the pointer";
+    ClickTool(d, CTL_BOX);
+    Place(d, 10, 10);
+    EXPECT_EQ(DESIGN_TOOL_POINTER, d->tool);
+    EXPECT_EQ(1, box.IsToolChecked(TOOL_POINTER));
+    ClickTool(d, TOOL_LOCK);
+    ClickTool(d, CTL_LINE);
+    Place(d, 10, 100);
+    Place(d, 10, 120);
+    EXPECT_EQ(CTL_LINE, d->tool) << "the lock keeps the tool";
+    EXPECT_EQ(1, box.IsToolChecked(TOOL_LOCK));
+    EXPECT_EQ(3, Detail(d)->controls.Count());
+}
+
+TEST_F(DesignToolsTest, FieldListBindsOnlyASingleSelectedControl) {
+    KVFORMDESIGNER* d = Design("Customers");
+    KVFIELDLIST& list = DesignToolsOf(d)->fieldList;
+    ASSERT_EQ((std::vector<std::string>{"CustomerID", "Name", "City"}), list.names);
+    KVFORMSECTION* s = Detail(d);
+    KVFORMCTL *label = nullptr, *text = nullptr, *box = nullptr;
+    ASSERT_EQ(0, s->AddStatic(&label, "L", 10, 10, 80, 20, "Label"));
+    ASSERT_EQ(0, s->AddEntry(&text, "T", 100, 10, 80, 20, "", 10));
+    ASSERT_EQ(0, s->AddBox(&box, "B", 10, 50, 80, 20));
+    auto choose = [&](long item) {
+        pm::SendMsg(list.list.hwnd, LM_SELECTITEM, item, TRUE);
+        pm::SendMsg(list.hwnd, WM_CONTROL, pm::MPFromShorts(1, LN_ENTER), 0);
+    };
+    label->selected = text->selected = 1;
+    choose(1);
+    EXPECT_STREQ("Label", label->caption.Str()) << "two controls selected: nothing changes";
+    text->selected = 0;
+    choose(2);
+    EXPECT_STREQ("City", label->caption.Str());
+    EXPECT_STREQ("L", label->name.Str()) << "a label takes the caption only";
+    label->selected = 0;
+    text->selected = 1;
+    choose(1);
+    EXPECT_STREQ("Name", text->name.Str());
+    EXPECT_STREQ("Name", text->source.Str());
+    text->selected = 0;
+    box->selected = 1;
+    choose(0);
+    EXPECT_STREQ("B", box->name.Str());
+}
+
+TEST_F(DesignToolsTest, SheetsFollowTheSelectionAndChangeTheDesign) {
+    KVFORMDESIGNER* d = Design("Customers");
+    KVATTRWIN& sheet = DesignToolsOf(d)->attributes;
+    ASSERT_TRUE(sheet.hwnd);
+    EXPECT_EQ("Form", pm::WindowText(sheet.frame->hwnd));
+    EXPECT_EQ(37u, Labels(sheet).size());
+    KVFORMSECTION* s = Detail(d);
+    KVFORMCTL *a = nullptr, *b = nullptr;
+    ASSERT_EQ(0, s->AddEntry(&a, "A", 10, 10, 80, 20, "A", 10));
+    ASSERT_EQ(0, s->AddEntry(&b, "B", 10, 40, 80, 20, "B", 10));
+    // A section: its Height, never above its lowest control.
+    d->SurfaceOf(s)->Select();
+    EXPECT_EQ("Detail Section", pm::WindowText(sheet.frame->hwnd));
+    EXPECT_EQ(std::vector<std::string>{"Height"}, Labels(sheet));
+    SetAttribute(sheet, "Height", "30");
+    EXPECT_EQ(60, s->height.Int());
+    EXPECT_EQ(1, d->form->GetChanged());
+    // A control: its kind's rows; a name another control bears becomes a
+    // name of its own.
+    d->DeselectAll();
+    d->SurfaceOf(s)->SelectControl(b);
+    EXPECT_EQ("Text", pm::WindowText(sheet.frame->hwnd));
+    const std::vector<std::string> rows = Labels(sheet);
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>{"Name", "Source", "Format", "Length"}),
+              std::vector<std::string>(rows.begin(), rows.begin() + 4));
+    SetAttribute(sheet, "Name", "a");
+    EXPECT_STREQ("Field1", b->name.Str());
+    // The sheet lets go of a control before it is deleted.
+    d->Command(134);
+    EXPECT_EQ(0, sheet.attrs.Count());
+    EXPECT_EQ(nullptr, s->FindControl("Field1"));
+}
+
+TEST_F(DesignToolsTest, AFormDesignedFromScratchOpensWithItsSubformAndMacro) {
+    // The subform first.
+    KVFORMDESIGNER* lines = Design("Lines");
+    ClickTool(lines, CTL_ENTRY);
+    Place(lines, 10, 10);
+    pm::SetDialogResponder([](HWND dlg, ULONG id) {
+        if (id != DLG_OBJECTNAME_YESNO) return;
+        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(MBID_YES, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
+    });
+    lines->Command(182);
+    ASSERT_EQ(0, lines->form->GetChanged()) << GetErrorText();
+
+    // The macro the button's event names.
+    KVSTRING macro(dbtest::MacroRecord("Greeting").c_str());
+    KVNUMBER number;
+    ASSERT_EQ(0, db->InsertObject(number, OBJECT_MACRO, macro)) << GetErrorText();
+
+    KVFORMDESIGNER* d = Design("Orders");
+    KVATTRWIN& sheet = DesignToolsOf(d)->attributes;
+    ClickTool(d, CTL_SUBFORM);
+    Place(d, 10, 10);
+    SetAttribute(sheet, "Source", "Lines");
+    ClickTool(d, CTL_BUTTON);
+    Place(d, 200, 10);
+    SetAttribute(sheet, "Caption", "Greet");
+    SetAttribute(sheet, "On push", "Greeting");
+    d->Command(182);
+    ASSERT_EQ(0, d->form->GetChanged()) << GetErrorText();
+
+    KVFORM* loaded = nullptr;
+    ASSERT_EQ(0, LoadFormObject(db, OBJECT_FORM, "Orders", &loaded)) << GetErrorText();
+    KVFORMSECTION* detail = nullptr;
+    ASSERT_EQ(0, loaded->GetSection(&detail, SECTION_DETAIL));
+    KVFORMCTL* sub = detail->controls.At(0);
+    KVFORMCTL* button = detail->controls.At(1);
+    ASSERT_TRUE(sub && button);
+    EXPECT_EQ(CTL_SUBFORM, sub->Type());
+    EXPECT_STREQ("Lines", sub->source.Str());
+    EXPECT_STREQ("Greeting", button->onPush.Str());
+    boxes.boxes.clear();
+    EXPECT_EQ(0, loaded->RunEvent(button->onPush)) << GetErrorText();
+    ASSERT_EQ(1u, boxes.boxes.size()) << "the macro's message";
+    EXPECT_EQ("Msg(\"Hello\")", boxes.boxes[0].text);
+    EXPECT_EQ(0, loaded->LoadSubforms());
+    ASSERT_TRUE(sub->subform);
+    EXPECT_STREQ("Lines", sub->subform->GetName());
+    delete loaded;
+}
+
+TEST_F(DesignToolsTest, ARefusedValueIsReportedOnceAndNothingChanges) {
+    KVFORMDESIGNER* d = Design("Customers");
+    KVATTRWIN& sheet = DesignToolsOf(d)->attributes;
+    d->form->SetChanged(0);
+    boxes.boxes.clear();
+    long index = 0;
+    for (KVGLISTITEM* i = sheet.attrs.First(); i; i = i->next, ++index)
+        if (std::string(KVLIST<KVATTR>::DataOf(i)->name.Str()) == "Grid X") break;
+    sheet.frame->Activate();
+    Pump();
+    sheet.SelectRow(index);
+    sheet.entry.SetText("99");
+    Key(VK_ENTER);
+    EXPECT_EQ(16, d->form->gridX.Int());
+    EXPECT_EQ(0, d->form->GetChanged());
+    EXPECT_EQ(1u, boxes.boxes.size()) << "the refusal is reported once";
+    KVSTRING typed;
+    sheet.entry.GetText(typed);
+    EXPECT_STREQ("99", typed.Str()) << "what was typed stays";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DesignToolsTest, ToolWindowsStayForTheirOwnActivationAndHideForAnother) {
+    KVFORMDESIGNER* d = Design("Customers");
+    KVDESIGNTOOLSET* t = DesignToolsOf(d);
+    auto shown = [](KVWINDOW& w) { return w.frame && pm::IsWindowVisible(w.frame->hwnd) != 0; };
+    ASSERT_TRUE(shown(t->toolbox) && shown(t->attributes) && shown(t->fieldList));
+    t->attributes.frame->Activate();
+    Pump();
+    EXPECT_TRUE(shown(t->toolbox) && shown(t->fieldList));
+    KVWINDOW other;
+    ASSERT_EQ(0, other.CreateStdWindow(app.hwnd, WS_VISIBLE, FCF_TITLEBAR, nullptr, "Other", 0, 300, 300, 100, 80));
+    other.frame->Activate();
+    Pump();
+    EXPECT_FALSE(shown(t->toolbox) || shown(t->attributes) || shown(t->fieldList));
+    d->Frame()->Activate();
+    Pump();
+    EXPECT_TRUE(shown(t->toolbox) && shown(t->attributes) && shown(t->fieldList));
+    other.frame->Destroy();
+}
+
+} // namespace

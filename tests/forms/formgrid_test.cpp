@@ -1,0 +1,199 @@
+// Tests of the spreadsheet view: typing into cells through injected keys,
+// committing with the form view's checks, writing records back, deleting,
+// painting without disturbing the current record, and scrolling.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/errors.h"
+#include "forms/form.h"
+#include "platform/pm/pmpaint.h"
+#include "platform/pm/scrollbar.h"
+#include "tests/forms/memsource.h"
+#include "tests/foundation/inputtest.h"
+#include "tests/support/boxrecorder.h"
+
+using namespace formtest;
+
+namespace {
+
+class FormGridTest : public kvtest::InputTest {
+public:
+    void TearDown() override {
+        if (form) {
+            form->modified = 0;
+            form->grid.cellModified = 0;
+            if (form->hwnd) pm::SendMsg(form->hwnd, WM_CLOSE, 0, 0);
+            form = nullptr;
+        }
+        kvtest::InputTest::TearDown();
+    }
+    // Customers in spreadsheet view: a number, a name that may not be empty,
+    // a city with a rule, a label (never a column) and a calculated column.
+    void Open(long rows = 3) {
+        MEMTABLE& t = tables.Table("Customers");
+        t.columns = {"CustomerID", "Name", "City"};
+        t.types = {DATATYPE_NUMBER, DATATYPE_STRING, DATATYPE_STRING};
+        t.rows.clear();
+        t.versions.clear();
+        const char* names[] = {"Alder Books", "Birchwood Crafts", "Cedar Office"};
+        for (long i = 0; i < rows; ++i) {
+            t.rows.push_back({std::to_string(i + 1), i < 3 ? names[i] : "Row " + std::to_string(i + 1), "Boston"});
+            t.versions.push_back(0);
+        }
+        ASSERT_EQ(0, KVFORM::New(&form, "Customers", 0, nullptr)) << GetErrorText();
+        form->source.Str("Customers");
+        form->width.Int(500);
+        form->height.Int(250);
+        form->view = FORM_VIEW_SPREADSHEET;
+        KVFORMSECTION* detail = nullptr;
+        ASSERT_EQ(0, form->AddSection(&detail, SECTION_DETAIL, 200));
+        KVFORMCTL* label = nullptr;
+        ASSERT_EQ(0, detail->AddStatic(&label, "Caption", 10, 10, 80, 20, "Name"));
+        ASSERT_EQ(0, detail->AddEntry(&id, "CustomerID", 120, 10, 80, 22, "CustomerID", 0));
+        ASSERT_EQ(0, detail->AddEntry(&name, "Name", 120, 40, 200, 22, "Name", 30));
+        name->allowNull.Int(0);
+        ASSERT_EQ(0, detail->AddEntry(&city, "City", 120, 70, 200, 22, "City", 20));
+        city->validationRule.Str("<> \"Nowhere\"");
+        ASSERT_EQ(0, detail->AddEntry(&card, "Card", 120, 100, 300, 22, "=[Name] & \" of \" & [City]", 0));
+        ASSERT_EQ(0, form->Display()) << GetErrorText();
+        Pump();
+    }
+    void Command(unsigned short command) {
+        pm::SendMsg(form->hwnd, WM_COMMAND, pm::MPFromShorts(command, 0), 0);
+        Pump();
+    }
+    // Replaces the current cell's text through the keyboard.
+    void TypeCell(const std::string& text) {
+        KVFORMCTL* c = form->grid.Columns()[static_cast<size_t>(form->grid.currentColumn)];
+        c->GridWindow()->SetFocus();
+        Pump();
+        Key(VK_END);
+        for (int i = 0; i < 30; ++i) Key(VK_BACKSPACE);
+        if (!text.empty()) Type(text);
+    }
+    MEMTABLE& Table() { return tables.Table("Customers"); }
+
+    MemSourceScope tables;
+    tbytest::BoxRecorder boxes;
+    KVFORM* form = nullptr;
+    KVFORMCTL *id = nullptr, *name = nullptr, *city = nullptr, *card = nullptr;
+};
+
+TEST_F(FormGridTest, ColumnsAndTheFirstRecord) {
+    Open();
+    ASSERT_EQ(4, form->grid.ColumnCount()) << "the label is no column";
+    EXPECT_EQ(name, form->grid.Columns()[1]);
+    EXPECT_EQ(1, form->currentRecord);
+    EXPECT_EQ(3, form->grid.recordCount);
+    EXPECT_STREQ("Alder Books", name->gridValue->Str());
+    KVSTRING shown;
+    id->GridWindow()->GetText(shown);
+    EXPECT_STREQ("1", shown.Str());
+    EXPECT_EQ(24 + 128, form->grid.ColumnOffset(1));
+}
+
+TEST_F(FormGridTest, TypedCellsAreCommittedAndWrittenWhenTheRecordChanges) {
+    Open();
+    Command(159);   // next column: Name
+    ASSERT_EQ(1, form->grid.currentColumn);
+    TypeCell("Aspen Books");
+    EXPECT_EQ(1, form->grid.cellModified);
+    EXPECT_EQ(1, form->locked) << "the record is locked when its edit starts";
+    Key(VK_DOWN);
+    EXPECT_EQ(2, form->currentRecord);
+    EXPECT_EQ("Aspen Books", Table().rows[0][1]);
+    ASSERT_EQ(1u, Table().log.size());
+    EXPECT_EQ("update 1", Table().log[0]);
+    EXPECT_STREQ("Birchwood Crafts", name->gridValue->Str());
+    // Enter moves on a column; the calculated column follows the record.
+    Key(VK_NEWLINE);
+    EXPECT_EQ(2, form->grid.currentColumn);
+    EXPECT_STREQ("Birchwood Crafts of Boston", card->gridValue->Str());
+}
+
+TEST_F(FormGridTest, ACellPassesTheSameChecksAsFormView) {
+    Open();
+    Command(159);
+    TypeCell("");
+    Key(VK_DOWN);
+    EXPECT_EQ(1, form->currentRecord) << "an empty Name may not leave its cell";
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ("'Name' can not be null.", boxes.boxes.back().text);
+    ClearError();
+    TypeCell("Alder");
+    Key(VK_NEWLINE);
+    ASSERT_EQ(2, form->grid.currentColumn);
+    boxes.boxes.clear();
+    TypeCell("Nowhere");
+    Key(VK_DOWN);
+    EXPECT_EQ(1, form->currentRecord) << "the validation rule refuses the cell";
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ("Value must be: <> \"Nowhere\"", boxes.boxes.back().text);
+    ClearError();
+    EXPECT_EQ("Boston", Table().rows[0][2]);
+    TypeCell("Salem");
+    Key(VK_DOWN);
+    EXPECT_EQ(2, form->currentRecord);
+    EXPECT_EQ("Alder", Table().rows[0][1]);
+    EXPECT_EQ("Salem", Table().rows[0][2]);
+}
+
+TEST_F(FormGridTest, TheNewRowInsertsAndDeletingAsksFirst) {
+    Open();
+    Command(156);   // new record
+    EXPECT_EQ(4, form->currentRecord);
+    EXPECT_EQ(1, form->newRecord);
+    TypeCell("4");
+    Key(VK_NEWLINE);
+    TypeCell("Dogwood Design");
+    Key(VK_UP);
+    ASSERT_EQ(4u, Table().rows.size());
+    EXPECT_EQ("Dogwood Design", Table().rows[3][1]);
+    EXPECT_EQ(4, form->grid.recordCount);
+    EXPECT_EQ(3, form->currentRecord);
+    // Delete record: Cancel keeps it, OK deletes it.
+    boxes.answer = MBID_CANCEL;
+    Command(218);
+    EXPECT_EQ(4u, Table().rows.size());
+    EXPECT_EQ("Are you sure you want to delete the selected records?", boxes.boxes.back().text);
+    boxes.answer = MBID_OK;
+    Command(218);
+    ASSERT_EQ(3u, Table().rows.size());
+    EXPECT_EQ("Dogwood Design", Table().rows[2][1]);
+    EXPECT_EQ(3, form->grid.recordCount);
+    EXPECT_EQ(3, form->currentRecord);
+    EXPECT_STREQ("Dogwood Design", name->gridValue->Str());
+}
+
+TEST_F(FormGridTest, PaintingAndScrollingKeepTheCurrentRecord) {
+    Open(200);
+    Command(163);
+    ASSERT_EQ(2, form->currentRecord);
+    form->grid.RepaintNow();
+    EXPECT_STREQ("Birchwood Crafts", name->value->Str()) << "painted rows do not leak into the current record";
+    long position = 0;
+    form->recordSource->GetPosition(&position);
+    EXPECT_EQ(2, position);
+    const long rows = form->grid.RowsConsidered();
+    ASSERT_GT(rows, 3);
+    // Scroll to the end: the new-record row is the last row that fits.
+    pm::SendMsg(form->hwnd, WM_VSCROLL, 0, pm::MPFromShorts(10000, SB_SLIDERPOSITION));
+    Pump();
+    EXPECT_EQ(200 - (rows - 3), form->firstShown);
+    Command(165);   // last record
+    EXPECT_EQ(200, form->currentRecord);
+    Command(164);   // first record scrolls back
+    EXPECT_EQ(1, form->currentRecord);
+    EXPECT_EQ(1, form->firstShown);
+    // Find in the view moves to the record and the column found.
+    ASSERT_EQ(0, form->SetFindOptions("Row 150", 0, 0, 1, 1));
+    ASSERT_EQ(0, form->Find(0));
+    EXPECT_EQ(150, form->currentRecord);
+    EXPECT_EQ(1, form->grid.currentColumn);
+    EXPECT_LE(form->firstShown, 150);
+    EXPECT_GT(form->firstShown + rows - 1, 150);
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+// Every kind of object opened, designed and closed from the database window
+// with the kinds' real modules plugged in, and the windows they open: the
+// table designer, the form view, the macro designer and a macro run; the
+// kinds whose windows are not built yet say so under the window's message.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/table.h"
+#include "forms/form.h"
+#include "forms/section.h"
+#include "platform/pm/pmqueue.h"
+#include "platform/pm/pmwin.h"
+#include "shell/database.h"
+#include "shell/macro.h"
+#include "tests/shell/appfixture.h"
+#include "tests/shell/database_fixture.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+// The macro rows' evaluator of the program lives in its main module: this
+// one shows each row's text, so that a run is seen.
+long ShowRow(const char* text, KVSTRING& result, long& type, void*, MacroResolver) {
+    ShowMessage(MB_OK, nullptr, text);
+    type = DATATYPE_STRING;
+    return result.Str("");
+}
+
+class ObjectOpsTest : public apptest::AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        app->appFiles = &realFiles;
+        RegisterTableKind();
+        InstallFormKinds();
+        SetObjectKind(OBJECT_MACRO, &macros);
+        previous_ = SetMacroEvaluator(ShowRow);
+        path = dir.file("SHOP.TBY");
+        ASSERT_EQ(0, KVDATABASE::Create(path.c_str(), "Shop", "")) << GetErrorText();
+        ASSERT_EQ(0, OpenApplication(path.c_str())) << GetErrorText();
+        db = app->currentDatabase;
+        KVTABLE* t = nullptr;
+        ASSERT_EQ(0, KVTABLE::New(&t, "Items", db));
+        t->AddColumn("Name", "", 1, 20, 0, 1, "", "", "", "");
+        ASSERT_EQ(0, t->Store()) << GetErrorText();
+        delete t;
+        KVFORM* f = nullptr;
+        ASSERT_EQ(0, KVFORM::New(&f, "Item card", 0, db));
+        KVFORMSECTION* detail = nullptr;
+        ASSERT_EQ(0, f->AddSection(&detail, SECTION_DETAIL, 100));
+        ASSERT_EQ(0, f->Save()) << GetErrorText();
+        delete f;
+        KVSTRING rec(dbtest::MacroRecord("Greet").c_str());
+        KVNUMBER number;
+        ASSERT_EQ(0, db->InsertObject(number, OBJECT_MACRO, rec)) << GetErrorText();
+        Pump();
+    }
+    void TearDown() override {
+        CloseApplication();
+        RemoveFormKinds();
+        SetObjectKind(OBJECT_MACRO, nullptr);
+        SetObjectKind(OBJECT_TABLE, nullptr);
+        SetMacroEvaluator(previous_);
+        AppTest::TearDown();
+    }
+    // The titles of the main client's windows other than the database window.
+    std::vector<std::string> Windows() {
+        std::vector<std::string> out;
+        for (HWND w = pm::QueryWindow(app->hwnd, QW_TOP); w; w = pm::QueryWindow(w, QW_NEXT))
+            if (w != db->dbWindow.frame->hwnd && pm::IsWindowVisible(w)) out.push_back(pm::WindowText(w));
+        return out;
+    }
+    void Press(long kind, ULONG button) {
+        db->dbWindow.TurnTo(kind);
+        pm::SendMsg(db->dbWindow.pages[kind - 1].hwnd, WM_COMMAND, button, pm::MPFromShorts(CMDSRC_PUSHBUTTON, TRUE));
+        Pump();
+    }
+    std::string LastBox() { return boxes.boxes.empty() ? "" : boxes.boxes.back().text; }
+
+    KVDATABASEFILES realFiles;
+    KVMACROKIND macros;
+    tbytest::TempDir dir;
+    std::string path;
+    KVDATABASE* db = nullptr;
+    MacroEvaluator previous_ = nullptr;
+};
+
+TEST_F(ObjectOpsTest, EachKindOpensDesignsAndClosesFromTheDatabaseWindow) {
+    // Claim: Design on the Tables and Macros pages opens their designers,
+    // Open on the Forms page the form view and on the Macros page a run;
+    // CloseObject closes each window again, the form designer's too; what
+    // is not built yet (tables' and queries' datasheets) fails under the
+    // window's message and opens nothing.
+    struct {
+        long kind;
+        ULONG button;
+        const char* name;
+        std::string window;   // the window that opens; empty: none
+        std::string box;      // the message shown; empty: none
+    } const cases[] = {
+        {OBJECT_TABLE, DBPAGE_DESIGN, "Items", "Table: Items", ""},
+        {OBJECT_MACRO, DBPAGE_DESIGN, "Greet", "Macro: Greet", ""},
+        {OBJECT_FORM, DBPAGE_OPEN, "Item card", "Item card", ""},
+        {OBJECT_MACRO, DBPAGE_OPEN, "Greet", "", "Msg(\"Hello\")"},
+        {OBJECT_FORM, DBPAGE_DESIGN, "Item card", "Form: Item card", ""},
+        {OBJECT_TABLE, DBPAGE_OPEN, "Items", "", "Error opening table 'Items'."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(KindName(c.kind)) + " " + c.name);
+        boxes.boxes.clear();
+        Press(c.kind, c.button);
+        std::vector<std::string> shown = Windows();
+        if (c.window.empty()) {
+            EXPECT_TRUE(shown.empty()) << shown.front();
+        } else {
+            EXPECT_EQ(std::vector<std::string>{c.window}, shown);
+            EXPECT_EQ(0, db->CloseObject(c.kind, c.name)) << GetErrorText();
+            Pump();
+            EXPECT_TRUE(Windows().empty()) << "closed";
+        }
+        if (c.box.empty()) {
+            EXPECT_TRUE(boxes.boxes.empty()) << LastBox();
+        } else {
+            EXPECT_EQ(0u, LastBox().rfind(c.box, 0)) << LastBox();
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+// Tests of printing reports: the directory queue's PDF holds the report's
+// pages (read back by an independent reader, pdftotext), a page range
+// prints those pages only, a cancelled or failed job leaves no document,
+// and the page metrics keep the margins.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "foundation/errors.h"
+#include "forms/printjob.h"
+#include "tests/forms/memsource.h"
+#include "tests/forms/reportfixture.h"
+#include "tests/support/testsupport.h"
+
+namespace {
+
+using formtest::MEMTABLE;
+using formtest::MemSource;
+using formtest::RunProgram;
+
+class ReportPrintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearError();
+        setenv("TABULYST_USER_PROFILE", dir.file("user.ini").c_str(), 1);
+        ASSERT_EQ(0, gpi::SetPdfQueueDirectory(dir.file("pdf")));
+        report = formtest::NumbersReport(&table);
+    }
+    void TearDown() override { unsetenv("TABULYST_USER_PROFILE"); }
+
+    long Print(std::string* path, const PRINTCANCELLED& cancelled = {}) {
+        MemSource source(&table);
+        source.Open();
+        return PrintReport(report.get(), &source, cancelled, nullptr, path);
+    }
+    std::vector<std::string> PdfFiles() { return formtest::DirectoryFiles(dir.file("pdf")); }
+    // The text of each page of a PDF, by pdftotext, blanks squeezed.
+    std::vector<std::string> PdfPages(const std::string& pdf) {
+        const std::string out = dir.file("text.txt");
+        EXPECT_EQ(0, RunProgram({"pdftotext", "-layout", pdf, out}));
+        std::ifstream in(out);
+        std::stringstream all;
+        all << in.rdbuf();
+        std::vector<std::string> pages;
+        std::string page, text = all.str();
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\f', start);
+            if (end == std::string::npos) end = text.size();
+            std::string squeezed;
+            for (char ch : text.substr(start, end - start)) {
+                const bool blank = ch == ' ' || ch == '\n';
+                if (blank && (squeezed.empty() || squeezed.back() == ' ')) continue;
+                squeezed += blank ? ' ' : ch;
+            }
+            while (!squeezed.empty() && squeezed.back() == ' ') squeezed.pop_back();
+            if (!squeezed.empty() || end < text.size()) pages.push_back(squeezed);
+            start = end + 1;
+        }
+        return pages;
+    }
+
+    tbytest::TempDir dir;
+    std::unique_ptr<KVFORM> report;
+    MEMTABLE table;
+};
+
+// The whole report, then a range of it: the PDF's pages hold the report's
+// pages, page numbers counted over the whole report.
+TEST_F(ReportPrintTest, PrintsEveryPageOrOnlyTheRangeChosen) {
+    std::string path;
+    ASSERT_EQ(0, Print(&path)) << GetErrorText();
+    // The queue's default paper less 1-inch margins holds three rows.
+    EXPECT_EQ((std::vector<std::string>{"Page 1 of 3 Row 1 Row 2 Row 3", "Page 2 of 3 Row 4 Row 5 Row 6",
+                                        "Page 3 of 3 Row 7 3"}),
+              PdfPages(path));
+
+    report->print.range.Int(1);
+    report->print.from.Int(2);
+    report->print.to.Int(5);
+    std::string ranged;
+    ASSERT_EQ(0, Print(&ranged)) << GetErrorText();
+    EXPECT_NE(path, ranged);
+    EXPECT_EQ((std::vector<std::string>{"Page 2 of 3 Row 4 Row 5 Row 6", "Page 3 of 3 Row 7 3"}), PdfPages(ranged));
+
+    report->print.from.Int(9);
+    report->print.to.Int(12);
+    EXPECT_NE(0, Print(&ranged)) << "a range past the last page prints nothing";
+    EXPECT_EQ(2u, PdfFiles().size()) << "and leaves no document";
+}
+
+// Cancel between pages and a failure inside the report both leave nothing
+// in the queue, and the caller hears of it.
+TEST_F(ReportPrintTest, ACancelledOrFailedJobLeavesNoDocument) {
+    std::string path;
+    EXPECT_EQ(ERR_CANCELED, Print(&path, [](long page) { return page == 2; }));
+    EXPECT_TRUE(PdfFiles().empty());
+
+    KVFORMSECTION* detail = nullptr;
+    ASSERT_EQ(0, report->GetSection(&detail, SECTION_DETAIL));
+    detail->FindControl("N")->source.Str("Missing");   // a single name that resolves to nothing stops the report
+    EXPECT_NE(0, Print(&path));
+    EXPECT_TRUE(PdfFiles().empty());
+
+    detail->FindControl("N")->source.Str("N");
+    report->print.queueName.Str("NO_SUCH_QUEUE");
+    EXPECT_NE(0, Print(&path)) << "an unknown queue fails the job";
+    EXPECT_TRUE(PdfFiles().empty());
+}
+
+// The queues a print can go to: the directory queue always, beside the
+// system's CUPS destinations where there are any; the Default printer goes
+// to the system's current default.
+TEST_F(ReportPrintTest, QueuesAreTheDirectoryQueueAndTheSystemsDestinations) {
+    std::vector<PRQINFO> queues;
+    ASSERT_EQ(0, gpi::EnumPrintQueues(&queues));
+    ASSERT_FALSE(queues.empty());
+    EXPECT_EQ(PDF_QUEUE_NAME, queues.back().name);
+    KVPRINT settings;
+    settings.defaultPrinter.Int(1);
+    settings.queueName.Str("SOMETHING_OLD");
+    std::string queue, systemDefault;
+    ASSERT_EQ(0, PrintQueueOf(settings, &queue));
+    ASSERT_EQ(0, gpi::QueryDefaultQueue(&systemDefault));
+    EXPECT_EQ(systemDefault, queue) << "the Default printer follows the system, not the stored name";
+    ASSERT_EQ(0, gpi::SetDefaultQueue(PDF_QUEUE_NAME));
+    ASSERT_EQ(0, PrintQueueOf(settings, &queue));
+    EXPECT_EQ(PDF_QUEUE_NAME, queue);
+}
+
+// A default queue that is gone: a new report still gets print settings (the
+// directory queue's), and its print goes there.
+TEST_F(ReportPrintTest, AMissingDefaultQueueFallsBackWithoutFailingNew) {
+    ASSERT_EQ(0, gpi::SetDefaultQueue("QUEUE_THAT_IS_GONE"));
+    KVFORM* made = nullptr;
+    ASSERT_EQ(0, KVFORM::New(&made, "Fresh", 1, nullptr)) << GetErrorText();
+    std::unique_ptr<KVFORM> fresh(made);
+    EXPECT_STREQ(PDF_QUEUE_NAME, fresh->print.queueName.Str());
+    EXPECT_STREQ("1", fresh->print.leftMargin.Str());
+}
+
+// The database window's Print reaches the job through the form views, with
+// the report's Source opened through the record-source opener.
+TEST_F(ReportPrintTest, PrintThroughTheFormViewsOpensTheSourceAndPrints) {
+    formtest::MemSourceScope tables;
+    tables.Table("Numbers") = table;
+    report->source.Str("Numbers");
+    ASSERT_EQ(0, StandardFormViews()->Print(report.get(), 0)) << GetErrorText();
+    ASSERT_EQ(1u, PdfFiles().size());
+    EXPECT_EQ(3u, PdfPages(dir.file("pdf/" + PdfFiles()[0])).size());
+    report->source.Str("No such table");
+    EXPECT_NE(0, StandardFormViews()->Print(report.get(), 0));
+    EXPECT_EQ(1u, PdfFiles().size());
+}
+
+// Margins within the printable area; margins that leave no room fail.
+TEST_F(ReportPrintTest, PageMetricsKeepTheMarginsInsideThePrintableArea) {
+    DEVCAPS caps = {};
+    caps.pageWidth = 850;
+    caps.pageHeight = 1100;
+    caps.unprintableLeft = 25;
+    caps.unprintableBottom = 25;
+    caps.printableWidth = 800;
+    caps.printableHeight = 1050;
+    KVPRINT settings;
+    settings.leftMargin.Str("1");
+    settings.rightMargin.Str("0.5");
+    settings.topMargin.Str("1");
+    settings.bottomMargin.Str("0");
+    REPORTPAGE page = {};
+    ASSERT_EQ(0, ReportPageMetrics(settings, caps, &page));
+    EXPECT_EQ(700, page.width);
+    EXPECT_EQ(975, page.height) << "bottom margin 0 is held to the printable edge";
+    EXPECT_EQ(75, page.xOffset);
+    EXPECT_EQ(0, page.yOffset);
+    settings.leftMargin.Str("5");
+    settings.rightMargin.Str("4");
+    EXPECT_NE(0, ReportPageMetrics(settings, caps, &page));
+}
+
+} // namespace
