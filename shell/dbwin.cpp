@@ -281,11 +281,6 @@ long KVDBWIN::RemoveObjectName(long kind, const char* name) {
     return page->list.Invalidate();
 }
 
-bool IsApplicationCommand(USHORT c) {
-    return c == 123 || c == 124 || (c >= 125 && c <= 129) || (c >= 149 && c <= 151) || c == 155 || c == 267 ||
-           (c >= 280 && c <= 283) || c == 292;
-}
-
 long KVDBWIN::GetObjectNames(long kind, KVSTRING& out) {
     KVDBPAGEWIN* page = Page(kind);
     if (!page) return InvalidKind();

@@ -75,11 +75,6 @@ void SetDeveloperTest(USHORT command, KVDEVTEST test);
 
 // One page of the notebook: the list of the kind's names and its buttons.
 // Its window id is its kind.
-// Whether a command is one of the application's own (Run macro, Exit, New
-// object, the Window and Help items, About, Connect), which object windows
-// hand to the database window to carry out.
-bool IsApplicationCommand(USHORT command);
-
 class KVDBPAGEWIN : public KVWINDOW {
 public:
     KVDBPAGEWIN() = default;

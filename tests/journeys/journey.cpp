@@ -12,9 +12,12 @@
 #include "data/db.h"
 #include "data/eval.h"
 #include "data/query.h"
+#include "data/queryd.h"
+#include "data/querykind.h"
 #include "data/table.h"
 #include "foundation/errors.h"
 #include "forms/form.h"
+#include "forms/formdesigner_tools.h"
 #include "forms/query_source.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/menu.h"
@@ -45,8 +48,11 @@ void WireOnce() {
     wired = true;
     RegisterTabulystResources();
     RegisterTableKind();
+    RegisterQueryDesigner();
+    RegisterQueryKind();
     SetMacroEvaluator(EvaluateMacroRow);
     InstallFormKinds();
+    InstallDesignToolWindows();
     SetSampleObjectMaker(AddSampleForms);
 }
 

@@ -232,7 +232,7 @@ TEST_F(Journey, J3_DesignATableOfEveryTypeWithAKeyAndEnterRows) {
               out);
 
     Step("enter five rows in the datasheet");
-    GTEST_SKIP() << "J3, step \"enter five rows in the datasheet\": the table datasheet is not in the program yet";
+    GTEST_SKIP() << "J3, step \"enter five rows in the datasheet\": the journey does not drive the table datasheet yet";
 }
 
 TEST_F(Journey, J4_AttachADbfInCodePage850WithAMemo) {
@@ -256,14 +256,14 @@ TEST_F(Journey, J4_AttachADbfInCodePage850WithAMemo) {
     ASSERT_NE(nullptr, app->currentDatabase);
 
     Step("File, Attach table");
-    GTEST_SKIP() << "J4, step \"File, Attach table\": attaching a table is not in the program yet";
+    GTEST_SKIP() << "J4, step \"File, Attach table\": the journey does not drive the attach dialog and the datasheet yet";
 }
 
 TEST_F(Journey, J5_AQueryWithAJoinCriteriaAndATotal) {
     Step("start on the sample");
     StartOnSample();
     Step("design a query");
-    GTEST_SKIP() << "J5, step \"design a query\": the query designer and query execution are not in the program yet";
+    GTEST_SKIP() << "J5, step \"design a query\": the journey does not drive the query designer yet";
 }
 
 TEST_F(Journey, J6_AFormWithASubformValidationAndFind) {
@@ -300,15 +300,15 @@ TEST_F(Journey, J6_AFormWithASubformValidationAndFind) {
     EXPECT_EQ("77 555-0177 Denver\n", out);
 
     Step("Find");
-    GTEST_SKIP() << "J6, step \"Find\": Find in a form, the form designer (a form of one's own over the tables of "
-                    "J3 with a subform and a validation rule) are not in the program yet";
+    GTEST_SKIP() << "J6, step \"Find\": the journey does not drive Find and the form designer (a form of one's "
+                    "own over the tables of J3 with a subform and a validation rule) yet";
 }
 
 TEST_F(Journey, J7_AGroupedReportPreviewedAndPrintedToPdf) {
     Step("start on the sample");
     StartOnSample();
     Step("design a grouped report");
-    GTEST_SKIP() << "J7, step \"design a grouped report\": the report engine and preview are not in the program yet";
+    GTEST_SKIP() << "J7, step \"design a grouped report\": the journey does not drive the report designer, preview and printing yet";
 }
 
 TEST_F(Journey, J8_AMacroWithAConditionAndALoopRunFromAButton) {
@@ -361,7 +361,7 @@ TEST_F(Journey, J8_AMacroWithAConditionAndALoopRunFromAButton) {
 
     Step("File, Run macro, from the form");
     GTEST_SKIP() << "J8, step \"File, Run macro, from the form\": the run of the Repeat ... Until loop above does "
-                    "not end (see the report); the form designer, to run it from a button, is not in the program yet";
+                    "not end (see the report); the journey does not drive the form designer, to run it from a button, yet";
 }
 
 } // namespace journey
