@@ -118,9 +118,10 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     SetQueryCatalog(nullptr);
     if (g_seconds[0] > 0 && g_seconds[2] > 0)
-        std::printf("cursor forwards / SQLite read: %.2f (%.0f ms against %.0f ms for %ld rows); backwards %.0f ms\n",
+        std::printf("cursor forwards / SQLite read: %.2f (%.0f ms against %.0f ms for %ld rows); "
+                    "backwards / SQLite read: %.2f (%.0f ms)\n",
                     g_seconds[0] / g_seconds[2], g_seconds[0] * 1000, g_seconds[2] * 1000, kRows,
-                    g_seconds[1] * 1000);
+                    g_seconds[1] / g_seconds[2], g_seconds[1] * 1000);
     std::printf("peak memory above the start of each run: cursor %ld kB, SQLite %ld kB\n", g_peakKb[0], g_peakKb[1]);
     std::filesystem::remove_all(g_dir);
     return 0;

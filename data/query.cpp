@@ -561,6 +561,14 @@ void KVQUERY::SplitColumnRef(const char* reference, KVSTRING& source, KVSTRING& 
 }
 
 KVQUERYCOLUMN* KVQUERY::FindColumn(const char* reference) {
+    // A plain name (the common case, once per value read) needs no split.
+    if (reference && std::isalpha(static_cast<unsigned char>(reference[0])) && !std::strpbrk(reference, ".[]")) {
+        for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
+            KVQUERYCOLUMN* c = KVLIST<KVQUERYCOLUMN>::DataOf(n);
+            if (c->name.IComp(reference) == 0) return c;
+        }
+        return nullptr;
+    }
     KVSTRING sourcePart, fieldPart;
     SplitColumnRef(reference, sourcePart, fieldPart);
     if (fieldPart.IsNull()) return nullptr;

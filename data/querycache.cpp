@@ -46,8 +46,9 @@ struct KVQUERYCACHE {
     std::string indexBlock, dataWindow;
     unsigned long indexBlockFirst = 0, dataWindowStart = 0;
 
-    // Copies len bytes at offset of the written data into out.
-    long ReadData(unsigned long offset, unsigned long len, std::string& out) {
+    // Points *out at len bytes at offset of the written data, inside the
+    // window; valid until the next read.
+    long ReadData(unsigned long offset, unsigned long len, const char** out) {
         if (offset < dataWindowStart || offset + len > dataWindowStart + dataWindow.size()) {
             unsigned long start = offset - offset % kBlock;
             unsigned long size = std::max<unsigned long>(kBlock, offset + len - start);
@@ -59,7 +60,7 @@ struct KVQUERYCACHE {
             dataWindowStart = start;
             if (offset + len > start + size) return KV_SETERROR(ERR_END_OF_FILE);
         }
-        out.assign(dataWindow, offset - dataWindowStart, len);
+        *out = dataWindow.data() + (offset - dataWindowStart);
         return 0;
     }
 
@@ -81,6 +82,11 @@ struct KVQUERYCACHE {
     }
 
     // Appends a data record; its offset into *offset.
+    // The text of the row being written and of the field being read, kept
+    // between rows so that a walk allocates nothing per row.
+    std::string rowText, field;
+    KVSTRING raw;
+
     long AppendData(const unsigned char* head, const std::string& text, uint32_t* offset) {
         *offset = uint32_t(dataSize);
         pendingData.append(reinterpret_cast<const char*>(head), 4);
@@ -183,28 +189,34 @@ namespace {
 KVQUERYCOLUMN* Col(KVGLISTITEM* n) { return KVLIST<KVQUERYCOLUMN>::DataOf(n); }
 
 void Escape(const char* text, std::string& out) {
-    for (const char* p = text; *p; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (c == 0xFF || c == 0xFE) {
-            out += '\xFE';
-            out += c == 0xFF ? '\x01' : '\x02';
-        } else {
-            out += *p;
-        }
+    for (const char* p = text;;) {
+        size_t plain = std::strcspn(p, "\xFE\xFF");
+        out.append(p, plain);
+        p += plain;
+        if (!*p) return;
+        out += '\xFE';
+        out += static_cast<unsigned char>(*p) == 0xFF ? '\x01' : '\x02';
+        ++p;
     }
 }
 
-std::string Unescape(const std::string& field) {
-    std::string out;
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\xFE' && i + 1 < field.size()) {
-            out += field[i + 1] == '\x01' ? '\xFF' : '\xFE';
+// The field's stored text, its escapes undone; into out unless it has
+// none, when it is returned where it lies.
+const char* Unescape(const char* at, size_t length, std::string& out) {
+    if (!std::memchr(at, '\xFE', length)) {
+        out.assign(at, length);
+        return out.c_str();
+    }
+    out.clear();
+    for (size_t i = 0; i < length; ++i) {
+        if (at[i] == '\xFE' && i + 1 < length) {
+            out += at[i + 1] == '\x01' ? '\xFF' : '\xFE';
             ++i;
         } else {
-            out += field[i];
+            out += at[i];
         }
     }
-    return out;
+    return out.c_str();
 }
 
 } // namespace
@@ -232,7 +244,8 @@ void KVQUERY::CacheRemove() {
 }
 
 long KVQUERY::CacheWriteRow(long row) {
-    std::string text;
+    std::string& text = cache_->rowText;
+    text.clear();
     for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
         if (Col(n)->value) Escape(Col(n)->value->Str(), text);
         text += '\xFF';
@@ -258,22 +271,26 @@ long KVQUERY::CacheReadRow(long row) {
         return CacheWriteRow(row);
     }
     if (long rc = cache_->Flush()) return rc;
-    std::string head, text;
-    if (long rc = cache_->ReadData(offset, 4, head)) return rc;
-    const unsigned char* h = reinterpret_cast<const unsigned char*>(head.data());
-    uint32_t length = uint32_t(h[0]) | uint32_t(h[1]) << 8 | uint32_t(h[2]) << 16 | uint32_t(h[3]) << 24;
-    if (long rc = cache_->ReadData(offset + 4, length, text)) return rc;
+    const char* h = nullptr;
+    if (long rc = cache_->ReadData(offset, 4, &h)) return rc;
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(h);
+    uint32_t length = uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
+    const char* text = nullptr;
+    if (long rc = cache_->ReadData(offset + 4, length, &text)) return rc;
+    // The record's text without its terminating zero.
+    const size_t size = length ? length - 1 : 0;
     size_t at = 0;
     for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
         KVQUERYCOLUMN* c = Col(n);
-        size_t end = text.find('\xFF', at);
-        if (end == std::string::npos) end = text.size();
-        KVSTRING raw(Unescape(text.substr(at, end - at)).c_str());
+        const char* stop = at < size ? static_cast<const char*>(std::memchr(text + at, '\xFF', size - at)) : nullptr;
+        size_t end = stop ? size_t(stop - text) : std::max(at, size);
+        if (c->value) {
+            cache_->raw.KVSTRING::Str(Unescape(text + at, end - at, cache_->field));
+            if (long rc = c->value->Copy(cache_->raw)) return rc;
+            if (long rc = c->originalValue->Copy(cache_->raw)) return rc;
+            c->computing = 2;
+        }
         at = end + 1;
-        if (!c->value) continue;
-        if (long rc = c->value->Copy(raw)) return rc;
-        if (long rc = c->originalValue->Copy(raw)) return rc;
-        c->computing = 2;
     }
     cacheRow = row;
     return 0;

@@ -31,13 +31,13 @@ long QueryColumnNames(KVDATABASE* db, const char* source, std::vector<std::strin
     return 0;
 }
 
-long OpenDatasheet(KVDATABASE* db, const char* kindName, const char* source) {
+long OpenDatasheet(KVDATABASE* db, const char* kindName, const char* source, const char* shown) {
     std::vector<std::string> columns;
     if (long rc = QueryColumnNames(db, source, &columns)) return rc;
     KVFORM* form = nullptr;
     if (long rc = KVFORM::New(&form, source, 0, db)) return rc;
     form->source.Str(source);
-    form->title.Str((std::string(kindName) + ": " + source).c_str());
+    form->title.Str((std::string(kindName) + ": " + (shown ? shown : source)).c_str());
     form->view = FORM_VIEW_SPREADSHEET;
     form->defaultView.Int(FORM_VIEW_SPREADSHEET);
     KVFORMSECTION* detail = nullptr;
@@ -61,6 +61,15 @@ long ShowQueryDatasheet(KVQUERY* query) {
     // The datasheet opens its own cursor through the record source.
     const std::string name = query->GetName() ? query->GetName() : "";
     if (long rc = OpenQueryDatasheet(query->database, name.c_str())) return rc;
+    delete query;
+    return 0;
+}
+
+long ShowDesignedQueryDatasheet(KVQUERY* query) {
+    KVSTRING sql;
+    if (long rc = query->GetSQL(sql)) return rc;
+    const std::string name = query->GetName() && *query->GetName() ? query->GetName() : "Query";
+    if (long rc = OpenDatasheet(query->database, "Query", sql.Str(), name.c_str())) return rc;
     delete query;
     return 0;
 }

@@ -16,7 +16,8 @@ long QueryColumnNames(KVDATABASE* db, const char* source, std::vector<std::strin
 // statement): a form made for it, of one text column per column shown, in
 // the spreadsheet view, titled with the kind ("Table", "Query") and the
 // name.  It is not stored; its window deletes it.
-long OpenDatasheet(KVDATABASE* db, const char* kindName, const char* source);
+// shown is the name in the title (null: source itself).
+long OpenDatasheet(KVDATABASE* db, const char* kindName, const char* source, const char* shown = nullptr);
 // The tables' datasheet, as the table designer and the database window
 // open it.
 long OpenTableDatasheet(KVDATABASE* db, const char* name);
@@ -25,3 +26,7 @@ long OpenQueryDatasheet(KVDATABASE* db, const char* name);
 // name; on success the query object is done with and deleted.
 class KVQUERY;
 long ShowQueryDatasheet(KVQUERY* query);
+// The query designer's datasheet (data/queryd.h): the query as it stands in
+// the designer, saved or not, shown through its SQL text and titled with its
+// name; on success the query object is done with and deleted.
+long ShowDesignedQueryDatasheet(KVQUERY* query);

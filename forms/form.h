@@ -361,6 +361,38 @@ public:
     // Saves the record, then opens the record source again (a subform with
     // its parent's present link values) on its first record.
     long Requery();
+    // Save As (command 183): the name dialog, then the object stored as a
+    // new record under that name, the design lock taken again on it when
+    // one was held, and the frame's title renewed.  Cancel: 96.
+    long SaveAs();
+    // Design (191) and Spreadsheet (193): the records saved and Before
+    // close run, the windows closed, then the designer / the spreadsheet
+    // view.  The form object stays, its changed flag as it was.
+    long SwitchToDesign();
+    long SwitchToSpreadsheet();
+    // Close's first half: the records saved (the subforms' first) and
+    // Before close; non-zero keeps the form open.  With askSave the changed
+    // design is offered for saving between the two.
+    long PrepareClose(bool askSave);
+    // Close's second half, depth first over the subforms: the record source
+    // closed, the frame destroyed, After close run.
+    void CloseWindows();
+    // Deletes the loaded subforms, depth first, each giving up its design
+    // lock; their controls keep none (the next open loads them afresh).
+    void DeleteSubforms();
+    // True while the form or one of its subforms runs an event or moves
+    // between records.
+    bool Busy();
+
+    // ---- The clipboard (form_clipboard.cpp) -------------------------------------
+    // The current control of the active section while no records are
+    // selected and its window exists; else null (the commands do nothing).
+    KVFORMCTL* ClipboardControl();
+    // Copy (186), Paste (133) and Delete (134 without a record selection)
+    // of the current control's value, by its kind.
+    long CopyControl();
+    long PasteControl();
+    long DeleteControl();
 
     // ---- Stored attributes ---------------------------------------------------------
     KVSTRING description;
@@ -440,6 +472,7 @@ public:
     KVWINDOW recordNumberField;           // the navigation controls' record number
     KVBUTTON navButtons[5];               // "<<", "<", ">", ">>", "+"
     KVWINDOW navLabel;                    // "Record:"
+    KVWINDOW navScrollBar;                // the horizontal scroll bar right of the navigation controls
     KVFORMGRID grid;                      // the spreadsheet view's window
     long windowCreated = 0;               // set once CreateWindow has finished
     long busy = 0;                        // record moves, writes and events under way; the form is not closed meanwhile
@@ -486,3 +519,11 @@ void RemoveFormKinds();
 // grouped by customer to the application file db; the sample maker calls
 // it (shell/sample.h).
 long AddSampleForms(KVDATABASE* db);
+
+// A bitmap control's value (packed bitmap bytes: a 4-byte little-endian
+// length N of the information header and colour table, those, then the
+// bits) as the bytes of a bitmap file, and back (a bitmap array gives its
+// first bitmap).  Bytes that do not hold a picture are refused with the
+// drawing layer's reason.
+long PackedToBitmapFile(const std::string& packed, std::string* file);
+long BitmapFileToPacked(const std::string& file, std::string* packed);

@@ -408,6 +408,15 @@ long KVFORM::UpdateRecord() {
     // An After event's cancel belongs to that event; the write stands.
     cancelEvent = 0;
     modified = 0;
+    // What was written is what Undo returns to from now on.
+    for (KVGLISTITEM* s = sections.First(); s; s = s->next) {
+        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
+        if (!IsShown(section)) continue;
+        for (KVGLISTITEM* c = section->controls.First(); c; c = c->next) {
+            KVFORMCTL* control = KVLIST<KVFORMCTL>::DataOf(c);
+            if (control->value && control->savedValue) control->savedValue->Copy(*control->value);
+        }
+    }
     return 0;
 }
 

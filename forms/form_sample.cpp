@@ -75,6 +75,10 @@ long CustomersForm(KVDATABASE* db) {
     if (rc == 0) rc = header->backColor.Int(CLR_PALEGRAY_INDEX);
     if (rc == 0) rc = header->AddStatic(&c, "Title", 20, 8, 300, 26, "Customers");
     if (rc == 0) rc = c->fontSize.Int(14);
+    // The sample's guided tour, the macro of that name.
+    if (rc == 0) rc = header->AddButton(&c, "Tour", 420, 6, 110, 28, "~Tour");
+    if (rc == 0) rc = c->onPush.Str("Tour");
+    if (rc == 0) rc = c->statusBarText.Str("Runs the macro Tour");
 
     if (rc == 0) rc = LabelledEntry(detail, c, "Number:", "CustomerID", 10, 80, 0);
     if (rc == 0) rc = LabelledEntry(detail, c, "Name:", "Name", 40, 240, 30);
@@ -114,7 +118,7 @@ long CustomersForm(KVDATABASE* db) {
     if (rc == 0) rc = detail->AddStatic(&c, "Active label", 412, 110, 120, 18, "Active customer");
     if (rc == 0) rc = c->fontWeight.Int(5);
     if (rc == 0) rc = detail->AddToggleButton(&c, "Preferred", 390, 136, 140, 24, "Preferred", "");
-    if (rc == 0) rc = detail->AddSpinButton(&c, "Discount", 390, 170, 70, 22);
+    if (rc == 0) rc = detail->AddSpinButton(&c, "Discount", 390, 164, 70, 22);
     if (rc == 0) rc = c->defaultValue.Str("0");
     if (rc == 0) rc = c->statusBarText.Str("Discount in percent");
     if (rc == 0) rc = detail->AddListBox(&c, "Products", 20, 190, 200, 70);

@@ -10,10 +10,8 @@
 // forms/formgrid.h) instead of the sections and the navigation row, and
 // the view runs the commands.
 //
-// Not handled yet: Save As of the design, switching between the views and
-// to the designer, the clipboard commands (Cut,
-// Copy, Paste, Delete of a control's text), the bitmap clipboard formats,
-// the horizontal scroll bar beside the navigation row.
+// Not handled yet: find in form view, Save and Save As of a query
+// datasheet.
 #include <algorithm>
 #include <string>
 
@@ -26,6 +24,7 @@
 #include "platform/gpi/gpi.h"
 #include "platform/pm/controls.h"
 #include "platform/pm/pmclasses.h"
+#include "platform/pm/pmerror.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/frame.h"
@@ -68,6 +67,26 @@ constexpr USHORT CMD_TOP = 170;
 constexpr USHORT CMD_BOTTOM = 171;
 constexpr USHORT CMD_PAGEUP = 174;
 constexpr USHORT CMD_PAGEDOWN = 175;
+constexpr USHORT CMD_SAVEAS = 183;
+constexpr USHORT CMD_NEXTSECTION = 158;
+constexpr USHORT CMD_PREVSECTION = 160;
+constexpr USHORT CMD_TABBACKWARD = 287;
+constexpr USHORT CMD_TABFORWARD = 288;
+constexpr USHORT CMD_DESIGN = 191;
+constexpr USHORT CMD_SPREADSHEET = 193;
+
+// Commands of the whole application (run macro, exit, the New commands,
+// the window arrangement, about, help, connect) that the database window
+// carries out for every window of its file.
+bool IsDatabaseCommand(USHORT command) {
+    return (command >= 123 && command <= 129) || (command >= 149 && command <= 151) || command == 155 ||
+           command == 267 || (command >= 280 && command <= 283) || command == 292;
+}
+// The window icons (pointer resources) of forms and of the datasheets of
+// tables and queries.
+constexpr ULONG FORM_ICON_TABLE = 103;
+constexpr ULONG FORM_ICON_QUERY = 104;
+constexpr ULONG FORM_ICON_FORM = 105;
 // A line of the single view's scrolling, in pixels.
 constexpr long kScrollLine = 25;
 // Posted by Open: the subform windows are made once the form shows.
@@ -261,6 +280,9 @@ long KVFORM::Requery() {
     newRecord = modified = 0;
     firstShown = currentRecord = 1;
     if (activeSection) activeSection->currentControl = nullptr;
+    // The continuous view's rows show the records the source holds now.
+    if (view == FORM_VIEW_CONTINUOUS && rowsShown > 0)
+        if (long rc = ShowRows()) return rc;
     return FirstRecord();
 }
 
@@ -298,6 +320,19 @@ long KVFORM::CreateWindow(HWND owner) {
         const ULONG black = static_cast<ULONG>(CLR_BLACK), white = static_cast<ULONG>(CLR_WHITE);
         if (rc == 0) rc = navLabel.SetPresParam(PP_FOREGROUNDCOLORINDEX, sizeof black, &black);
         if (rc == 0) rc = navLabel.SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof white, &white);
+        // The horizontal scroll bar takes the rest of the row; the form view
+        // never scrolls sideways, so it has nothing to move.
+        if (rc == 0 && (scrollBars.Int() & 1))
+            rc = navScrollBar.Create(hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_HORZ, 0, 0, 0, kNavHeight, 0, hwnd);
+        if (rc == 0 && navScrollBar.hwnd) navScrollBar.SendMsg(SBM_SETSCROLLBAR, 0, pm::MPFromShorts(0, 0));
+    }
+    // The window icon of the kind shown: a form, or a table's or query's datasheet.
+    if (rc == 0 && application && titleBar.Int() && systemMenu.Int()) {
+        const KVAPPOBJECT* shown = this->owner && this->owner != this ? this->owner : nullptr;
+        const ULONG icon = shown && shown->GetType() == OBJECT_TABLE   ? FORM_ICON_TABLE
+                           : shown && shown->GetType() == OBJECT_QUERY ? FORM_ICON_QUERY
+                                                                      : FORM_ICON_FORM;
+        if (HPOINTER pointer = application->GetPointer(icon)) frame->SendMsg(WM_SETICON, pointer, 0);
     }
     if (rc == 0) rc = Layout();
     if (rc == 0) {
@@ -390,6 +425,7 @@ long KVFORM::Layout() {
         place(navButtons[2], kNavButton);
         place(navButtons[3], kNavButton);
         place(navButtons[4], kNavButton);
+        place(navScrollBar, std::max(0L, cx - x));
     }
     long y = 0;
     KVGLISTITEM* s = sections.First();
@@ -493,13 +529,12 @@ long KVFORM::SizeToFit() {
 // Closing
 // ---------------------------------------------------------------------------
 
-long KVFORM::Close() {
-    if (parentForm) return parentForm->Close();
+long KVFORM::PrepareClose(bool askSave) {
     MRESULT saved = 0;
     SendMsg(WM_COMMAND, pm::MPFromShorts(CMD_SAVERECORD, 0), 0, &saved);
     if (saved) return static_cast<long>(saved);
     // A changed design (moved or sized, say) may be saved first.
-    if (changed && type == OBJECT_FORM && GetRecNum() != 0 && database) {
+    if (askSave && changed && type == OBJECT_FORM && GetRecNum() != 0 && database) {
         const ULONG answer = ShowMessageF(MB_YESNOCANCEL | MB_QUERY | MB_MOVEABLE, "Save", "Save %s '%s'?",
                                           TypeName(), GetName());
         if (answer == MBID_CANCEL) return KV_SETERROR(ERR_CANCELED);
@@ -513,9 +548,141 @@ long KVFORM::Close() {
         RunEvent(FORM_EVENT_BEFORECLOSE);
         if (cancelEvent) return 1;
     }
+    return 0;
+}
+
+namespace {
+
+// Calls what for the loaded subform of every subform control.
+template <class WHAT>
+void EachSubform(KVFORM* form, WHAT what) {
+    for (KVGLISTITEM* s = form->sections.First(); s; s = s->next)
+        for (KVGLISTITEM* i = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); i; i = i->next)
+            if (KVFORMCTL* c = KVLIST<KVFORMCTL>::DataOf(i); c->subform) what(c);
+}
+
+} // namespace
+
+bool KVFORM::Busy() {
+    bool any = busy != 0;
+    EachSubform(this, [&](KVFORMCTL* c) { any = any || c->subform->Busy(); });
+    return any;
+}
+
+void KVFORM::DeleteSubforms() {
+    EachSubform(this, [](KVFORMCTL* c) {
+        KVFORM* sub = c->subform;
+        sub->DeleteSubforms();
+        if (sub->designLocked && sub->database && sub->GetRecNum()) {
+            sub->database->UnlockObject(sub->GetRecNum());
+            sub->designLocked = 0;
+        }
+        c->subform = nullptr;
+        delete sub;
+    });
+}
+
+void KVFORM::CloseWindows() {
+    // The subforms first, depth first.
+    EachSubform(this, [](KVFORMCTL* c) { c->subform->CloseWindows(); });
     if (CloseSource() != 0) ShowError("Error closing form source.");
     if (frame && frame->hwnd) frame->Destroy();
+    // The toolkit's own controls went with the frame without telling their
+    // objects; a form shown again must not reach them by their old handles.
+    auto forget = [](KVWINDOW& w) {
+        if (w.hwnd && !pm::IsWindow(w.hwnd)) w.hwnd = 0;
+    };
+    forget(navLabel);
+    forget(recordNumberField);
+    forget(navScrollBar);
+    for (KVGLISTITEM* s = sections.First(); s; s = s->next) {
+        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
+        // No control is current without a window: the next open starts
+        // afresh rather than committing what an empty new window holds.
+        section->currentControl = nullptr;
+        for (KVGLISTITEM* i = section->controls.First(); i; i = i->next)
+            forget(*KVLIST<KVFORMCTL>::DataOf(i)->FormWindow());
+    }
+    pm::DiscardLastError();
     if (type == OBJECT_FORM) RunEvent(FORM_EVENT_AFTERCLOSE);
+}
+
+long KVFORM::Close() {
+    if (parentForm) return parentForm->Close();
+    if (long rc = PrepareClose(true)) return rc;
+    CloseWindows();
+    DeleteSubforms();
+    return 0;
+}
+
+long KVFORM::SaveAs() {
+    if (!database) return KV_SETERROR(ERR_INVALID_DATABASE);
+    KVSTRING chosen(GetName());
+    long button = MBID_CANCEL;
+    const bool stored = GetRecNum() != 0;
+    if (database->AskObjectName(type, NAME_MODE_SAVEAS, DLG_OBJECTNAME_YESNO, chosen, &button,
+                                stored ? GetName() : "") != 0) {
+        ShowError("Error getting form name.");
+        return KV_SETERROR(ERR_CANCELED);
+    }
+    if (button != MBID_YES && button != MBID_OK) return KV_SETERROR(ERR_CANCELED);
+    const long wasLocked = designLocked;
+    if (stored && designLocked) {
+        database->UnlockObject(GetRecNum());
+        designLocked = 0;
+    }
+    // A new record under the chosen name; the old one stays as it was.
+    recordNumber.SetNull();
+    long rc = name.Str(chosen.Str());
+    if (rc == 0) rc = Save();
+    if (rc) return rc;
+    changed = 0;
+    if (wasLocked) {
+        KVSTRING record;
+        if (database->FindObject(type, GetName(), record, 1, 0, DESIGN_LOCK_TIMEOUT) == 0)
+            designLocked = 1;
+        else
+            ClearError();
+    }
+    if (frame && frame->hwnd && title.IsNull())
+        pm::SetWindowText(frame->hwnd, ("Form: " + std::string(GetName())).c_str());
+    return 0;
+}
+
+long KVFORM::SwitchToDesign() {
+    // A subform asks its parent once its own message is over: the switch
+    // deletes it.
+    if (parentForm) return parentForm->PostMsg(WM_COMMAND, pm::MPFromShorts(CMD_DESIGN, 0));
+    const long keptChanged = changed;
+    if (long rc = PrepareClose(false)) return rc;
+    CloseWindows();
+    DeleteSubforms();
+    KVAPPOBJECT* target = owner ? owner : this;
+    long rc = target->Design();
+    if (rc) {
+        ShowError("Error switching to design view.");
+        if (Display() != 0) ShowError("Error displaying form.");
+    }
+    changed = keptChanged;
+    return 0;
+}
+
+long KVFORM::SwitchToSpreadsheet() {
+    if (parentForm) return parentForm->PostMsg(WM_COMMAND, pm::MPFromShorts(CMD_SPREADSHEET, 0));
+    if (view == FORM_VIEW_SPREADSHEET) return 0;
+    const long keptChanged = changed;
+    if (long rc = PrepareClose(false)) return rc;
+    CloseWindows();
+    DeleteSubforms();
+    const long formView = view;
+    view = FORM_VIEW_SPREADSHEET;
+    if (Display() != 0) {
+        // The form comes back in the view it had.
+        ShowError("Error switching to spreadsheet view.");
+        view = formView;
+        if (Display() != 0) ShowError("Error displaying form.");
+    }
+    changed = keptChanged;
     return 0;
 }
 
@@ -597,8 +764,14 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
     }
     case WM_CLOSE: {
-        if (parentForm) return parentForm->SendMsg(WM_CLOSE, 0, 0), 0;
-        if (busy) {
+        if (parentForm) {
+            // The parent deletes this subform when it closes.
+            KVFORM* parent = parentForm;
+            MRESULT reply = 0;
+            parent->SendMsg(WM_CLOSE, 0, 0, &reply);
+            return reply;
+        }
+        if (Busy()) {
             ShowMessageF(MB_OK | MB_WARNING | MB_MOVEABLE, nullptr,
                          "%s '%s' is busy and cannot be closed now.", TypeName(), GetName());
             return 1;
@@ -621,10 +794,27 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
                 if (rc) ShowError("Error updating record.");
                 return static_cast<MRESULT>(rc ? rc : cancelEvent);
             }
-            if (command != CMD_CLOSEFORM) return grid.SendMsg(WM_COMMAND, mp1, mp2), 0;
+            // Closing, saving the design, the switch to the designer and the
+            // application's commands are the form's in every view.
+            const bool formsOwn = command == CMD_CLOSEFORM || command == CMD_SAVE || command == CMD_SAVEAS ||
+                                  command == CMD_DESIGN || command == CMD_SPREADSHEET || IsDatabaseCommand(command);
+            if (!formsOwn) return grid.SendMsg(WM_COMMAND, mp1, mp2), 0;
         }
         switch (command) {
         case CMD_CLOSEFORM: PostMsg(WM_CLOSE); return 0;
+        case CMD_NEXTSECTION:
+            if (activeSection) Report(activeSection->FocusNextSection(), "Error moving to next section.");
+            return 0;
+        case CMD_PREVSECTION:
+            if (activeSection) Report(activeSection->FocusPrevSection(), "Error moving to previous section.");
+            return 0;
+        case CMD_TABFORWARD:
+            if (activeSection) Report(activeSection->TabForward(), "Error moving to next control from subform.");
+            return 0;
+        case CMD_TABBACKWARD:
+            if (activeSection)
+                Report(activeSection->TabBackward(), "Error moving to previous control from subform.");
+            return 0;
         case CMD_FIRSTRECORD: Report(FirstRecord(), "Error going to first record"); return 0;
         case CMD_LASTRECORD: Report(LastRecord(), "Error going to last record"); return 0;
         case CMD_NEXTRECORD: Report(NextRecord(), "Error going to next record"); return 0;
@@ -638,7 +828,10 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             return 0;
         case CMD_DELETERECORD: Report(DeleteRecord(), "Error deleting record."); return 0;
         case CMD_DELETESELECTION:
-            if (selStart) Report(DeleteSelectedRecords(), "Error deleting selected records.");
+            if (selStart)
+                Report(DeleteSelectedRecords(), "Error deleting selected records.");
+            else
+                Report(DeleteControl(), "Error setting control window text.");
             return 0;
         case CMD_SELECTRECORD: Report(SelectRecord(), "Error selecting record."); return 0;
         case CMD_SELECTALL: Report(SelectAllRecords(), "Error selecting all records."); return 0;
@@ -711,12 +904,34 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             Report(SizeToFit(), "Error sizing window.");
             return 0;
         case CMD_SAVE:
-            if (GetRecNum() == 0 || !database) return 0;   // Save As comes with the designer's naming
-            if (Save() != 0)
+            if (type != OBJECT_FORM || !database || (owner && owner != this)) return 0;
+            if (GetRecNum() == 0) return WndProc(WM_COMMAND, pm::MPFromShorts(CMD_SAVEAS, 0), 0);
+            if (Save() != 0) {
                 ShowError("Error saving form.");
-            else
-                changed = 0;
+                return 1;
+            }
+            changed = 0;
             return 0;
+        case CMD_SAVEAS: {
+            if (type != OBJECT_FORM || (owner && owner != this)) return 0;
+            const long rc = SaveAs();
+            if (rc == ERR_CANCELED) {
+                ClearError();
+                return 1;
+            }
+            if (rc) ShowError("Error saving form.");
+            return rc ? 1 : 0;
+        }
+        case CMD_DESIGN: SwitchToDesign(); return 0;
+        case CMD_SPREADSHEET: SwitchToSpreadsheet(); return 0;
+        case CMD_CUT:
+            if (!selStart) {
+                WndProc(WM_COMMAND, pm::MPFromShorts(CMD_COPY, 0), 0);
+                WndProc(WM_COMMAND, pm::MPFromShorts(CMD_DELETESELECTION, 0), 0);
+            }
+            return 0;
+        case CMD_COPY: Report(CopyControl(), "Error copying data to clipboard."); return 0;
+        case CMD_PASTE: Report(PasteControl(), "Error pasting data from clipboard."); return 0;
         case CMD_LINEUP: Report(ScrollTo(-scrollOffset - kScrollLine), "Error scrolling."); return 0;
         case CMD_LINEDOWN: Report(ScrollTo(-scrollOffset + kScrollLine), "Error scrolling."); return 0;
         case CMD_TOP: Report(ScrollTo(0), "Error scrolling."); return 0;
@@ -729,11 +944,11 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             return 0;
         }
         default:
-            // The application's own commands (New, Run macro, Window, Help)
-            // are the database window's, as in every object window.
-            if (IsApplicationCommand(command) && database && database->dbWindow.hwnd) {
-                pm::SendMsg(database->dbWindow.hwnd, WM_COMMAND, mp1, mp2);
-                return 0;
+            // The application's own commands go to the database window.
+            if (IsDatabaseCommand(command) && database && database->dbWindow.hwnd) {
+                MRESULT reply = 0;
+                database->dbWindow.SendMsg(WM_COMMAND, mp1, mp2, &reply);
+                return reply;
             }
             break;
         }

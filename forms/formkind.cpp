@@ -11,6 +11,7 @@
 #include "forms/form.h"
 #include "forms/datasheet.h"
 #include "forms/formdesigner.h"
+#include "data/queryd.h"
 #include "data/querykind.h"
 #include "data/tabled.h"
 #include "forms/quicklayout.h"
@@ -77,6 +78,7 @@ void InstallFormKinds() {
     if (!FormViews()) SetFormViews(DesignerFormViews(StandardFormViews()));
     SetTableViewer(&OpenTableDatasheet);
     SetQueryDatasheet(&ShowQueryDatasheet);
+    SetQueryViewer(&ShowDesignedQueryDatasheet);
     SetObjectKind(OBJECT_FORM, &g_formKind);
     SetObjectKind(OBJECT_REPORT, &g_reportKind);
 }
@@ -84,6 +86,7 @@ void InstallFormKinds() {
 void RemoveFormKinds() {
     SetTableViewer(nullptr);
     SetQueryDatasheet(nullptr);
+    SetQueryViewer(nullptr);
     if (FormViews() == StandardFormViews() || FormViews() == DesignerFormViews(StandardFormViews()))
         SetFormViews(nullptr);
     SetObjectKind(OBJECT_FORM, nullptr);

@@ -144,6 +144,16 @@ public:
     long PrevControl();
     long FocusFirstControl();
     long FocusLastControl();
+    // Ctrl+Tab and Ctrl+Shift+Tab: in a form shown as a subform, the next or
+    // previous control of the parent form after the subform control that
+    // shows it; otherwise NextControl or PrevControl here.
+    long TabForward();
+    long TabBackward();
+    // F6 and Shift+F6: the first (last) tab stop of the next (previous)
+    // section the form shows that has one, cyclically; a single section
+    // keeps to its own.  802 for a section not in the form.
+    long FocusNextSection();
+    long FocusPrevSection();
     // The group box named by a member's In group, in this section, or null.
     KVFORMCTL* OptionGroupOf(const KVFORMCTL* member) const;
 

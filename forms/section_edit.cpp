@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 #include "data/eval.h"
 #include "data/token.h"
@@ -353,3 +354,69 @@ long KVFORMSECTION::PrevControl() {
     if (long rc = FocusLastControl()) return rc;
     return kind.Int() == SECTION_DETAIL && !form->cancelEvent ? form->PreviousRecord() : 0;
 }
+
+namespace {
+
+// The subform control of the parent form that shows form, or null.
+KVFORMCTL* ShowingControl(KVFORM* form) {
+    KVFORM* parent = form->parentForm;
+    if (!parent) return nullptr;
+    for (KVGLISTITEM* s = parent->sections.First(); s; s = s->next)
+        for (KVGLISTITEM* i = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); i; i = i->next)
+            if (KVLIST<KVFORMCTL>::DataOf(i)->subform == form) return KVLIST<KVFORMCTL>::DataOf(i);
+    return nullptr;
+}
+
+// Leaves a subform for the parent's control after (before) the subform
+// control; false when the form is no subform.
+bool TabOutOfSubform(KVFORM* form, bool forward, long* rc) {
+    KVFORMCTL* holder = ShowingControl(form);
+    if (!holder) return false;
+    KVFORMSECTION* section = holder->section;
+    // The walk starts at the subform control, which itself is never current.
+    section->currentControl = holder;
+    section->form->activeSection = section;
+    section->form->activeSectionKind = section->kind.Int();
+    *rc = forward ? section->NextControl() : section->PrevControl();
+    return true;
+}
+
+} // namespace
+
+long KVFORMSECTION::TabForward() {
+    long rc = 0;
+    if (form && TabOutOfSubform(form, true, &rc)) return rc;
+    return NextControl();
+}
+
+long KVFORMSECTION::TabBackward() {
+    long rc = 0;
+    if (form && TabOutOfSubform(form, false, &rc)) return rc;
+    return PrevControl();
+}
+
+namespace {
+
+long FocusSection(KVFORMSECTION* from, bool forward) {
+    KVFORM* form = from->form;
+    std::vector<KVFORMSECTION*> shown;
+    for (KVGLISTITEM* s = form ? form->sections.First() : nullptr; s; s = s->next) {
+        KVFORMSECTION* section = KVLIST<KVFORMSECTION>::DataOf(s);
+        if (form->IsShown(section) && section->hwnd) shown.push_back(section);
+    }
+    size_t at = 0;
+    while (at < shown.size() && shown[at] != from) ++at;
+    if (at == shown.size()) return KV_SETERROR(ERR_SECTION_NOT_FOUND);
+    const size_t n = shown.size();
+    for (size_t step = 1; step <= n; ++step) {
+        KVFORMSECTION* next = shown[forward ? (at + step) % n : (at + n - step % n) % n];
+        if (!TabStopFrom(forward ? next->controls.First() : next->controls.Last(), forward)) continue;
+        return forward ? next->FocusFirstControl() : next->FocusLastControl();
+    }
+    return 0;
+}
+
+} // namespace
+
+long KVFORMSECTION::FocusNextSection() { return FocusSection(this, true); }
+long KVFORMSECTION::FocusPrevSection() { return FocusSection(this, false); }

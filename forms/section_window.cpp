@@ -98,8 +98,16 @@ long KVFORMSECTION::SetSelected(bool selected) {
 long KVFORMSECTION::Create() {
     if (!form || !form->hwnd) return SetErrorText("The form of this section has no window.");
     if (long rc = CreateChild(form->hwnd, "", WS_CLIPCHILDREN, 0, 0, 0, PixelHeight(), 0, form->hwnd)) return rc;
-    if (form->recordSelectors.Int() && kind.Int() >= SECTION_HEADER && kind.Int() <= SECTION_FOOTER && !selectorStrip)
-        if (long rc = MakeSelectorStrip(this)) return rc;
+    if (form->recordSelectors.Int() && kind.Int() >= SECTION_HEADER && kind.Int() <= SECTION_FOOTER) {
+        // A strip whose window went with the form's (the form shown again
+        // after a switch of views) is made anew.
+        if (selectorStrip && !selectorStrip->hwnd) {
+            delete selectorStrip;
+            selectorStrip = nullptr;
+        }
+        if (!selectorStrip)
+            if (long rc = MakeSelectorStrip(this)) return rc;
+    }
     for (KVGLISTITEM* i = controls.First(); i; i = i->next) {
         KVFORMCTL* c = KVLIST<KVFORMCTL>::DataOf(i);
         if (c->Type() == CTL_SUBFORM) continue;

@@ -292,11 +292,15 @@ bool Journal::Spill(const void* data, size_t count, uint64_t* position, Failure*
     }
     *position = spillSize_;
     if (count == 0) return true;
-    if (std::fseek(spill_, static_cast<long>(spillSize_), SEEK_SET) != 0 ||
+    // Appends follow one another without a seek, so that they stay in the
+    // stream's buffer instead of costing a write each.
+    if ((!spillAtEnd_ && std::fseek(spill_, static_cast<long>(spillSize_), SEEK_SET) != 0) ||
         std::fwrite(data, 1, count, spill_) != count) {
+        spillAtEnd_ = false;
         *failure = JournalFailure(errno);
         return false;
     }
+    spillAtEnd_ = true;
     spillSize_ += count;
     return true;
 }
@@ -304,6 +308,7 @@ bool Journal::Spill(const void* data, size_t count, uint64_t* position, Failure*
 bool Journal::Unspill(uint64_t position, size_t count, std::string* data, Failure* failure) {
     data->assign(count, '\0');
     if (count == 0) return true;
+    spillAtEnd_ = false;
     if (std::fseek(spill_, static_cast<long>(position), SEEK_SET) != 0 ||
         std::fread(data->data(), 1, count, spill_) != count) {
         *failure = JournalFailure(errno ? errno : EIO);
@@ -379,33 +384,96 @@ bool Journal::SaveOnDisk(DiskJournal* disk, DiskJournal::Kind kind, const std::s
     return true;
 }
 
+Journal::OnDisk& Journal::OnDiskOf(const DiskJournal* disk, const std::string& path) {
+    return onDisk_[std::make_pair(disk, path)];
+}
+
+bool Journal::Covers(const OnDisk& d, uint64_t offset, uint64_t length) {
+    auto it = d.bytes.upper_bound(offset);
+    if (it == d.bytes.begin()) return false;
+    --it;
+    return it->second >= offset + length;
+}
+
 bool Journal::Write(File& file, uint64_t offset, const void* data, size_t count, Failure* failure) {
     uint64_t size = 0;
     if (!file.Size(&size, failure)) return false;
     DiskJournal* disk = DiskOf(&file);
+    OnDisk* onDisk = disk && disk->IsOpen() ? &OnDiskOf(disk, file.Path()) : nullptr;
     if (offset < size) {
         uint64_t keep = std::min<uint64_t>(count, size - offset);
         if (!SavedSinceMark(&file, offset, keep)) {
-            std::string old(static_cast<size_t>(keep), '\0');
-            size_t got = 0;
-            if (!file.ReadAt(offset, old.data(), old.size(), &got, failure)) return false;
-            old.resize(got);
-            Entry e{Bytes, &file, offset, got, 0, disk};
-            if (disk ? !SaveOnDisk(disk, DiskJournal::OldBytes, file.Path(), offset, old.data(), old.size(), &e.saved, failure)
-                     : !Spill(old.data(), old.size(), &e.saved, failure))
+            std::string old;
+            size_t got = static_cast<size_t>(keep);
+            if (!FromLastWrite(&file, offset, got, &old)) {
+                old.assign(got, '\0');
+                if (!file.ReadAt(offset, old.data(), old.size(), &got, failure)) return false;
+                old.resize(got);
+            }
+            // Bytes the disk journal already holds from earlier in the
+            // transaction, or that lie past the length it will cut the file
+            // back to, need only the statement's copy, in the spill file.
+            const bool toDisk = disk && !(onDisk && (Covers(*onDisk, offset, got) ||
+                                                     (onDisk->length && offset >= onDisk->oldLength)));
+            Entry e{Bytes, &file, offset, got, 0, toDisk ? disk : nullptr};
+            if (toDisk ? !SaveOnDisk(disk, DiskJournal::OldBytes, file.Path(), offset, old.data(), old.size(), &e.saved, failure)
+                       : !Spill(old.data(), old.size(), &e.saved, failure))
                 return false;
+            if (toDisk) {
+                uint64_t& end = OnDiskOf(disk, file.Path()).bytes[offset];
+                end = std::max(end, offset + got);
+            }
             entries_.push_back(e);
         }
     }
     if (offset + count > size && !LengthSavedSinceMark(&file)) {
         uint64_t ignored = 0;
-        if (disk && !SaveOnDisk(disk, DiskJournal::OldLength, file.Path(), size, nullptr, 0, &ignored, failure)) return false;
+        if (disk && !(onDisk && onDisk->length)) {
+            if (!SaveOnDisk(disk, DiskJournal::OldLength, file.Path(), size, nullptr, 0, &ignored, failure)) return false;
+            OnDisk& d = OnDiskOf(disk, file.Path());
+            d.length = true;
+            d.oldLength = size;
+        }
         entries_.push_back(Entry{Length, &file, size, 0, 0, disk});
     }
-    return file.WriteAt(offset, data, count, failure);
+    if (!file.WriteAt(offset, data, count, failure)) {
+        ForgetWrites();
+        return false;
+    }
+    NoteWrite(&file, offset, data, count);
+    return true;
+}
+
+bool Journal::FromLastWrite(const File* file, uint64_t offset, size_t count, std::string* old) const {
+    for (const LastWrite& w : lastWrites_)
+        if (w.file == file && w.offset <= offset && offset + count <= w.offset + w.bytes.size()) {
+            old->assign(w.bytes, static_cast<size_t>(offset - w.offset), count);
+            return true;
+        }
+    return false;
+}
+
+void Journal::NoteWrite(const File* file, uint64_t offset, const void* data, size_t count) {
+    // Only small writes (a record, a header's count) are kept; a write
+    // overlapping a kept one replaces it.
+    for (LastWrite& w : lastWrites_)
+        if (w.file == file && offset < w.offset + w.bytes.size() && w.offset < offset + count) w.file = nullptr;
+    if (count > 4096) return;
+    LastWrite* into = &lastWrites_[0];
+    for (LastWrite& w : lastWrites_)
+        if (!w.file ? into->file != nullptr : into->file && w.serial < into->serial) into = &w;
+    into->file = file;
+    into->serial = ++writeSerial_;
+    into->offset = offset;
+    into->bytes.assign(static_cast<const char*>(data), count);
+}
+
+void Journal::ForgetWrites() {
+    for (LastWrite& w : lastWrites_) w.file = nullptr;
 }
 
 bool Journal::Truncate(File& file, uint64_t size, Failure* failure) {
+    ForgetWrites();
     uint64_t current = 0;
     if (!file.Size(&current, failure)) return false;
     DiskJournal* disk = DiskOf(&file);
@@ -468,6 +536,7 @@ bool Journal::DropFile(const std::string& path, Failure* failure) {
 }
 
 bool Journal::RollbackTo(size_t mark, Failure* failure) {
+    ForgetWrites();
     bool ok = true;
     auto note = [&](const Failure& f) {
         if (ok) *failure = f;
@@ -503,12 +572,17 @@ bool Journal::RollbackTo(size_t mark, Failure* failure) {
         }
     }
     stepStart_ = std::min(stepStart_, entries_.size());
-    if (entries_.empty()) spillSize_ = 0;
+    if (entries_.empty()) {
+        spillSize_ = 0;
+        spillAtEnd_ = false;
+    }
     if (!ok) undoFailed_ = true;
     return ok;
 }
 
 void Journal::Commit() {
+    // The locks go with the commit: another process may write from now on.
+    ForgetWrites();
     for (const Entry& e : entries_) {
         if (e.kind != Dropped) continue;
         std::string both;
@@ -528,12 +602,14 @@ void Journal::Commit() {
     }
     super_.clear();
     disks_.clear();
+    onDisk_.clear();
     guarded_.clear();
     transaction_ = false;
     undoFailed_ = false;
     entries_.clear();
     stepStart_ = 0;
     spillSize_ = 0;
+    spillAtEnd_ = false;
 }
 
 } // namespace qe

@@ -38,7 +38,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/qe/qefile.h"
@@ -148,10 +150,36 @@ private:
     bool Unspill(uint64_t position, size_t count, std::string* data, Failure* failure);
     bool SavedSinceMark(const File* file, uint64_t offset, uint64_t length) const;
     bool LengthSavedSinceMark(const File* file) const;
+    // What the disk journals already hold since they began: a second copy of
+    // older bytes, or a later old length, would never be used by a recovery
+    // (records are undone newest first, so the oldest state wins).
+    struct OnDisk {
+        bool length = false;
+        uint64_t oldLength = 0;               // the first old length saved
+        std::map<uint64_t, uint64_t> bytes;   // offset -> end of a saved range
+    };
+    // The bytes this journal wrote last into a file, which are what the file
+    // holds there while the step's lock is held: the next write over them
+    // saves them without reading them back.
+    struct LastWrite {
+        const File* file = nullptr;
+        uint64_t serial = 0;    // the newer of the two stays
+        uint64_t offset = 0;
+        std::string bytes;
+    };
+    bool FromLastWrite(const File* file, uint64_t offset, size_t count, std::string* old) const;
+    void NoteWrite(const File* file, uint64_t offset, const void* data, size_t count);
+    void ForgetWrites();
+    OnDisk& OnDiskOf(const DiskJournal* disk, const std::string& path);
+    static bool Covers(const OnDisk& d, uint64_t offset, uint64_t length);
 
     std::vector<Entry> entries_;
     size_t stepStart_ = 0;   // first entry of the current step
     std::FILE* spill_ = nullptr;
+    bool spillAtEnd_ = false;   // the spill file's position is its end
+    std::map<std::pair<const DiskJournal*, std::string>, OnDisk> onDisk_;
+    LastWrite lastWrites_[2];
+    uint64_t writeSerial_ = 0;
     uint64_t spillSize_ = 0;
     unsigned dropCounter_ = 0;
     std::vector<Guarded> guarded_;

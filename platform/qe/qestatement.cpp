@@ -43,6 +43,7 @@ Statement::Statement(DriverConnection& connection, bool readOnly, unsigned seria
 Statement::~Statement() {
     sqlite3_finalize(stream_);
     sqlite3_finalize(lookup_);
+    sqlite3_finalize(insert_);
     if (!tempTable_.empty()) {
         sqlite3* store = nullptr;
         Failure ignored;
@@ -757,7 +758,13 @@ bool Statement::PostRow(Failure* failure) {
         sql += RowCheck(static_cast<int>(sets.size()) + 2, &checks);
     }
     sqlite3_stmt* stmt = nullptr;
-    if (!Prepare(sql, &stmt, failure)) return false;
+    if (pending_ && insert_ && sql == insertSql_) {
+        stmt = insert_;
+        insert_ = nullptr;
+        sqlite3_clear_bindings(stmt);
+    } else if (!Prepare(sql, &stmt, failure)) {
+        return false;
+    }
     bool ok = true;
     for (size_t i = 0; ok && i < sets.size(); ++i) ok = Bind(stmt, static_cast<int>(i) + 1, *sets[i].second, failure);
     int64_t key = pending_ ? 0 : keys_[static_cast<size_t>(position_ - 1)];
@@ -769,7 +776,15 @@ bool Statement::PostRow(Failure* failure) {
         *failure = Engine(rc);
         ok = false;
     }
-    sqlite3_finalize(stmt);
+    if (pending_) {
+        // Reset, the statement holds nothing of the table between rows.
+        sqlite3_reset(stmt);
+        sqlite3_finalize(insert_);
+        insert_ = stmt;
+        insertSql_ = sql;
+    } else {
+        sqlite3_finalize(stmt);
+    }
     if (!ok) return false;
     if (pending_) {
         keys_.push_back(sqlite3_last_insert_rowid(conn_.engine()));

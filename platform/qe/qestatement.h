@@ -173,6 +173,10 @@ private:
     std::string tempTable_;
     std::string lookupSql_;
     sqlite3_stmt* lookup_ = nullptr;
+    // The last INSERT of a pending row, kept prepared (and reset) for the
+    // next row of the same columns.
+    sqlite3_stmt* insert_ = nullptr;
+    std::string insertSql_;
     long streamIndex_ = -1;       // index of the last key the stream gave
     bool streamBroken_ = false;
     bool updatable_ = false;

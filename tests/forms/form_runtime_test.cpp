@@ -16,7 +16,7 @@
 #include "platform/pm/scrollbar.h"
 #include "shell/function.h"
 #include "tests/forms/memsource.h"
-#include "tests/foundation/inputtest.h"
+#include "tests/forms/forminput.h"
 #include "tests/support/boxrecorder.h"
 #include "tests/support/testsupport.h"
 
@@ -53,16 +53,16 @@ const char* const kEventNames[FORM_EVENT_COUNT] = {
     "AfterUpdate",  "CancelUpdate",  "BeforeDelete", "AfterDelete",  "CancelDelete", "BeforeCurrent",
     "AfterCurrent", "BeforeOpen",    "AfterOpen",    "BeforeClose",  "AfterClose"};
 
-class FormRuntimeTest : public kvtest::InputTest {
+class FormRuntimeTest : public FormInputTest {
 public:
     void SetUp() override {
-        kvtest::InputTest::SetUp();
+        FormInputTest::SetUp();
         RegisterNote();
         Reset();
     }
     void TearDown() override {
         Reset();
-        kvtest::InputTest::TearDown();
+        FormInputTest::TearDown();
     }
     // Closes the form and gives the table its three rows again.
     void Reset() {
@@ -115,20 +115,6 @@ public:
     void Open() {
         ASSERT_EQ(0, form->Display()) << GetErrorText();
         Pump();
-    }
-    std::string Shown(KVFORMCTL* c) {
-        KVSTRING text;
-        c->FormWindow()->GetText(text);
-        return text.Str();
-    }
-    // Types into a control through the keyboard: the focus first, then the
-    // text replacing what was there.
-    void TypeInto(KVFORMCTL* c, const std::string& text) {
-        c->FormWindow()->SetFocus();
-        Pump();
-        Key(VK_END);
-        for (int i = 0; i < 40; ++i) Key(VK_BACKSPACE);
-        if (!text.empty()) Type(text);
     }
     void Command(USHORT command) {
         pm::SendMsg(form->hwnd, WM_COMMAND, pm::MPFromShorts(command, 0), 0);

@@ -8,12 +8,18 @@
 #include <vector>
 
 #include "data/table.h"
+#include "data/db.h"
+#include "data/query.h"
+#include "data/querykind.h"
+#include "forms/datasheet.h"
 #include "forms/form.h"
+#include "forms/query_source.h"
 #include "forms/section.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmwin.h"
 #include "shell/database.h"
 #include "shell/macro.h"
+#include "shell/sample.h"
 #include "tests/shell/appfixture.h"
 #include "tests/shell/database_fixture.h"
 #include "tests/support/testsupport.h"
@@ -126,6 +132,42 @@ TEST_F(ObjectOpsTest, EachKindOpensDesignsAndClosesFromTheDatabaseWindow) {
             EXPECT_EQ(0u, LastBox().rfind(c.box, 0)) << LastBox();
         }
     }
+}
+
+TEST_F(ObjectOpsTest, SelectQueriesOpenAsDatasheetsFromTheWindowAndTheDesigner) {
+    // Claim: Open on the Queries page shows a stored select query's rows in
+    // a datasheet, and the query designer's viewer shows a query that was
+    // never saved, through its SQL, under its own name.
+    tbytest::DataSourceHome home;
+    KVDBMGR manager;
+    ASSERT_EQ(0, manager.Init()) << GetErrorText();
+    RegisterQueryKind();
+    SetRecordSourceOpener(OpenQueryRecordSource);
+    CloseApplication();
+    KVSTRING sample;
+    ASSERT_EQ(0, CreateSampleApplication(dir.file("sample").c_str(), sample)) << GetErrorText();
+    ASSERT_EQ(0, OpenApplication(sample.Str())) << GetErrorText();
+    db = app->currentDatabase;
+    Pump();
+    auto closeAll = [&] {
+        for (HWND w = pm::QueryWindow(app->hwnd, QW_TOP); w;) {
+            HWND next = pm::QueryWindow(w, QW_NEXT);
+            if (w != db->dbWindow.frame->hwnd) pm::SendMsg(w, WM_CLOSE);
+            w = next;
+        }
+        Pump();
+    };
+    Press(OBJECT_QUERY, DBPAGE_OPEN);
+    EXPECT_EQ(std::vector<std::string>{"Query: Customer list"}, Windows()) << LastBox();
+    closeAll();
+
+    KVQUERY* q = nullptr;
+    ASSERT_EQ(0, QueryFromRecordSource(db, "SELECT Name FROM Customers WHERE City = 'Boston'", &q)) << GetErrorText();
+    ASSERT_EQ(0, ShowDesignedQueryDatasheet(q)) << GetErrorText();
+    EXPECT_EQ(std::vector<std::string>{"Query: Query1"}, Windows()) << LastBox();
+    closeAll();
+    SetRecordSourceOpener(nullptr);
+    SetObjectKind(OBJECT_QUERY, nullptr);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/os/syscalls.h"
+
 namespace dftest {
 
 inline std::string U32(uint32_t v) {
@@ -108,6 +110,14 @@ inline StoredFile Parse(const std::string& bytes) {
 }
 
 // Two pipes between the test and one child process, for one-byte messages.
+// Tests of several processes check that nothing is lost, not how long a
+// lock is waited for: on a loaded machine a process can wait past the
+// second a lock allows.  A patient clock runs ten times slower than the
+// real one, so the same waits give the others ten seconds; each process
+// that waits sets it for itself (it is the process's own table).
+inline long long PatientMs() { return os::DefaultCalls().monotonicMs() / 10; }
+inline void UsePatientClock() { os::Calls().monotonicMs = PatientMs; }
+
 class Channel {
 public:
     Channel() {

@@ -153,8 +153,10 @@ TEST_F(DataFileShareTest, TwoProcessesInsertAndDeleteAtOnce) {
     // only inserts.  Each writes down what it left in the file.
     auto worker = [&](const std::string& tag, bool deletes, const std::string& report) {
         return dftest::Spawn([&, tag, deletes, report] {
+            dftest::UsePatientClock();
             KVDATAFILE f;
             if (f.Open(path.c_str(), 0, 0)) return 1;
+            go.TellParent('R');
             go.FromParent();
             std::map<unsigned long, std::string> mine;
             std::vector<unsigned long> order;
@@ -178,6 +180,9 @@ TEST_F(DataFileShareTest, TwoProcessesInsertAndDeleteAtOnce) {
     const std::string reportA = dir.file("a.txt"), reportB = dir.file("b.txt");
     pid_t a = worker("A", true, reportA);
     pid_t b = worker("B", false, reportB);
+    // Both have the file open before either starts.
+    ASSERT_EQ('R', go.FromChild());
+    ASSERT_EQ('R', go.FromChild());
     go.TellChild('G');
     go.TellChild('G');
     ASSERT_EQ(0, dftest::Wait(a));

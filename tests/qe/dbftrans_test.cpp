@@ -109,6 +109,9 @@ TEST(DbfTransactionTest, FailedStatementLeavesFilesAsTheyWere) {
         if (transaction) {
             ASSERT_EQ(QE_OK, BeginTrans(f.conn()));
             ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "UPDATE ORDERS SET QTY = 9 WHERE NAME = 'a'"));
+            // An earlier insert of the transaction: the failing one then
+            // overwrites the header count and end mark that this one wrote.
+            ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "INSERT INTO ORDERS (NAME,QTY) VALUES ('y', 25)"));
         }
         auto start = qetest::Snapshot(f.dir(), !transaction);
         int k = 1;

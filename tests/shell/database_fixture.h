@@ -30,6 +30,21 @@
 
 namespace dbtest {
 
+// Answers the name dialog with Yes (101, the Save As form) under name, or
+// Cancel for a null name; each dialog's title goes to *titles when given.
+inline void AnswerSaveAsName(const char* name, std::vector<std::string>* titles = nullptr) {
+    pm::SetDialogResponder([name, titles](HWND dlg, ULONG id) {
+        if (id != DLG_OBJECTNAME_YESNO) return;
+        if (titles) titles->push_back(pm::WindowText(dlg));
+        if (!name) {
+            pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(DID_CANCEL, 0), 0);
+            return;
+        }
+        pm::SetDlgItemText(dlg, DID_OBJECTNAME_ENTRY, name);
+        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(MBID_YES, 0), 0);
+    });
+}
+
 // A record text: each field followed by the byte 0xFF.
 inline std::string Fields(std::initializer_list<std::string> fields) {
     std::string out;

@@ -207,6 +207,7 @@ TEST_F(ShareTest, LookupsAndOtherSavesWaitForASave) {
     constexpr int kSaves = 150;
     dftest::Channel ch;
     pid_t child = dftest::Spawn([&] {
+        dftest::UsePatientClock();
         KVDATABASE* other = nullptr;
         if (KVDATABASE::Open(&other, path.c_str())) return 1;
         const long pos = PosOf(other, OBJECT_MACRO, "Startup");
@@ -224,6 +225,7 @@ TEST_F(ShareTest, LookupsAndOtherSavesWaitForASave) {
         return failed ? 2 : 0;
     });
     ASSERT_EQ('R', ch.FromChild());
+    dftest::UsePatientClock();
     int failures = 0;
     std::string first;
     for (int i = 0; i < 2 * kSaves; ++i) {
@@ -242,6 +244,7 @@ TEST_F(ShareTest, LookupsAndOtherSavesWaitForASave) {
         ClearError();
     }
     ch.FromChild();
+    os::RestoreCalls();
     EXPECT_EQ(0, dftest::Wait(child)) << "the other process's saves all succeeded";
     EXPECT_EQ(0, failures) << "lookups and saves failed while the other process saved, first: " << first;
 }

@@ -58,18 +58,7 @@ protected:
         Pump();
     }
     // Answers the name dialog with name and Yes (null: Cancel).
-    void AnswerName(const char* name) {
-        pm::SetDialogResponder([this, name](HWND dlg, ULONG id) {
-            if (id != DLG_OBJECTNAME_YESNO) return;
-            asked.push_back(pm::WindowText(dlg));
-            if (!name) {
-                pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(DID_CANCEL, 0), 0);
-                return;
-            }
-            pm::SetDlgItemText(dlg, DID_OBJECTNAME_ENTRY, name);
-            pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(MBID_YES, 0), 0);
-        });
-    }
+    void AnswerName(const char* name) { dbtest::AnswerSaveAsName(name, &asked); }
     std::string Stored(const char* name) {
         KVSTRING rec;
         if (db->FindObject(OBJECT_MACRO, name, rec)) {

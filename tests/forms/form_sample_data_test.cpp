@@ -1,0 +1,255 @@
+// The sample application's forms over its dBASE tables, read and written
+// through queries as the program does it: the Customers form with its
+// orders in the linked subform, typing, commit, validation and Undo with the
+// values read back through a fresh query, two processes editing one
+// record, and the form's Tour button running the sample's macro.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/db.h"
+#include "data/eval.h"
+#include "data/query.h"
+#include "foundation/errors.h"
+#include "forms/form.h"
+#include "forms/query_source.h"
+#include "shell/database.h"
+#include "shell/function.h"
+#include "shell/macro.h"
+#include "shell/sample.h"
+#include "tests/forms/forminput.h"
+#include "tests/support/boxrecorder.h"
+#include "tests/support/testsupport.h"
+
+using namespace formtest;
+
+namespace {
+
+constexpr USHORT SAVE_RECORD = 244, UNDO = 185;
+
+long EvaluateRow(const char* text, KVSTRING& result, long& type, void* context, MacroResolver resolver) {
+    return Evaluate(text, result, type, context, resolver, 0);
+}
+
+class SampleFormTest : public FormInputTest {
+protected:
+    void SetUp() override {
+        FormInputTest::SetUp();
+        ASSERT_EQ(0, mgr.Init()) << GetErrorText();
+        ASSERT_EQ(0, RegisterBuiltinFunctions()) << GetErrorText();
+        previousEvaluator = SetMacroEvaluator(EvaluateRow);
+        SetSampleObjectMaker(AddSampleForms);
+        KVSTRING path;
+        const long made = CreateSampleApplication(dir.file("sample").c_str(), path);
+        SetSampleObjectMaker(nullptr);
+        ASSERT_EQ(0, made) << GetErrorText();
+        ASSERT_EQ(0, KVDATABASE::Open(&db, path.Str())) << GetErrorText();
+        SetRowSourceHost(&rows);
+        SetRecordSourceOpener(OpenQueryRecordSource);
+    }
+    void TearDown() override {
+        if (form && form->hwnd) {
+            form->modified = 0;
+            pm::SendMsg(form->hwnd, WM_CLOSE, 0, 0);
+        }
+        SetRecordSourceOpener(nullptr);
+        SetRowSourceHost(nullptr);
+        SetMacroEvaluator(previousEvaluator);
+        db->file.Close();
+        delete db;
+        FormInputTest::TearDown();
+    }
+    // The sample's Customers form, shown with its subform.
+    void OpenCustomers() {
+        ASSERT_EQ(0, LoadFormObject(db, OBJECT_FORM, "Customers", &form)) << GetErrorText();
+        ASSERT_EQ(0, form->Display()) << GetErrorText();
+        Pump();
+        ASSERT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    }
+    KVFORMCTL* Control(const char* name) {
+        KVFORMCTL* c = nullptr;
+        EXPECT_EQ(0, form->FindControl(&c, name)) << name;
+        return c;
+    }
+    // The order numbers the subform's rows show, top down.
+    std::vector<std::string> SubformOrders() {
+        std::vector<std::string> out;
+        KVFORM* sub = Control("Orders")->subform;
+        if (!sub) return out;
+        for (KVFORMSECTION* row : sub->DetailRows()) {
+            if (!row->hwnd || !pm::IsWindowVisible(row->hwnd)) continue;
+            KVFORMCTL* id = nullptr;
+            for (KVGLISTITEM* i = row->controls.First(); i; i = i->next)
+                if (KVLIST<KVFORMCTL>::DataOf(i)->name == KVSTRING("OrderID")) id = KVLIST<KVFORMCTL>::DataOf(i);
+            if (id && !Shown(id).empty()) out.push_back(Shown(id));
+        }
+        return out;
+    }
+    void Command(USHORT command) {
+        pm::SendMsg(form->hwnd, WM_COMMAND, pm::MPFromShorts(command, 0), 0);
+        Pump();
+    }
+    // One value read through a fresh query of the application file.
+    std::string ReadBack(const std::string& select, const char* column) {
+        KVRECORDSOURCE* made = nullptr;
+        EXPECT_EQ(0, OpenQueryRecordSource(db, select.c_str(), &made)) << GetErrorText();
+        std::unique_ptr<KVRECORDSOURCE> s(made);
+        if (!s || s->Open() != 0) return "<no query: " + std::string(GetErrorText()) + ">";
+        long number = 0, type = 0, readOnly = 0;
+        KVSTRING out;
+        if (s->FindColumn(column, &number, &type, &readOnly) != 0 || s->GetColumnValue(number, out) != 0)
+            return "<no value: " + std::string(GetErrorText()) + ">";
+        return out.Str();
+    }
+
+    tbytest::DataSourceHome home;
+    tbytest::TempDir dir;
+    tbytest::BoxRecorder boxes;
+    KVDBMGR mgr;
+    KVQUERYROWHOST rows;
+    KVDATABASE* db = nullptr;
+    KVFORM* form = nullptr;
+    MacroEvaluator previousEvaluator = nullptr;
+};
+
+} // namespace
+
+// Moving through the customers, the subform shows each one's orders: linked
+// by the customer number, read from the Orders table.
+TEST_F(SampleFormTest, TheOrdersSubformFollowsTheCustomer) {
+    OpenCustomers();
+    EXPECT_EQ("Alder Books", Shown(Control("Name")));
+    EXPECT_EQ((std::vector<std::string>{"1001", "1002"}), SubformOrders());
+    const std::vector<std::vector<std::string>> expected = {{"1003"}, {"1004", "1008"}, {"1005"}};
+    for (const auto& orders : expected) {
+        Command(163);   // next record
+        EXPECT_EQ(orders, SubformOrders()) << "customer " << Shown(Control("CustomerID"));
+    }
+    Command(164);   // first record
+    EXPECT_EQ((std::vector<std::string>{"1001", "1002"}), SubformOrders());
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+}
+
+// Typed values reach the dBASE table when the record is saved; a value too
+// long for its column is refused with its message and nothing is written;
+// Undo gives back what the record held.
+TEST_F(SampleFormTest, TypedValuesAreWrittenToTheTable) {
+    OpenCustomers();
+    TypeInto(Control("Name"), "Alder and Ash Books");
+    KVCOMBOBOX* city = static_cast<KVCOMBOBOX*>(Control("City")->FormWindow());
+    city->entry.SetFocus();
+    Pump();
+    Key(VK_END);
+    for (int i = 0; i < 10; ++i) Key(VK_BACKSPACE);
+    Type("Salem");
+    TypeInto(Control("Phone"), "978-555-0100");
+    Command(SAVE_RECORD);
+    ASSERT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    EXPECT_EQ("Alder and Ash Books", ReadBack("select Name from Customers where CustomerID = 1", "Name"));
+    EXPECT_EQ("Salem", ReadBack("select City from Customers where CustomerID = 1", "City"));
+    EXPECT_EQ("978-555-0100", ReadBack("select Phone from Customers where CustomerID = 1", "Phone"));
+
+    // A name that fails its rule is refused with the rule's text, and the
+    // table keeps the one it has.
+    Control("Name")->validationRule.Str("<> \"Ash Books\"");
+    Control("Name")->validationText.Str("No more ash, please.");
+    TypeInto(Control("Name"), "Ash Books");
+    Command(SAVE_RECORD);
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ("No more ash, please.", boxes.boxes.front().text);
+    boxes.boxes.clear();
+    EXPECT_EQ("Alder and Ash Books", ReadBack("select Name from Customers where CustomerID = 1", "Name"));
+    // Undo the control, then the record: the stored values come back.
+    Command(UNDO);
+    EXPECT_EQ("Alder and Ash Books", Shown(Control("Name")));
+    TypeInto(Control("Phone"), "000");
+    Command(UNDO);
+    Command(UNDO);
+    EXPECT_EQ("978-555-0100", Shown(Control("Phone")));
+    EXPECT_EQ(0, form->modified);
+    EXPECT_EQ(0, form->locked);
+    Command(163);
+    EXPECT_EQ("978-555-0100", ReadBack("select Phone from Customers where CustomerID = 1", "Phone"));
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+}
+
+// Two processes show the same customer; the other one saves a change, and
+// this one's first keystroke reports the cursor's message and starts no
+// edit, so the other's change stands.
+TEST_F(SampleFormTest, AnotherProcesssChangeIsReportedWithTheCursorsMessage) {
+    OpenCustomers();
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        form = nullptr;
+        KVFORM* theirs = nullptr;
+        if (LoadFormObject(db, OBJECT_FORM, "Customers", &theirs) != 0 || theirs->Display() != 0) _exit(2);
+        Pump();
+        form = theirs;
+        TypeInto(Control("Phone"), "617-555-9999");
+        Command(SAVE_RECORD);
+        const bool landed = ReadBack("select Phone from Customers where CustomerID = 1", "Phone") == "617-555-9999";
+        _exit(landed && boxes.boxes.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(0, WEXITSTATUS(status)) << "the other process's save did not land";
+
+    EXPECT_EQ("617-555-0101", Shown(Control("Phone")));
+    Control("Phone")->FormWindow()->SetFocus();
+    Pump();
+    Key(VK_END);
+    Type("7");
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_NE(std::string::npos, boxes.boxes.front().text.find(QUERY_RECORD_CHANGED)) << boxes.boxes.front().text;
+    boxes.boxes.clear();
+    EXPECT_EQ(0, form->locked);
+    Command(SAVE_RECORD);
+    EXPECT_EQ("617-555-9999", ReadBack("select Phone from Customers where CustomerID = 1", "Phone")) << "the other's change stands";
+}
+
+// The Tour button in the form's header runs the sample's macro Tour.
+TEST_F(SampleFormTest, TheTourButtonRunsTheMacro) {
+    OpenCustomers();
+    boxes.answer = MBID_NO;
+    KVFORMCTL* tour = Control("Tour");
+    pm::SendMsg(tour->section->hwnd, WM_COMMAND, pm::MPFromShorts(static_cast<USHORT>(tour->FormWindow()->id), 0), 0);
+    Pump();
+    ASSERT_FALSE(boxes.boxes.empty());
+    EXPECT_EQ("Welcome to the sample application.", boxes.boxes.front().text);
+    EXPECT_EQ("Tour", boxes.boxes.front().caption);
+}
+
+// F6 and Shift+F6 move between the sections that have tab stops (the
+// footer has none); Ctrl+Tab in the orders subform leaves it for the
+// customer form.
+TEST_F(SampleFormTest, SectionKeysAndCtrlTabMoveBetweenSectionsAndForms) {
+    OpenCustomers();
+    KVFORMSECTION* detail = Control("Name")->section;
+    ASSERT_EQ(detail, form->activeSection);
+    Command(158);   // F6
+    EXPECT_EQ(Control("Tour"), form->activeSection->currentControl);
+    Command(160);   // Shift+F6: back round to the Detail section's last tab stop
+    EXPECT_EQ(detail, form->activeSection);
+    Command(158);
+    Command(158);   // from the header on to the Detail section's first
+    EXPECT_EQ(Control("CustomerID"), form->activeSection->currentControl);
+
+    KVFORM* sub = Control("Orders")->subform;
+    ASSERT_NE(nullptr, sub);
+    ASSERT_NE(nullptr, sub->activeSection);
+    pm::SendMsg(sub->hwnd, WM_COMMAND, pm::MPFromShorts(288, 0), 0);   // Ctrl+Tab
+    Pump();
+    // The orders are the Detail section's last control: the walk goes on to
+    // the next customer's first control, as Tab from the last control does.
+    EXPECT_EQ(Control("CustomerID"), form->activeSection->currentControl);
+    EXPECT_EQ(2, form->currentRecord);
+    EXPECT_EQ((std::vector<std::string>{"1003"}), SubformOrders());
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+}
+
