@@ -373,6 +373,9 @@ public:
     // Back from the spreadsheet view to the form's default view (continuous
     // when that is the spreadsheet), the record saved first.
     long SwitchToFormView();
+    // Closes the form's windows and opens it again in newView; failing that,
+    // in the view it had, after showing failure.
+    long ReopenInView(long newView, const char* failure);
     // Close's first half: the records saved (the subforms' first) and
     // Before close; non-zero keeps the form open.  With askSave the changed
     // design is offered for saving between the two.

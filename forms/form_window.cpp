@@ -673,42 +673,41 @@ long KVFORM::SwitchToDesign() {
     return 0;
 }
 
+long KVFORM::ReopenInView(long newView, const char* failure) {
+    const long keptChanged = changed;
+    CloseWindows();
+    DeleteSubforms();
+    const long oldView = view;
+    view = newView;
+    if (Display() != 0) {
+        // The form comes back in the view it had.
+        ShowError("%s", failure);
+        view = oldView;
+        if (Display() != 0) ShowError("Error displaying form.");
+    }
+    // The switch is no change of the design.
+    changed = keptChanged;
+    return 0;
+}
+
 long KVFORM::SwitchToSpreadsheet() {
     if (parentForm) return parentForm->PostMsg(WM_COMMAND, pm::MPFromShorts(CMD_SPREADSHEET, 0));
     if (view == FORM_VIEW_SPREADSHEET) return 0;
     const long keptChanged = changed;
     if (long rc = PrepareClose(false)) return rc;
-    CloseWindows();
-    DeleteSubforms();
-    const long formView = view;
-    view = FORM_VIEW_SPREADSHEET;
-    if (Display() != 0) {
-        // The form comes back in the view it had.
-        ShowError("Error switching to spreadsheet view.");
-        view = formView;
-        if (Display() != 0) ShowError("Error displaying form.");
-    }
     changed = keptChanged;
-    return 0;
+    return ReopenInView(FORM_VIEW_SPREADSHEET, "Error switching to spreadsheet view.");
 }
 
 long KVFORM::SwitchToFormView() {
     if (parentForm || view != FORM_VIEW_SPREADSHEET) return 0;
     // A datasheet's form has no form view of its own.
     if (owner && owner != this) return 0;
-    const long keptChanged = changed;
     MRESULT saved = 0;
     SendMsg(WM_COMMAND, pm::MPFromShorts(CMD_SAVERECORD, 0), 0, &saved);
     if (saved) return static_cast<long>(saved);
-    CloseWindows();
-    view = defaultView.Int() == FORM_VIEW_SPREADSHEET ? FORM_VIEW_CONTINUOUS : defaultView.Int();
-    if (Display() != 0) {
-        ShowError("Error switching to form view.");
-        view = FORM_VIEW_SPREADSHEET;
-        if (Display() != 0) ShowError("Error displaying form.");
-    }
-    changed = keptChanged;
-    return 0;
+    return ReopenInView(defaultView.Int() == FORM_VIEW_SPREADSHEET ? FORM_VIEW_CONTINUOUS : defaultView.Int(),
+                        "Error switching to form view.");
 }
 
 // ---------------------------------------------------------------------------
