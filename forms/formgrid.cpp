@@ -38,6 +38,9 @@ const char kGridFont[] = "8.Helv";
 
 // Commands of the view.
 enum : unsigned short {
+    GRID_CUT = 132,
+    GRID_PASTE = 133,
+    GRID_COPY = 186,
     GRID_DELETE = 134,
     GRID_NEWRECORD = 156,
     GRID_NEXTCOLUMN = 159,
@@ -1042,6 +1045,21 @@ bool KVFORMGRID::Command(unsigned short command) {
         if (form->selStart && form->selEnd) Report(DeleteRecords(), "Error deleting row.");
         else if (KVFORMCTL* cur = CurrentControl())
             if (cur->GridWindow()->hwnd) cur->GridWindow()->SendMsg(WM_CHAR, pm::CharMsgMP1(KC_VIRTUALKEY, 1, 0), pm::CharMsgMP2(0, VK_DELETE));
+        break;
+    case GRID_CUT:
+        if (!(form->selStart && form->selEnd)) {
+            SendMsg(WM_COMMAND, pm::MPFromShorts(GRID_COPY, 0), 0);
+            SendMsg(WM_COMMAND, pm::MPFromShorts(GRID_DELETE, 0), 0);
+        }
+        break;
+    case GRID_COPY:
+    case GRID_PASTE:
+        // The cell editors take the clipboard themselves; a change pasted
+        // starts the edit as typing does.
+        if (!(form->selStart && form->selEnd))
+            if (KVFORMCTL* cur = CurrentControl())
+                if (cur->GridWindow()->hwnd && HasEntryEditor(cur->Type()))
+                    cur->GridWindow()->SendMsg(command == GRID_COPY ? EM_COPY : EM_PASTE, 0, 0);
         break;
     case GRID_DELETERECORD: Report(DeleteRecords(), "Error deleting row."); break;
     case GRID_FIND:

@@ -20,10 +20,12 @@
 // header row is dragged to size the column; dragging in the selector column
 // selects records, scrolling the view when the pointer leaves it.
 //
+// Cut, Copy and Paste go through the current cell's entry-field editor.
+//
 // Not built yet: the list and combo box editors with their lists (list and
 // combo box columns are edited as text), editors for the check kinds and
-// bitmaps (those columns are shown, not edited), and the clipboard
-// commands.
+// bitmaps (those columns are shown, not edited), and the clipboard for
+// those kinds.
 #pragma once
 
 #include <vector>

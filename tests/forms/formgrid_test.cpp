@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/errors.h"
+#include "foundation/utility.h"
 #include "forms/form.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/scrollbar.h"
@@ -288,6 +289,29 @@ TEST_F(FormGridTest, GotoControlAndTheSwitchToFormView) {
     ASSERT_NE(0u, form->grid.hwnd);
     EXPECT_EQ(1, form->currentRecord);
     EXPECT_STREQ("Aspen Books", name->gridValue->Str());
+}
+
+// Copy, Cut and Paste through the current cell's editor; a pasted value is
+// an edit like a typed one and is written back with the record.
+TEST_F(FormGridTest, TheClipboardCommandsGoThroughTheCellEditor) {
+    Open();
+    Command(159);   // Name, its whole text selected
+    Command(186);
+    KVSTRING clip;
+    ASSERT_EQ(0, PasteFromClipboard(clip, nullptr)) << GetErrorText();
+    EXPECT_STREQ("Alder Books", clip.Str());
+    Command(163);   // Birchwood Crafts, selected
+    Command(133);
+    EXPECT_EQ(1, form->grid.cellModified) << "a paste starts the edit";
+    Command(163);
+    EXPECT_EQ("Alder Books", Table().rows[1][1]);
+    // Cut empties a cell whose value may be empty.
+    Command(159);   // City of record 3
+    Command(132);
+    ASSERT_EQ(0, PasteFromClipboard(clip, nullptr));
+    EXPECT_STREQ("Boston", clip.Str());
+    Command(162);
+    EXPECT_EQ("", Table().rows[2][2]);
 }
 
 } // namespace
