@@ -34,6 +34,9 @@ struct KVQUERYCACHE {
     std::string indexName, dataName;
     KVFILE index, data;
     unsigned long entries = 0;   // entries in the index, those still buffered included
+    // Entries marked deleted: while there are none, record n is cache row n
+    // and no walk over the index is needed.
+    unsigned long deletedEntries = 0;
     long fetchedRow = 0;         // the statement's current row
     unsigned long dataSize = 0;  // bytes of data records, those still buffered included
     // Appends not yet written: reading a row writes them first, so that a
@@ -159,7 +162,18 @@ struct KVQUERYCACHE {
         if (r == entries + 1) {
             pendingIndex.append(reinterpret_cast<const char*>(b), 6);
             ++entries;
+            if (deleted) ++deletedEntries;
             return pendingIndex.size() >= kBlock ? Flush() : 0;
+        }
+        {
+            uint32_t oldOffset = 0;
+            uint16_t oldDeleted = 0;
+            bool present = false;
+            if (long rc = ReadEntry(r, oldOffset, oldDeleted, present)) return rc;
+            if (present && (oldDeleted != 0) != (deleted != 0)) {
+                if (deleted) ++deletedEntries;
+                else --deletedEntries;
+            }
         }
         if (r > writtenEntries) {
             std::memcpy(&pendingIndex[(r - 1 - writtenEntries) * 6], b, 6);
@@ -307,6 +321,7 @@ long KVQUERY::CacheMoveTo(long record) {
     if (record < 1) return KV_SETERROR(ERR_END_OF_FILE);
     long rows = 0;
     if (long rc = CacheRows(rows)) return rc;
+    if (cache_->deletedEntries == 0) return record <= rows ? CacheReadRow(record) : KV_SETERROR(ERR_END_OF_FILE);
     long live = 0;
     for (long r = 1; r <= rows; ++r) {
         if (cache_->Deleted(static_cast<unsigned long>(r))) continue;
@@ -332,14 +347,16 @@ long KVQUERY::CacheCount(long& out) {
     long rows = 0;
     if (long rc = CacheRows(rows)) return rc;
     long gone = 0;
-    for (unsigned long r = 1; r <= cache_->entries; ++r) gone += cache_->Deleted(r);
+    if (cache_->deletedEntries)
+        for (unsigned long r = 1; r <= cache_->entries; ++r) gone += cache_->Deleted(r);
     out = rows - gone;
     return 0;
 }
 
 long KVQUERY::CachePosition(long& out) {
     long gone = 0;
-    for (long r = 1; r <= cacheRow; ++r) gone += cache_->Deleted(static_cast<unsigned long>(r));
+    if (cache_->deletedEntries)
+        for (long r = 1; r <= cacheRow; ++r) gone += cache_->Deleted(static_cast<unsigned long>(r));
     out = cacheRow - gone;
     return 0;
 }
