@@ -260,6 +260,157 @@ TEST_F(DesignToolsTest, ARefusedValueIsReportedOnceAndNothingChanges) {
     EXPECT_STREQ("99", typed.Str()) << "what was typed stays";
 }
 
+// The grouping and sorting window of a designer over Customers.
+class SortingTest : public DesignToolsTest {
+protected:
+    KVSORTWIN& Sorting(KVFORMDESIGNER* d) {
+        d->form->sortingShown.Int(1);
+        d->ShowToolWindows();
+        Pump();
+        return DesignToolsOf(d)->sorting;
+    }
+    // Types a field into a row's Field cell and commits it.
+    static long TypeField(KVSORTWIN& w, long row, const char* text) {
+        w.grid.SetCurrentCell(row, 0);
+        w.grid.columns.At(0)->editor->SetText(text);
+        w.grid.editorChanged = 1;
+        return w.grid.CommitEdit();
+    }
+    // Clicks the check box of a row's cell (it commits at once).
+    void ClickCheck(KVSORTWIN& w, long row, long column) {
+        w.grid.SetCurrentCell(row, column);
+        Pump();
+        Click(w.grid.columns.At(column)->editor->hwnd, 4, 4);
+        Pump();
+    }
+    // The sections as kind:group field.
+    static std::vector<std::string> Sections(KVFORM* f) {
+        std::vector<std::string> out;
+        for (KVGLISTITEM* i = f->sections.First(); i; i = i->next) {
+            KVFORMSECTION* s = KVLIST<KVFORMSECTION>::DataOf(i);
+            out.push_back(std::to_string(s->kind.Int()) + ":" + s->groupField.Str());
+        }
+        return out;
+    }
+    static KVFORMSECTION* Nth(KVFORM* f, long index) { return f->sections.At(index); }
+};
+
+TEST_F(SortingTest, FieldsTypedIntoRowsMakeNestedGroupsAndChecksShowTheirSections) {
+    KVFORMDESIGNER* d = Design("Customers");
+    KVSORTWIN& w = Sorting(d);
+    ASSERT_TRUE(w.hwnd);
+    EXPECT_STREQ("KVSORTROW", w.grid.rowTypeName.Str());
+    EXPECT_EQ(0, TypeField(w, 0, "City")) << GetErrorText();
+    EXPECT_EQ(0, TypeField(w, 1, "Name")) << GetErrorText();
+    EXPECT_EQ((std::vector<std::string>{"3:City", "3:Name", "4:", "5:Name", "5:City"}), Sections(d->form));
+    EXPECT_EQ(0, Nth(d->form, 0)->height.Int()) << "an unchecked header is made 0 high";
+    EXPECT_EQ(5u, d->surfaces.size());
+
+    // A new first row is the outermost group.
+    w.grid.SetCurrentCell(0, 0);
+    ASSERT_EQ(0, w.grid.InsertRow());
+    EXPECT_EQ(0, TypeField(w, 0, "CustomerID")) << GetErrorText();
+    EXPECT_EQ((std::vector<std::string>{"3:CustomerID", "3:City", "3:Name", "4:", "5:Name", "5:City", "5:CustomerID"}),
+              Sections(d->form));
+
+    KVFORMSECTION* city = Nth(d->form, 1);
+    ClickCheck(w, 1, 1);
+    EXPECT_EQ(50, city->height.Int());
+    EXPECT_EQ(1, city->shown.Int());
+    EXPECT_TRUE(d->IsVisible(city));
+    ClickCheck(w, 1, 3);
+    EXPECT_EQ(1, city->descending.Int());
+    EXPECT_EQ(1, Nth(d->form, 5)->descending.Int()) << "the footer sorts alike";
+
+    // A value not among the source's columns is refused, the sections kept.
+    d->form->SetChanged(0);
+    boxes.boxes.clear();
+    EXPECT_NE(0, TypeField(w, 3, "Nowhere"));
+    EXPECT_EQ(7, d->form->sections.Count());
+    w.grid.LoadEditor();
+
+    // The Field emptied removes the group.
+    EXPECT_EQ(0, TypeField(w, 2, "")) << GetErrorText();
+    EXPECT_EQ((std::vector<std::string>{"3:CustomerID", "3:City", "4:", "5:City", "5:CustomerID"}), Sections(d->form));
+    EXPECT_EQ(5u, d->surfaces.size());
+
+    // Saved and read again, the groups stay.
+    pm::SetDialogResponder([](HWND dlg, ULONG id) {
+        if (id != DLG_OBJECTNAME_YESNO) return;
+        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(MBID_YES, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
+    });
+    d->Command(182);
+    ASSERT_EQ(0, d->form->GetChanged()) << GetErrorText();
+    KVSTRING record;
+    ASSERT_EQ(0, db->FindObject(OBJECT_FORM, "Customers", record)) << GetErrorText();
+    KVFORM* read = nullptr;
+    ASSERT_EQ(0, KVFORM::Load(&read, 0, record, db)) << GetErrorText();
+    EXPECT_EQ(Sections(d->form), Sections(read));
+    delete read;
+}
+
+TEST_F(SortingTest, SectionsHoldingControlsGoOnlyWhenTheUserAgrees) {
+    KVFORMDESIGNER* d = Design("Customers");
+    KVSORTWIN& w = Sorting(d);
+    ASSERT_EQ(0, TypeField(w, 0, "City"));
+    ClickCheck(w, 0, 2);
+    KVFORMSECTION* footer = Nth(d->form, 2);
+    ASSERT_EQ(SECTION_GROUPFOOTER, footer->kind.Int());
+    EXPECT_EQ(50, footer->height.Int());
+    KVFORMCTL* c = nullptr;
+    ASSERT_EQ(0, footer->AddControl(&c, CTL_ENTRY, "Total", 10, 10, 100, 20));
+
+    boxes.boxes.clear();
+    boxes.answer = MBID_NO;
+    ClickCheck(w, 0, 2);
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ(1, footer->controls.Count());
+    KVSTRING cell;
+    w.grid.GetCell(0, 2, cell);
+    EXPECT_STREQ("1", cell.Str()) << "No puts the check mark back";
+    EXPECT_EQ(1, footer->shown.Int());
+
+    // Deleting the row asks the same; No keeps the row and both sections.
+    w.grid.SelectRowRange(0, 0);
+    boxes.boxes.clear();
+    w.grid.DeleteSelectedRows();
+    EXPECT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ(3, d->form->sections.Count());
+    w.grid.GetCell(0, 0, cell);
+    EXPECT_STREQ("City", cell.Str());
+
+    boxes.answer = MBID_YES;
+    w.grid.ClearRowSelection();
+    ClickCheck(w, 0, 2);
+    EXPECT_EQ(0, footer->controls.Count());
+    EXPECT_EQ(0, footer->height.Int());
+    w.grid.SelectRowRange(0, 0);
+    w.grid.DeleteSelectedRows();
+    EXPECT_EQ((std::vector<std::string>{"4:"}), Sections(d->form));
+    EXPECT_EQ(1u, d->surfaces.size());
+}
+
+TEST_F(SortingTest, MovingTheLastRowToTheTopMakesItTheOutermostGroup) {
+    KVFORMDESIGNER* d = Design("Customers");
+    KVSORTWIN& w = Sorting(d);
+    long row = 0;
+    for (const char* f : {"CustomerID", "City", "Name"}) ASSERT_EQ(0, TypeField(w, row++, f));
+    ASSERT_EQ((std::vector<std::string>{"3:CustomerID", "3:City", "3:Name", "4:", "5:Name", "5:City", "5:CustomerID"}),
+              Sections(d->form));
+    ASSERT_EQ(0, w.grid.SelectRowRange(2, 2));
+    ASSERT_EQ(0, w.grid.MoveSelectedRows(0));
+    EXPECT_EQ((std::vector<std::string>{"3:Name", "3:CustomerID", "3:City", "4:", "5:City", "5:CustomerID", "5:Name"}),
+              Sections(d->form));
+    // The design's windows follow the sections' order.
+    for (size_t i = 0; i < d->surfaces.size(); ++i) EXPECT_EQ(Nth(d->form, static_cast<long>(i)), d->surfaces[i]->section);
+    // And a window opened again reads the groups in their new order.
+    KVSTRING cell;
+    w.grid.GetCell(0, 0, cell);
+    EXPECT_STREQ("Name", cell.Str());
+    EXPECT_EQ(Nth(d->form, 6), KVSORTWIN::MatchingFooter(d->form, Nth(d->form, 0)));
+    EXPECT_EQ(Nth(d->form, 4), KVSORTWIN::MatchingFooter(d->form, Nth(d->form, 2)));
+}
+
 } // namespace
 
 namespace {
