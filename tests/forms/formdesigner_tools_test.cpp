@@ -8,7 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <fstream>
+
 #include "foundation/errors.h"
+#include "forms/preview.h"
+#include "forms/printjob.h"
+#include "tests/forms/memsource.h"
+#include "tests/forms/reportfixture.h"
 #include "forms/formdesigner_tools.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/frame.h"
@@ -55,9 +62,9 @@ protected:
 
     // A new form over Customers with a Detail section, in its designer
     // with its tool windows shown.
-    KVFORMDESIGNER* Design(const char* name) {
+    KVFORMDESIGNER* Design(const char* name, long isReport = 0) {
         KVFORM* form = nullptr;
-        EXPECT_EQ(0, KVFORM::New(&form, name, 0, db)) << GetErrorText();
+        EXPECT_EQ(0, KVFORM::New(&form, name, isReport, db)) << GetErrorText();
         KVFORMSECTION* detail = nullptr;
         EXPECT_EQ(0, form->AddSection(&detail, SECTION_DETAIL, 150));
         form->source.Str("Customers");
@@ -388,6 +395,97 @@ TEST_F(SortingTest, SectionsHoldingControlsGoOnlyWhenTheUserAgrees) {
     w.grid.DeleteSelectedRows();
     EXPECT_EQ((std::vector<std::string>{"4:"}), Sections(d->form));
     EXPECT_EQ(1u, d->surfaces.size());
+}
+
+// A report grouped by city, designed from nothing through the tool box, the
+// field list, the grouping and sorting window and the sheets; saved, read
+// back, previewed and printed: the PDF's pages show a heading per city.
+TEST_F(SortingTest, AGroupedReportDesignedFromScratchPrintsItsGroups) {
+    setenv("TABULYST_USER_PROFILE", dir.file("user.ini").c_str(), 1);
+    ASSERT_EQ(0, gpi::SetPdfQueueDirectory(dir.file("pdf")));
+    KVFORMDESIGNER* d = Design("Customer list", 1);
+    KVDESIGNTOOLSET* tools = DesignToolsOf(d);
+    KVSORTWIN& w = Sorting(d);
+    auto choose = [&](long item) {
+        pm::SendMsg(tools->fieldList.list.hwnd, LM_SELECTITEM, item, TRUE);
+        pm::SendMsg(tools->fieldList.hwnd, WM_CONTROL, pm::MPFromShorts(1, LN_ENTER), 0);
+        Pump();
+    };
+    auto place = [&](KVFORMSECTION* s, long tool, long left, long top) {
+        ClickTool(d, tool);
+        Click(d->SurfaceOf(s)->hwnd, left, s->PixelHeight() - 1 - top);
+        Pump();
+    };
+    auto selectedControl = [&](KVFORMSECTION* s) -> KVFORMCTL* {
+        for (KVGLISTITEM* i = s->controls.First(); i; i = i->next)
+            if (KVLIST<KVFORMCTL>::DataOf(i)->selected) return KVLIST<KVFORMCTL>::DataOf(i);
+        return nullptr;
+    };
+
+    ASSERT_EQ(0, TypeField(w, 0, "City")) << GetErrorText();
+    ClickCheck(w, 0, 1);
+    KVFORMSECTION* header = Nth(d->form, 0);
+    ASSERT_EQ(SECTION_GROUPHEADER, header->kind.Int());
+    ASSERT_EQ(50, header->height.Int());
+
+    place(header, CTL_ENTRY, 5, 5);
+    choose(2);   // City
+    KVFORMCTL* city = selectedControl(header);
+    ASSERT_NE(nullptr, city);
+    EXPECT_STREQ("City", city->source.Str());
+    SetAttribute(tools->attributes, "Width", "150");
+    EXPECT_EQ(150, city->width.Int());
+
+    place(Detail(d), CTL_ENTRY, 40, 5);
+    choose(1);   // Name
+    KVFORMCTL* name = selectedControl(Detail(d));
+    ASSERT_NE(nullptr, name);
+    EXPECT_STREQ("Name", name->source.Str());
+
+    pm::SetDialogResponder([](HWND dlg, ULONG id) {
+        if (id != DLG_OBJECTNAME_YESNO) return;
+        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(MBID_YES, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
+    });
+    d->Command(182);
+    ASSERT_EQ(0, d->form->GetChanged()) << GetErrorText();
+
+    KVSTRING record;
+    ASSERT_EQ(0, db->FindObject(OBJECT_REPORT, "Customer list", record)) << GetErrorText();
+    KVFORM* made = nullptr;
+    ASSERT_EQ(0, KVFORM::Load(&made, 1, record, db)) << GetErrorText();
+    std::unique_ptr<KVFORM> report(made);
+    report->print.defaultPrinter.Int(0);
+    report->print.queueName.Str(PDF_QUEUE_NAME);
+
+    // The rows in group order, as the record source delivers them.
+    formtest::MEMTABLE table;
+    table.columns = {"CustomerID", "Name", "City"};
+    table.types = {2, 1, 1};
+    table.rows = {{"1", "Ada", "Bern"}, {"2", "Bea", "Bern"}, {"3", "Cid", "Oslo"}};
+    table.versions.assign(table.rows.size(), 0);
+    formtest::MemSource source(&table);
+    source.Open();
+    KVPREVIEWWINDOW* preview = nullptr;
+    ASSERT_EQ(0, KVPREVIEWWINDOW::Open(report.get(), &source, app.hwnd, &preview)) << GetErrorText();
+    Pump();
+    EXPECT_EQ(1, preview->CurrentPage());
+    preview->frame->Destroy();
+    delete preview;
+
+    formtest::MemSource printed(&table);
+    printed.Open();
+    std::string pdf;
+    ASSERT_EQ(0, PrintReport(report.get(), &printed, {}, nullptr, &pdf)) << GetErrorText();
+    const std::string text = dir.file("report.txt");
+    ASSERT_EQ(0, formtest::RunProgram({"pdftotext", "-layout", pdf, text}));
+    std::ifstream in(text);
+    std::string words, word;
+    while (in >> word) words += (words.empty() ? "" : " ") + word;
+    EXPECT_EQ("Bern Ada Bea Oslo Cid", words);
+    // For a look at the pages: TBY_KEEP_PDF names where the PDF is copied.
+    if (const char* keep = getenv("TBY_KEEP_PDF"))
+        std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
+    unsetenv("TABULYST_USER_PROFILE");
 }
 
 TEST_F(SortingTest, MovingTheLastRowToTheTopMakesItTheOutermostGroup) {
