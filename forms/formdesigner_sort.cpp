@@ -141,6 +141,7 @@ void KVSORTWIN::Relayout() {
     designer->Changed();
     SortSurfaces(designer);
     designer->UpdateMenus();
+    designer->UpdatePalette();
     designer->Layout();
 }
 

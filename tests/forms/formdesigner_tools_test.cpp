@@ -22,6 +22,8 @@
 #include "platform/pm/listbox.h"
 #include "platform/pm/msgbox.h"
 #include "platform/pm/pmqueue.h"
+#include "platform/pm/valueset.h"
+#include "platform/pm/button.h"
 #include "shell/database.h"
 #include "shell/macro.h"
 #include "tests/forms/designfixture.h"
@@ -265,6 +267,50 @@ TEST_F(DesignToolsTest, ARefusedValueIsReportedOnceAndNothingChanges) {
     KVSTRING typed;
     sheet.entry.GetText(typed);
     EXPECT_STREQ("99", typed.Str()) << "what was typed stays";
+}
+
+// The Palette shows the selection's values and applies a choice to it; a
+// section offers only its border style and fill colour.
+TEST_F(DesignToolsTest, PaletteFollowsTheSelectionAndChangesIt) {
+    KVFORMDESIGNER* d = Design("Customers");
+    d->form->paletteShown.Int(1);
+    d->ShowToolWindows();
+    Pump();
+    ASSERT_NE(HWND(0), d->palette) << GetErrorText();
+    HWND p = d->palette;
+    EXPECT_FALSE(pm::IsWindowEnabled(pm::WindowFromID(p, 101))) << "nothing selected: all disabled";
+
+    KVFORMCTL* c = nullptr;
+    ASSERT_EQ(0, Detail(d)->AddEntry(&c, "T", 10, 10, 80, 20, "", 10));
+    c->borderStyle.Int(1);
+    c->backColor.Int(4);
+    ClickTool(d, TOOL_POINTER);
+    Place(d, 20, 15);
+    ASSERT_EQ(1, c->selected);
+    EXPECT_EQ(1, static_cast<long>(pm::SendDlgItemMsg(p, 102, BM_QUERYCHECK)));
+    EXPECT_EQ(pm::MPFromShorts(1, 5), pm::SendDlgItemMsg(p, 106, VM_QUERYSELECTEDITEM));
+
+    Click(pm::WindowFromID(p, 103), 3, 3);
+    Pump();
+    EXPECT_EQ(2, c->borderStyle.Int());
+    pm::SendDlgItemMsg(p, 107, VM_SELECTITEM, pm::MPFromShorts(1, 10));
+    Pump();
+    EXPECT_EQ(9, c->borderColor.Int());
+    EXPECT_EQ(1, d->form->GetChanged());
+
+    d->SurfaceOf(Detail(d))->Select();
+    Pump();
+    EXPECT_EQ(0, c->selected);
+    EXPECT_TRUE(pm::IsWindowEnabled(pm::WindowFromID(p, 106)));
+    EXPECT_FALSE(pm::IsWindowEnabled(pm::WindowFromID(p, 105))) << "a section has no text colour";
+    pm::SendDlgItemMsg(p, 106, VM_SELECTITEM, pm::MPFromShorts(1, 3));
+    Pump();
+    EXPECT_EQ(2, Detail(d)->backColor.Int());
+
+    pm::SendMsg(p, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_EQ(0, d->form->paletteShown.Int()) << "its close button turns it off";
+    EXPECT_FALSE(pm::IsWindowVisible(p));
 }
 
 // The grouping and sorting window of a designer over Customers.

@@ -61,6 +61,7 @@ int main(int argc, char* argv[]) {
         form->fieldListShown.Int(report ? 0 : 1);
         form->attributesShown.Int(1);
         form->sortingShown.Int(report ? 1 : 0);
+        form->paletteShown.Int(report ? 0 : 1);
         rc = form->Design();
     }
     if (rc == 0) {
