@@ -105,6 +105,15 @@ protected:
     }
     MacroEvaluator previousEvaluator = nullptr;
 
+    // Save, the name dialog answered Yes.
+    static void SaveAnsweringYes(KVFORMDESIGNER* d) {
+        pm::SetDialogResponder([](HWND dlg, ULONG id) {
+            if (id != DLG_OBJECTNAME_YESNO) return;
+            pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(MBID_YES, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
+        });
+        d->Command(182);
+    }
+
     static std::vector<std::string> Labels(KVATTRWIN& sheet) {
         std::vector<std::string> out;
         for (KVGLISTITEM* i = sheet.attrs.First(); i; i = i->next) out.emplace_back(KVLIST<KVATTR>::DataOf(i)->name.Str());
@@ -388,11 +397,7 @@ TEST_F(SortingTest, FieldsTypedIntoRowsMakeNestedGroupsAndChecksShowTheirSection
     EXPECT_EQ(5u, d->surfaces.size());
 
     // Saved and read again, the groups stay.
-    pm::SetDialogResponder([](HWND dlg, ULONG id) {
-        if (id != DLG_OBJECTNAME_YESNO) return;
-        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(MBID_YES, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
-    });
-    d->Command(182);
+    SaveAnsweringYes(d);
     ASSERT_EQ(0, d->form->GetChanged()) << GetErrorText();
     KVSTRING record;
     ASSERT_EQ(0, db->FindObject(OBJECT_FORM, "Customers", record)) << GetErrorText();
@@ -488,11 +493,7 @@ TEST_F(SortingTest, AGroupedReportDesignedFromScratchPrintsItsGroups) {
     ASSERT_NE(nullptr, name);
     EXPECT_STREQ("Name", name->source.Str());
 
-    pm::SetDialogResponder([](HWND dlg, ULONG id) {
-        if (id != DLG_OBJECTNAME_YESNO) return;
-        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(MBID_YES, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
-    });
-    d->Command(182);
+    SaveAnsweringYes(d);
     ASSERT_EQ(0, d->form->GetChanged()) << GetErrorText();
 
     KVSTRING record;
