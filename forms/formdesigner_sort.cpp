@@ -9,6 +9,7 @@
 #include "foundation/errors.h"
 #include "platform/pm/frame.h"
 #include "platform/pm/msgbox.h"
+#include "platform/pm/pmerror.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmmsg.h"
 #include "platform/pm/pmwin.h"
@@ -99,10 +100,10 @@ long KVSORTWIN::Create(KVFORMDESIGNER* d) {
 
     grid.rows.Clear();
     grid.columns.Clear();
-    long rc = grid.AddColumn("Field", 254, 1, 0, choices.c_str(), 1, 0, 1, 12 * 7, GRID_EDITOR_COMBOBOX, 0, 1,
+    long rc = grid.AddColumn("Field", 254, 1, 0, choices.c_str(), 1, 0, 1, 12 * 9, GRID_EDITOR_COMBOBOX, 0, 1,
                              nullptr, nullptr);
     for (const char* title : {"Header", "Footer", "Z..A"})
-        if (rc == 0) rc = grid.AddColumn(title, 1, 1, 0, nullptr, 1, 0, 0, 8 * 7, GRID_EDITOR_CHECKBOX, 0, 1, nullptr,
+        if (rc == 0) rc = grid.AddColumn(title, 1, 1, 0, nullptr, 1, 0, 0, 8 * 8, GRID_EDITOR_CHECKBOX, 0, 1, nullptr,
                                          nullptr);
     for (KVGLISTITEM* i = f->sections.First(); i && rc == 0; i = i->next) {
         KVFORMSECTION* h = SectionOf(i);
@@ -135,6 +136,19 @@ long KVSORTWIN::Create(KVFORMDESIGNER* d) {
         saved.Restore();
     }
     return rc;
+}
+
+void KVSORTWIN::RememberRect() {
+    if (!appBase || !frame || !frame->hwnd) return;
+    long x, top, cx, cy, minimized = 0;
+    if (frame->QueryPos(&x, &top, &cx, &cy, nullptr, &minimized) != 0 || minimized || cy <= 0) {
+        pm::DiscardLastError();
+        return;
+    }
+    // As Create gives it to the frame: left, top, right and bottom edges.
+    appBase->floatingWindowRects[FLOATING_SORTING] =
+        RECTL{static_cast<int32_t>(x), static_cast<int32_t>(top), static_cast<int32_t>(x + cx),
+              static_cast<int32_t>(top + cy)};
 }
 
 void KVSORTWIN::Relayout() {
@@ -329,10 +343,12 @@ MRESULT KVSORTWIN::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     case GRIDN_ROWSMOVED:
         if (designer && RowsMoved()) ShowError("Error updating sections.");
         return 0;
+    case WM_MOVE: RememberRect(); return 0;
     case WM_SIZE: {
         RECTL client = {};
         QueryRect(&client);
         if (grid.hwnd) grid.SetPos(0, 0, client.xRight, client.yTop);
+        RememberRect();
         return 0;
     }
     case WM_ACTIVATE:

@@ -90,6 +90,8 @@ private:
     // after asking when they hold controls; 1 when the user said No.
     long RemoveGroup(KVFORMSECTION* header, bool* cancelled);
     void Relayout();
+    // Keeps where the frame stands for the next designer.
+    void RememberRect();
 };
 
 // The tool windows of one designer.

@@ -554,6 +554,12 @@ TEST_F(SortingTest, MovingTheLastRowToTheTopMakesItTheOutermostGroup) {
     EXPECT_STREQ("Name", cell.Str());
     EXPECT_EQ(Nth(d->form, 6), KVSORTWIN::MatchingFooter(d->form, Nth(d->form, 0)));
     EXPECT_EQ(Nth(d->form, 4), KVSORTWIN::MatchingFooter(d->form, Nth(d->form, 2)));
+
+    // Where the window was left is where the next designer opens it.
+    ASSERT_EQ(0, w.frame->SetPos(200, 250, 380, 160));
+    Pump();
+    const RECTL r = app.floatingWindowRects[FLOATING_SORTING];
+    EXPECT_EQ((std::vector<long>{200, 250, 580, 410}), (std::vector<long>{r.xLeft, r.yBottom, r.xRight, r.yTop}));
 }
 
 } // namespace
