@@ -384,6 +384,7 @@ long KVFORMDESIGNER::HeaderFooter(long headerKind, long footerKind) {
         }
         Changed();
         UpdateMenus();
+        UpdatePalette();
         return Layout();
     }
     KVFORMSECTION* header = nullptr;
@@ -409,6 +410,7 @@ long KVFORMDESIGNER::HeaderFooter(long headerKind, long footerKind) {
     }
     Changed();
     UpdateMenus();
+    UpdatePalette();
     return Layout();
 }
 
@@ -587,6 +589,7 @@ long KVFORMDESIGNER::Paste() {
         return rc;
     }
     if (KVDESIGNTOOLWINDOWS* t = DesignToolWindows()) t->ShowAttributes(this);
+    UpdatePalette();
     UpdateMenus();
     return 0;
 }
