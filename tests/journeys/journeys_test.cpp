@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/tabled.h"
+#include "forms/form.h"
 #include "foundation/errors.h"
 #include "platform/os/syscalls.h"
 #include "platform/pm/button.h"
@@ -39,6 +40,14 @@ KVTABLE* DesignedTable(KVAPP* app) {
     for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)
         if (KVLIST<KVAPPOBJECT>::DataOf(i)->GetType() == OBJECT_TABLE)
             return static_cast<KVTABLE*>(KVLIST<KVAPPOBJECT>::DataOf(i));
+    return nullptr;
+}
+
+// The datasheet (a form in the spreadsheet view) open on the desktop, if any.
+KVFORM* OpenDatasheetOf(KVAPP* app) {
+    for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)
+        if (KVLIST<KVAPPOBJECT>::DataOf(i)->GetType() == OBJECT_FORM)
+            return static_cast<KVFORM*>(KVLIST<KVAPPOBJECT>::DataOf(i));
     return nullptr;
 }
 
@@ -203,7 +212,7 @@ TEST_F(Journey, J3_DesignATableOfEveryTypeWithAKeyAndEnterRows) {
         if (*columns[r].length) TypeCell(*this, cols, r, TABLECELL_LENGTH, columns[r].length);
         if (*columns[r].decimals) TypeCell(*this, cols, r, TABLECELL_DECIMALS, columns[r].decimals);
     }
-    TypeCell(*this, cols, 5, TABLECELL_RULE, "Price >= 0");
+    TypeCell(*this, cols, 5, TABLECELL_RULE, ">= 0");
     TypeCell(*this, cols, 5, TABLECELL_TEXT, "A price is never below nothing.");
 
     Step("type the key");
@@ -231,8 +240,69 @@ TEST_F(Journey, J3_DesignATableOfEveryTypeWithAKeyAndEnterRows) {
               "('COVER', 'M', 10, 0), ('PRICE', 'N', 20, 2)]\n0\n",
               out);
 
-    Step("enter five rows in the datasheet");
-    GTEST_SKIP() << "J3, step \"enter five rows in the datasheet\": the journey does not drive the table datasheet yet";
+    Step("close the designer and open the table from the Tables page");
+    Menu('f', 'c');
+    EXPECT_EQ(nullptr, DesignedTable(app)) << "the designer closed";
+    Key(0, 't', KC_ALT);
+    ASSERT_EQ(0, app->currentDatabase->dbWindow.SelectObject(OBJECT_TABLE, "Books")) << GetErrorText();
+    Pump();
+    Key(0, 'o', KC_ALT);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    KVFORM* sheet = OpenDatasheetOf(app);
+    ASSERT_NE(nullptr, sheet) << "no datasheet open: " << GetErrorText();
+    ASSERT_EQ(FORM_VIEW_SPREADSHEET, sheet->view);
+    ASSERT_EQ(6, sheet->grid.ColumnCount());
+
+    Step("enter five rows in the datasheet, one refused by its rule");
+    struct Row {
+        const char* item;
+        const char* title;
+        const char* added;
+        const char* notes;
+        const char* price;
+    };
+    const Row rows[] = {
+        {"1", "Emma", "1994-03-01", "first edition", "12.50"},
+        {"2", "Persuasion", "1994-03-02", "", "8.25"},
+        {"3", "Negative", "1994-03-03", "", "-4"},
+        {"4", "Sanditon", "", "unfinished", "0"},
+        {"5", "Lady Susan", "1994-03-05", "letters", "6"},
+        {"6", "Mansfield Park", "1994-03-06", "", "9.99"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
+        boxes.clear();
+        Menu('r', 'g');
+        Key(0, 'w');
+        const long record = sheet->currentRecord;
+        const char* cells[] = {row.item, row.title, row.added, row.notes, nullptr, row.price};
+        for (long c = 0; c < 6; ++c) {
+            if (!cells[c] || !*cells[c]) continue;
+            ASSERT_EQ(0, sheet->grid.GotoCell(record, c)) << GetErrorText();
+            Pump();
+            Type(cells[c]);
+        }
+        // Saving the record checks its rules; the refused one is undone.
+        Menu('f', 'o');
+        if (std::string(row.price) == "-4") {
+            ASSERT_FALSE(boxes.empty()) << "the rule refused nothing";
+            EXPECT_NE(std::string::npos, boxes.front().find("A price is never below nothing.")) << boxes.front();
+            Key(VK_ESC);
+            Key(VK_ESC);
+        } else {
+            EXPECT_TRUE(boxes.empty()) << boxes.front();
+        }
+    }
+
+    Step("exit and read the rows with dbfread");
+    Stop();
+    out = Python("from dbfread import DBF\n"
+                 "for r in DBF('" + physical + ".DBF'):\n"
+                 "    print(int(r['ITEMNO']), r['TITLE'], r['ADDED'][:10] if r['ADDED'] else '-', r['NOTES'] or '-', "
+                 "'%.2f' % r['PRICE'])\n");
+    EXPECT_EQ("1 Emma 1994-03-01 first edition 12.50\n2 Persuasion 1994-03-02 - 8.25\n4 Sanditon - unfinished 0.00\n"
+              "5 Lady Susan 1994-03-05 letters 6.00\n6 Mansfield Park 1994-03-06 - 9.99\n",
+              out);
 }
 
 TEST_F(Journey, J4_AttachADbfInCodePage850WithAMemo) {
