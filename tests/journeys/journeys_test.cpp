@@ -10,11 +10,13 @@
 
 #include "data/tabled.h"
 #include "forms/form.h"
+#include "data/dbdialog.h"
 #include "foundation/errors.h"
 #include "platform/os/syscalls.h"
 #include "platform/pm/button.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/filedlg.h"
+#include "platform/pm/listbox.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/msgbox.h"
@@ -326,7 +328,49 @@ TEST_F(Journey, J4_AttachADbfInCodePage850WithAMemo) {
     ASSERT_NE(nullptr, app->currentDatabase);
 
     Step("File, Attach table");
-    GTEST_SKIP() << "J4, step \"File, Attach table\": the journey does not drive the attach dialog and the datasheet yet";
+    OnDialog([](HWND dlg, ULONG id) {
+        ASSERT_EQ(DLG_SELECTDATASOURCE, id);
+        MRESULT n = pm::SendDlgItemMsg(dlg, DID_DATASOURCELIST, LM_QUERYITEMCOUNT);
+        for (MRESULT i = 0; i < n; ++i) {
+            char text[100] = "";
+            pm::SendDlgItemMsg(dlg, DID_DATASOURCELIST, LM_QUERYITEMTEXT, pm::MPFromShorts(static_cast<int>(i), sizeof text),
+                               pm::MPFromPtr(text));
+            if (std::string(text) == "dBase IV")
+                pm::SendDlgItemMsg(dlg, DID_DATASOURCELIST, LM_SELECTITEM, pm::MPFromLong(static_cast<long>(i)), TRUE);
+        }
+        pm::SendMsg(dlg, WM_CONTROL, pm::MPFromShorts(DID_DATASOURCELIST, LN_ENTER), 0);
+    });
+    OnDialog([&](HWND dlg, ULONG id) {
+        ASSERT_EQ(DID_FILEDLG, id);
+        EXPECT_EQ("Select Table to Attach", pm::WindowText(dlg));
+        pm::SetDlgItemText(dlg, DID_FILENAME_ED, (dir + "/kunden.dbf").c_str());
+        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(DID_OK, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
+    });
+    OnDialog(NameDialog("Kunden"));
+    Menu('f', 'a');
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(std::vector<std::string>{"Kunden"}, Objects(OBJECT_TABLE)) << "the Tables page";
+
+    Step("open the attached table's datasheet");
+    Key(0, 't', KC_ALT);
+    ASSERT_EQ(0, app->currentDatabase->dbWindow.SelectObject(OBJECT_TABLE, "Kunden")) << GetErrorText();
+    Pump();
+    Key(0, 'o', KC_ALT);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    KVFORM* sheet = OpenDatasheetOf(app);
+    ASSERT_NE(nullptr, sheet) << "no datasheet open: " << GetErrorText();
+    ASSERT_EQ(2, sheet->grid.recordCount);
+    ASSERT_EQ(3, sheet->grid.ColumnCount());
+
+    Step("the rows show the file's text");
+    const std::vector<std::vector<std::string>> expected = {{"Müller", "Köln", "Grüße an Öß"}, {"Åsa", "Malmö", "ça va"}};
+    for (long r = 0; r < 2; ++r) {
+        if (r) Key(VK_DOWN);
+        ASSERT_EQ(r + 1, sheet->currentRecord);
+        std::vector<std::string> shown;
+        for (KVFORMCTL* c : sheet->grid.Columns()) shown.push_back(c->value && c->value->Str() ? c->value->Str() : "");
+        EXPECT_EQ(expected[static_cast<size_t>(r)], shown) << "record " << r + 1;
+    }
 }
 
 TEST_F(Journey, J5_AQueryWithAJoinCriteriaAndATotal) {
