@@ -473,9 +473,35 @@ TEST_F(Journey, J8_AMacroWithAConditionAndALoopRunFromAButton) {
     EXPECT_EQ(0, app->FindOpenObject(OBJECT_MACRO, "Macro1", &found)) << "the form's File menu made no macro";
     ClearError();
 
-    Step("File, Run macro, from the form");
-    GTEST_SKIP() << "J8, step \"File, Run macro, from the form\": the run of the Repeat ... Until loop above does "
-                    "not end (see the report); the journey does not drive the form designer, to run it from a button, yet";
+    Step("close the new macro and run Boston phones from the form");
+    Menu('f', 'c');
+    OnDialog([](HWND dlg, ULONG id) {
+        ASSERT_EQ(DLG_RUNMACRO, id);
+        pm::SetDlgItemText(dlg, DID_RUNMACRO_NAME, "Boston phones");
+        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(DID_OK, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
+    });
+    // A run that shows box after box is stopped, so that a loop that never
+    // ends fails the step instead of hanging it.
+    pm::SetMessageBoxResponder([this](const pm::MessageBoxRequest& box) -> ULONG {
+        boxes.push_back(box.text);
+        if (boxes.size() >= 5 && app) app->stopAllMacros = 1;
+        return MBID_OK;
+    });
+    Menu('f', 'u');
+    EXPECT_TRUE(boxes.empty()) << boxes.size() << " boxes, the first: " << boxes.front();
+    InstallResponders();
+
+    Step("exit and read the phones with dbfread");
+    KVSTRING directory;
+    ASSERT_EQ(0, SampleDirectory(directory));
+    Stop();
+    std::string out = Python("from dbfread import DBF\n"
+                             "rows = sorted(DBF('" + std::string(directory.Str()) + "/CUSTOMER.DBF'), key=lambda r: r['CUSTID'])\n"
+                             "for r in rows: print(r['CUSTID'], r['CITY'], r['PHONE'])\n");
+    EXPECT_EQ("1 Boston 617-555-0100\n2 Chicago 312-555-0147\n3 Boston 617-555-0100\n4 Denver 303-555-0122\n"
+              "5 Seattle 206-555-0175\n6 Portland 503-555-0133\n",
+              out)
+        << "the Boston customers up to number 3 have the new phone";
 }
 
 } // namespace journey
