@@ -404,6 +404,26 @@ TEST_F(Journey, J6_AFormWithASubformValidationAndFind) {
     Menu('f', 'o');
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 
+    Step("Records, Go to, First, and Edit, Find a part of the new phone in all fields");
+    KVAPPOBJECT* open = nullptr;
+    ASSERT_EQ(0, app->FindOpenObject(OBJECT_FORM, "Customers", &open));
+    KVFORM* form = static_cast<KVFORM*>(open);
+    Menu('r', 'g');
+    Key(0, 'f');
+    ASSERT_EQ(1, form->currentRecord);
+    OnDialog([](HWND dlg, ULONG id) {
+        ASSERT_EQ(118u, id) << "the Find dialog";
+        pm::SetDlgItemText(dlg, 101, "0177");
+        pm::SendDlgItemMsg(dlg, 105, BM_SETCHECK, pm::MPFromLong(1));   // Any part of field
+        pm::SendDlgItemMsg(dlg, 107, BM_SETCHECK, pm::MPFromLong(1));   // All fields
+        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(DID_OK, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
+    });
+    Menu('e', 'f');
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    KVSTRING name;
+    ASSERT_EQ(0, form->GetControlText("Name", name)) << GetErrorText();
+    EXPECT_STREQ("Elm Street Books", name.Str()) << "the record found";
+
     Step("exit and read the customers with dbfread");
     KVSTRING directory;
     ASSERT_EQ(0, SampleDirectory(directory));
@@ -413,9 +433,9 @@ TEST_F(Journey, J6_AFormWithASubformValidationAndFind) {
                              "    if r['NAME'] == 'Elm Street Books': print(r['CUSTID'], r['PHONE'], r['CITY'])\n");
     EXPECT_EQ("77 555-0177 Denver\n", out);
 
-    Step("Find");
-    GTEST_SKIP() << "J6, step \"Find\": the journey does not drive Find and the form designer (a form of one's "
-                    "own over the tables of J3 with a subform and a validation rule) yet";
+    Step("a form of one's own with a subform and a validation rule");
+    GTEST_SKIP() << "J6, step \"a form of one's own with a subform and a validation rule\": the journey does not "
+                    "drive the form designer over the tables of J3 yet";
 }
 
 TEST_F(Journey, J7_AGroupedReportPreviewedAndPrintedToPdf) {
