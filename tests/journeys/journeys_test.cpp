@@ -53,6 +53,18 @@ KVFORM* OpenDatasheetOf(KVAPP* app) {
     return nullptr;
 }
 
+// Opens a table's datasheet from the Tables page: Alt+T turns to the page,
+// the table is selected in its list, Alt+O opens it.
+void OpenTableFromPage(JourneyTest& j, const char* name, KVFORM** sheet) {
+    j.Key(0, 't', KC_ALT);
+    ASSERT_EQ(0, j.app->currentDatabase->dbWindow.SelectObject(OBJECT_TABLE, name)) << GetErrorText();
+    j.Pump();
+    j.Key(0, 'o', KC_ALT);
+    EXPECT_TRUE(j.boxes.empty()) << j.boxes.front();
+    *sheet = OpenDatasheetOf(j.app);
+    ASSERT_NE(nullptr, *sheet) << "no datasheet open: " << GetErrorText();
+}
+
 // Makes a cell of a grid current (as a click on it does), types over its
 // editor and moves on with Tab.
 void TypeCell(JourneyTest& j, KVGRID& grid, long row, long column, const std::string& text) {
@@ -245,13 +257,9 @@ TEST_F(Journey, J3_DesignATableOfEveryTypeWithAKeyAndEnterRows) {
     Step("close the designer and open the table from the Tables page");
     Menu('f', 'c');
     EXPECT_EQ(nullptr, DesignedTable(app)) << "the designer closed";
-    Key(0, 't', KC_ALT);
-    ASSERT_EQ(0, app->currentDatabase->dbWindow.SelectObject(OBJECT_TABLE, "Books")) << GetErrorText();
-    Pump();
-    Key(0, 'o', KC_ALT);
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
-    KVFORM* sheet = OpenDatasheetOf(app);
-    ASSERT_NE(nullptr, sheet) << "no datasheet open: " << GetErrorText();
+    KVFORM* sheet = nullptr;
+    OpenTableFromPage(*this, "Books", &sheet);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(FORM_VIEW_SPREADSHEET, sheet->view);
     ASSERT_EQ(6, sheet->grid.ColumnCount());
 
@@ -352,13 +360,9 @@ TEST_F(Journey, J4_AttachADbfInCodePage850WithAMemo) {
     EXPECT_EQ(std::vector<std::string>{"Kunden"}, Objects(OBJECT_TABLE)) << "the Tables page";
 
     Step("open the attached table's datasheet");
-    Key(0, 't', KC_ALT);
-    ASSERT_EQ(0, app->currentDatabase->dbWindow.SelectObject(OBJECT_TABLE, "Kunden")) << GetErrorText();
-    Pump();
-    Key(0, 'o', KC_ALT);
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
-    KVFORM* sheet = OpenDatasheetOf(app);
-    ASSERT_NE(nullptr, sheet) << "no datasheet open: " << GetErrorText();
+    KVFORM* sheet = nullptr;
+    OpenTableFromPage(*this, "Kunden", &sheet);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(2, sheet->grid.recordCount);
     ASSERT_EQ(3, sheet->grid.ColumnCount());
 
