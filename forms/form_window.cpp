@@ -705,7 +705,11 @@ void PaintClient(KVFORM* form) {
 } // namespace
 
 MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (application && msg != WM_DESTROY && application->SetActiveObject(this) != 0) ClearError();
+    // A subform's messages (its paint, its reload as the master moves) leave
+    // the form that holds it the active one, as macros and the menus see it.
+    KVFORM* outermost = this;
+    while (outermost->parentForm) outermost = outermost->parentForm;
+    if (application && msg != WM_DESTROY && application->SetActiveObject(outermost) != 0) ClearError();
     switch (msg) {
     case WM_PAINT: PaintClient(this); return 0;
     case WM_VSCROLL: {
