@@ -11,6 +11,7 @@
 #include "platform/gpi/gpierror.h"
 #include "platform/pm/controls.h"
 #include "platform/pm/frame.h"
+#include "platform/pm/msgbox.h"
 #include "platform/pm/pmclasses.h"
 #include "platform/pm/pmmsg.h"
 #include "platform/pm/pmpaint.h"
@@ -205,8 +206,60 @@ long KVPREVIEWWINDOW::Command(unsigned short command) {
         if (back == 0) back = GotoPage(shown);
         return rc ? rc : back;
     }
+    case PREVIEW_CMD_SETUP: {
+        const long rc = report->print.SetupDialog();
+        if (rc == 0) report->changed = 1;
+        else if (rc == ERR_CANCELED) ClearError();
+        else ShowError("Error opening print setup dialog.");
+        return 0;
+    }
+    case PREVIEW_CMD_SAVE: return SaveReport(false), 0;
+    case PREVIEW_CMD_SAVEAS: return SaveReport(true), 0;
     default: return 0;
     }
+}
+
+long KVPREVIEWWINDOW::SaveReport(bool asNew) {
+    long rc = 0;
+    if (asNew || report->GetRecNum() == 0) {
+        rc = report->SaveAs();
+        if (rc == ERR_CANCELED) return rc;
+    } else {
+        rc = report->Save();
+        if (rc == 0) report->changed = 0;
+    }
+    if (rc) ShowError("Error saving report.");
+    return rc;
+}
+
+bool KVPREVIEWWINDOW::OfferSave() {
+    if (!report->changed) return true;
+    const ULONG answer = ShowMessageF(MB_YESNOCANCEL | MB_QUERY | MB_MOVEABLE, "Save", "Save report '%s'?",
+                                      report->GetName());
+    if (answer == MBID_CANCEL) return false;
+    if (answer == MBID_YES && SaveReport(false) != 0) {
+        ClearError();
+        return false;
+    }
+    return true;
+}
+
+void KVPREVIEWWINDOW::Finish(bool toDesign) {
+    KVFORM* shown = report;
+    const bool owned = ownsReport;
+    std::unique_ptr<KVRECORDSOURCE> rows = std::move(ownedSource);
+    delete this;   // the run ends before its report and rows go
+    rows.reset();
+    if (toDesign && shown->designLocked) {
+        if (shown->Design() == 0) return;
+        ShowError("Error opening report designer.");
+    }
+    if (!owned) return;
+    if (shown->designLocked && shown->GetRecNum() != 0 && shown->GetDatabase()) {
+        shown->GetDatabase()->UnlockObject(shown->GetRecNum());
+        shown->designLocked = 0;
+    }
+    delete shown;
 }
 
 MRESULT KVPREVIEWWINDOW::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -214,17 +267,17 @@ MRESULT KVPREVIEWWINDOW::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_PAINT: Paint(); return 0;
     case WM_SIZE: Layout(); return 0;
     case WM_COMMAND: {
+        if (pm::LoUShort(mp1) == PREVIEW_CMD_CANCEL) {
+            if (OfferSave()) Finish(true);
+            return 0;
+        }
         const long rc = Command(pm::LoUShort(mp1));
         if (rc && pm::LoUShort(mp1) != PREVIEW_CMD_PRINT) ShowError("Error showing the page.");
         return static_cast<MRESULT>(rc);
     }
-    case WM_CLOSE: {
-        KVFORM* owned = ownsReport ? report : nullptr;
-        std::unique_ptr<KVRECORDSOURCE> rows = std::move(ownedSource);
-        delete this;   // the run ends before its report and rows go
-        delete owned;
+    case WM_CLOSE:
+        if (OfferSave()) Finish(false);
         return 0;
-    }
     default: return KVWINDOW::WndProc(msg, mp1, mp2);
     }
 }

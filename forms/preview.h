@@ -11,11 +11,15 @@
 //
 // Commands (WM_COMMAND): 176 "<", 177 ">", 178 "<<", 179 ">>", 166 to 175
 // the scrolling keys, 121 Print (the report printed as its settings say;
-// its failure is shown), 113 Close preview.
+// its failure is shown), 113 Close preview, 122 Print Setup (a confirmed
+// setup marks the report changed; the page shown keeps its layout), 182
+// Save (Save As for a report not stored yet), 183 Save As, 278 Cancel (back
+// to the designer when the report is held for design, else as closing).
+// Closing and Cancel first offer a changed design for saving ("Save report
+// '%s'?"); Cancel there keeps the preview open.
 //
-// Not yet handled: the page entry (the number is shown, not typed), scroll
-// bars, Print Setup (122), Save and Save As (182, 183), the toolbar's
-// Cancel (278), and the question to save a changed design on closing.
+// Not yet handled: the page entry (the number is shown, not typed) and
+// scroll bars.
 #pragma once
 
 #include <memory>
@@ -40,6 +44,10 @@ constexpr unsigned short PREVIEW_CMD_PREVIOUS = 176;
 constexpr unsigned short PREVIEW_CMD_NEXT = 177;
 constexpr unsigned short PREVIEW_CMD_FIRST = 178;
 constexpr unsigned short PREVIEW_CMD_LAST = 179;
+constexpr unsigned short PREVIEW_CMD_SETUP = 122;
+constexpr unsigned short PREVIEW_CMD_SAVE = 182;
+constexpr unsigned short PREVIEW_CMD_SAVEAS = 183;
+constexpr unsigned short PREVIEW_CMD_CANCEL = 278;
 
 class KVPREVIEWWINDOW : public KVWINDOW {
 public:
@@ -75,6 +83,15 @@ private:
     long Paint();
     long ScrollTo(long x, long y);
     long Command(unsigned short command);
+    // Save (182) and Save As (183); their failures are shown.
+    long SaveReport(bool asNew);
+    // A changed design offered for saving; false keeps the preview open.
+    bool OfferSave();
+    // Ends the preview: the run and the window go, then the report returns
+    // to its designer (toDesign, when held for design) or, when the window
+    // owns it, its design lock is given up and it is deleted.  this is gone
+    // on return.
+    void Finish(bool toDesign);
 
     KVFORM* report = nullptr;
     KVRECORDSOURCE* source = nullptr;

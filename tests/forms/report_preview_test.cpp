@@ -19,6 +19,7 @@
 #include "tests/forms/memsource.h"
 #include "tests/forms/reportfixture.h"
 #include "tests/foundation/inputtest.h"
+#include "tests/support/boxrecorder.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -216,6 +217,41 @@ TEST_F(PreviewTest, ThePrintDialogsRangeIsWhatPrints) {
     EXPECT_EQ(2, report->print.from.Int()) << "a cancelled dialog keeps the settings";
     EXPECT_EQ(1u, formtest::DirectoryFiles(dir.file("pdf")).size());
     pm::SetDialogResponder(nullptr);
+}
+
+// Print Setup from the preview marks the report changed; closing then asks
+// to save it: Cancel keeps the preview, No closes it.  The toolbar's Cancel
+// asks the same.
+TEST_F(PreviewTest, SetupMarksTheReportChangedAndClosingAsksToSaveIt) {
+    std::vector<ULONG> dialogs;
+    pm::SetDialogResponder([&](HWND dlg, ULONG id) {
+        dialogs.push_back(id);
+        pm::SetDlgItemText(dlg, 105, "0.5");
+        pm::DismissDialog(dlg, DID_OK);
+    });
+    pm::SendMsg(preview->hwnd, WM_COMMAND, pm::MPFromShorts(PREVIEW_CMD_SETUP, 0), 0);
+    pm::SetDialogResponder(nullptr);
+    EXPECT_EQ(std::vector<ULONG>{106}, dialogs);
+    EXPECT_EQ(1, report->changed);
+    EXPECT_STREQ("0.5", report->print.leftMargin.Str());
+    EXPECT_EQ(1, preview->CurrentPage()) << "the page shown keeps its layout";
+
+    tbytest::BoxRecorder boxes;
+    boxes.answer = MBID_CANCEL;
+    const HWND client = preview->hwnd;
+    pm::SendMsg(preview->hwnd, WM_COMMAND, pm::MPFromShorts(PREVIEW_CMD_CANCEL, 0), 0);
+    pm::SendMsg(client, WM_CLOSE, 0, 0);
+    ASSERT_EQ(2u, boxes.boxes.size());
+    for (const auto& box : boxes.boxes) {
+        EXPECT_EQ("Save report 'Numbers'?", box.text);
+        EXPECT_EQ("Save", box.caption);
+    }
+    EXPECT_TRUE(pm::IsWindow(client)) << "Cancel keeps the preview open";
+    boxes.answer = MBID_NO;
+    pm::SendMsg(client, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(pm::IsWindow(client));
+    preview = nullptr;
+    EXPECT_EQ(1, report->changed) << "not saved";
 }
 
 // Each preview page against the printed page of the same number.
