@@ -643,7 +643,9 @@ long KVQUERY::AddCriteria(const char* columnName, const KVSTRING& value) {
         for (KVGLISTITEM* m = c->conditions.First(); m; m = m->next)
             if (KVLIST<KVQUERYCONDITION>::DataOf(m)->row > last) last = KVLIST<KVQUERYCONDITION>::DataOf(m)->row;
     }
-    std::string predicate = std::string("=") + value.Str();
+    // No value (a new master record's link field) matches the rows whose
+    // column is null, never every row and never an error.
+    std::string predicate = value.IsNull() || !*value.Str() ? std::string("Is Null") : std::string("=") + value.Str();
     for (long row = 1; row <= last; ++row) {
         bool inUse = row == 1;
         for (KVGLISTITEM* n = columns.First(); n && !inUse; n = n->next) {

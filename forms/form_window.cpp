@@ -25,6 +25,7 @@
 #include "platform/pm/controls.h"
 #include "platform/pm/pmclasses.h"
 #include "platform/pm/pmerror.h"
+#include "platform/pm/pminput.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/frame.h"
 #include "platform/pm/msgbox.h"
@@ -746,7 +747,10 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (msg == WM_SIZE) Layout();
         return 0;
     }
-    case WM_CREATESUBFORMS:
+    case WM_CREATESUBFORMS: {
+        // A subform's window takes the focus when it is made; the user stays
+        // on the control the form opened on.
+        HWND focus = pm::QueryFocus();
         for (KVGLISTITEM* s = sections.First(); s; s = s->next)
             for (KVGLISTITEM* i = KVLIST<KVFORMSECTION>::DataOf(s)->controls.First(); i; i = i->next) {
                 KVFORMCTL* c = KVLIST<KVFORMCTL>::DataOf(i);
@@ -756,7 +760,9 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
                     return 0;
                 }
             }
+        if (focus && pm::IsWindow(focus) && pm::QueryFocus() != focus) pm::SetFocus(focus);
         return 0;
+    }
     case WM_CLOSE: {
         if (parentForm) {
             // The parent deletes this subform when it closes.

@@ -368,6 +368,7 @@ TEST_F(FormRuntimeTest, ALinkedSubformFollowsItsMaster) {
     ASSERT_EQ(0, lines->AddEntry(&quantity, "Quantity", 100, 4, 80, 22, "Quantity", 0));
     Open();
     ASSERT_NE(0u, sub->hwnd) << "the subform opened in its container";
+    EXPECT_EQ(id->FormWindow()->hwnd, pm::QueryFocus()) << "the master's first control keeps the focus";
     struct STEP {
         USHORT command;     // of the master; 0 on the subform: next record
         long master;

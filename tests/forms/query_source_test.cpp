@@ -66,6 +66,14 @@ TEST_F(QuerySourceTest, FormsReadAndWriteThroughQueries) {
     ASSERT_EQ(0, again->Open()) << GetErrorText();
     EXPECT_EQ("617-555-0000", Value(*again, "Phone"));
 
+    // A link field without a value (a new master record) selects nothing.
+    auto unlinked = Source("Customers");
+    ASSERT_TRUE(unlinked);
+    ASSERT_EQ(0, unlinked->AddCriteria("City", ""));
+    ASSERT_EQ(0, unlinked->Open()) << GetErrorText();
+    ASSERT_EQ(0, unlinked->GetRecordCount(&count));
+    EXPECT_EQ(0, count);
+
     KVRECORDSOURCE* none = nullptr;
     EXPECT_EQ(ERR_INVALID_DATA_SOURCE, OpenQueryRecordSource(db_, "Nothing", &none));
     EXPECT_EQ(nullptr, none);

@@ -1,9 +1,9 @@
-// quickform_demo OUT.png: a quick form made over a table with every column
-// type, as the New Form dialog's Quick Form makes it, with its controls
-// placed from the installed fonts' metrics, shown in form view on one
-// in-memory record (the query layer's cursor is not connected to forms
-// yet, and the form designer's window is not built yet).  On the headless
-// display the desktop goes to OUT.png.
+// quickform_demo OUT.png [report]: a quick form (or, with "report", a quick
+// report) made over a table with every column type, as the New Form
+// dialog's Quick Form and Quick Report make them, with its controls placed
+// from the installed fonts' metrics, shown in form view (the report in its
+// print preview) on in-memory records.  On the headless display the
+// desktop goes to OUT.png.
 // Layer: tests (demonstrations); calls forms, data, shell and platform/pm.
 #include <cstdio>
 #include <cstdlib>
@@ -51,12 +51,15 @@ int main(int argc, char* argv[]) {
     formtest::MEMTABLE& m = tables.Table("Items");
     m.columns = {"Name", "Price", "Added", "Notes", "Photo", "Code:"};
     m.types = {DATATYPE_STRING, DATATYPE_NUMBER, DATATYPE_DATE, DATATYPE_STRING, DATATYPE_BINARY, DATATYPE_STRING};
-    m.rows = {{"Oak desk", "249.5", "1994-03-01", "Solid oak, two drawers.", "", "D-01"}};
-    m.versions = {0};
+    m.rows = {{"Oak desk", "249.5", "1994-03-01", "Solid oak, two drawers.", "", "D-01"},
+              {"Pine shelf", "59", "1994-03-04", "Five shelves.", "", "S-12"}};
+    m.versions = {0, 0};
+    const bool report = argc > 2 && std::string(argv[2]) == "report";
+    if (report) InstallFormKinds();
     KVFORM* form = nullptr;
     bool laidOut = false;
-    if (rc == 0) rc = MakeNewForm(db, 0, "Items", true, nullptr, &form, &laidOut);
-    if (rc == 0) rc = form->Display();
+    if (rc == 0) rc = MakeNewForm(db, report ? 1 : 0, "Items", true, nullptr, &form, &laidOut);
+    if (rc == 0) rc = report ? FormViews()->Preview(form) : form->Display();
     if (rc) std::fprintf(stderr, "quickform_demo: %s\n", GetErrorText());
     pm::ProcessPending(app.anchorBlock);
     int status = rc == 0 && argc > 1 && pm::SaveDesktopPng(argv[1]) ? 0 : 1;

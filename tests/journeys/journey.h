@@ -1,0 +1,106 @@
+// The harness of the user's journeys: a fresh home directory (HOME, XDG
+// and USER_INI inside it) for each journey, the program's application
+// object wired as main.cpp wires it and started on the headless desktop,
+// and helpers that drive it as a user does: menu keys, typed text, clicks,
+// and answers to the dialogs and boxes it shows.  Every check made within
+// a step names the journey and the step; with TBY_JOURNEY_SHOTS naming a
+// directory, each step saves the desktop there as a PNG.
+//
+// The data a journey leaves is read back with tools other than the
+// program: python3 with dbfread for dBASE files, the database library for
+// the application file's catalogs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/datasources.h"
+#include "data/query.h"
+#include "platform/pm/pmsys.h"
+#include "shell/database.h"
+#include "shell/tabulyst.h"
+#include "tests/support/testsupport.h"
+
+namespace journey {
+
+// What a dialog shown during a step is answered with: called with the
+// dialog and its id while the dialog's own loop runs, it injects input or
+// dismisses the dialog.
+using DialogAnswer = std::function<void(HWND dlg, ULONG id)>;
+
+class JourneyTest : public ::testing::Test {
+public:   // the journeys' helpers drive the program through them
+    void SetUp() override;
+    void TearDown() override;
+
+    // Begins a step: checks from here on name the journey and the step,
+    // and the desktop is saved as the step's screenshot when it ends.
+    void Step(const std::string& name);
+
+    // The program's start: the application object with the data-source
+    // layer and the application-file module, and, when path is not empty,
+    // the application file named on the command line.
+    void Start(const std::string& path = "");
+    // Started without an argument: the sample application, made in the
+    // user's data directory the first time.
+    void StartOnSample();
+    void Stop();
+
+    // Input as a user gives it; each ends with everything it caused
+    // dispatched.
+    void Key(USHORT vk, uint32_t ch = 0, USHORT shifts = 0);
+    void Type(const std::string& text);
+    // A pull-down by its mnemonic (Alt and the letter), then an item by its
+    // mnemonic.
+    void Menu(char pulldown, char item);
+    void Click(HWND hwnd, long x, long y);
+    void Pump();
+
+    // The next dialog shown is answered by answer; a dialog nobody expected
+    // fails the step and is cancelled.
+    void OnDialog(DialogAnswer answer) { dialogs_.push_back(std::move(answer)); }
+    // Installs the fixture's dialog and box responders; the window system
+    // drops them when it starts, so Start does this, and a journey that
+    // starts the window system itself calls it.
+    void InstallResponders();
+    // Types text into the focused field of the dialog and presses Enter.
+    static DialogAnswer TypeAndEnter(const std::string& text);
+
+    // The names on a page of the database window (OBJECT_TABLE ...).
+    std::vector<std::string> Objects(long kind);
+
+    // Runs a python3 script (on the system's python, where python3-dbf and
+    // python3-dbfread live) and returns what it printed; the script's exit
+    // status must be 0.
+    std::string Python(const std::string& script);
+
+    std::string Home() const { return home_; }
+    std::string Shots() const { return shots_; }
+
+    KVAPP* app = nullptr;
+    std::vector<std::string> boxes;   // the texts of the boxes shown, in order
+    std::deque<ULONG> boxAnswers;     // answers for the next boxes; OK after them
+
+private:
+    void Shoot();
+
+    tbytest::TempDir tmp_;
+    std::string home_, shots_, step_, cwd_;
+    std::vector<std::unique_ptr<tbytest::ScopedEnv>> env_;
+    std::unique_ptr<::testing::ScopedTrace> trace_;
+    std::deque<DialogAnswer> dialogs_;
+    KVDBSOURCES sources_;
+    KVDATABASEFILES files_;
+    KVQUERYROWHOST rowSources_;
+    std::vector<std::string> argStore_;
+    std::vector<char*> argv_;
+    int shotCount_ = 0;
+    ULONG now_ = 100000;
+};
+
+} // namespace journey
