@@ -1,6 +1,7 @@
 // The Print Setup dialog (106) of KVPRINT (forms/print.h): the default
 // printer or one of the spooler's queues, the margins and the job
 // properties.  Layer: forms; calls foundation, platform/gpi and platform/pm.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -125,13 +126,8 @@ MRESULT PrintSetupDlgProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return pm::DefDialogProc(dlg, msg, mp1, mp2);
 }
 
-long LeadingNumber(const std::string& text) {
-    try {
-        return std::stol(text);
-    } catch (...) {
-        return 0;
-    }
-}
+// A margin's leading decimal number, 0 when it has none.
+double LeadingNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 } // namespace
 

@@ -69,7 +69,7 @@ TEST_F(PrintSetupTest, AQueueChosenFromTheListAndTheMarginsAsTyped) {
             listed.push_back(text);
         }
         pm::SendMsg(combo, LM_SELECTITEM, pm::MPFromLong(PdfQueueIndex()), pm::MPFromLong(1));
-        pm::SetDlgItemText(dlg, 105, "-2");
+        pm::SetDlgItemText(dlg, 105, "-0.5");
         pm::SetDlgItemText(dlg, 106, "wide");
         pm::SetDlgItemText(dlg, 107, "0.5");
         pm::SetDlgItemText(dlg, 108, "1.25");
