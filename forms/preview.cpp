@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <string>
 
 #include "foundation/errors.h"
 #include "foundation/utility.h"
 #include "platform/gpi/gpierror.h"
 #include "platform/pm/controls.h"
+#include "platform/pm/accel.h"
+#include "platform/pm/entryfield.h"
 #include "platform/pm/frame.h"
+#include "platform/pm/pminput.h"
 #include "platform/pm/msgbox.h"
 #include "platform/pm/pmclasses.h"
 #include "platform/pm/pmmsg.h"
@@ -88,11 +92,15 @@ long KVPREVIEWWINDOW::Open(KVFORM* report, KVRECORDSOURCE* source, HWND parent, 
         rc = w->buttons[i].CreateChild(w->hwnd, kNav[i].text, WS_VISIBLE, 0, 0, kButtonWidth, kRowHeight,
                                        kNav[i].command, w->hwnd);
     if (rc == 0)
-        rc = w->pageLabel.Create(w->hwnd, WC_STATIC, "Page: 1", WS_VISIBLE | SS_TEXT | SS_VCENTER | SS_CENTER, 0, 0,
-                                 100, kRowHeight, 0, w->hwnd);
+        rc = w->pageLabel.Create(w->hwnd, WC_STATIC, "Page:", WS_VISIBLE | SS_TEXT | SS_VCENTER | SS_CENTER, 0, 0,
+                                 50, kRowHeight, 0, w->hwnd);
+    if (rc == 0)
+        rc = w->pageEntry.Create(w->hwnd, WC_ENTRYFIELD, "1", WS_VISIBLE | ES_MARGIN, 0, 0, 50, kRowHeight,
+                                 PREVIEW_ID_PAGEENTRY, w->hwnd);
     static const char kFont[] = "8.Helv";
     for (int i = 0; i < 4 && rc == 0; ++i) rc = w->buttons[i].SetPresParam(PP_FONTNAMESIZE, sizeof kFont, kFont);
     if (rc == 0) rc = w->pageLabel.SetPresParam(PP_FONTNAMESIZE, sizeof kFont, kFont);
+    if (rc == 0) rc = w->pageEntry.SetPresParam(PP_FONTNAMESIZE, sizeof kFont, kFont);
     if (rc == 0) rc = w->Layout();
     if (rc == 0) rc = w->frame->Show();
     if (rc) return rc;
@@ -103,6 +111,8 @@ long KVPREVIEWWINDOW::Open(KVFORM* report, KVRECORDSOURCE* source, HWND parent, 
 KVPREVIEWWINDOW::~KVPREVIEWWINDOW() {
     for (KVBUTTON& b : buttons) b.Destroy();
     pageLabel.Destroy();
+    pageEntry.Destroy();
+    if (entryKeys) pm::DestroyAccelTable(entryKeys);
     if (engine) engine->EndReport();
     if (recordingPs) gpi::DestroyPS(recordingPs);
     if (recording) gpi::DestroyRecording(recording);
@@ -116,7 +126,7 @@ long KVPREVIEWWINDOW::RenderPreviewPage(long n) {
     if (long rc = engine->ProducePage(canvas.get())) return rc;
     pageNumber = n;
     if (hwnd) {
-        pageLabel.SetText(("Page: " + std::to_string(n)).c_str());
+        pageEntry.SetText(std::to_string(n).c_str());
         Invalidate();
     }
     return 0;
@@ -141,7 +151,8 @@ long KVPREVIEWWINDOW::Layout() {
     const long top = cy - kRowHeight;   // the navigation row along the bottom
     long rc = buttons[0].SetPos(0, top, kButtonWidth, kRowHeight);
     if (rc == 0) rc = buttons[1].SetPos(kButtonWidth, top, kButtonWidth, kRowHeight);
-    if (rc == 0) rc = pageLabel.SetPos(2 * kButtonWidth, top, 100, kRowHeight);
+    if (rc == 0) rc = pageLabel.SetPos(2 * kButtonWidth, top, 50, kRowHeight);
+    if (rc == 0) rc = pageEntry.SetPos(2 * kButtonWidth + 50, top, 50, kRowHeight);
     if (rc == 0) rc = buttons[2].SetPos(2 * kButtonWidth + 100, top, kButtonWidth, kRowHeight);
     if (rc == 0) rc = buttons[3].SetPos(3 * kButtonWidth + 100, top, kButtonWidth, kRowHeight);
     if (rc) ShowError("Error resizing print preview window.");
@@ -213,6 +224,19 @@ long KVPREVIEWWINDOW::Command(unsigned short command) {
         else ShowError("Error opening print setup dialog.");
         return 0;
     }
+    case PREVIEW_CMD_GOTOTYPED: {
+        char typed[32] = "";
+        pm::QueryWindowText(pageEntry.hwnd, sizeof typed, typed);
+        const long n = std::atol(typed);
+        const long rc = n != pageNumber ? GotoPage(n) : 0;
+        pageEntry.SetText(std::to_string(pageNumber).c_str());
+        pm::SetFocus(hwnd);
+        return rc;
+    }
+    case PREVIEW_CMD_RESTOREPAGE:
+        pageEntry.SetText(std::to_string(pageNumber).c_str());
+        pm::SetFocus(hwnd);
+        return 0;
     case PREVIEW_CMD_SAVE: return SaveReport(false), 0;
     case PREVIEW_CMD_SAVEAS: return SaveReport(true), 0;
     default: return 0;
@@ -266,6 +290,19 @@ MRESULT KVPREVIEWWINDOW::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_PAINT: Paint(); return 0;
     case WM_SIZE: Layout(); return 0;
+    case WM_CONTROL:
+        if (pm::LoUShort(mp1) == PREVIEW_ID_PAGEENTRY && frame && frame->hwnd) {
+            // The entry's own keys while it has the focus.
+            if (pm::HiUShort(mp1) == EN_SETFOCUS) {
+                if (!entryKeys) entryKeys = pm::LoadAccelTable(0, 111);
+                frameKeys = pm::QueryAccelTable(frame->hwnd);
+                if (entryKeys) pm::SetAccelTable(entryKeys, frame->hwnd);
+            } else if (pm::HiUShort(mp1) == EN_KILLFOCUS) {
+                pm::SetAccelTable(frameKeys, frame->hwnd);
+            }
+            return 0;
+        }
+        return KVWINDOW::WndProc(msg, mp1, mp2);
     case WM_COMMAND: {
         if (pm::LoUShort(mp1) == PREVIEW_CMD_CANCEL) {
             if (OfferSave()) Finish(true);

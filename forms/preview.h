@@ -18,13 +18,19 @@
 // Closing and Cancel first offer a changed design for saving ("Save report
 // '%s'?"); Cancel there keeps the preview open.
 //
-// Not yet handled: the page entry (the number is shown, not typed) and
-// scroll bars.
+// The page entry (156) takes a page number: while it has the focus the
+// frame's keys are accelerator table 111, Enter or Tab (180) going to the
+// page typed (page 1 for 0 or no number, the last for one beyond it), Esc
+// (181) showing the current page's number again; both give the focus back
+// to the preview.
+//
+// Not yet handled: scroll bars.
 #pragma once
 
 #include <memory>
 
 #include "foundation/button.h"
+#include "platform/pm/accel.h"
 #include "foundation/window.h"
 #include "forms/printjob.h"
 #include "forms/report.h"
@@ -48,6 +54,9 @@ constexpr unsigned short PREVIEW_CMD_SETUP = 122;
 constexpr unsigned short PREVIEW_CMD_SAVE = 182;
 constexpr unsigned short PREVIEW_CMD_SAVEAS = 183;
 constexpr unsigned short PREVIEW_CMD_CANCEL = 278;
+constexpr unsigned short PREVIEW_ID_PAGEENTRY = 156;
+constexpr unsigned short PREVIEW_CMD_GOTOTYPED = 180;
+constexpr unsigned short PREVIEW_CMD_RESTOREPAGE = 181;
 
 class KVPREVIEWWINDOW : public KVWINDOW {
 public:
@@ -103,5 +112,8 @@ private:
     std::unique_ptr<KVPSCANVAS> canvas;
     long pageNumber = 0;
     KVBUTTON buttons[4];    // "<<", "<", ">", ">>"
-    KVWINDOW pageLabel;     // "Page:" and the number
+    KVWINDOW pageLabel;     // "Page:"
+    KVWINDOW pageEntry;     // the page number, typed
+    HACCEL entryKeys = 0;   // table 111 while the entry has the focus
+    HACCEL frameKeys = 0;   // the frame's table it replaced
 };

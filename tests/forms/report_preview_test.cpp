@@ -11,7 +11,9 @@
 #include "foundation/errors.h"
 #include "forms/preview.h"
 #include "platform/gpi/gpibitmap.h"
+#include "platform/pm/accel.h"
 #include "platform/pm/button.h"
+#include "platform/pm/pminput.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/frame.h"
 #include "platform/pm/pmqueue.h"
@@ -217,6 +219,35 @@ TEST_F(PreviewTest, ThePrintDialogsRangeIsWhatPrints) {
     EXPECT_EQ(2, report->print.from.Int()) << "a cancelled dialog keeps the settings";
     EXPECT_EQ(1u, formtest::DirectoryFiles(dir.file("pdf")).size());
     pm::SetDialogResponder(nullptr);
+}
+
+// A page typed into the entry is shown on Enter (0 shows page 1, a number
+// beyond the last the last); Esc puts the current number back.  Both give
+// the focus back to the preview, and the frame's own keys return.
+TEST_F(PreviewTest, ThePageTypedIntoTheEntryIsShown) {
+    HWND entry = pm::WindowFromID(preview->hwnd, PREVIEW_ID_PAGEENTRY);
+    ASSERT_NE(HWND(0), entry);
+    const HACCEL frameKeys = pm::QueryAccelTable(preview->frame->hwnd);
+    struct CASE {
+        const char* typed;
+        USHORT key;
+        long page;
+    };
+    const CASE cases[] = {{"2", VK_NEWLINE, 2}, {"9", VK_NEWLINE, 3}, {"0", VK_NEWLINE, 1}, {"3", VK_ESC, 1}};
+    for (const CASE& c : cases) {
+        pm::SetFocus(entry);
+        Pump();
+        EXPECT_NE(frameKeys, pm::QueryAccelTable(preview->frame->hwnd)) << "table 111 while typing";
+        pm::SetWindowText(entry, "");
+        Type(c.typed);
+        Key(c.key);
+        EXPECT_EQ(c.page, preview->CurrentPage()) << c.typed;
+        char shown[16] = "";
+        pm::QueryWindowText(entry, sizeof shown, shown);
+        EXPECT_EQ(std::to_string(c.page), shown) << c.typed;
+        EXPECT_NE(entry, pm::QueryFocus()) << "the focus goes back to the preview";
+        EXPECT_EQ(frameKeys, pm::QueryAccelTable(preview->frame->hwnd));
+    }
 }
 
 // Print Setup from the preview marks the report changed; closing then asks
