@@ -10,6 +10,7 @@
 #include "data/table.h"
 #include "data/db.h"
 #include "data/query.h"
+#include "data/queryd.h"
 #include "data/querykind.h"
 #include "forms/datasheet.h"
 #include "forms/form.h"
@@ -58,6 +59,17 @@ protected:
         ASSERT_EQ(0, f->AddSection(&detail, SECTION_DETAIL, 100));
         ASSERT_EQ(0, f->Save()) << GetErrorText();
         delete f;
+        ASSERT_EQ(0, KVFORM::New(&f, "Item list", 1, db));
+        ASSERT_EQ(0, f->AddSection(&detail, SECTION_DETAIL, 100));
+        ASSERT_EQ(0, f->Save()) << GetErrorText();
+        delete f;
+        KVSTRING query(dbtest::Fields({"Names", "0", "", "SELECT Name \nFROM Items", "0", "0", "10;10;120;90;", "",
+                                       "", "", "", "", ""})
+                           .c_str());
+        KVNUMBER at;
+        ASSERT_EQ(0, db->InsertObject(at, OBJECT_QUERY, query)) << GetErrorText();
+        RegisterQueryKind();
+        RegisterQueryDesigner();
         KVSTRING rec(dbtest::MacroRecord("Greet").c_str());
         KVNUMBER number;
         ASSERT_EQ(0, db->InsertObject(number, OBJECT_MACRO, rec)) << GetErrorText();
@@ -68,6 +80,7 @@ protected:
         RemoveFormKinds();
         SetObjectKind(OBJECT_MACRO, nullptr);
         SetObjectKind(OBJECT_TABLE, nullptr);
+        SetObjectKind(OBJECT_QUERY, nullptr);
         SetMacroEvaluator(previous_);
         AppTest::TearDown();
     }
@@ -94,8 +107,9 @@ protected:
 };
 
 TEST_F(ObjectOpsTest, EachKindOpensDesignsAndClosesFromTheDatabaseWindow) {
-    // Claim: Design on the Tables and Macros pages opens their designers,
-    // Open on the Forms page the form view and on the Macros page a run;
+    // Claim: Design on the Tables, Queries, Forms, Reports and Macros pages
+    // opens their designers, Open on the Forms page the form view and on the
+    // Macros page a run;
     // CloseObject closes each window again, the form designer's too; what
     // is not built yet (tables' and queries' datasheets) fails under the
     // window's message and opens nothing.
@@ -111,6 +125,8 @@ TEST_F(ObjectOpsTest, EachKindOpensDesignsAndClosesFromTheDatabaseWindow) {
         {OBJECT_FORM, DBPAGE_OPEN, "Item card", "Item card", ""},
         {OBJECT_MACRO, DBPAGE_OPEN, "Greet", "", "Msg(\"Hello\")"},
         {OBJECT_FORM, DBPAGE_DESIGN, "Item card", "Form: Item card", ""},
+        {OBJECT_REPORT, DBPAGE_DESIGN, "Item list", "Report: Item list", ""},
+        {OBJECT_QUERY, DBPAGE_DESIGN, "Names", "Query: Names", ""},
         {OBJECT_TABLE, DBPAGE_OPEN, "Items", "", "Error opening table 'Items'."},
     };
     for (const auto& c : cases) {

@@ -16,27 +16,16 @@
 #include "resources/resources.h"
 #include "shell/database.h"
 #include "shell/sample.h"
+#include "tests/forms/demo/demosample.h"
 #include "tests/pm/demo/demorun.h"
 
 int main(int argc, char* argv[]) {
     RegisterTabulystResources();
-    char dir[] = "/tmp/formdesigner_demo_XXXXXX";
-    if (!mkdtemp(dir)) return 1;
-    SetSampleObjectMaker(AddSampleForms);
+    std::string dir;
     KVSTRING path;
-    if (CreateSampleApplication(dir, path) != 0) {
-        std::fprintf(stderr, "formdesigner_demo: %s\n", GetErrorText());
-        return 1;
-    }
+    if (!demo::MakeSample("formdesigner_demo", &dir, path)) return 1;
     KVAPPBASE app;
-    pm::DisplayOptions display;
-    display.kind = std::getenv("DISPLAY") ? pm::DisplayKind::X11 : pm::DisplayKind::Headless;
-    display.width = 800;
-    display.height = 600;
-    if (InitWindowSystem(display) != 0) {
-        std::fprintf(stderr, "formdesigner_demo: %s\n", GetErrorText());
-        return 1;
-    }
+    if (!demo::StartDisplay("formdesigner_demo")) return 1;
     app.CreateChild(HWND_DESKTOP, "main", WS_VISIBLE, 0, 0, 800, 600);
     SetFormViews(DesignerFormViews(nullptr));
     InstallDesignToolWindows();

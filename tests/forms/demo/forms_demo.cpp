@@ -25,27 +25,16 @@
 #include "shell/database.h"
 #include "shell/sample.h"
 #include "tests/forms/memsource.h"
+#include "tests/forms/demo/demosample.h"
 #include "tests/pm/demo/demorun.h"
 
 int main(int argc, char* argv[]) {
     RegisterTabulystResources();
-    char dir[] = "/tmp/forms_demo_XXXXXX";
-    if (!mkdtemp(dir)) return 1;
-    SetSampleObjectMaker(AddSampleForms);
+    std::string dir;
     KVSTRING path;
-    if (CreateSampleApplication(dir, path) != 0) {
-        std::fprintf(stderr, "forms_demo: %s\n", GetErrorText());
-        return 1;
-    }
+    if (!demo::MakeSample("forms_demo", &dir, path)) return 1;
     KVAPPBASE app;
-    pm::DisplayOptions display;
-    display.kind = std::getenv("DISPLAY") ? pm::DisplayKind::X11 : pm::DisplayKind::Headless;
-    display.width = 800;
-    display.height = 600;
-    if (InitWindowSystem(display) != 0) {
-        std::fprintf(stderr, "forms_demo: %s\n", GetErrorText());
-        return 1;
-    }
+    if (!demo::StartDisplay("forms_demo")) return 1;
     formtest::MemSourceScope tables;
     formtest::MEMTABLE& t = tables.Table("Customers");
     t.columns = {"CustomerID", "Name", "City", "Phone"};

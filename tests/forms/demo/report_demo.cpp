@@ -24,6 +24,7 @@
 #include "shell/database.h"
 #include "shell/function.h"
 #include "shell/sample.h"
+#include "tests/forms/demo/demosample.h"
 #include "tests/forms/memsource.h"
 
 int main(int argc, char* argv[]) {
@@ -39,14 +40,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     KVAPPBASE app;
-    pm::DisplayOptions display;
-    display.kind = std::getenv("DISPLAY") ? pm::DisplayKind::X11 : pm::DisplayKind::Headless;
-    display.width = 800;
-    display.height = 600;
-    if (InitWindowSystem(display) != 0) {
-        std::fprintf(stderr, "report_demo: %s\n", GetErrorText());
-        return 1;
-    }
+    if (!demo::StartDisplay("report_demo")) return 1;
     formtest::MEMTABLE orders;
     orders.columns = {"OrderID", "CustomerID", "OrderDate", "ProductID", "Quantity"};
     orders.types = {DATATYPE_NUMBER, DATATYPE_NUMBER, DATATYPE_STRING, DATATYPE_NUMBER, DATATYPE_NUMBER};
