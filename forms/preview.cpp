@@ -15,6 +15,8 @@
 #include "platform/pm/entryfield.h"
 #include "platform/pm/frame.h"
 #include "platform/pm/pminput.h"
+#include "platform/pm/pmsys.h"
+#include "platform/pm/scrollbar.h"
 #include "platform/pm/msgbox.h"
 #include "platform/pm/pmclasses.h"
 #include "platform/pm/pmmsg.h"
@@ -97,6 +99,8 @@ long KVPREVIEWWINDOW::Open(KVFORM* report, KVRECORDSOURCE* source, HWND parent, 
     if (rc == 0)
         rc = w->pageEntry.Create(w->hwnd, WC_ENTRYFIELD, "1", WS_VISIBLE | ES_MARGIN, 0, 0, 50, kRowHeight,
                                  PREVIEW_ID_PAGEENTRY, w->hwnd);
+    if (rc == 0) rc = w->hScroll.Create(w->hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_HORZ, 0, 0, 10, 10, 0, w->hwnd);
+    if (rc == 0) rc = w->vScroll.Create(w->hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT, 0, 0, 10, 10, 0, w->hwnd);
     static const char kFont[] = "8.Helv";
     for (int i = 0; i < 4 && rc == 0; ++i) rc = w->buttons[i].SetPresParam(PP_FONTNAMESIZE, sizeof kFont, kFont);
     if (rc == 0) rc = w->pageLabel.SetPresParam(PP_FONTNAMESIZE, sizeof kFont, kFont);
@@ -112,6 +116,8 @@ KVPREVIEWWINDOW::~KVPREVIEWWINDOW() {
     for (KVBUTTON& b : buttons) b.Destroy();
     pageLabel.Destroy();
     pageEntry.Destroy();
+    hScroll.Destroy();
+    vScroll.Destroy();
     if (entryKeys) pm::DestroyAccelTable(entryKeys);
     if (engine) engine->EndReport();
     if (recordingPs) gpi::DestroyPS(recordingPs);
@@ -155,8 +161,53 @@ long KVPREVIEWWINDOW::Layout() {
     if (rc == 0) rc = pageEntry.SetPos(2 * kButtonWidth + 50, top, 50, kRowHeight);
     if (rc == 0) rc = buttons[2].SetPos(2 * kButtonWidth + 100, top, kButtonWidth, kRowHeight);
     if (rc == 0) rc = buttons[3].SetPos(3 * kButtonWidth + 100, top, kButtonWidth, kRowHeight);
+    const long sw = pm::QuerySysValue(SV_CXVSCROLL);
+    const long scrollX = 4 * kButtonWidth + 100;
+    if (rc == 0) rc = hScroll.SetPos(scrollX, top, std::max(0L, cx - sw - scrollX), kRowHeight);
+    if (rc == 0) rc = vScroll.SetPos(cx - sw, 0, sw, std::max(0L, top));
     if (rc) ShowError("Error resizing print preview window.");
+    else UpdateScrollBars();
     return rc;
+}
+
+void KVPREVIEWWINDOW::UpdateScrollBars() {
+    if (!hScroll.hwnd || !vScroll.hwnd) return;
+    long cx = 0, cy = 0;
+    GetWidth(&cx);
+    GetHeight(&cy);
+    const long visibleX = cx - pm::QuerySysValue(SV_CXVSCROLL), visibleY = cy - kRowHeight;
+    const auto update = [](KVWINDOW& bar, long visible, long size, long& at) {
+        if (visible >= size + 25) {
+            at = 25;
+            bar.Disable();
+            return;
+        }
+        bar.SendMsg(SBM_SETSCROLLBAR, pm::MPFromLong(25 - at), pm::MPFromShorts(0, static_cast<int>(size)));
+        bar.SendMsg(SBM_SETTHUMBSIZE, pm::MPFromShorts(static_cast<int>(visible), static_cast<int>(size)), 0);
+        bar.Enable();
+    };
+    update(hScroll, visibleX, caps.pageWidth, pageX);
+    update(vScroll, visibleY, caps.pageHeight, pageY);
+}
+
+void KVPREVIEWWINDOW::Scrolled(bool vertical, MPARAM mp2) {
+    long cx = 0, cy = 0;
+    GetWidth(&cx);
+    GetHeight(&cy);
+    long& at = vertical ? pageY : pageX;
+    const long page = vertical ? cy : cx;
+    long to = at;
+    switch (pm::HiUShort(mp2)) {
+    case SB_LINEUP: to = at + 25; break;
+    case SB_LINEDOWN: to = at - 25; break;
+    case SB_PAGEUP: to = at + page; break;
+    case SB_PAGEDOWN: to = at - page; break;
+    case SB_SLIDERTRACK:
+    case SB_SLIDERPOSITION: to = 25 - pm::LoShort(mp2); break;
+    default: return;
+    }
+    if (vertical) ScrollTo(pageX, to);
+    else ScrollTo(to, pageY);
 }
 
 long KVPREVIEWWINDOW::Paint() {
@@ -185,6 +236,7 @@ long KVPREVIEWWINDOW::Paint() {
 long KVPREVIEWWINDOW::ScrollTo(long x, long y) {
     pageX = std::clamp(x, 25 - caps.pageWidth, 25L);
     pageY = std::clamp(y, 25 - caps.pageHeight, 25L);
+    UpdateScrollBars();
     return Invalidate();
 }
 
@@ -290,6 +342,8 @@ MRESULT KVPREVIEWWINDOW::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_PAINT: Paint(); return 0;
     case WM_SIZE: Layout(); return 0;
+    case WM_HSCROLL: Scrolled(false, mp2); return 0;
+    case WM_VSCROLL: Scrolled(true, mp2); return 0;
     case WM_CONTROL:
         if (pm::LoUShort(mp1) == PREVIEW_ID_PAGEENTRY && frame && frame->hwnd) {
             // The entry's own keys while it has the focus.

@@ -23,8 +23,8 @@
 // page typed (page 1 for 0 or no number, the last for one beyond it), Esc
 // (181) showing the current page's number again; both give the focus back
 // to the preview.
-//
-// Not yet handled: scroll bars.
+// The scroll bars move the page as the scrolling keys do; one is disabled
+// while the page fits across (or down) the client.
 #pragma once
 
 #include <memory>
@@ -91,6 +91,9 @@ private:
     KVPREVIEWWINDOW() = default;
     long Paint();
     long ScrollTo(long x, long y);
+    // The scroll bars for the page's place; a page that fits goes back to 25.
+    void UpdateScrollBars();
+    void Scrolled(bool vertical, MPARAM mp2);
     long Command(unsigned short command);
     // Save (182) and Save As (183); their failures are shown.
     long SaveReport(bool asNew);
@@ -114,6 +117,8 @@ private:
     KVBUTTON buttons[4];    // "<<", "<", ">", ">>"
     KVWINDOW pageLabel;     // "Page:"
     KVWINDOW pageEntry;     // the page number, typed
+    KVWINDOW hScroll;
+    KVWINDOW vScroll;
     HACCEL entryKeys = 0;   // table 111 while the entry has the focus
     HACCEL frameKeys = 0;   // the frame's table it replaced
 };

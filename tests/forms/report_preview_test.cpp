@@ -18,6 +18,7 @@
 #include "platform/pm/frame.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmwin.h"
+#include "platform/pm/scrollbar.h"
 #include "tests/forms/memsource.h"
 #include "tests/forms/reportfixture.h"
 #include "tests/foundation/inputtest.h"
@@ -117,6 +118,26 @@ TEST_F(PreviewTest, ScrollingIsHeldToThePage) {
     EXPECT_EQ(25, preview->pageY);
     preview->SendMsg(WM_COMMAND, pm::MPFromShorts(PREVIEW_CMD_UP, 0), 0);
     EXPECT_EQ(25, preview->pageY) << "never above the top";
+
+    // The vertical scroll bar: a click on its bottom arrow moves the page
+    // up a line, and it shows where the page stands; a thumb position p puts
+    // the page's top at 25 - p.
+    HWND vertical = 0;
+    for (HWND child = pm::QueryWindow(preview->hwnd, QW_TOP); child; child = pm::QueryWindow(child, QW_NEXT)) {
+        const std::string cls = pm::QueryClassName(child);
+        RECTL r = {};
+        pm::QueryWindowRect(child, &r);
+        if (cls == WC_SCROLLBAR && r.yTop - r.yBottom > r.xRight - r.xLeft) vertical = child;
+    }
+    ASSERT_NE(HWND(0), vertical);
+    EXPECT_TRUE(pm::IsWindowEnabled(vertical)) << "the page is taller than the client";
+    RECTL r = {};
+    pm::QueryWindowRect(vertical, &r);
+    Click(vertical, (r.xRight - r.xLeft) / 2, 3);
+    EXPECT_EQ(0, preview->pageY);
+    EXPECT_EQ(25, static_cast<long>(pm::SendMsg(vertical, SBM_QUERYPOS, 0, 0)));
+    preview->SendMsg(WM_VSCROLL, 0, pm::MPFromShorts(400, SB_SLIDERPOSITION));
+    EXPECT_EQ(25 - 400, preview->pageY);
 }
 
 // The form views' Preview opens the report's Source and hands the report
