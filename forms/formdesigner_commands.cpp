@@ -393,6 +393,7 @@ long KVFORMDESIGNER::HeaderFooter(long headerKind, long footerKind) {
         }
         Changed();
         UpdateMenus();
+        UpdatePalette();
         return Layout();
     }
     KVFORMSECTION* header = nullptr;
@@ -418,6 +419,7 @@ long KVFORMDESIGNER::HeaderFooter(long headerKind, long footerKind) {
     }
     Changed();
     UpdateMenus();
+    UpdatePalette();
     return Layout();
 }
 
@@ -596,6 +598,7 @@ long KVFORMDESIGNER::Paste() {
         return rc;
     }
     if (KVDESIGNTOOLWINDOWS* t = DesignToolWindows()) t->ShowAttributes(this);
+    UpdatePalette();
     UpdateMenus();
     return 0;
 }
