@@ -622,7 +622,7 @@ long KVFORM::SaveAs() {
     const bool stored = GetRecNum() != 0;
     if (database->AskObjectName(type, NAME_MODE_SAVEAS, DLG_OBJECTNAME_YESNO, chosen, &button,
                                 stored ? GetName() : "") != 0) {
-        ShowError("Error getting form name.");
+        ShowError(type == OBJECT_REPORT ? "Error getting report name." : "Error getting form name.");
         return KV_SETERROR(ERR_CANCELED);
     }
     if (button != MBID_YES && button != MBID_OK) return KV_SETERROR(ERR_CANCELED);

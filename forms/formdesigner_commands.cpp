@@ -73,6 +73,15 @@ MRESULT KVFORMDESIGNER::Command(USHORT id) {
             else ShowError("Error printing report.");
         }
         return 0;
+    case 122:
+        // Print setup: a confirmed setup is a change of the design.
+        if (long rc = form->print.SetupDialog()) {
+            if (rc == ERR_CANCELED) ClearError();
+            else ShowError("Error opening print setup dialog.");
+        } else {
+            Changed();
+        }
+        return 0;
     case 123:
     case 124:
     case 125:
