@@ -417,17 +417,27 @@ long InsertStatement(KVQUERY* q, KVQUERYSOURCETABLE* b, KVDB& db, bool original,
 
 } // namespace
 
+namespace {
+
+// A value of the column's own type (a date's day number) is copied as it
+// is; only text of another type is read as that type's text.
+long AssignValue(KVSTRING* target, const KVSTRING& value) {
+    return target->Type() == value.Type() ? target->Copy(value) : target->Str(value.Str());
+}
+
+} // namespace
+
 long KVQUERY::SetColumnValue(const char* columnName, const KVSTRING& newValue) {
     KVQUERYCOLUMN* found = FindColumn(columnName);
     if (!found) return SetErrorText("Invalid column name '%s'.", columnName ? columnName : "");
     if (found->readOnly) return SetErrorText("Column '%s' is read only.", columnName);
-    if (!found->baseTable) return found->value ? found->value->Str(newValue.Str()) : 0;
+    if (!found->baseTable) return found->value ? AssignValue(found->value, newValue) : 0;
     // Every column showing the same field of the same table stays equal.
     for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
         KVQUERYCOLUMN* c = Col(n);
         if (c->baseTable != found->baseTable || c->baseColumn.IComp(found->baseColumn.Str()) != 0 || !c->value)
             continue;
-        if (long rc = c->value->Str(newValue.Str())) return rc;
+        if (long rc = AssignValue(c->value, newValue)) return rc;
         c->computing = 2;
     }
     return 0;

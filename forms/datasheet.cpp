@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/query.h"
+#include "data/table.h"
 #include "forms/form.h"
 #include "foundation/errors.h"
 
@@ -42,12 +43,24 @@ long OpenDatasheet(KVDATABASE* db, const char* kindName, const char* source, con
     form->defaultView.Int(FORM_VIEW_SPREADSHEET);
     KVFORMSECTION* detail = nullptr;
     long rc = form->AddSection(&detail, SECTION_DETAIL, 100);
+    // A table's columns keep their validation rules in its datasheet.
+    KVTABLE* table = nullptr;
+    if (rc == 0 && std::string(kindName) == "Table" && LoadTable(db, source, &table)) {
+        ClearError();
+        table = nullptr;
+    }
     for (const std::string& name : columns) {
         KVFORMCTL* c = nullptr;
         KVSTRING bound;
         if (rc == 0) rc = KVQUERY::QuoteName(bound, name.c_str());
         if (rc == 0) rc = detail->AddEntry(&c, name.c_str(), 0, 0, 100, 20, bound.Str(), 0);
+        const KVCOLUMN* column = rc == 0 && table ? table->FindColumn(name.c_str()) : nullptr;
+        if (column && !column->validationRule.IsNull()) {
+            c->validationRule.Copy(column->validationRule);
+            c->validationText.Copy(column->validationText);
+        }
     }
+    delete table;
     if (rc == 0) rc = form->Display();
     if (rc) DiscardForm(form);
     return rc;

@@ -628,7 +628,7 @@ long KVFORM::SaveAs() {
     const bool stored = GetRecNum() != 0;
     if (database->AskObjectName(type, NAME_MODE_SAVEAS, DLG_OBJECTNAME_YESNO, chosen, &button,
                                 stored ? GetName() : "") != 0) {
-        ShowError("Error getting form name.");
+        ShowError(type == OBJECT_REPORT ? "Error getting report name." : "Error getting form name.");
         return KV_SETERROR(ERR_CANCELED);
     }
     if (button != MBID_YES && button != MBID_OK) return KV_SETERROR(ERR_CANCELED);
@@ -729,7 +729,11 @@ void PaintClient(KVFORM* form) {
 } // namespace
 
 MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (application && msg != WM_DESTROY && application->SetActiveObject(this) != 0) ClearError();
+    // A subform's messages (its paint, its reload as the master moves) leave
+    // the form that holds it the active one, as macros and the menus see it.
+    KVFORM* outermost = this;
+    while (outermost->parentForm) outermost = outermost->parentForm;
+    if (application && msg != WM_DESTROY && application->SetActiveObject(outermost) != 0) ClearError();
     switch (msg) {
     case WM_PAINT: PaintClient(this); return 0;
     case WM_HSCROLL:

@@ -246,6 +246,7 @@ KVFORMDESIGNER::KVFORMDESIGNER(KVFORM* f) : form(f) { hRuler.designer = this; }
 
 KVFORMDESIGNER::~KVFORMDESIGNER() {
     if (g_tools) g_tools->Destroy(this);
+    DestroyPalette();
     surfaces.clear();
 }
 
@@ -619,10 +620,12 @@ void KVFORMDESIGNER::UpdateMenus() {
 
 void KVFORMDESIGNER::ShowToolWindows() {
     if (g_tools) g_tools->Show(this);
+    ShowPalette();
 }
 
 void KVFORMDESIGNER::HideToolWindows() {
     if (g_tools) g_tools->Hide(this);
+    if (palette) pm::ShowWindow(palette, FALSE);
 }
 
 long KVFORMDESIGNER::SaveAs(long* answer) {
@@ -674,6 +677,7 @@ long KVFORMDESIGNER::Save() {
 
 long KVFORMDESIGNER::CloseWindows() {
     if (g_tools) g_tools->Destroy(this);
+    DestroyPalette();
     if (hRuler.hwnd) hRuler.Destroy();
     hRuler.hwnd = 0;
     surfaces.clear();
@@ -722,7 +726,7 @@ MRESULT KVFORMDESIGNER::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         // Activating one of the designer's own tool windows keeps them shown.
         HWND active = frame ? pm::QueryActiveWindow(pm::QueryWindow(frame->hwnd, QW_PARENT)) : 0;
         if (active && frame && active == frame->hwnd) return 0;
-        if (!g_tools || !active || !g_tools->OwnsFrame(this, active)) HideToolWindows();
+        if (!active || (active != palette && (!g_tools || !g_tools->OwnsFrame(this, active)))) HideToolWindows();
         return 0;
     }
     case WM_COMMAND: return Command(pm::LoUShort(mp1));

@@ -155,6 +155,11 @@ public:
     void UpdateMenus();
     void ShowToolWindows();
     void HideToolWindows();
+    // The Palette dialog: shown or hidden as Palette shown says / its
+    // controls set from the selection (formdesigner_palette.cpp).
+    void ShowPalette();
+    void UpdatePalette();
+    void DestroyPalette();
     long SaveAs(long* answer);
     long CloseWindows();
     long Close();
@@ -241,6 +246,7 @@ public:
     POINTL dragStart = {};
     POINTL dragLast = {};
     RECTL trackRect = {};
+    HWND palette = 0;           // the Palette dialog, once made
     RECTL startRect = {};
     long selecting = 0;
     long moveState = 0;

@@ -73,6 +73,15 @@ MRESULT KVFORMDESIGNER::Command(USHORT id) {
             else ShowError("Error printing report.");
         }
         return 0;
+    case 122:
+        // Print setup: a confirmed setup is a change of the design.
+        if (long rc = form->print.SetupDialog()) {
+            if (rc == ERR_CANCELED) ClearError();
+            else ShowError("Error opening print setup dialog.");
+        } else {
+            Changed();
+        }
+        return 0;
     case 123:
     case 124:
     case 125:
@@ -384,6 +393,7 @@ long KVFORMDESIGNER::HeaderFooter(long headerKind, long footerKind) {
         }
         Changed();
         UpdateMenus();
+        UpdatePalette();
         return Layout();
     }
     KVFORMSECTION* header = nullptr;
@@ -409,6 +419,7 @@ long KVFORMDESIGNER::HeaderFooter(long headerKind, long footerKind) {
     }
     Changed();
     UpdateMenus();
+    UpdatePalette();
     return Layout();
 }
 
@@ -587,6 +598,7 @@ long KVFORMDESIGNER::Paste() {
         return rc;
     }
     if (KVDESIGNTOOLWINDOWS* t = DesignToolWindows()) t->ShowAttributes(this);
+    UpdatePalette();
     UpdateMenus();
     return 0;
 }

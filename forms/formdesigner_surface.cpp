@@ -215,6 +215,7 @@ void KVFORMDESIGNSECTION::SelectControl(KVFORMCTL* c) {
     Invalidate();
     designer->UpdateMenus();
     if (KVDESIGNTOOLWINDOWS* t = DesignToolWindows()) t->ShowAttributes(designer);
+    designer->UpdatePalette();
 }
 
 void KVFORMDESIGNSECTION::Select() {
@@ -223,6 +224,7 @@ void KVFORMDESIGNSECTION::Select() {
     selected = 1;
     headerBar.Invalidate();
     if (KVDESIGNTOOLWINDOWS* t = DesignToolWindows()) t->ShowAttributes(designer);
+    designer->UpdatePalette();
     designer->UpdateMenus();
 }
 
@@ -450,6 +452,7 @@ void KVFORMDESIGNER::DeselectAll() {
         }
     }
     if (KVDESIGNTOOLWINDOWS* t = DesignToolWindows()) t->ShowAttributes(this);
+    UpdatePalette();
 }
 
 void KVFORMDESIGNER::SelectAll() {
@@ -461,6 +464,7 @@ void KVFORMDESIGNER::SelectAll() {
         }
     if (!any) return;
     if (KVDESIGNTOOLWINDOWS* t = DesignToolWindows()) t->ShowAttributes(this);
+    UpdatePalette();
     Invalidate();
     UpdateMenus();
 }
@@ -717,6 +721,7 @@ void KVFORMDESIGNER::SelectInRect(RECTL band) {
     }
     if (!any && remembered) remembered->Select();
     else if (KVDESIGNTOOLWINDOWS* t = DesignToolWindows()) t->ShowAttributes(this);
+    UpdatePalette();
     UpdateMenus();
 }
 

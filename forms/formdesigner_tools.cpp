@@ -282,6 +282,12 @@ public:
         } else if (t->fieldList.frame && t->fieldList.frame->hwnd) {
             t->fieldList.frame->Hide();
         }
+        if (f->sortingShown.Int()) {
+            if (!t->sorting.hwnd) t->sorting.Create(d);
+            else if (t->sorting.frame) t->sorting.frame->Show();
+        } else if (t->sorting.frame && t->sorting.frame->hwnd) {
+            t->sorting.frame->Hide();
+        }
         if (!t->toolbox.hwnd) t->toolbox.Create(d);
         if (t->toolbox.frame && t->toolbox.frame->hwnd) {
             if (f->toolboxShown.Int()) t->toolbox.frame->Show();
@@ -289,7 +295,7 @@ public:
         }
         // The tool windows float above the design.
         for (KVWINDOW* w : {static_cast<KVWINDOW*>(&t->attributes), static_cast<KVWINDOW*>(&t->toolbox),
-                            static_cast<KVWINDOW*>(&t->fieldList)})
+                            static_cast<KVWINDOW*>(&t->fieldList), static_cast<KVWINDOW*>(&t->sorting)})
             if (w->frame && w->frame->hwnd) pm::SetWindowPos(w->frame->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
         saved.Restore();
     }
@@ -297,7 +303,7 @@ public:
         KVDESIGNTOOLSET* t = Of(d, false);
         if (!t) return;
         for (KVWINDOW* w : {static_cast<KVWINDOW*>(&t->attributes), static_cast<KVWINDOW*>(&t->toolbox),
-                            static_cast<KVWINDOW*>(&t->fieldList)})
+                            static_cast<KVWINDOW*>(&t->fieldList), static_cast<KVWINDOW*>(&t->sorting)})
             if (w->frame && w->frame->hwnd) w->frame->Hide();
     }
     void ShowAttributes(KVFORMDESIGNER* d) override {
@@ -335,16 +341,21 @@ public:
     }
     void SourceChanged(KVFORMDESIGNER* d) override {
         KVDESIGNTOOLSET* t = Of(d, false);
-        if (!t || !t->fieldList.hwnd) return;
-        if (t->fieldList.frame && t->fieldList.frame->hwnd) t->fieldList.frame->Destroy();
-        t->fieldList.hwnd = 0;
+        if (!t) return;
+        // The field list and the sorting window are made again for the new source.
+        for (KVWINDOW* w : {static_cast<KVWINDOW*>(&t->fieldList), static_cast<KVWINDOW*>(&t->sorting)}) {
+            if (!w->hwnd) continue;
+            if (w == &t->sorting) t->sorting.grid.Destroy();
+            if (w->frame && w->frame->hwnd) w->frame->Destroy();
+            w->hwnd = 0;
+        }
         Show(d);
     }
     bool OwnsFrame(KVFORMDESIGNER* d, HWND frame) override {
         KVDESIGNTOOLSET* t = Of(d, false);
         if (!t) return false;
         for (KVWINDOW* w : {static_cast<KVWINDOW*>(&t->attributes), static_cast<KVWINDOW*>(&t->toolbox),
-                            static_cast<KVWINDOW*>(&t->fieldList)})
+                            static_cast<KVWINDOW*>(&t->fieldList), static_cast<KVWINDOW*>(&t->sorting)})
             if (w->frame && w->frame->hwnd == frame) return true;
         return false;
     }
@@ -361,6 +372,12 @@ KVSTANDARDTOOLS g_standardTools;
 } // namespace
 
 void SetDesignColumns(DESIGNCOLUMNS columns) { g_columns = columns; }
+
+long DesignSourceColumns(KVFORMDESIGNER* d, std::vector<std::string>* names) {
+    KVFORM* f = d->form;
+    if (!g_columns || f->source.IsNull() || !f->GetDatabase()) return 0;
+    return g_columns(f->GetDatabase(), f->source.Str(), names);
+}
 
 long QueryColumns(KVDATABASE* db, const char* source, std::vector<std::string>* names) {
     KVQUERY* made = nullptr;

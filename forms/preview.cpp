@@ -4,13 +4,20 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <string>
 
 #include "foundation/errors.h"
 #include "foundation/utility.h"
 #include "platform/gpi/gpierror.h"
 #include "platform/pm/controls.h"
+#include "platform/pm/accel.h"
+#include "platform/pm/entryfield.h"
 #include "platform/pm/frame.h"
+#include "platform/pm/pminput.h"
+#include "platform/pm/pmsys.h"
+#include "platform/pm/scrollbar.h"
+#include "platform/pm/msgbox.h"
 #include "platform/pm/pmclasses.h"
 #include "platform/pm/pmmsg.h"
 #include "platform/pm/pmpaint.h"
@@ -87,11 +94,17 @@ long KVPREVIEWWINDOW::Open(KVFORM* report, KVRECORDSOURCE* source, HWND parent, 
         rc = w->buttons[i].CreateChild(w->hwnd, kNav[i].text, WS_VISIBLE, 0, 0, kButtonWidth, kRowHeight,
                                        kNav[i].command, w->hwnd);
     if (rc == 0)
-        rc = w->pageLabel.Create(w->hwnd, WC_STATIC, "Page: 1", WS_VISIBLE | SS_TEXT | SS_VCENTER | SS_CENTER, 0, 0,
-                                 100, kRowHeight, 0, w->hwnd);
+        rc = w->pageLabel.Create(w->hwnd, WC_STATIC, "Page:", WS_VISIBLE | SS_TEXT | SS_VCENTER | SS_CENTER, 0, 0,
+                                 50, kRowHeight, 0, w->hwnd);
+    if (rc == 0)
+        rc = w->pageEntry.Create(w->hwnd, WC_ENTRYFIELD, "1", WS_VISIBLE | ES_MARGIN, 0, 0, 50, kRowHeight,
+                                 PREVIEW_ID_PAGEENTRY, w->hwnd);
+    if (rc == 0) rc = w->hScroll.Create(w->hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_HORZ, 0, 0, 10, 10, 0, w->hwnd);
+    if (rc == 0) rc = w->vScroll.Create(w->hwnd, WC_SCROLLBAR, "", WS_VISIBLE | SBS_VERT, 0, 0, 10, 10, 0, w->hwnd);
     static const char kFont[] = "8.Helv";
     for (int i = 0; i < 4 && rc == 0; ++i) rc = w->buttons[i].SetPresParam(PP_FONTNAMESIZE, sizeof kFont, kFont);
     if (rc == 0) rc = w->pageLabel.SetPresParam(PP_FONTNAMESIZE, sizeof kFont, kFont);
+    if (rc == 0) rc = w->pageEntry.SetPresParam(PP_FONTNAMESIZE, sizeof kFont, kFont);
     if (rc == 0) rc = w->Layout();
     if (rc == 0) rc = w->frame->Show();
     if (rc) return rc;
@@ -102,6 +115,10 @@ long KVPREVIEWWINDOW::Open(KVFORM* report, KVRECORDSOURCE* source, HWND parent, 
 KVPREVIEWWINDOW::~KVPREVIEWWINDOW() {
     for (KVBUTTON& b : buttons) b.Destroy();
     pageLabel.Destroy();
+    pageEntry.Destroy();
+    hScroll.Destroy();
+    vScroll.Destroy();
+    if (entryKeys) pm::DestroyAccelTable(entryKeys);
     if (engine) engine->EndReport();
     if (recordingPs) gpi::DestroyPS(recordingPs);
     if (recording) gpi::DestroyRecording(recording);
@@ -115,7 +132,7 @@ long KVPREVIEWWINDOW::RenderPreviewPage(long n) {
     if (long rc = engine->ProducePage(canvas.get())) return rc;
     pageNumber = n;
     if (hwnd) {
-        pageLabel.SetText(("Page: " + std::to_string(n)).c_str());
+        pageEntry.SetText(std::to_string(n).c_str());
         Invalidate();
     }
     return 0;
@@ -140,11 +157,57 @@ long KVPREVIEWWINDOW::Layout() {
     const long top = cy - kRowHeight;   // the navigation row along the bottom
     long rc = buttons[0].SetPos(0, top, kButtonWidth, kRowHeight);
     if (rc == 0) rc = buttons[1].SetPos(kButtonWidth, top, kButtonWidth, kRowHeight);
-    if (rc == 0) rc = pageLabel.SetPos(2 * kButtonWidth, top, 100, kRowHeight);
+    if (rc == 0) rc = pageLabel.SetPos(2 * kButtonWidth, top, 50, kRowHeight);
+    if (rc == 0) rc = pageEntry.SetPos(2 * kButtonWidth + 50, top, 50, kRowHeight);
     if (rc == 0) rc = buttons[2].SetPos(2 * kButtonWidth + 100, top, kButtonWidth, kRowHeight);
     if (rc == 0) rc = buttons[3].SetPos(3 * kButtonWidth + 100, top, kButtonWidth, kRowHeight);
+    const long sw = pm::QuerySysValue(SV_CXVSCROLL);
+    const long scrollX = 4 * kButtonWidth + 100;
+    if (rc == 0) rc = hScroll.SetPos(scrollX, top, std::max(0L, cx - sw - scrollX), kRowHeight);
+    if (rc == 0) rc = vScroll.SetPos(cx - sw, 0, sw, std::max(0L, top));
     if (rc) ShowError("Error resizing print preview window.");
+    else UpdateScrollBars();
     return rc;
+}
+
+void KVPREVIEWWINDOW::UpdateScrollBars() {
+    if (!hScroll.hwnd || !vScroll.hwnd) return;
+    long cx = 0, cy = 0;
+    GetWidth(&cx);
+    GetHeight(&cy);
+    const long visibleX = cx - pm::QuerySysValue(SV_CXVSCROLL), visibleY = cy - kRowHeight;
+    const auto update = [](KVWINDOW& bar, long visible, long size, long& at) {
+        if (visible >= size + 25) {
+            at = 25;
+            bar.Disable();
+            return;
+        }
+        bar.SendMsg(SBM_SETSCROLLBAR, pm::MPFromLong(25 - at), pm::MPFromShorts(0, static_cast<int>(size)));
+        bar.SendMsg(SBM_SETTHUMBSIZE, pm::MPFromShorts(static_cast<int>(visible), static_cast<int>(size)), 0);
+        bar.Enable();
+    };
+    update(hScroll, visibleX, caps.pageWidth, pageX);
+    update(vScroll, visibleY, caps.pageHeight, pageY);
+}
+
+void KVPREVIEWWINDOW::Scrolled(bool vertical, MPARAM mp2) {
+    long cx = 0, cy = 0;
+    GetWidth(&cx);
+    GetHeight(&cy);
+    long& at = vertical ? pageY : pageX;
+    const long page = vertical ? cy : cx;
+    long to = at;
+    switch (pm::HiUShort(mp2)) {
+    case SB_LINEUP: to = at + 25; break;
+    case SB_LINEDOWN: to = at - 25; break;
+    case SB_PAGEUP: to = at + page; break;
+    case SB_PAGEDOWN: to = at - page; break;
+    case SB_SLIDERTRACK:
+    case SB_SLIDERPOSITION: to = 25 - pm::LoShort(mp2); break;
+    default: return;
+    }
+    if (vertical) ScrollTo(pageX, to);
+    else ScrollTo(to, pageY);
 }
 
 long KVPREVIEWWINDOW::Paint() {
@@ -173,6 +236,7 @@ long KVPREVIEWWINDOW::Paint() {
 long KVPREVIEWWINDOW::ScrollTo(long x, long y) {
     pageX = std::clamp(x, 25 - caps.pageWidth, 25L);
     pageY = std::clamp(y, 25 - caps.pageHeight, 25L);
+    UpdateScrollBars();
     return Invalidate();
 }
 
@@ -205,26 +269,106 @@ long KVPREVIEWWINDOW::Command(unsigned short command) {
         if (back == 0) back = GotoPage(shown);
         return rc ? rc : back;
     }
+    case PREVIEW_CMD_SETUP: {
+        const long rc = report->print.SetupDialog();
+        if (rc == 0) report->changed = 1;
+        else if (rc == ERR_CANCELED) ClearError();
+        else ShowError("Error opening print setup dialog.");
+        return 0;
+    }
+    case PREVIEW_CMD_GOTOTYPED: {
+        char typed[32] = "";
+        pm::QueryWindowText(pageEntry.hwnd, sizeof typed, typed);
+        const long n = std::atol(typed);
+        const long rc = n != pageNumber ? GotoPage(n) : 0;
+        pageEntry.SetText(std::to_string(pageNumber).c_str());
+        pm::SetFocus(hwnd);
+        return rc;
+    }
+    case PREVIEW_CMD_RESTOREPAGE:
+        pageEntry.SetText(std::to_string(pageNumber).c_str());
+        pm::SetFocus(hwnd);
+        return 0;
+    case PREVIEW_CMD_SAVE: return SaveReport(false), 0;
+    case PREVIEW_CMD_SAVEAS: return SaveReport(true), 0;
     default: return 0;
     }
+}
+
+long KVPREVIEWWINDOW::SaveReport(bool asNew) {
+    long rc = 0;
+    if (asNew || report->GetRecNum() == 0) {
+        rc = report->SaveAs();
+        if (rc == ERR_CANCELED) return rc;
+    } else {
+        rc = report->Save();
+        if (rc == 0) report->changed = 0;
+    }
+    if (rc) ShowError("Error saving report.");
+    return rc;
+}
+
+bool KVPREVIEWWINDOW::OfferSave() {
+    if (!report->changed) return true;
+    const ULONG answer = ShowMessageF(MB_YESNOCANCEL | MB_QUERY | MB_MOVEABLE, "Save", "Save report '%s'?",
+                                      report->GetName());
+    if (answer == MBID_CANCEL) return false;
+    if (answer == MBID_YES && SaveReport(false) != 0) {
+        ClearError();
+        return false;
+    }
+    return true;
+}
+
+void KVPREVIEWWINDOW::Finish(bool toDesign) {
+    KVFORM* shown = report;
+    const bool owned = ownsReport;
+    std::unique_ptr<KVRECORDSOURCE> rows = std::move(ownedSource);
+    delete this;   // the run ends before its report and rows go
+    rows.reset();
+    if (toDesign && shown->designLocked) {
+        if (shown->Design() == 0) return;
+        ShowError("Error opening report designer.");
+    }
+    if (!owned) return;
+    if (shown->designLocked && shown->GetRecNum() != 0 && shown->GetDatabase()) {
+        shown->GetDatabase()->UnlockObject(shown->GetRecNum());
+        shown->designLocked = 0;
+    }
+    delete shown;
 }
 
 MRESULT KVPREVIEWWINDOW::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_PAINT: Paint(); return 0;
     case WM_SIZE: Layout(); return 0;
+    case WM_HSCROLL: Scrolled(false, mp2); return 0;
+    case WM_VSCROLL: Scrolled(true, mp2); return 0;
+    case WM_CONTROL:
+        if (pm::LoUShort(mp1) == PREVIEW_ID_PAGEENTRY && frame && frame->hwnd) {
+            // The entry's own keys while it has the focus.
+            if (pm::HiUShort(mp1) == EN_SETFOCUS) {
+                if (!entryKeys) entryKeys = pm::LoadAccelTable(0, 111);
+                frameKeys = pm::QueryAccelTable(frame->hwnd);
+                if (entryKeys) pm::SetAccelTable(entryKeys, frame->hwnd);
+            } else if (pm::HiUShort(mp1) == EN_KILLFOCUS) {
+                pm::SetAccelTable(frameKeys, frame->hwnd);
+            }
+            return 0;
+        }
+        return KVWINDOW::WndProc(msg, mp1, mp2);
     case WM_COMMAND: {
+        if (pm::LoUShort(mp1) == PREVIEW_CMD_CANCEL) {
+            if (OfferSave()) Finish(true);
+            return 0;
+        }
         const long rc = Command(pm::LoUShort(mp1));
         if (rc && pm::LoUShort(mp1) != PREVIEW_CMD_PRINT) ShowError("Error showing the page.");
         return static_cast<MRESULT>(rc);
     }
-    case WM_CLOSE: {
-        KVFORM* owned = ownsReport ? report : nullptr;
-        std::unique_ptr<KVRECORDSOURCE> rows = std::move(ownedSource);
-        delete this;   // the run ends before its report and rows go
-        delete owned;
+    case WM_CLOSE:
+        if (OfferSave()) Finish(false);
         return 0;
-    }
     default: return KVWINDOW::WndProc(msg, mp1, mp2);
     }
 }

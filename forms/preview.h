@@ -11,16 +11,26 @@
 //
 // Commands (WM_COMMAND): 176 "<", 177 ">", 178 "<<", 179 ">>", 166 to 175
 // the scrolling keys, 121 Print (the report printed as its settings say;
-// its failure is shown), 113 Close preview.
+// its failure is shown), 113 Close preview, 122 Print Setup (a confirmed
+// setup marks the report changed; the page shown keeps its layout), 182
+// Save (Save As for a report not stored yet), 183 Save As, 278 Cancel (back
+// to the designer when the report is held for design, else as closing).
+// Closing and Cancel first offer a changed design for saving ("Save report
+// '%s'?"); Cancel there keeps the preview open.
 //
-// Not yet handled: the page entry (the number is shown, not typed), scroll
-// bars, Print Setup (122), Save and Save As (182, 183), the toolbar's
-// Cancel (278), and the question to save a changed design on closing.
+// The page entry (156) takes a page number: while it has the focus the
+// frame's keys are accelerator table 111, Enter or Tab (180) going to the
+// page typed (page 1 for 0 or no number, the last for one beyond it), Esc
+// (181) showing the current page's number again; both give the focus back
+// to the preview.
+// The scroll bars move the page as the scrolling keys do; one is disabled
+// while the page fits across (or down) the client.
 #pragma once
 
 #include <memory>
 
 #include "foundation/button.h"
+#include "platform/pm/accel.h"
 #include "foundation/window.h"
 #include "forms/printjob.h"
 #include "forms/report.h"
@@ -40,6 +50,13 @@ constexpr unsigned short PREVIEW_CMD_PREVIOUS = 176;
 constexpr unsigned short PREVIEW_CMD_NEXT = 177;
 constexpr unsigned short PREVIEW_CMD_FIRST = 178;
 constexpr unsigned short PREVIEW_CMD_LAST = 179;
+constexpr unsigned short PREVIEW_CMD_SETUP = 122;
+constexpr unsigned short PREVIEW_CMD_SAVE = 182;
+constexpr unsigned short PREVIEW_CMD_SAVEAS = 183;
+constexpr unsigned short PREVIEW_CMD_CANCEL = 278;
+constexpr unsigned short PREVIEW_ID_PAGEENTRY = 156;
+constexpr unsigned short PREVIEW_CMD_GOTOTYPED = 180;
+constexpr unsigned short PREVIEW_CMD_RESTOREPAGE = 181;
 
 class KVPREVIEWWINDOW : public KVWINDOW {
 public:
@@ -74,7 +91,19 @@ private:
     KVPREVIEWWINDOW() = default;
     long Paint();
     long ScrollTo(long x, long y);
+    // The scroll bars for the page's place; a page that fits goes back to 25.
+    void UpdateScrollBars();
+    void Scrolled(bool vertical, MPARAM mp2);
     long Command(unsigned short command);
+    // Save (182) and Save As (183); their failures are shown.
+    long SaveReport(bool asNew);
+    // A changed design offered for saving; false keeps the preview open.
+    bool OfferSave();
+    // Ends the preview: the run and the window go, then the report returns
+    // to its designer (toDesign, when held for design) or, when the window
+    // owns it, its design lock is given up and it is deleted.  this is gone
+    // on return.
+    void Finish(bool toDesign);
 
     KVFORM* report = nullptr;
     KVRECORDSOURCE* source = nullptr;
@@ -86,5 +115,10 @@ private:
     std::unique_ptr<KVPSCANVAS> canvas;
     long pageNumber = 0;
     KVBUTTON buttons[4];    // "<<", "<", ">", ">>"
-    KVWINDOW pageLabel;     // "Page:" and the number
+    KVWINDOW pageLabel;     // "Page:"
+    KVWINDOW pageEntry;     // the page number, typed
+    KVWINDOW hScroll;
+    KVWINDOW vScroll;
+    HACCEL entryKeys = 0;   // table 111 while the entry has the focus
+    HACCEL frameKeys = 0;   // the frame's table it replaced
 };

@@ -7,11 +7,12 @@
 // properties (as hexadecimal text) and the four margins with its definition
 // (forms/form.h); the rest is read from the spooler at run time.
 //
-// Not here yet: the Print Setup dialog (106) and the driver's
-// job-properties dialog.
+// The printers of the drawing layer have no job-properties dialog of their
+// own: EditJobProperties fails, and the job properties are the queue's.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "foundation/datatype.h"
 
@@ -31,6 +32,17 @@ public:
     long GetQueueInfo();
     // GetQueueInfo, then the driver's default job properties for the queue.
     long QueryJobProperties();
+    // The driver's job-properties dialog over a copy of the job properties
+    // (replacing them when it succeeds).  "Error getting printer job
+    // properties." when the driver has none.
+    long EditJobProperties();
+    // The Print Setup dialog (106, forms/print_setup.cpp): the Default
+    // printer (which follows the system's default queue when chosen) or one
+    // of the spooler's queues, the margins (a negative one becomes 0), and
+    // Job Properties.  0 when confirmed, 96 when cancelled (every setting
+    // then as it was).  "No print queues available to print to." without
+    // any queue.
+    long SetupDialog();
     // The Print dialog (107) for a document: all pages or a range, and the
     // copies (forms/print_dialog.cpp).  0 when confirmed, 96 when cancelled
     // (the settings then as they were).
@@ -53,3 +65,9 @@ public:
     KVNUMBER to;
     KVNUMBER copies;             // empty means 1
 };
+
+struct PRQINFO;
+// The spooler's queues, for the Print Setup and Print dialogs: "Error
+// getting print queue information." when they cannot be read, "No print
+// queues available to print to." when there is none.
+long CountPrintQueues(std::vector<PRQINFO>* queues);

@@ -2,10 +2,12 @@
 // copies for the print about to run.  Layer: forms; calls foundation and
 // platform/pm.
 #include <string>
+#include <vector>
 
 #include "foundation/errors.h"
 #include "foundation/utility.h"
 #include "forms/print.h"
+#include "platform/gpi/gpiprint.h"
 #include "platform/pm/button.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/pmmsg.h"
@@ -36,7 +38,8 @@ void EnableRange(HWND dlg, bool on) {
 MRESULT PrintDlgProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_INITDLG: {
-        const PRINTDLG* d = pm::PtrFromMP<const PRINTDLG>(mp2);
+        PRINTDLG* d = pm::PtrFromMP<PRINTDLG>(mp2);
+        pm::SetWindowPtr(dlg, QWL_USER, d);
         const KVPRINT& s = *d->settings;
         pm::SetDlgItemText(dlg, DID_PRINTER, s.description.IsNull() ? s.queueName.Str() : s.description.Str());
         pm::SetDlgItemText(dlg, DID_DOCUMENT, d->document);
@@ -55,7 +58,16 @@ MRESULT PrintDlgProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
         break;
     case WM_COMMAND:
         if (pm::LoUShort(mp1) == DID_SETUP) {
-            ShowError("Error opening print setup dialog.");
+            PRINTDLG* d = static_cast<PRINTDLG*>(pm::QueryWindowPtr(dlg, QWL_USER));
+            if (d && d->settings->SetupDialog() == 0) {
+                const KVPRINT& s = *d->settings;
+                pm::SetDlgItemText(dlg, DID_PRINTER, s.description.IsNull() || !*s.description.Str()
+                                                         ? s.queueName.Str() : s.description.Str());
+            } else if (GetErrorCode() != ERR_CANCELED) {
+                ShowError("Error opening print setup dialog.");
+            } else {
+                ClearError();
+            }
             return 0;
         }
         break;
@@ -75,6 +87,8 @@ long LeadingInteger(const std::string& text) {
 } // namespace
 
 long KVPRINT::PrintDialog(const char* document) {
+    std::vector<PRQINFO> queues;
+    if (long rc = CountPrintQueues(&queues)) return rc;
     PRINTDLG data{this, document ? document : ""};
     HWND dlg = pm::LoadDialog(HWND_DESKTOP, HWND_DESKTOP, PrintDlgProc, 0, DLG_PRINT, &data);
     if (!dlg) return SetErrorText("Error loading print dialog.");

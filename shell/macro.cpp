@@ -379,6 +379,9 @@ long KVMACRO::ResolveName(void* /*context*/, const char* name, long /*aggregateK
     long rc = application->GetIdentifierValue(name, result, valueType, &found);
     if (found) return rc;
     std::string text = name ? name : "";
+    // "[City]" names the control City, as in the form's own expressions.
+    if (text.size() >= 2 && text.front() == '[' && text.back() == ']' && text.find(']') == text.size() - 1)
+        text = text.substr(1, text.size() - 2);
     size_t dot = text.find('.');
     if (dot != std::string::npos && dot + 1 < text.size()) return SetErrorText("Attributes not implemented yet!!!");
     KVFORMOBJECT* form = nullptr;

@@ -260,7 +260,7 @@ FontLineMetrics LineMetrics(const PangoFontDescription* desc) {
     return r;
 }
 
-void GetCurrentFont(HPS ps, CurrentFont* f) {
+void GetCurrentFontFace(HPS ps, CurrentFont* f) {
     const FATTRS* attrs = nullptr;
     if (ps->charSet != 0) {
         auto it = ps->fonts.find(ps->charSet);
@@ -275,11 +275,17 @@ void GetCurrentFont(HPS ps, CurrentFont* f) {
         f->strikeout = attrs->fsSelection & FATTR_SEL_STRIKEOUT;
     } else {
         // The default font keeps its size whatever the character box.
-        f->face = &ResolveFace("System Proportional", false, false);
+        static const ResolvedFace& systemFace = ResolveFace("System Proportional", false, false);
+        f->face = &systemFace;
         f->em = 10.0 * ps->unitsPerInchY / 72.0;
         f->sx = ps->unitsPerInchX / ps->unitsPerInchY;
         f->underline = f->strikeout = false;
     }
+    f->desc = nullptr;
+}
+
+void GetCurrentFont(HPS ps, CurrentFont* f) {
+    GetCurrentFontFace(ps, f);
     f->desc = pango_font_description_copy(f->face->desc);
     pango_font_description_set_absolute_size(f->desc, f->em * PANGO_SCALE);
 }

@@ -39,6 +39,8 @@ struct CurrentFont {
     bool strikeout;
 };
 void GetCurrentFont(HPS hps, CurrentFont* font);
+// The same without the description (desc is null): face, size and flags.
+void GetCurrentFontFace(HPS hps, CurrentFont* font);
 void FreeCurrentFont(CurrentFont* font);
 
 // Widths of the characters first ... first + count - 1 (within 0 to 255) in

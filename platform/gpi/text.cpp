@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include "platform/gpi/fontimpl.h"
 #include "platform/gpi/psimpl.h"
@@ -16,7 +18,8 @@
 namespace gpi {
 namespace {
 
-// A laid-out line of text in the current font.
+// A laid-out line of text in the current font.  The layout is shared with
+// the cache below and only read.
 struct Laid {
     CurrentFont font;
     PangoLayout* layout = nullptr;
@@ -27,6 +30,99 @@ struct Laid {
         FreeCurrentFont(&font);
     }
 };
+
+// Lines laid out lately, by font and text: a report or a window draws the
+// same captions, headings and values over and over, and laying a line out
+// (itemizing and shaping it) is the dearest part of drawing it.
+struct Shape {
+    PangoLayout* layout;
+    double width;                // page units before the stretch
+    double ascent, descent;
+};
+
+class ShapeCache {
+public:
+    ~ShapeCache() { Clear(); }
+    std::string& Key(const CurrentFont& f, long ulStart, long ulEnd, std::string_view text) {
+        key_.clear();
+        auto put = [this](const void* p, size_t n) { key_.append(static_cast<const char*>(p), n); };
+        put(&f.face, sizeof f.face);
+        put(&f.em, sizeof f.em);
+        char flags = static_cast<char>((f.underline ? 1 : 0) | (f.strikeout ? 2 : 0));
+        put(&flags, 1);
+        put(&ulStart, sizeof ulStart);
+        put(&ulEnd, sizeof ulEnd);
+        key_.append(text);
+        return key_;
+    }
+    const Shape* Find(const std::string& key) const {
+        auto it = shapes_.find(key);
+        return it == shapes_.end() ? nullptr : &it->second;
+    }
+    const Shape& Add(const std::string& key, const Shape& s) {
+        if (shapes_.size() >= kLimit) Clear();
+        return shapes_.emplace(key, s).first->second;
+    }
+
+private:
+    static constexpr size_t kLimit = 4096;
+    void Clear() {
+        for (auto& [k, s] : shapes_) g_object_unref(s.layout);
+        shapes_.clear();
+    }
+    std::unordered_map<std::string, Shape> shapes_;
+    std::string key_;
+};
+
+ShapeCache& Shapes() {
+    static ShapeCache cache;
+    return cache;
+}
+
+Shape LayOut(const CurrentFont& font, std::string_view text, long ulStart, long ulEnd) {
+    Shape out;
+    PangoFontDescription* desc = pango_font_description_copy(font.face->desc);
+    pango_font_description_set_absolute_size(desc, font.em * PANGO_SCALE);
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    out.layout = pango_layout_new(LayoutContext());
+    pango_layout_set_single_paragraph_mode(out.layout, TRUE);
+    pango_layout_set_font_description(out.layout, desc);
+    pango_layout_set_text(out.layout, valid, -1);
+    g_free(valid);
+    PangoAttrList* attrs = pango_attr_list_new();
+    // Characters one after the other, as the width table measures them.
+    pango_attr_list_insert(attrs, pango_attr_font_features_new("kern 0, liga 0, clig 0, calt 0"));
+    if (font.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.strikeout) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+    if (ulStart >= 0) {
+        PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+        a->start_index = static_cast<guint>(ulStart);
+        a->end_index = static_cast<guint>(ulEnd);
+        pango_attr_list_insert(attrs, a);
+    }
+    pango_layout_set_attributes(out.layout, attrs);
+    pango_attr_list_unref(attrs);
+    PangoRectangle logical;
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(out.layout, 0), nullptr, &logical);
+    out.width = logical.width / double(PANGO_SCALE);
+    FontLineMetrics lm = LineMetrics(desc);
+    out.ascent = lm.ascent;
+    out.descent = lm.descent;
+    pango_font_description_free(desc);
+    return out;
+}
+
+void Lay(HPS ps, std::string_view text, long ulStart, long ulEnd, Laid* out) {
+    GetCurrentFontFace(ps, &out->font);
+    ShapeCache& cache = Shapes();
+    const std::string& key = cache.Key(out->font, ulStart, ulEnd, text);
+    const Shape* s = cache.Find(key);
+    if (!s) s = &cache.Add(key, LayOut(out->font, text, ulStart, ulEnd));
+    out->layout = static_cast<PangoLayout*>(g_object_ref(s->layout));
+    out->width = s->width * out->font.sx;
+    out->ascent = s->ascent;
+    out->descent = s->descent;
+}
 
 // Text with the mnemonic markers taken out: "~" underlines the character
 // after it, "~~" is a "~"; only the first marker counts.
@@ -51,35 +147,6 @@ std::string StripMnemonic(std::string_view text, long* start, long* end) {
         }
     }
     return out;
-}
-
-void Lay(HPS ps, std::string_view text, long ulStart, long ulEnd, Laid* out) {
-    GetCurrentFont(ps, &out->font);
-    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    out->layout = pango_layout_new(LayoutContext());
-    pango_layout_set_single_paragraph_mode(out->layout, TRUE);
-    pango_layout_set_font_description(out->layout, out->font.desc);
-    pango_layout_set_text(out->layout, valid, -1);
-    g_free(valid);
-    PangoAttrList* attrs = pango_attr_list_new();
-    // Characters one after the other, as the width table measures them.
-    pango_attr_list_insert(attrs, pango_attr_font_features_new("kern 0, liga 0, clig 0, calt 0"));
-    if (out->font.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (out->font.strikeout) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-    if (ulStart >= 0) {
-        PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-        a->start_index = static_cast<guint>(ulStart);
-        a->end_index = static_cast<guint>(ulEnd);
-        pango_attr_list_insert(attrs, a);
-    }
-    pango_layout_set_attributes(out->layout, attrs);
-    pango_attr_list_unref(attrs);
-    PangoRectangle logical;
-    pango_layout_line_get_extents(pango_layout_get_line_readonly(out->layout, 0), nullptr, &logical);
-    out->width = logical.width / double(PANGO_SCALE) * out->font.sx;
-    FontLineMetrics lm = LineMetrics(out->font.desc);
-    out->ascent = lm.ascent;
-    out->descent = lm.descent;
 }
 
 // Device units per page unit along each axis.
@@ -121,12 +188,14 @@ void Show(HPS ps, const Laid& t, double x, double y, long color, long backColor,
     cairo_identity_matrix(cr);
     cairo_translate(cr, dx, dy);
     cairo_scale(cr, ux * t.font.sx, uy);
-    cairo_font_options_t* opts = cairo_font_options_create();
-    cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_antialias(opts, CAIRO_ANTIALIAS_GRAY);
+    static cairo_font_options_t* const opts = [] {
+        cairo_font_options_t* o = cairo_font_options_create();
+        cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+        return o;
+    }();
     cairo_set_font_options(cr, opts);
-    cairo_font_options_destroy(opts);
     cairo_move_to(cr, 0, 0);
     pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(t.layout, 0));
     cairo_restore(cr);

@@ -215,7 +215,29 @@ NumberScan ScanNumber(const char* text) {
     return s;
 }
 
+namespace {
+// Whether text is a number in its normal form already: an optional minus, a
+// whole part without leading zeros, and a fraction, if any, without trailing
+// zeros.  Columns of numbers read from tables are nearly always so.
+bool IsNormalNumber(const char* p) {
+    if (*p == '-') ++p;
+    if (*p < '1' || *p > '9') return false;
+    while (IsDigit(*p)) ++p;
+    if (*p == '.') {
+        ++p;
+        if (!IsDigit(*p)) return false;
+        while (IsDigit(*p)) ++p;
+        if (p[-1] == '0') return false;
+    }
+    return *p == '\0';
+}
+} // namespace
+
 bool ParseNumber(const char* text, int precision, int scale, std::string* out) {
+    if (precision <= 0 && text && IsNormalNumber(text)) {
+        out->assign(text);
+        return true;
+    }
     out->clear();
     NumberScan s = ScanNumber(text);
     if (!s.found) return true;

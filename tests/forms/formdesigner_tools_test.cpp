@@ -8,13 +8,22 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <fstream>
+
 #include "foundation/errors.h"
+#include "forms/preview.h"
+#include "forms/printjob.h"
+#include "tests/forms/memsource.h"
+#include "tests/forms/reportfixture.h"
 #include "forms/formdesigner_tools.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/frame.h"
 #include "platform/pm/listbox.h"
 #include "platform/pm/msgbox.h"
 #include "platform/pm/pmqueue.h"
+#include "platform/pm/valueset.h"
+#include "platform/pm/button.h"
 #include "shell/database.h"
 #include "shell/macro.h"
 #include "tests/forms/designfixture.h"
@@ -55,9 +64,9 @@ protected:
 
     // A new form over Customers with a Detail section, in its designer
     // with its tool windows shown.
-    KVFORMDESIGNER* Design(const char* name) {
+    KVFORMDESIGNER* Design(const char* name, long isReport = 0) {
         KVFORM* form = nullptr;
-        EXPECT_EQ(0, KVFORM::New(&form, name, 0, db)) << GetErrorText();
+        EXPECT_EQ(0, KVFORM::New(&form, name, isReport, db)) << GetErrorText();
         KVFORMSECTION* detail = nullptr;
         EXPECT_EQ(0, form->AddSection(&detail, SECTION_DETAIL, 150));
         form->source.Str("Customers");
@@ -95,6 +104,15 @@ protected:
         Pump();
     }
     MacroEvaluator previousEvaluator = nullptr;
+
+    // Save, the name dialog answered Yes.
+    static void SaveAnsweringYes(KVFORMDESIGNER* d) {
+        pm::SetDialogResponder([](HWND dlg, ULONG id) {
+            if (id != DLG_OBJECTNAME_YESNO) return;
+            pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(MBID_YES, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
+        });
+        d->Command(182);
+    }
 
     static std::vector<std::string> Labels(KVATTRWIN& sheet) {
         std::vector<std::string> out;
@@ -258,6 +276,290 @@ TEST_F(DesignToolsTest, ARefusedValueIsReportedOnceAndNothingChanges) {
     KVSTRING typed;
     sheet.entry.GetText(typed);
     EXPECT_STREQ("99", typed.Str()) << "what was typed stays";
+}
+
+// The Palette shows the selection's values and applies a choice to it; a
+// section offers only its border style and fill colour.
+TEST_F(DesignToolsTest, PaletteFollowsTheSelectionAndChangesIt) {
+    KVFORMDESIGNER* d = Design("Customers");
+    d->form->paletteShown.Int(1);
+    d->ShowToolWindows();
+    Pump();
+    ASSERT_NE(HWND(0), d->palette) << GetErrorText();
+    HWND p = d->palette;
+    EXPECT_FALSE(pm::IsWindowEnabled(pm::WindowFromID(p, 101))) << "nothing selected: all disabled";
+
+    KVFORMCTL* c = nullptr;
+    ASSERT_EQ(0, Detail(d)->AddEntry(&c, "T", 10, 10, 80, 20, "", 10));
+    c->borderStyle.Int(1);
+    c->backColor.Int(4);
+    ClickTool(d, TOOL_POINTER);
+    Place(d, 20, 15);
+    ASSERT_EQ(1, c->selected);
+    EXPECT_EQ(1, static_cast<long>(pm::SendDlgItemMsg(p, 102, BM_QUERYCHECK)));
+    EXPECT_EQ(pm::MPFromShorts(1, 5), pm::SendDlgItemMsg(p, 106, VM_QUERYSELECTEDITEM));
+
+    Click(pm::WindowFromID(p, 103), 3, 3);
+    Pump();
+    EXPECT_EQ(2, c->borderStyle.Int());
+    pm::SendDlgItemMsg(p, 107, VM_SELECTITEM, pm::MPFromShorts(1, 10));
+    Pump();
+    EXPECT_EQ(9, c->borderColor.Int());
+    EXPECT_EQ(1, d->form->GetChanged());
+
+    d->SurfaceOf(Detail(d))->Select();
+    Pump();
+    EXPECT_EQ(0, c->selected);
+    EXPECT_TRUE(pm::IsWindowEnabled(pm::WindowFromID(p, 106)));
+    EXPECT_FALSE(pm::IsWindowEnabled(pm::WindowFromID(p, 105))) << "a section has no text colour";
+    pm::SendDlgItemMsg(p, 106, VM_SELECTITEM, pm::MPFromShorts(1, 3));
+    Pump();
+    EXPECT_EQ(2, Detail(d)->backColor.Int());
+
+    pm::SendMsg(p, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_EQ(0, d->form->paletteShown.Int()) << "its close button turns it off";
+    EXPECT_FALSE(pm::IsWindowVisible(p));
+}
+
+// The grouping and sorting window of a designer over Customers.
+class SortingTest : public DesignToolsTest {
+protected:
+    KVSORTWIN& Sorting(KVFORMDESIGNER* d) {
+        d->form->sortingShown.Int(1);
+        d->ShowToolWindows();
+        Pump();
+        return DesignToolsOf(d)->sorting;
+    }
+    // Types a field into a row's Field cell and commits it.
+    static long TypeField(KVSORTWIN& w, long row, const char* text) {
+        w.grid.SetCurrentCell(row, 0);
+        w.grid.columns.At(0)->editor->SetText(text);
+        w.grid.editorChanged = 1;
+        return w.grid.CommitEdit();
+    }
+    // Clicks the check box of a row's cell (it commits at once).
+    void ClickCheck(KVSORTWIN& w, long row, long column) {
+        w.grid.SetCurrentCell(row, column);
+        Pump();
+        Click(w.grid.columns.At(column)->editor->hwnd, 4, 4);
+        Pump();
+    }
+    // The sections as kind:group field.
+    static std::vector<std::string> Sections(KVFORM* f) {
+        std::vector<std::string> out;
+        for (KVGLISTITEM* i = f->sections.First(); i; i = i->next) {
+            KVFORMSECTION* s = KVLIST<KVFORMSECTION>::DataOf(i);
+            out.push_back(std::to_string(s->kind.Int()) + ":" + s->groupField.Str());
+        }
+        return out;
+    }
+    static KVFORMSECTION* Nth(KVFORM* f, long index) { return f->sections.At(index); }
+};
+
+TEST_F(SortingTest, FieldsTypedIntoRowsMakeNestedGroupsAndChecksShowTheirSections) {
+    KVFORMDESIGNER* d = Design("Customers");
+    KVSORTWIN& w = Sorting(d);
+    ASSERT_TRUE(w.hwnd);
+    EXPECT_STREQ("KVSORTROW", w.grid.rowTypeName.Str());
+    EXPECT_EQ(0, TypeField(w, 0, "City")) << GetErrorText();
+    EXPECT_EQ(0, TypeField(w, 1, "Name")) << GetErrorText();
+    EXPECT_EQ((std::vector<std::string>{"3:City", "3:Name", "4:", "5:Name", "5:City"}), Sections(d->form));
+    EXPECT_EQ(0, Nth(d->form, 0)->height.Int()) << "an unchecked header is made 0 high";
+    EXPECT_EQ(5u, d->surfaces.size());
+
+    // A new first row is the outermost group.
+    w.grid.SetCurrentCell(0, 0);
+    ASSERT_EQ(0, w.grid.InsertRow());
+    EXPECT_EQ(0, TypeField(w, 0, "CustomerID")) << GetErrorText();
+    EXPECT_EQ((std::vector<std::string>{"3:CustomerID", "3:City", "3:Name", "4:", "5:Name", "5:City", "5:CustomerID"}),
+              Sections(d->form));
+
+    KVFORMSECTION* city = Nth(d->form, 1);
+    ClickCheck(w, 1, 1);
+    EXPECT_EQ(50, city->height.Int());
+    EXPECT_EQ(1, city->shown.Int());
+    EXPECT_TRUE(d->IsVisible(city));
+    ClickCheck(w, 1, 3);
+    EXPECT_EQ(1, city->descending.Int());
+    EXPECT_EQ(1, Nth(d->form, 5)->descending.Int()) << "the footer sorts alike";
+
+    // A value not among the source's columns is refused, the sections kept.
+    d->form->SetChanged(0);
+    boxes.boxes.clear();
+    EXPECT_NE(0, TypeField(w, 3, "Nowhere"));
+    EXPECT_EQ(7, d->form->sections.Count());
+    w.grid.LoadEditor();
+
+    // The Field emptied removes the group.
+    EXPECT_EQ(0, TypeField(w, 2, "")) << GetErrorText();
+    EXPECT_EQ((std::vector<std::string>{"3:CustomerID", "3:City", "4:", "5:City", "5:CustomerID"}), Sections(d->form));
+    EXPECT_EQ(5u, d->surfaces.size());
+
+    // Saved and read again, the groups stay.
+    SaveAnsweringYes(d);
+    ASSERT_EQ(0, d->form->GetChanged()) << GetErrorText();
+    KVSTRING record;
+    ASSERT_EQ(0, db->FindObject(OBJECT_FORM, "Customers", record)) << GetErrorText();
+    KVFORM* read = nullptr;
+    ASSERT_EQ(0, KVFORM::Load(&read, 0, record, db)) << GetErrorText();
+    EXPECT_EQ(Sections(d->form), Sections(read));
+    delete read;
+}
+
+TEST_F(SortingTest, SectionsHoldingControlsGoOnlyWhenTheUserAgrees) {
+    KVFORMDESIGNER* d = Design("Customers");
+    KVSORTWIN& w = Sorting(d);
+    ASSERT_EQ(0, TypeField(w, 0, "City"));
+    ClickCheck(w, 0, 2);
+    KVFORMSECTION* footer = Nth(d->form, 2);
+    ASSERT_EQ(SECTION_GROUPFOOTER, footer->kind.Int());
+    EXPECT_EQ(50, footer->height.Int());
+    KVFORMCTL* c = nullptr;
+    ASSERT_EQ(0, footer->AddControl(&c, CTL_ENTRY, "Total", 10, 10, 100, 20));
+
+    boxes.boxes.clear();
+    boxes.answer = MBID_NO;
+    ClickCheck(w, 0, 2);
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ(1, footer->controls.Count());
+    KVSTRING cell;
+    w.grid.GetCell(0, 2, cell);
+    EXPECT_STREQ("1", cell.Str()) << "No puts the check mark back";
+    EXPECT_EQ(1, footer->shown.Int());
+
+    // Deleting the row asks the same; No keeps the row and both sections.
+    w.grid.SelectRowRange(0, 0);
+    boxes.boxes.clear();
+    w.grid.DeleteSelectedRows();
+    EXPECT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ(3, d->form->sections.Count());
+    w.grid.GetCell(0, 0, cell);
+    EXPECT_STREQ("City", cell.Str());
+
+    boxes.answer = MBID_YES;
+    w.grid.ClearRowSelection();
+    ClickCheck(w, 0, 2);
+    EXPECT_EQ(0, footer->controls.Count());
+    EXPECT_EQ(0, footer->height.Int());
+    w.grid.SelectRowRange(0, 0);
+    w.grid.DeleteSelectedRows();
+    EXPECT_EQ((std::vector<std::string>{"4:"}), Sections(d->form));
+    EXPECT_EQ(1u, d->surfaces.size());
+}
+
+// A report grouped by city, designed from nothing through the tool box, the
+// field list, the grouping and sorting window and the sheets; saved, read
+// back, previewed and printed: the PDF's pages show a heading per city.
+TEST_F(SortingTest, AGroupedReportDesignedFromScratchPrintsItsGroups) {
+    setenv("TABULYST_USER_PROFILE", dir.file("user.ini").c_str(), 1);
+    ASSERT_EQ(0, gpi::SetPdfQueueDirectory(dir.file("pdf")));
+    KVFORMDESIGNER* d = Design("Customer list", 1);
+    KVDESIGNTOOLSET* tools = DesignToolsOf(d);
+    KVSORTWIN& w = Sorting(d);
+    auto choose = [&](long item) {
+        pm::SendMsg(tools->fieldList.list.hwnd, LM_SELECTITEM, item, TRUE);
+        pm::SendMsg(tools->fieldList.hwnd, WM_CONTROL, pm::MPFromShorts(1, LN_ENTER), 0);
+        Pump();
+    };
+    auto place = [&](KVFORMSECTION* s, long tool, long left, long top) {
+        ClickTool(d, tool);
+        Click(d->SurfaceOf(s)->hwnd, left, s->PixelHeight() - 1 - top);
+        Pump();
+    };
+    auto selectedControl = [&](KVFORMSECTION* s) -> KVFORMCTL* {
+        for (KVGLISTITEM* i = s->controls.First(); i; i = i->next)
+            if (KVLIST<KVFORMCTL>::DataOf(i)->selected) return KVLIST<KVFORMCTL>::DataOf(i);
+        return nullptr;
+    };
+
+    ASSERT_EQ(0, TypeField(w, 0, "City")) << GetErrorText();
+    ClickCheck(w, 0, 1);
+    KVFORMSECTION* header = Nth(d->form, 0);
+    ASSERT_EQ(SECTION_GROUPHEADER, header->kind.Int());
+    ASSERT_EQ(50, header->height.Int());
+
+    place(header, CTL_ENTRY, 5, 5);
+    choose(2);   // City
+    KVFORMCTL* city = selectedControl(header);
+    ASSERT_NE(nullptr, city);
+    EXPECT_STREQ("City", city->source.Str());
+    SetAttribute(tools->attributes, "Width", "150");
+    EXPECT_EQ(150, city->width.Int());
+
+    place(Detail(d), CTL_ENTRY, 40, 5);
+    choose(1);   // Name
+    KVFORMCTL* name = selectedControl(Detail(d));
+    ASSERT_NE(nullptr, name);
+    EXPECT_STREQ("Name", name->source.Str());
+
+    SaveAnsweringYes(d);
+    ASSERT_EQ(0, d->form->GetChanged()) << GetErrorText();
+
+    KVSTRING record;
+    ASSERT_EQ(0, db->FindObject(OBJECT_REPORT, "Customer list", record)) << GetErrorText();
+    KVFORM* made = nullptr;
+    ASSERT_EQ(0, KVFORM::Load(&made, 1, record, db)) << GetErrorText();
+    std::unique_ptr<KVFORM> report(made);
+    report->print.defaultPrinter.Int(0);
+    report->print.queueName.Str(PDF_QUEUE_NAME);
+
+    // The rows in group order, as the record source delivers them.
+    formtest::MEMTABLE table;
+    table.columns = {"CustomerID", "Name", "City"};
+    table.types = {2, 1, 1};
+    table.rows = {{"1", "Ada", "Bern"}, {"2", "Bea", "Bern"}, {"3", "Cid", "Oslo"}};
+    table.versions.assign(table.rows.size(), 0);
+    formtest::MemSource source(&table);
+    source.Open();
+    KVPREVIEWWINDOW* preview = nullptr;
+    ASSERT_EQ(0, KVPREVIEWWINDOW::Open(report.get(), &source, app.hwnd, &preview)) << GetErrorText();
+    Pump();
+    EXPECT_EQ(1, preview->CurrentPage());
+    preview->frame->Destroy();
+    delete preview;
+
+    formtest::MemSource printed(&table);
+    printed.Open();
+    std::string pdf;
+    ASSERT_EQ(0, PrintReport(report.get(), &printed, {}, nullptr, &pdf)) << GetErrorText();
+    const std::string text = dir.file("report.txt");
+    ASSERT_EQ(0, formtest::RunProgram({"pdftotext", "-layout", pdf, text}));
+    std::ifstream in(text);
+    std::string words, word;
+    while (in >> word) words += (words.empty() ? "" : " ") + word;
+    EXPECT_EQ("Bern Ada Bea Oslo Cid", words);
+    // For a look at the pages: TBY_KEEP_PDF names where the PDF is copied.
+    if (const char* keep = getenv("TBY_KEEP_PDF"))
+        std::filesystem::copy_file(pdf, keep, std::filesystem::copy_options::overwrite_existing);
+    unsetenv("TABULYST_USER_PROFILE");
+}
+
+TEST_F(SortingTest, MovingTheLastRowToTheTopMakesItTheOutermostGroup) {
+    KVFORMDESIGNER* d = Design("Customers");
+    KVSORTWIN& w = Sorting(d);
+    long row = 0;
+    for (const char* f : {"CustomerID", "City", "Name"}) ASSERT_EQ(0, TypeField(w, row++, f));
+    ASSERT_EQ((std::vector<std::string>{"3:CustomerID", "3:City", "3:Name", "4:", "5:Name", "5:City", "5:CustomerID"}),
+              Sections(d->form));
+    ASSERT_EQ(0, w.grid.SelectRowRange(2, 2));
+    ASSERT_EQ(0, w.grid.MoveSelectedRows(0));
+    EXPECT_EQ((std::vector<std::string>{"3:Name", "3:CustomerID", "3:City", "4:", "5:City", "5:CustomerID", "5:Name"}),
+              Sections(d->form));
+    // The design's windows follow the sections' order.
+    for (size_t i = 0; i < d->surfaces.size(); ++i) EXPECT_EQ(Nth(d->form, static_cast<long>(i)), d->surfaces[i]->section);
+    // And a window opened again reads the groups in their new order.
+    KVSTRING cell;
+    w.grid.GetCell(0, 0, cell);
+    EXPECT_STREQ("Name", cell.Str());
+    EXPECT_EQ(Nth(d->form, 6), KVSORTWIN::MatchingFooter(d->form, Nth(d->form, 0)));
+    EXPECT_EQ(Nth(d->form, 4), KVSORTWIN::MatchingFooter(d->form, Nth(d->form, 2)));
+
+    // Where the window was left is where the next designer opens it.
+    ASSERT_EQ(0, w.frame->SetPos(200, 250, 380, 160));
+    Pump();
+    const RECTL r = app.floatingWindowRects[FLOATING_SORTING];
+    EXPECT_EQ((std::vector<long>{200, 250, 580, 410}), (std::vector<long>{r.xLeft, r.yBottom, r.xRight, r.yTop}));
 }
 
 } // namespace

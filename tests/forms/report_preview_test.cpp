@@ -11,14 +11,18 @@
 #include "foundation/errors.h"
 #include "forms/preview.h"
 #include "platform/gpi/gpibitmap.h"
+#include "platform/pm/accel.h"
 #include "platform/pm/button.h"
+#include "platform/pm/pminput.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/frame.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmwin.h"
+#include "platform/pm/scrollbar.h"
 #include "tests/forms/memsource.h"
 #include "tests/forms/reportfixture.h"
 #include "tests/foundation/inputtest.h"
+#include "tests/support/boxrecorder.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -114,6 +118,26 @@ TEST_F(PreviewTest, ScrollingIsHeldToThePage) {
     EXPECT_EQ(25, preview->pageY);
     preview->SendMsg(WM_COMMAND, pm::MPFromShorts(PREVIEW_CMD_UP, 0), 0);
     EXPECT_EQ(25, preview->pageY) << "never above the top";
+
+    // The vertical scroll bar: a click on its bottom arrow moves the page
+    // up a line, and it shows where the page stands; a thumb position p puts
+    // the page's top at 25 - p.
+    HWND vertical = 0;
+    for (HWND child = pm::QueryWindow(preview->hwnd, QW_TOP); child; child = pm::QueryWindow(child, QW_NEXT)) {
+        const std::string cls = pm::QueryClassName(child);
+        RECTL r = {};
+        pm::QueryWindowRect(child, &r);
+        if (cls == WC_SCROLLBAR && r.yTop - r.yBottom > r.xRight - r.xLeft) vertical = child;
+    }
+    ASSERT_NE(HWND(0), vertical);
+    EXPECT_TRUE(pm::IsWindowEnabled(vertical)) << "the page is taller than the client";
+    RECTL r = {};
+    pm::QueryWindowRect(vertical, &r);
+    Click(vertical, (r.xRight - r.xLeft) / 2, 3);
+    EXPECT_EQ(0, preview->pageY);
+    EXPECT_EQ(25, static_cast<long>(pm::SendMsg(vertical, SBM_QUERYPOS, 0, 0)));
+    preview->SendMsg(WM_VSCROLL, 0, pm::MPFromShorts(400, SB_SLIDERPOSITION));
+    EXPECT_EQ(25 - 400, preview->pageY);
 }
 
 // The form views' Preview opens the report's Source and hands the report
@@ -216,6 +240,70 @@ TEST_F(PreviewTest, ThePrintDialogsRangeIsWhatPrints) {
     EXPECT_EQ(2, report->print.from.Int()) << "a cancelled dialog keeps the settings";
     EXPECT_EQ(1u, formtest::DirectoryFiles(dir.file("pdf")).size());
     pm::SetDialogResponder(nullptr);
+}
+
+// A page typed into the entry is shown on Enter (0 shows page 1, a number
+// beyond the last the last); Esc puts the current number back.  Both give
+// the focus back to the preview, and the frame's own keys return.
+TEST_F(PreviewTest, ThePageTypedIntoTheEntryIsShown) {
+    HWND entry = pm::WindowFromID(preview->hwnd, PREVIEW_ID_PAGEENTRY);
+    ASSERT_NE(HWND(0), entry);
+    const HACCEL frameKeys = pm::QueryAccelTable(preview->frame->hwnd);
+    struct CASE {
+        const char* typed;
+        USHORT key;
+        long page;
+    };
+    const CASE cases[] = {{"2", VK_NEWLINE, 2}, {"9", VK_NEWLINE, 3}, {"0", VK_NEWLINE, 1}, {"3", VK_ESC, 1}};
+    for (const CASE& c : cases) {
+        pm::SetFocus(entry);
+        Pump();
+        EXPECT_NE(frameKeys, pm::QueryAccelTable(preview->frame->hwnd)) << "table 111 while typing";
+        pm::SetWindowText(entry, "");
+        Type(c.typed);
+        Key(c.key);
+        EXPECT_EQ(c.page, preview->CurrentPage()) << c.typed;
+        char shown[16] = "";
+        pm::QueryWindowText(entry, sizeof shown, shown);
+        EXPECT_EQ(std::to_string(c.page), shown) << c.typed;
+        EXPECT_NE(entry, pm::QueryFocus()) << "the focus goes back to the preview";
+        EXPECT_EQ(frameKeys, pm::QueryAccelTable(preview->frame->hwnd));
+    }
+}
+
+// Print Setup from the preview marks the report changed; closing then asks
+// to save it: Cancel keeps the preview, No closes it.  The toolbar's Cancel
+// asks the same.
+TEST_F(PreviewTest, SetupMarksTheReportChangedAndClosingAsksToSaveIt) {
+    std::vector<ULONG> dialogs;
+    pm::SetDialogResponder([&](HWND dlg, ULONG id) {
+        dialogs.push_back(id);
+        pm::SetDlgItemText(dlg, 105, "0.5");
+        pm::DismissDialog(dlg, DID_OK);
+    });
+    pm::SendMsg(preview->hwnd, WM_COMMAND, pm::MPFromShorts(PREVIEW_CMD_SETUP, 0), 0);
+    pm::SetDialogResponder(nullptr);
+    EXPECT_EQ(std::vector<ULONG>{106}, dialogs);
+    EXPECT_EQ(1, report->changed);
+    EXPECT_STREQ("0.5", report->print.leftMargin.Str());
+    EXPECT_EQ(1, preview->CurrentPage()) << "the page shown keeps its layout";
+
+    tbytest::BoxRecorder boxes;
+    boxes.answer = MBID_CANCEL;
+    const HWND client = preview->hwnd;
+    pm::SendMsg(preview->hwnd, WM_COMMAND, pm::MPFromShorts(PREVIEW_CMD_CANCEL, 0), 0);
+    pm::SendMsg(client, WM_CLOSE, 0, 0);
+    ASSERT_EQ(2u, boxes.boxes.size());
+    for (const auto& box : boxes.boxes) {
+        EXPECT_EQ("Save report 'Numbers'?", box.text);
+        EXPECT_EQ("Save", box.caption);
+    }
+    EXPECT_TRUE(pm::IsWindow(client)) << "Cancel keeps the preview open";
+    boxes.answer = MBID_NO;
+    pm::SendMsg(client, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(pm::IsWindow(client));
+    preview = nullptr;
+    EXPECT_EQ(1, report->changed) << "not saved";
 }
 
 // Each preview page against the printed page of the same number.

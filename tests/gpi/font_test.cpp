@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/gpi/gpierror.h"
 #include "platform/gpi/gpifont.h"
@@ -141,6 +142,33 @@ TEST(FontTest, TextExtentsGrowWithTextAndCharacterBox) {
     gpi::QueryFontMetrics(cv.ps(), &stretched);
     EXPECT_EQ(small.lMaxBaselineExt, stretched.lMaxBaselineExt);
     EXPECT_NEAR(2 * small.lAveCharWidth, stretched.lAveCharWidth, 1);
+}
+
+TEST(FontTest, ATextMeasuresAlikeInEachFontHoweverOftenItIsMeasured) {
+    // Laid-out lines are kept for reuse: the same text in another face, style
+    // or size measures anew, and a line measured again, also after thousands of
+    // others have been laid out since, measures as it did at first.
+    Canvas cv(4, 4);
+    UseFont(cv.ps(), "Helv", 20);
+    UseFont(cv.ps(), "Helv", 20, FATTR_SEL_BOLD, 2);
+    UseFont(cv.ps(), "Courier", 20, 0, 3);
+    const char* text = "Wide Wall 12345";
+    long width[4];
+    for (long id = 1; id <= 3; ++id) {
+        gpi::SetCharSet(cv.ps(), id);
+        width[id] = TextWidth(cv.ps(), text);
+    }
+    EXPECT_NE(width[1], width[2]) << "bold";
+    EXPECT_NE(width[1], width[3]) << "another face";
+    gpi::SetCharSet(cv.ps(), 1);
+    gpi::SetCharBox(cv.ps(), 30, 30);
+    EXPECT_NEAR(width[1] * 3 / 2, TextWidth(cv.ps(), text), 2) << "another size";
+    for (int i = 0; i < 10000; ++i) TextWidth(cv.ps(), ("line " + std::to_string(i)).c_str());
+    gpi::SetCharBox(cv.ps(), 20, 20);
+    for (long id = 1; id <= 3; ++id) {
+        gpi::SetCharSet(cv.ps(), id);
+        EXPECT_EQ(width[id], TextWidth(cv.ps(), text)) << "font " << id;
+    }
 }
 
 TEST(FontTest, MetricsOfTheCurrentFont) {

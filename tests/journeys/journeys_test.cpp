@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "data/tabled.h"
+#include "forms/form.h"
+#include "data/dbdialog.h"
 #include "foundation/errors.h"
 #include "platform/os/syscalls.h"
 #include "platform/pm/button.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/filedlg.h"
+#include "platform/pm/listbox.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/msgbox.h"
@@ -40,6 +43,26 @@ KVTABLE* DesignedTable(KVAPP* app) {
         if (KVLIST<KVAPPOBJECT>::DataOf(i)->GetType() == OBJECT_TABLE)
             return static_cast<KVTABLE*>(KVLIST<KVAPPOBJECT>::DataOf(i));
     return nullptr;
+}
+
+// The datasheet (a form in the spreadsheet view) open on the desktop, if any.
+KVFORM* OpenDatasheetOf(KVAPP* app) {
+    for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)
+        if (KVLIST<KVAPPOBJECT>::DataOf(i)->GetType() == OBJECT_FORM)
+            return static_cast<KVFORM*>(KVLIST<KVAPPOBJECT>::DataOf(i));
+    return nullptr;
+}
+
+// Opens a table's datasheet from the Tables page: Alt+T turns to the page,
+// the table is selected in its list, Alt+O opens it.
+void OpenTableFromPage(JourneyTest& j, const char* name, KVFORM** sheet) {
+    j.Key(0, 't', KC_ALT);
+    ASSERT_EQ(0, j.app->currentDatabase->dbWindow.SelectObject(OBJECT_TABLE, name)) << GetErrorText();
+    j.Pump();
+    j.Key(0, 'o', KC_ALT);
+    EXPECT_TRUE(j.boxes.empty()) << j.boxes.front();
+    *sheet = OpenDatasheetOf(j.app);
+    ASSERT_NE(nullptr, *sheet) << "no datasheet open: " << GetErrorText();
 }
 
 // Makes a cell of a grid current (as a click on it does), types over its
@@ -203,7 +226,7 @@ TEST_F(Journey, J3_DesignATableOfEveryTypeWithAKeyAndEnterRows) {
         if (*columns[r].length) TypeCell(*this, cols, r, TABLECELL_LENGTH, columns[r].length);
         if (*columns[r].decimals) TypeCell(*this, cols, r, TABLECELL_DECIMALS, columns[r].decimals);
     }
-    TypeCell(*this, cols, 5, TABLECELL_RULE, "Price >= 0");
+    TypeCell(*this, cols, 5, TABLECELL_RULE, ">= 0");
     TypeCell(*this, cols, 5, TABLECELL_TEXT, "A price is never below nothing.");
 
     Step("type the key");
@@ -231,8 +254,65 @@ TEST_F(Journey, J3_DesignATableOfEveryTypeWithAKeyAndEnterRows) {
               "('COVER', 'M', 10, 0), ('PRICE', 'N', 20, 2)]\n0\n",
               out);
 
-    Step("enter five rows in the datasheet");
-    GTEST_SKIP() << "J3, step \"enter five rows in the datasheet\": the journey does not drive the table datasheet yet";
+    Step("close the designer and open the table from the Tables page");
+    Menu('f', 'c');
+    EXPECT_EQ(nullptr, DesignedTable(app)) << "the designer closed";
+    KVFORM* sheet = nullptr;
+    OpenTableFromPage(*this, "Books", &sheet);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(FORM_VIEW_SPREADSHEET, sheet->view);
+    ASSERT_EQ(6, sheet->grid.ColumnCount());
+
+    Step("enter five rows in the datasheet, one refused by its rule");
+    struct Row {
+        const char* item;
+        const char* title;
+        const char* added;
+        const char* notes;
+        const char* price;
+    };
+    const Row rows[] = {
+        {"1", "Emma", "1994-03-01", "first edition", "12.50"},
+        {"2", "Persuasion", "1994-03-02", "", "8.25"},
+        {"3", "Negative", "1994-03-03", "", "-4"},
+        {"4", "Sanditon", "", "unfinished", "0"},
+        {"5", "Lady Susan", "1994-03-05", "letters", "6"},
+        {"6", "Mansfield Park", "1994-03-06", "", "9.99"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
+        boxes.clear();
+        Menu('r', 'g');
+        Key(0, 'w');
+        const long record = sheet->currentRecord;
+        const char* cells[] = {row.item, row.title, row.added, row.notes, nullptr, row.price};
+        for (long c = 0; c < 6; ++c) {
+            if (!cells[c] || !*cells[c]) continue;
+            ASSERT_EQ(0, sheet->grid.GotoCell(record, c)) << GetErrorText();
+            Pump();
+            Type(cells[c]);
+        }
+        // Saving the record checks its rules; the refused one is undone.
+        Menu('f', 'o');
+        if (std::string(row.price) == "-4") {
+            ASSERT_FALSE(boxes.empty()) << "the rule refused nothing";
+            EXPECT_NE(std::string::npos, boxes.front().find("A price is never below nothing.")) << boxes.front();
+            Key(VK_ESC);
+            Key(VK_ESC);
+        } else {
+            EXPECT_TRUE(boxes.empty()) << boxes.front();
+        }
+    }
+
+    Step("exit and read the rows with dbfread");
+    Stop();
+    out = Python("from dbfread import DBF\n"
+                 "for r in DBF('" + physical + ".DBF'):\n"
+                 "    print(int(r['ITEMNO']), r['TITLE'], r['ADDED'][:10] if r['ADDED'] else '-', r['NOTES'] or '-', "
+                 "'%.2f' % r['PRICE'])\n");
+    EXPECT_EQ("1 Emma 1994-03-01 first edition 12.50\n2 Persuasion 1994-03-02 - 8.25\n4 Sanditon - unfinished 0.00\n"
+              "5 Lady Susan 1994-03-05 letters 6.00\n6 Mansfield Park 1994-03-06 - 9.99\n",
+              out);
 }
 
 TEST_F(Journey, J4_AttachADbfInCodePage850WithAMemo) {
@@ -256,7 +336,45 @@ TEST_F(Journey, J4_AttachADbfInCodePage850WithAMemo) {
     ASSERT_NE(nullptr, app->currentDatabase);
 
     Step("File, Attach table");
-    GTEST_SKIP() << "J4, step \"File, Attach table\": the journey does not drive the attach dialog and the datasheet yet";
+    OnDialog([](HWND dlg, ULONG id) {
+        ASSERT_EQ(DLG_SELECTDATASOURCE, id);
+        MRESULT n = pm::SendDlgItemMsg(dlg, DID_DATASOURCELIST, LM_QUERYITEMCOUNT);
+        for (MRESULT i = 0; i < n; ++i) {
+            char text[100] = "";
+            pm::SendDlgItemMsg(dlg, DID_DATASOURCELIST, LM_QUERYITEMTEXT, pm::MPFromShorts(static_cast<int>(i), sizeof text),
+                               pm::MPFromPtr(text));
+            if (std::string(text) == "dBase IV")
+                pm::SendDlgItemMsg(dlg, DID_DATASOURCELIST, LM_SELECTITEM, pm::MPFromLong(static_cast<long>(i)), TRUE);
+        }
+        pm::SendMsg(dlg, WM_CONTROL, pm::MPFromShorts(DID_DATASOURCELIST, LN_ENTER), 0);
+    });
+    OnDialog([&](HWND dlg, ULONG id) {
+        ASSERT_EQ(DID_FILEDLG, id);
+        EXPECT_EQ("Select Table to Attach", pm::WindowText(dlg));
+        pm::SetDlgItemText(dlg, DID_FILENAME_ED, (dir + "/kunden.dbf").c_str());
+        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(DID_OK, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
+    });
+    OnDialog(NameDialog("Kunden"));
+    Menu('f', 'a');
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(std::vector<std::string>{"Kunden"}, Objects(OBJECT_TABLE)) << "the Tables page";
+
+    Step("open the attached table's datasheet");
+    KVFORM* sheet = nullptr;
+    OpenTableFromPage(*this, "Kunden", &sheet);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(2, sheet->grid.recordCount);
+    ASSERT_EQ(3, sheet->grid.ColumnCount());
+
+    Step("the rows show the file's text");
+    const std::vector<std::vector<std::string>> expected = {{"Müller", "Köln", "Grüße an Öß"}, {"Åsa", "Malmö", "ça va"}};
+    for (long r = 0; r < 2; ++r) {
+        if (r) Key(VK_DOWN);
+        ASSERT_EQ(r + 1, sheet->currentRecord);
+        std::vector<std::string> shown;
+        for (KVFORMCTL* c : sheet->grid.Columns()) shown.push_back(c->value && c->value->Str() ? c->value->Str() : "");
+        EXPECT_EQ(expected[static_cast<size_t>(r)], shown) << "record " << r + 1;
+    }
 }
 
 TEST_F(Journey, J5_AQueryWithAJoinCriteriaAndATotal) {
@@ -290,6 +408,26 @@ TEST_F(Journey, J6_AFormWithASubformValidationAndFind) {
     Menu('f', 'o');
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 
+    Step("Records, Go to, First, and Edit, Find a part of the new phone in all fields");
+    KVAPPOBJECT* open = nullptr;
+    ASSERT_EQ(0, app->FindOpenObject(OBJECT_FORM, "Customers", &open));
+    KVFORM* form = static_cast<KVFORM*>(open);
+    Menu('r', 'g');
+    Key(0, 'f');
+    ASSERT_EQ(1, form->currentRecord);
+    OnDialog([](HWND dlg, ULONG id) {
+        ASSERT_EQ(118u, id) << "the Find dialog";
+        pm::SetDlgItemText(dlg, 101, "0177");
+        pm::SendDlgItemMsg(dlg, 105, BM_SETCHECK, pm::MPFromLong(1));   // Any part of field
+        pm::SendDlgItemMsg(dlg, 107, BM_SETCHECK, pm::MPFromLong(1));   // All fields
+        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(DID_OK, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
+    });
+    Menu('e', 'f');
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    KVSTRING name;
+    ASSERT_EQ(0, form->GetControlText("Name", name)) << GetErrorText();
+    EXPECT_STREQ("Elm Street Books", name.Str()) << "the record found";
+
     Step("exit and read the customers with dbfread");
     KVSTRING directory;
     ASSERT_EQ(0, SampleDirectory(directory));
@@ -299,9 +437,9 @@ TEST_F(Journey, J6_AFormWithASubformValidationAndFind) {
                              "    if r['NAME'] == 'Elm Street Books': print(r['CUSTID'], r['PHONE'], r['CITY'])\n");
     EXPECT_EQ("77 555-0177 Denver\n", out);
 
-    Step("Find");
-    GTEST_SKIP() << "J6, step \"Find\": the journey does not drive Find and the form designer (a form of one's "
-                    "own over the tables of J3 with a subform and a validation rule) yet";
+    Step("a form of one's own with a subform and a validation rule");
+    GTEST_SKIP() << "J6, step \"a form of one's own with a subform and a validation rule\": the journey does not "
+                    "drive the form designer over the tables of J3 yet";
 }
 
 TEST_F(Journey, J7_AGroupedReportPreviewedAndPrintedToPdf) {
@@ -359,9 +497,35 @@ TEST_F(Journey, J8_AMacroWithAConditionAndALoopRunFromAButton) {
     EXPECT_EQ(0, app->FindOpenObject(OBJECT_MACRO, "Macro1", &found)) << "the form's File menu made no macro";
     ClearError();
 
-    Step("File, Run macro, from the form");
-    GTEST_SKIP() << "J8, step \"File, Run macro, from the form\": the run of the Repeat ... Until loop above does "
-                    "not end (see the report); the journey does not drive the form designer, to run it from a button, yet";
+    Step("close the new macro and run Boston phones from the form");
+    Menu('f', 'c');
+    OnDialog([](HWND dlg, ULONG id) {
+        ASSERT_EQ(DLG_RUNMACRO, id);
+        pm::SetDlgItemText(dlg, DID_RUNMACRO_NAME, "Boston phones");
+        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(DID_OK, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
+    });
+    // A run that shows box after box is stopped, so that a loop that never
+    // ends fails the step instead of hanging it.
+    pm::SetMessageBoxResponder([this](const pm::MessageBoxRequest& box) -> ULONG {
+        boxes.push_back(box.text);
+        if (boxes.size() >= 5 && app) app->stopAllMacros = 1;
+        return MBID_OK;
+    });
+    Menu('f', 'u');
+    EXPECT_TRUE(boxes.empty()) << boxes.size() << " boxes, the first: " << boxes.front();
+    InstallResponders();
+
+    Step("exit and read the phones with dbfread");
+    KVSTRING directory;
+    ASSERT_EQ(0, SampleDirectory(directory));
+    Stop();
+    std::string out = Python("from dbfread import DBF\n"
+                             "rows = sorted(DBF('" + std::string(directory.Str()) + "/CUSTOMER.DBF'), key=lambda r: r['CUSTID'])\n"
+                             "for r in rows: print(r['CUSTID'], r['CITY'], r['PHONE'])\n");
+    EXPECT_EQ("1 Boston 617-555-0100\n2 Chicago 312-555-0147\n3 Boston 617-555-0100\n4 Denver 303-555-0122\n"
+              "5 Seattle 206-555-0175\n6 Portland 503-555-0133\n",
+              out)
+        << "the Boston customers up to number 3 have the new phone";
 }
 
 } // namespace journey

@@ -43,6 +43,10 @@ TEST(QeNumberTest, ParseGivesNormalForm) {
         {"+", 0, 0, true, ""},             {"abc", 0, 0, true, ""},        {"1e5", 0, 0, true, "1"},
         {"-0", 0, 0, true, "0"},           {"1.5.6", 0, 0, true, "1.5"},   {nullptr, 0, 0, true, ""},
         {"\t\n 3", 0, 0, true, "3"},       {"+-5", 0, 0, true, "-5"},      {"- 5", 0, 0, true, ""},
+        // Texts in normal form already, and ones just short of it.
+        {"12345", 0, 0, true, "12345"},    {"-12.05", 0, 0, true, "-12.05"}, {"10", 0, 0, true, "10"},
+        {"12.", 0, 0, true, "12"},         {"12.10", 0, 0, true, "12.1"},   {"12 ", 0, 0, true, "12"},
+        {"0.5", 0, 0, true, ".5"},         {"12x", 0, 0, true, "12"},      {"1234", 3, 0, false, ""},
         // Within a column's precision and scale.
         {"123.456", 6, 2, true, "123.46"}, {"123.455", 5, 2, true, "123.46"}, {"-123.455", 5, 2, true, "-123.46"},
         {"999.996", 5, 2, false, ""},      {"1234", 5, 2, false, ""},        {"0.004", 3, 2, true, "0"},

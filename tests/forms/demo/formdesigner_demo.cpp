@@ -30,6 +30,7 @@ int main(int argc, char* argv[]) {
     SetFormViews(DesignerFormViews(nullptr));
     InstallDesignToolWindows();
     app.floatingWindowRects[FLOATING_FIELDLIST] = RECTL{600, 220, 720, 400};
+    app.floatingWindowRects[FLOATING_SORTING] = RECTL{420, 330, 790, 470};
     // The sample's columns, as the query layer would give them.
     SetDesignColumns([](KVDATABASE*, const char*, std::vector<std::string>* names) -> long {
         *names = {"CustomerID", "Name", "City", "Phone"};
@@ -48,6 +49,8 @@ int main(int argc, char* argv[]) {
         form->left.Int(report ? 0 : 70);
         form->fieldListShown.Int(report ? 0 : 1);
         form->attributesShown.Int(1);
+        form->sortingShown.Int(report ? 1 : 0);
+        form->paletteShown.Int(report ? 0 : 1);
         rc = form->Design();
     }
     if (rc == 0) {

@@ -1,7 +1,9 @@
 // report_demo [OUT.png [COMMAND...]]: the print preview of the sample
 // application's "Orders by customer" report over forty orders held in
 // memory (the query layer's cursor is not connected to reports yet).  Each
-// COMMAND (first, prev, next, last, down, print) is given to the preview in turn.
+// COMMAND (first, prev, next, last, down, print, setup) is given to the
+// preview in turn; setup shows Print Setup over it (headless: the desktop
+// with the dialog goes to OUT.png).
 // On the headless display the desktop goes to OUT.png; on X11 it runs until
 // its window is closed.  Layer: tests (demonstrations); calls forms, shell
 // and platform/pm.
@@ -14,6 +16,7 @@
 #include "foundation/errors.h"
 #include "forms/form.h"
 #include "forms/preview.h"
+#include "platform/pm/dialog.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmsys.h"
@@ -51,6 +54,7 @@ int main(int argc, char* argv[]) {
     KVDATABASE* db = nullptr;
     KVFORM* report = nullptr;
     KVPREVIEWWINDOW* preview = nullptr;
+    bool shotTaken = false;
     long rc = KVDATABASE::Open(&db, path.Str());
     if (rc == 0) rc = LoadFormObject(db, OBJECT_REPORT, "Orders by customer", &report);
     if (rc == 0) rc = report->print.queueName.Str(PDF_QUEUE_NAME);
@@ -70,6 +74,17 @@ int main(int argc, char* argv[]) {
         if (commands.count(argv[i])) preview->SendMsg(WM_COMMAND, pm::MPFromShorts(commands.at(argv[i]), 0), 0);
         // The Print dialog over the preview (on X11 it waits for an answer).
         if (std::string(argv[i]) == "print") PrintForm(report, 1);
+        if (std::string(argv[i]) == "setup") {
+            if (std::getenv("DISPLAY") == nullptr)
+                pm::SetDialogResponder([&](HWND dlg, ULONG) {
+                    pm::ProcessPending(app.anchorBlock);
+                    shotTaken = pm::SaveDesktopPng(argv[1]);
+                    pm::DismissDialog(dlg, DID_CANCEL);
+                });
+            preview->SendMsg(WM_COMMAND, pm::MPFromShorts(PREVIEW_CMD_SETUP, 0), 0);
+            pm::SetDialogResponder(nullptr);
+            std::printf("setup shown%s\n", shotTaken ? " (saved)" : "");
+        }
     }
     if (rc) std::fprintf(stderr, "report_demo: %s\n", GetErrorText());
     if (preview) std::printf("page %ld%s\n", preview->CurrentPage(), preview->LastPage() ? " (last)" : "");
@@ -77,7 +92,7 @@ int main(int argc, char* argv[]) {
     const bool headless = pm::QueryDisplayKind() == pm::DisplayKind::Headless;
     int status = 0;
     if (headless) {
-        status = argc > 1 && pm::SaveDesktopPng(argv[1]) ? 0 : 1;
+        status = argc > 1 && (shotTaken || pm::SaveDesktopPng(argv[1])) ? 0 : 1;
     } else {
         pm::RunMessageLoop(app.anchorBlock);
     }
