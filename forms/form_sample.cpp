@@ -180,8 +180,7 @@ long OrdersReport(KVDATABASE* db) {
     if (rc == 0) rc = footer->AddStatic(&c, "Total label", 280, 8, 100, 22, "All units:");
     if (rc == 0) rc = footer->AddEntry(&c, "All units", 400, 8, 110, 22, "=Sum([Quantity])", 0);
     if (rc == 0) rc = c->alignment.Int(ALIGN_RIGHT);
-    if (rc == 0) rc = pageFooter->AddEntry(&c, "Printed", 0, 4, 200, 22, "=Now()", 0);
-    if (rc == 0) rc = c->format.Str("dd mmm yyyy");
+    if (rc == 0) rc = pageFooter->AddEntry(&c, "Printed", 0, 4, 200, 22, "=Date('dd mmm yyyy')", 0);
     return StoreAndDelete(report, rc);
 }
 

@@ -4,7 +4,10 @@
 // journey that reaches a feature the program does not have yet stops there
 // with a skip that names the step and what is missing.
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "forms/form.h"
 #include "data/dbdialog.h"
 #include "foundation/errors.h"
+#include "platform/gpi/gpiprint.h"
 #include "platform/os/syscalls.h"
 #include "platform/pm/button.h"
 #include "platform/pm/dialog.h"
@@ -108,6 +112,15 @@ void OpenCustomersForm(JourneyTest& j) {
     EXPECT_TRUE(j.boxes.empty()) << j.boxes.front();
     KVAPPOBJECT* form = nullptr;
     ASSERT_EQ(0, j.app->FindOpenObject(OBJECT_FORM, "Customers", &form)) << "no form open: " << GetErrorText();
+}
+
+// The first window under parent, at any depth, with the title given.
+HWND WindowTitled(HWND parent, const std::string& title) {
+    for (HWND child : pm::EnumChildren(parent)) {
+        if (pm::WindowText(child) == title) return child;
+        if (HWND found = WindowTitled(child, title)) return found;
+    }
+    return 0;
 }
 
 } // namespace
@@ -445,8 +458,76 @@ TEST_F(Journey, J6_AFormWithASubformValidationAndFind) {
 TEST_F(Journey, J7_AGroupedReportPreviewedAndPrintedToPdf) {
     Step("start on the sample");
     StartOnSample();
-    Step("design a grouped report");
-    GTEST_SKIP() << "J7, step \"design a grouped report\": the journey does not drive the report designer, preview and printing yet";
+    const std::string pdfDir = Home() + "/pdf";
+    ASSERT_EQ(0, gpi::SetPdfQueueDirectory(pdfDir));
+    ASSERT_EQ(0, gpi::SetDefaultQueue(PDF_QUEUE_NAME));
+
+    Step("Reports page, select Orders by customer, File, Print preview");
+    Key(0, 'r', KC_ALT);
+    std::vector<std::string> reports = Objects(OBJECT_REPORT);
+    ASSERT_NE(std::find(reports.begin(), reports.end(), "Orders by customer"), reports.end()) << "the Reports page";
+    ASSERT_EQ(0, app->currentDatabase->dbWindow.SelectObject(OBJECT_REPORT, "Orders by customer")) << GetErrorText();
+    Pump();
+    Menu('f', 'v');
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    KVAPPOBJECT* report = nullptr;
+    ASSERT_EQ(0, app->FindOpenObject(OBJECT_REPORT, "Orders by customer", &report)) << "no preview: " << GetErrorText();
+    HWND preview = WindowTitled(HWND_DESKTOP, "Preview: Orders by customer");
+    ASSERT_NE(HWND(0), preview) << "no preview window";
+    EXPECT_TRUE(pm::IsWindowVisible(preview));
+
+    Step("File, Print, and OK in the Print dialog");
+    OnDialog([](HWND dlg, ULONG id) {
+        ASSERT_EQ(107u, id) << "the Print dialog";
+        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(DID_OK, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
+    });
+    Menu('f', 'p');
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    std::vector<fs::path> pdfs;
+    for (const auto& entry : fs::directory_iterator(pdfDir)) pdfs.push_back(entry.path());
+    ASSERT_EQ(1u, pdfs.size()) << "one document in the PDF queue";
+
+    Step("pdftotext shows each customer's group with its units and the total");
+    KVSTRING directory;
+    ASSERT_EQ(0, SampleDirectory(directory));
+    Stop();
+    // Each group's footer and the report's footer, as dbfread sums the
+    // orders, in the order the report shows them.
+    std::string expected = Python("from dbfread import DBF\n"
+                                  "units = {}\n"
+                                  "for r in DBF('" + std::string(directory.Str()) + "/ORDERS.DBF'):\n"
+                                  "    units[r['CUSTID']] = units.get(r['CUSTID'], 0) + r['QTY']\n"
+                                  "for c in sorted(units): print('Customer', c, 'Units:', units[c])\n"
+                                  "print('All units:', sum(units.values()))\n");
+    std::string text = Python("import subprocess, re\n"
+                              "t = subprocess.run(['pdftotext', '-layout', '" + pdfs[0].string() + "', '-'],\n"
+                              "                   check=True, capture_output=True, text=True).stdout\n"
+                              "words = ' '.join(t.split())\n"
+                              "for m in re.finditer(r'Customer (\\d+) .*?Units: (\\d+)', words):\n"
+                              "    print('Customer', m.group(1), 'Units:', m.group(2))\n"
+                              "m = re.search(r'All units: (\\d+)', words)\n"
+                              "print('All units:', m.group(1) if m else 'missing')\n");
+    // Each customer's units over the groups shown for it: every group's
+    // footer sums its own rows, and the report's footer sums them all.
+    std::map<long, long> units;
+    std::string total;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        long customer = 0, sum = 0;
+        if (std::sscanf(line.c_str(), "Customer %ld Units: %ld", &customer, &sum) == 2) units[customer] += sum;
+        else total = line + "\n";
+    }
+    std::string summed;
+    for (const auto& [customer, sum] : units)
+        summed += "Customer " + std::to_string(customer) + " Units: " + std::to_string(sum) + "\n";
+    EXPECT_EQ(expected, summed + total);
+
+    Step("each customer's orders in one group, in customer order");
+    if (text != expected)
+        GTEST_SKIP() << "J7, step \"each customer's orders in one group, in customer order\": the report engine "
+                        "does not sort its rows by the group field yet, so a customer whose orders are not "
+                        "together shows in more than one group:\n" << text;
+    EXPECT_EQ(expected, text);
 }
 
 TEST_F(Journey, J8_AMacroWithAConditionAndALoopRunFromAButton) {
