@@ -340,3 +340,35 @@ TEST_F(PreviewTest, PreviewPagesMatchThePrintedPages) {
 }
 
 } // namespace
+
+namespace {
+
+// A form is previewed as a report is: its records laid out on the pages.
+TEST_F(PreviewTest, AFormIsPreviewedOverItsRecords) {
+    formtest::MemSourceScope tables;
+    formtest::MEMTABLE& rows = tables.Table("Rows");
+    rows.columns = {"N"};
+    rows.types = {2};
+    rows.rows = {{"1"}, {"2"}};
+    rows.versions.assign(rows.rows.size(), 0);
+    KVFORM* form = nullptr;
+    ASSERT_EQ(0, KVFORM::New(&form, "Rows form", 0, nullptr)) << GetErrorText();
+    std::unique_ptr<KVFORM> owned(form);
+    KVFORMSECTION* detail = nullptr;
+    ASSERT_EQ(0, form->AddSection(&detail, SECTION_DETAIL, 100));
+    KVFORMCTL* c = nullptr;
+    ASSERT_EQ(0, detail->AddEntry(&c, "N", 0, 0, 200, 40, "N", 0));
+    form->source.Str("Rows");
+    ASSERT_EQ(0, StandardFormViews()->Preview(form)) << GetErrorText();
+    owned.release();
+    Pump();
+    HWND frame = pm::QueryWindow(HWND_DESKTOP, QW_TOP);
+    char text[64] = {};
+    pm::QueryWindowText(frame, sizeof text, text);
+    EXPECT_STREQ("Preview: Rows form", text);
+    pm::SendMsg(pm::WindowFromID(frame, FID_CLIENT), WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_NE(frame, pm::QueryWindow(HWND_DESKTOP, QW_TOP)) << "the preview closed";
+}
+
+} // namespace
