@@ -88,6 +88,18 @@ protected:
     int32_t unprintableLeft = 0;
     int32_t unprintableBottom = 0;
     int32_t pageHeight = 0;
+
+    // The preview on top bears that title and goes away on WM_CLOSE.
+    void ExpectPreviewClosesOnClose(const char* title) {
+        Pump();
+        HWND frame = pm::QueryWindow(HWND_DESKTOP, QW_TOP);
+        char text[64] = {};
+        pm::QueryWindowText(frame, sizeof text, text);
+        EXPECT_STREQ(title, text);
+        pm::SendMsg(pm::WindowFromID(frame, FID_CLIENT), WM_CLOSE, 0, 0);
+        Pump();
+        EXPECT_NE(frame, pm::QueryWindow(HWND_DESKTOP, QW_TOP)) << "the preview closed";
+    }
 };
 
 // Page 1, next, last, back to the first: the buttons move through the
@@ -149,14 +161,7 @@ TEST_F(PreviewTest, TheViewsPreviewTakesTheReportOverUntilItCloses) {
     second->source.Str("Numbers");
     ASSERT_EQ(0, StandardFormViews()->Preview(second.get())) << GetErrorText();
     second.release();
-    Pump();
-    HWND frame = pm::QueryWindow(HWND_DESKTOP, QW_TOP);
-    char text[64] = {};
-    pm::QueryWindowText(frame, sizeof text, text);
-    EXPECT_STREQ("Preview: Numbers", text);
-    pm::SendMsg(pm::WindowFromID(frame, FID_CLIENT), WM_CLOSE, 0, 0);
-    Pump();
-    EXPECT_NE(frame, pm::QueryWindow(HWND_DESKTOP, QW_TOP)) << "the preview closed";
+    ExpectPreviewClosesOnClose("Preview: Numbers");
 }
 
 // A source that presses the Print Status dialog's Cancel when the job has
@@ -361,14 +366,7 @@ TEST_F(PreviewTest, AFormIsPreviewedOverItsRecords) {
     form->source.Str("Rows");
     ASSERT_EQ(0, StandardFormViews()->Preview(form)) << GetErrorText();
     owned.release();
-    Pump();
-    HWND frame = pm::QueryWindow(HWND_DESKTOP, QW_TOP);
-    char text[64] = {};
-    pm::QueryWindowText(frame, sizeof text, text);
-    EXPECT_STREQ("Preview: Rows form", text);
-    pm::SendMsg(pm::WindowFromID(frame, FID_CLIENT), WM_CLOSE, 0, 0);
-    Pump();
-    EXPECT_NE(frame, pm::QueryWindow(HWND_DESKTOP, QW_TOP)) << "the preview closed";
+    ExpectPreviewClosesOnClose("Preview: Rows form");
 }
 
 } // namespace
