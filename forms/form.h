@@ -506,7 +506,7 @@ private:
 void DiscardForm(KVFORM* form);
 
 // The windows of forms as they are built so far: Display opens the form
-// view; the preview, printing and the designer are not available yet.
+// view, the preview and printing; the designer is not available yet.
 KVFORMVIEWS* StandardFormViews();
 
 // The stored form (kind 3) or report (4) of that name, loaded with its

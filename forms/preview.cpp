@@ -375,7 +375,7 @@ MRESULT KVPREVIEWWINDOW::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 
 long PreviewForm(KVFORM* form) {
-    if (long rc = RequireReport(form, "Print preview")) return rc;
+    if (long rc = RequirePrintable(form)) return rc;
     std::unique_ptr<KVRECORDSOURCE> rows;
     if (long rc = OpenReportSource(form, &rows)) return rc;
     KVPREVIEWWINDOW* window = nullptr;

@@ -62,8 +62,11 @@ void LetMessagesThrough() {
 
 } // namespace
 
-long RequireReport(KVFORM* form, const char* what) {
-    return form->GetType() == OBJECT_REPORT ? 0 : SetErrorText("%s of forms is not available in this version.", what);
+long RequirePrintable(KVFORM* form) {
+    // Forms print as reports do: their sections laid out over their rows.
+    KVGLISTITEM* detail = nullptr;
+    if (form->FindSection(&detail, SECTION_DETAIL) == 0) return 0;
+    return SetErrorText("Form cannot be printed without a detail section.");
 }
 
 long OpenReportSource(KVFORM* form, std::unique_ptr<KVRECORDSOURCE>* out) {
@@ -78,7 +81,7 @@ long OpenReportSource(KVFORM* form, std::unique_ptr<KVRECORDSOURCE>* out) {
 HWND PrintStatusWindow() { return g_status ? g_status->dialog : 0; }
 
 long PrintForm(KVFORM* form, long ask) {
-    if (long rc = RequireReport(form, "Printing")) return rc;
+    if (long rc = RequirePrintable(form)) return rc;
     if (ask)
         if (long rc = form->print.PrintDialog(form->GetName())) return rc;
     PRINTSTATUS status;

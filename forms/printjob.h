@@ -49,14 +49,15 @@ long PrintReport(KVFORM* report, KVRECORDSOURCE* source, const PRINTCANCELLED& c
 // say with the Print Status dialog (108) showing the job; its Cancel stops
 // the job after the current page.  A failure is shown ("Error printing
 // '%s'.") and returned; the report stays the caller's.  With ask the
-// Print dialog (107) comes first (96 when it is cancelled).  Forms are not
-// previewed or printed yet.
+// Print dialog (107) comes first (96 when it is cancelled).  A form is
+// previewed and printed the same way, its sections laid out over its rows.
 long PreviewForm(KVFORM* form);
 long PrintForm(KVFORM* form, long ask);
 
-// What both commands share: "... of forms is not available" for a form,
-// and the record source of a report's Source, open (null without one).
-long RequireReport(KVFORM* form, const char* what);
+// What both commands share: a Detail section ("Form cannot be printed
+// without a detail section."), and the record source of the Source, open
+// (null without one).
+long RequirePrintable(KVFORM* form);
 long OpenReportSource(KVFORM* form, std::unique_ptr<KVRECORDSOURCE>* out);
 
 // The Print Status dialog of the job running now (0 when none).

@@ -88,6 +88,18 @@ protected:
     int32_t unprintableLeft = 0;
     int32_t unprintableBottom = 0;
     int32_t pageHeight = 0;
+
+    // The preview on top bears that title and goes away on WM_CLOSE.
+    void ExpectPreviewClosesOnClose(const char* title) {
+        Pump();
+        HWND frame = pm::QueryWindow(HWND_DESKTOP, QW_TOP);
+        char text[64] = {};
+        pm::QueryWindowText(frame, sizeof text, text);
+        EXPECT_STREQ(title, text);
+        pm::SendMsg(pm::WindowFromID(frame, FID_CLIENT), WM_CLOSE, 0, 0);
+        Pump();
+        EXPECT_NE(frame, pm::QueryWindow(HWND_DESKTOP, QW_TOP)) << "the preview closed";
+    }
 };
 
 // Page 1, next, last, back to the first: the buttons move through the
@@ -149,14 +161,7 @@ TEST_F(PreviewTest, TheViewsPreviewTakesTheReportOverUntilItCloses) {
     second->source.Str("Numbers");
     ASSERT_EQ(0, StandardFormViews()->Preview(second.get())) << GetErrorText();
     second.release();
-    Pump();
-    HWND frame = pm::QueryWindow(HWND_DESKTOP, QW_TOP);
-    char text[64] = {};
-    pm::QueryWindowText(frame, sizeof text, text);
-    EXPECT_STREQ("Preview: Numbers", text);
-    pm::SendMsg(pm::WindowFromID(frame, FID_CLIENT), WM_CLOSE, 0, 0);
-    Pump();
-    EXPECT_NE(frame, pm::QueryWindow(HWND_DESKTOP, QW_TOP)) << "the preview closed";
+    ExpectPreviewClosesOnClose("Preview: Numbers");
 }
 
 // A source that presses the Print Status dialog's Cancel when the job has
@@ -337,6 +342,31 @@ TEST_F(PreviewTest, PreviewPagesMatchThePrintedPages) {
         EXPECT_GT(Difference(printed[n % 3]), 0.002) << "page " << n << " is not page " << n % 3 + 1;
     }
     for (HBITMAP b : printed) gpi::DeleteBitmap(b);
+}
+
+} // namespace
+
+namespace {
+
+// A form is previewed as a report is: its records laid out on the pages.
+TEST_F(PreviewTest, AFormIsPreviewedOverItsRecords) {
+    formtest::MemSourceScope tables;
+    formtest::MEMTABLE& rows = tables.Table("Rows");
+    rows.columns = {"N"};
+    rows.types = {2};
+    rows.rows = {{"1"}, {"2"}};
+    rows.versions.assign(rows.rows.size(), 0);
+    KVFORM* form = nullptr;
+    ASSERT_EQ(0, KVFORM::New(&form, "Rows form", 0, nullptr)) << GetErrorText();
+    std::unique_ptr<KVFORM> owned(form);
+    KVFORMSECTION* detail = nullptr;
+    ASSERT_EQ(0, form->AddSection(&detail, SECTION_DETAIL, 100));
+    KVFORMCTL* c = nullptr;
+    ASSERT_EQ(0, detail->AddEntry(&c, "N", 0, 0, 200, 40, "N", 0));
+    form->source.Str("Rows");
+    ASSERT_EQ(0, StandardFormViews()->Preview(form)) << GetErrorText();
+    owned.release();
+    ExpectPreviewClosesOnClose("Preview: Rows form");
 }
 
 } // namespace

@@ -186,3 +186,46 @@ TEST_F(ReportPrintTest, PageMetricsKeepTheMarginsInsideThePrintableArea) {
 }
 
 } // namespace
+
+namespace {
+
+// A form prints as a report does: its header once, its Detail for every
+// row of its Source, pages as they fill.  Without a Detail it cannot print.
+TEST_F(ReportPrintTest, AFormPrintsItsRecordsAndNeedsADetailSection) {
+    KVFORM* made = nullptr;
+    ASSERT_EQ(0, KVFORM::New(&made, "Orders", 0, nullptr)) << GetErrorText();
+    std::unique_ptr<KVFORM> form(made);
+    ASSERT_NE(OBJECT_REPORT, form->GetType());
+    form->print.defaultPrinter.Int(0);
+    form->print.queueName.Str(PDF_QUEUE_NAME);
+    EXPECT_NE(0, StandardFormViews()->Print(form.get(), 0));
+    EXPECT_STREQ("Form cannot be printed without a detail section.", GetErrorText());
+    EXPECT_NE(0, StandardFormViews()->Preview(form.get()));
+    EXPECT_TRUE(PdfFiles().empty());
+
+    KVFORMSECTION *detail = nullptr, *fh = nullptr, *ff = nullptr;
+    ASSERT_EQ(0, form->AddSection(&detail, SECTION_DETAIL, 300));
+    ASSERT_EQ(0, form->AddHeaderFooter(&fh, 50, &ff, 0));
+    KVFORMCTL* c = nullptr;
+    ASSERT_EQ(0, fh->AddStatic(&c, "Title", 0, 0, 400, 40, "Order list"));
+    ASSERT_EQ(0, detail->AddStatic(&c, "CustomerLabel", 0, 50, 150, 40, "Customer:"));
+    ASSERT_EQ(0, detail->AddEntry(&c, "Customer", 200, 50, 300, 40, "Customer", 0));
+    ASSERT_EQ(0, detail->AddEntry(&c, "Qty", 200, 120, 300, 40, "=[Qty] * 2", 0));
+    formtest::MemSourceScope tables;
+    MEMTABLE& orders = tables.Table("Orders");
+    orders.columns = {"Customer", "Qty"};
+    orders.types = {1, 2};
+    for (int i = 1; i <= 5; ++i) orders.rows.push_back({"Cust" + std::to_string(i), std::to_string(i * 10)});
+    orders.versions.assign(orders.rows.size(), 0);
+    form->source.Str("Orders");
+
+    ASSERT_EQ(0, StandardFormViews()->Print(form.get(), 0)) << GetErrorText();
+    ASSERT_EQ(1u, PdfFiles().size());
+    const std::string pdf = dir.file("pdf/" + PdfFiles()[0]);
+    // The page less its margins holds the header and three 3-inch records.
+    EXPECT_EQ((std::vector<std::string>{"Order list Customer: Cust1 20 Customer: Cust2 40 Customer: Cust3 60",
+                                        "Customer: Cust4 80 Customer: Cust5 100"}),
+              PdfPages(pdf));
+}
+
+} // namespace
