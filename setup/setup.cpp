@@ -62,12 +62,6 @@ bool IsDataFile(const std::string& name) {
     return false;
 }
 
-void SetStep(HWND dlg, const char* step, const std::string& item) {
-    pm::SetDlgItemText(dlg, DID_INSTALL_STEP, step);
-    pm::SetDlgItemText(dlg, DID_INSTALL_ITEM, item.c_str());
-    pm::UpdateWindow(dlg);
-}
-
 void Fail(HWND dlg) {
     Setup().failed = true;
     pm::DismissDialog(dlg, DID_CANCEL);
@@ -107,7 +101,8 @@ void CopyStep(HWND dlg, long i) {
         return;
     }
     const INSTALLFILE& f = s.installFile[static_cast<size_t>(i)];
-    SetStep(dlg, pm::WindowText(pm::WindowFromDlgItem(dlg, DID_INSTALL_STEP)).c_str(), f.filename);
+    pm::SetDlgItemText(dlg, DID_INSTALL_ITEM, f.filename);
+    pm::UpdateWindow(dlg);
     std::string source = FindOnDisk(f);
     while (source.empty()) {
         ULONG answer = VMsg(MB_OKCANCEL | MB_MOVEABLE, SETUP_TITLE, "Please insert Tabulyst installation disk number %d.",
@@ -246,6 +241,12 @@ std::string DirectoryOf(const char* path) {
 }
 
 } // namespace
+
+void SetStep(HWND dlg, const char* step, const std::string& item) {
+    pm::SetDlgItemText(dlg, DID_INSTALL_STEP, step);
+    pm::SetDlgItemText(dlg, DID_INSTALL_ITEM, item.c_str());
+    pm::UpdateWindow(dlg);
+}
 
 SETUPSTATE& Setup() {
     static SETUPSTATE state;

@@ -98,6 +98,10 @@ struct SETUPSTATE {
 // The program-wide state.
 SETUPSTATE& Setup();
 
+// Shows the step under way and the item it works on in the progress
+// dialog, painted at once.
+void SetStep(HWND dlg, const char* step, const std::string& item);
+
 // The program: the window system started on the display (TBY_DISPLAY, else
 // X11 when DISPLAY is set), the dialogs of module run, the system ended.
 // Returns SETUP_EXIT_*.

@@ -25,12 +25,6 @@
 
 namespace {
 
-void SetStep(HWND dlg, const char* step, const std::string& item) {
-    pm::SetDlgItemText(dlg, DID_INSTALL_STEP, step);
-    pm::SetDlgItemText(dlg, DID_INSTALL_ITEM, item.c_str());
-    pm::UpdateWindow(dlg);
-}
-
 std::string DirectoryPart(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "" : path.substr(0, slash);
