@@ -102,7 +102,9 @@ bool StartEdit(KVFORMSECTION* s, KVFORMCTL* c) {
 } // namespace
 
 long KVFORMSECTION::ControlChanged(KVFORMCTL* c) {
-    if (updating || !c) return 0;
+    // While the form's window is being made, the changes are the system's
+    // own (a list filled, a first text shown): no edit starts.
+    if (updating || !c || !form->windowCreated) return 0;
     if (c->readOnly) {
         updating = 1;
         c->ShowValue();
@@ -122,7 +124,7 @@ long KVFORMSECTION::ControlChanged(KVFORMCTL* c) {
 }
 
 long KVFORMSECTION::ControlClicked(KVFORMCTL* c) {
-    if (updating || !c) return 0;
+    if (updating || !c || !form->windowCreated) return 0;
     KVFORMCTL* group = OptionGroupOf(c);
     KVFORMCTL* holder = group ? group : c;
     updating = 1;

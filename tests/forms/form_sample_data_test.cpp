@@ -253,3 +253,22 @@ TEST_F(SampleFormTest, SectionKeysAndCtrlTabMoveBetweenSectionsAndForms) {
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
 }
 
+
+// A switch to the designer that fails shows the form again as it was
+// stored: the first customer with its orders in the subform, and nothing
+// written by the windows made again (a combo box filling its list once
+// wrote an empty record over the first customer).
+TEST_F(SampleFormTest, AFailedSwitchToDesignShowsTheFormAndItsSubformAgain) {
+    OpenCustomers();
+    Command(163);   // the second customer
+    Command(191);
+    ASSERT_FALSE(boxes.boxes.empty()) << "the switch did not fail";
+    EXPECT_NE(std::string::npos, boxes.boxes.front().text.find("Error switching to design view.")) << boxes.boxes.front().text;
+    boxes.boxes.clear();
+    ASSERT_NE(0u, form->hwnd) << "the form came back";
+    EXPECT_EQ("1", Shown(Control("CustomerID")));
+    EXPECT_EQ((std::vector<std::string>{"1001", "1002"}), SubformOrders());
+    EXPECT_EQ("1", ReadBack("select CustomerID from Customers where Name = 'Alder Books'", "CustomerID"));
+    EXPECT_EQ(0, form->modified);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+}
