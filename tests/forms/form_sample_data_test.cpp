@@ -272,3 +272,33 @@ TEST_F(SampleFormTest, AFailedSwitchToDesignShowsTheFormAndItsSubformAgain) {
     EXPECT_EQ(0, form->modified);
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
 }
+
+// Tab (command 159) from the customer's control before the orders goes
+// into the orders subform, on its first control, and Ctrl+Shift+Tab (287)
+// from there comes back; the customer stays the same.
+TEST_F(SampleFormTest, TabEntersTheOrdersSubformAndCtrlShiftTabLeavesIt) {
+    OpenCustomers();
+    KVFORMCTL* orders = Control("Orders");
+    KVFORM* sub = orders->subform;
+    ASSERT_NE(nullptr, sub);
+    ASSERT_NE(nullptr, sub->activeSection);
+    KVFORMSECTION* detail = orders->section;
+    KVFORMCTL* before = Control("Next customer");
+    KVFORMCTL* first = nullptr;
+    for (KVGLISTITEM* i = sub->activeSection->controls.First(); i && !first; i = i->next)
+        if (KVLIST<KVFORMCTL>::DataOf(i)->tabStop.Int()) first = KVLIST<KVFORMCTL>::DataOf(i);
+    ASSERT_NE(nullptr, first);
+
+    ASSERT_EQ(0, detail->SetCurrentControl(before));
+    Command(159);
+    EXPECT_EQ(1, form->currentRecord) << "the customer stays";
+    EXPECT_EQ(orders, detail->currentControl);
+    EXPECT_EQ(first, sub->activeSection->currentControl);
+    EXPECT_EQ(first->FormWindow()->hwnd, pm::QueryFocus()) << "typing goes into the order";
+
+    pm::SendMsg(sub->hwnd, WM_COMMAND, pm::MPFromShorts(287, 0), 0);
+    Pump();
+    EXPECT_EQ(before, detail->currentControl);
+    EXPECT_EQ(1, form->currentRecord);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+}
