@@ -274,8 +274,9 @@ TEST_F(SampleFormTest, AFailedSwitchToDesignShowsTheFormAndItsSubformAgain) {
 }
 
 // Tab (command 159) from the customer's control before the orders goes
-// into the orders subform, on its first control, and Ctrl+Shift+Tab (287)
-// from there comes back; the customer stays the same.
+// into the orders subform, on its first control; Tab there moves between
+// the order's controls (the form that holds the subform hears it first),
+// and Ctrl+Shift+Tab (287) comes back; the customer stays the same.
 TEST_F(SampleFormTest, TabEntersTheOrdersSubformAndCtrlShiftTabLeavesIt) {
     OpenCustomers();
     KVFORMCTL* orders = Control("Orders");
@@ -284,10 +285,11 @@ TEST_F(SampleFormTest, TabEntersTheOrdersSubformAndCtrlShiftTabLeavesIt) {
     ASSERT_NE(nullptr, sub->activeSection);
     KVFORMSECTION* detail = orders->section;
     KVFORMCTL* before = Control("Next customer");
-    KVFORMCTL* first = nullptr;
-    for (KVGLISTITEM* i = sub->activeSection->controls.First(); i && !first; i = i->next)
-        if (KVLIST<KVFORMCTL>::DataOf(i)->tabStop.Int()) first = KVLIST<KVFORMCTL>::DataOf(i);
-    ASSERT_NE(nullptr, first);
+    std::vector<KVFORMCTL*> stops;   // the order's tab stops
+    for (KVGLISTITEM* i = sub->activeSection->controls.First(); i; i = i->next)
+        if (KVLIST<KVFORMCTL>::DataOf(i)->tabStop.Int()) stops.push_back(KVLIST<KVFORMCTL>::DataOf(i));
+    ASSERT_GE(stops.size(), 2u);
+    KVFORMCTL* first = stops[0];
 
     ASSERT_EQ(0, detail->SetCurrentControl(before));
     Command(159);
@@ -295,6 +297,10 @@ TEST_F(SampleFormTest, TabEntersTheOrdersSubformAndCtrlShiftTabLeavesIt) {
     EXPECT_EQ(orders, detail->currentControl);
     EXPECT_EQ(first, sub->activeSection->currentControl);
     EXPECT_EQ(first->FormWindow()->hwnd, pm::QueryFocus()) << "typing goes into the order";
+    Command(159);
+    EXPECT_EQ(stops[1], sub->activeSection->currentControl);
+    EXPECT_EQ(orders, detail->currentControl);
+    EXPECT_EQ(1, form->currentRecord);
 
     pm::SendMsg(sub->hwnd, WM_COMMAND, pm::MPFromShorts(287, 0), 0);
     Pump();
