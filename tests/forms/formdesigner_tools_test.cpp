@@ -27,6 +27,7 @@
 #include "shell/database.h"
 #include "shell/macro.h"
 #include "tests/forms/designfixture.h"
+#include "tests/forms/designinput.h"
 #include "tests/shell/database_fixture.h"
 #include "tests/support/boxrecorder.h"
 #include "tests/support/testsupport.h"
@@ -86,11 +87,11 @@ protected:
         d->form->GetSection(&s, SECTION_DETAIL);
         return s;
     }
-    void Place(KVFORMDESIGNER* d, long left, long top) {
-        KVFORMSECTION* s = Detail(d);
-        Click(d->SurfaceOf(s)->hwnd, left, s->PixelHeight() - 1 - top);
+    designinput::Click Clicker() {
+        return [this](HWND hwnd, long x, long y) { Click(hwnd, x, y); };
     }
-    void ClickTool(KVFORMDESIGNER* d, long id) { Click(DesignToolsOf(d)->toolbox.Find(id)->hwnd, 5, 5); }
+    void Place(KVFORMDESIGNER* d, long left, long top) { designinput::ClickSection(Clicker(), d, Detail(d), left, top); }
+    void ClickTool(KVFORMDESIGNER* d, long id) { designinput::ClickTool(Clicker(), d, id); }
     // Types text into the sheet row of that label and leaves the row.
     void SetAttribute(KVATTRWIN& sheet, const char* label, const char* text) {
         long index = 0;
@@ -488,7 +489,7 @@ TEST_F(SortingTest, AGroupedReportDesignedFromScratchPrintsItsGroups) {
     };
     auto place = [&](KVFORMSECTION* s, long tool, long left, long top) {
         ClickTool(d, tool);
-        Click(d->SurfaceOf(s)->hwnd, left, s->PixelHeight() - 1 - top);
+        designinput::ClickSection(Clicker(), d, s, left, top);
         Pump();
     };
     auto selectedControl = [&](KVFORMSECTION* s) -> KVFORMCTL* {

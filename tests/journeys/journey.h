@@ -59,6 +59,9 @@ public:   // the journeys' helpers drive the program through them
     // mnemonic.
     void Menu(char pulldown, char item);
     void Click(HWND hwnd, long x, long y);
+    // Button 1 pressed at (x0, y0) of hwnd, the pointer moved to (x1, y1)
+    // of the same window and released there.
+    void Drag(HWND hwnd, long x0, long y0, long x1, long y1);
     void Pump();
 
     // The next dialog shown is answered by answer; a dialog nobody expected
