@@ -19,6 +19,7 @@
 #include "platform/pm/msgbox.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmwin.h"
+#include "shell/tabulyst.h"
 
 namespace {
 
@@ -212,6 +213,11 @@ long KVFORMSECTION::SetCurrentControl(KVFORMCTL* c) {
         const HWND focus = pm::QueryFocus();
         if (focus != window->hwnd && !pm::IsChild(focus, window->hwnd)) window->SetFocus();
     }
+    // The status bar says what the current control is for, and nothing for
+    // a control that says nothing (never what another window left there).
+    if (application && application->statusBar.hwnd)
+        application->statusBar.SetText(window && window->hwnd && current->statusBarText.Str() ? current->statusBarText.Str()
+                                                                                            : "");
     return 0;
 }
 
