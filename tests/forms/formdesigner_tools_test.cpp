@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/pm/frame.h"
 #include "platform/pm/listbox.h"
 #include "platform/pm/msgbox.h"
+#include "platform/pm/pmpaint.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/valueset.h"
 #include "platform/pm/button.h"
@@ -142,6 +144,26 @@ TEST_F(DesignToolsTest, ToolBoxChoosesTheToolAndTheLockKeepsIt) {
     EXPECT_EQ(CTL_LINE, d->tool) << "the lock keeps the tool";
     EXPECT_EQ(1, box.IsToolChecked(TOOL_LOCK));
     EXPECT_EQ(3, Detail(d)->controls.Count());
+}
+
+// Every tool stays drawn on the screen while tools are chosen and
+// controls placed: none is left as the tool box's bare background.
+TEST_F(DesignToolsTest, EveryToolStaysDrawnAsToolsAreChosen) {
+    KVFORMDESIGNER* d = Design("Customers");
+    ClickTool(d, CTL_SUBFORM);
+    Place(d, 10, 10);
+    ClickTool(d, CTL_ENTRY);
+    Pump();
+    for (const auto& tool : DesignToolsOf(d)->toolbox.tools) {
+        RECTL r{};
+        pm::QueryWindowRect(tool->hwnd, &r);
+        POINTL corner{0, 0};
+        KVWINDOW::MapPoints(tool->hwnd, HWND_DESKTOP, &corner, 1);
+        std::set<uint32_t> colours;
+        for (long y = 0; y < r.yTop; ++y)
+            for (long x = 0; x < r.xRight; ++x) colours.insert(pm::QueryDesktopPixel(corner.x + x, corner.y + y));
+        EXPECT_GE(colours.size(), 3u) << "tool " << tool->toolId << " is not drawn";
+    }
 }
 
 TEST_F(DesignToolsTest, FieldListBindsOnlyASingleSelectedControl) {
