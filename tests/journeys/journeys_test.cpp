@@ -578,9 +578,12 @@ TEST_F(Journey, J6_AFormWithASubformValidationAndFind) {
     ASSERT_EQ("Detail Section", pm::WindowText(sheet.frame->hwnd));
     setAttribute("Height", "320");
 
-    Step("three text boxes from the tool box, bound through the field list");
+    Step("three labelled text boxes from the tool box, bound through the field list");
     const std::pair<const char*, long> fields[] = {{"Item No", 10}, {"Title", 40}, {"Price", 70}};
     for (auto [field, top] : fields) {
+        designinput::ClickTool(click, d, CTL_STATIC);
+        designinput::ClickSection(click, d, detail, 10, top + 2);
+        setAttribute("Caption", std::string(field) + ":");
         designinput::ClickTool(click, d, CTL_ENTRY);
         designinput::ClickSection(click, d, detail, 90, top);
         ASSERT_TRUE(designinput::ClickField(click, tools->fieldList, field)) << "no field " << field << " in the list";
