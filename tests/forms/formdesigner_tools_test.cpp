@@ -21,6 +21,7 @@
 #include "platform/pm/frame.h"
 #include "platform/pm/listbox.h"
 #include "platform/pm/msgbox.h"
+#include "platform/pm/pmpaint.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/valueset.h"
 #include "platform/pm/button.h"
@@ -130,6 +131,18 @@ TEST_F(DesignToolsTest, ToolBoxChoosesTheToolAndTheLockKeepsIt) {
     Place(d, 10, 10);
     EXPECT_EQ(DESIGN_TOOL_POINTER, d->tool);
     EXPECT_EQ(1, box.IsToolChecked(TOOL_POINTER));
+    // Every tool still shows its picture, those whose state changed too.
+    for (const auto& tool : box.tools) {
+        RECTL r{};
+        pm::QueryWindowRect(tool->hwnd, &r);
+        long dark = 0;
+        for (long y = 3; y < r.yTop - 3; ++y)
+            for (long x = 3; x < r.xRight - 3; ++x) {
+                POINTL p = At(tool->hwnd, x, y);
+                if ((pm::QueryDesktopPixel(p.x, p.y) & 0xFF) < 0x40) ++dark;
+            }
+        EXPECT_GT(dark, 0) << "tool " << tool->toolId << " is blank";
+    }
     ClickTool(d, TOOL_LOCK);
     ClickTool(d, CTL_LINE);
     Place(d, 10, 100);
