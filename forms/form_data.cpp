@@ -92,7 +92,8 @@ long KVFORM::OpenRecords(long linkCount, const char* const linkFields[], const c
         long column = 0, type = 0, readOnly = 0;
         const char* field = s->groupField.IsNull() ? "" : s->groupField.Str();
         rc = opened->FindColumn(field, &column, &type, &readOnly);
-        if (rc == 0 && column == 0) rc = SetErrorText("Could not find group source field '%s' in report source.", field);
+        if (rc == 0 && column == 0)
+            rc = SetErrorText("Could not find group source field '%s' in report source.", field);
         if (rc == 0) rc = opened->AddSort(field, s->descending.Int() != 0 ? -1 : 1);
     }
     for (long i = linkCount - 1; i >= 0 && rc == 0; --i) rc = opened->AddCriteria(linkFields[i], linkValues[i]);

@@ -182,7 +182,8 @@ RECTL KVPREVIEWWINDOW::PageArea() {
 void KVPREVIEWWINDOW::UpdateScrollBars() {
     if (!hScroll.hwnd || !vScroll.hwnd) return;
     const RECTL area = PageArea();
-    const long visibleX = area.xRight - area.xLeft + 1, visibleY = area.yTop - area.yBottom + 1;
+    const long visibleX = std::max(0, area.xRight - area.xLeft + 1);
+    const long visibleY = std::max(0, area.yTop - area.yBottom + 1);
     const auto update = [](KVWINDOW& bar, long visible, long size, long& at) {
         if (visible >= size + 25) {
             at = 25;
