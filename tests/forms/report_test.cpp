@@ -449,6 +449,26 @@ TEST_F(ReportTest, SubreportsGrowShrinkOrShowWhatFits) {
     EXPECT_EQ("a1 a2 Order 1 after 1 b1 Order 2 after 2", Texts(canvas)) << "only what fits in 20";
 }
 
+// A subreport's rows, restricted to its parent's by the link fields, follow
+// its own group fields.
+TEST_F(ReportTest, ASubreportsRowsFollowItsGroupFields) {
+    formtest::MemSourceScope tables;
+    formtest::MEMTABLE& lines = tables.Table("Lines");
+    lines.columns = {"OrderID", "Item"};
+    lines.types = {2, 1};
+    lines.rows = {{"1", "a2"}, {"2", "b1"}, {"1", "a3"}, {"1", "a1"}};
+    lines.versions.assign(lines.rows.size(), 0);
+    Rows({"OrderID"}, {2}, {{"1"}, {"2"}});
+    detail->height.Int(60);
+    KVFORM* sub = LinesSubreport(0)->subform;
+    KVFORMSECTION *gh = nullptr, *gf = nullptr;
+    ASSERT_EQ(0, sub->AddGroupHeaderFooter(&gh, 0, &gf, 0, 0)) << GetErrorText();
+    gh->groupField.Str("Item");
+    gh->descending.Int(1);
+    ASSERT_EQ(0, Run()) << GetErrorText();
+    EXPECT_EQ("a3 a2 a1 b1", Texts(canvas));
+}
+
 // A growing subreport longer than the page goes on over the next pages, and
 // what lies below it follows after it.
 TEST_F(ReportTest, AGrowingSubreportContinuesOnTheNextPage) {
