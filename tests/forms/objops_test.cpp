@@ -16,6 +16,7 @@
 #include "forms/form.h"
 #include "forms/query_source.h"
 #include "forms/section.h"
+#include "platform/pm/dialog.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmwin.h"
 #include "shell/database.h"
@@ -184,6 +185,86 @@ TEST_F(ObjectOpsTest, SelectQueriesOpenAsDatasheetsFromTheWindowAndTheDesigner) 
     closeAll();
     SetRecordSourceOpener(nullptr);
     SetObjectKind(OBJECT_QUERY, nullptr);
+}
+
+TEST_F(ObjectOpsTest, AQueryDatasheetSavesDesignsAndClosesItsOwnQuery) {
+    // Claim: the designer's datasheet of a join with a criterion shows only
+    // the query's visible columns; its Save Query As stores the query (not
+    // a form) and retitles the window; its Query Design opens the designer
+    // on that same query and the datasheet goes; closing the datasheet of a
+    // changed query offers to save it, and No deletes the query with it.
+    tbytest::DataSourceHome home;
+    KVDBMGR manager;
+    ASSERT_EQ(0, manager.Init()) << GetErrorText();
+    SetRecordSourceOpener(OpenQueryRecordSource);
+    CloseApplication();
+    KVSTRING sample;
+    ASSERT_EQ(0, CreateSampleApplication(dir.file("sample").c_str(), sample)) << GetErrorText();
+    ASSERT_EQ(0, OpenApplication(sample.Str())) << GetErrorText();
+    db = app->currentDatabase;
+    Pump();
+    auto open = [&](long type) -> KVAPPOBJECT* {
+        for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)
+            if (KVLIST<KVAPPOBJECT>::DataOf(i)->GetType() == type) return KVLIST<KVAPPOBJECT>::DataOf(i);
+        return nullptr;
+    };
+    auto designed = [&] {
+        KVQUERY* q = nullptr;
+        EXPECT_EQ(0, KVQUERY::Create(&q, "",
+                                     "SELECT Customers.Name, Orders.Quantity FROM Customers, Orders, Customers INNER "
+                                     "JOIN Orders ON Customers.CustomerID=Orders.CustomerID WHERE Orders.Quantity > 5",
+                                     db))
+            << GetErrorText();
+        q->SetChanged(1);   // as the designer leaves it
+        EXPECT_EQ(0, ShowDesignedQueryDatasheet(q)) << GetErrorText();
+        Pump();
+        return q;
+    };
+
+    KVQUERY* q = designed();
+    auto* sheet = static_cast<KVFORM*>(open(OBJECT_FORM));
+    ASSERT_NE(nullptr, sheet);
+    EXPECT_EQ(q, sheet->owner) << "the datasheet holds its query";
+    EXPECT_EQ(2, sheet->grid.ColumnCount()) << "the join's and the criterion's columns are not shown";
+
+    pm::SetDialogResponder([](HWND dlg, ULONG id) {
+        if (id != DLG_OBJECTNAME_YESNO) return;
+        pm::SetDlgItemText(dlg, DID_OBJECTNAME_ENTRY, "Big orders");
+        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(MBID_YES, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
+    });
+    pm::SendMsg(sheet->hwnd, WM_COMMAND, pm::MPFromShorts(183, 0), 0);
+    pm::SetDialogResponder(nullptr);
+    Pump();
+    EXPECT_TRUE(boxes.boxes.empty()) << LastBox();
+    EXPECT_STREQ("Big orders", q->GetName());
+    EXPECT_EQ(0, q->GetChanged());
+    KVSTRING record;
+    EXPECT_EQ(0, db->FindObject(OBJECT_QUERY, "Big orders", record)) << "stored as a query";
+    EXPECT_NE(0, db->FindObject(OBJECT_FORM, "Big orders", record)) << "and not as a form";
+    ClearError();
+    EXPECT_EQ(std::vector<std::string>{"Query: Big orders"}, Windows());
+
+    pm::SendMsg(sheet->hwnd, WM_COMMAND, pm::MPFromShorts(191, 0), 0);
+    Pump();
+    EXPECT_EQ(nullptr, open(OBJECT_FORM)) << "the datasheet went";
+    ASSERT_EQ(q, open(OBJECT_QUERY)) << "the same query in its designer";
+    EXPECT_NE(nullptr, q->designer);
+    EXPECT_EQ(std::vector<std::string>{"Query: Big orders"}, Windows());
+    EXPECT_EQ(0, db->CloseObject(OBJECT_QUERY, "Big orders")) << GetErrorText();
+    Pump();
+    EXPECT_EQ(nullptr, open(OBJECT_QUERY));
+
+    designed();
+    sheet = static_cast<KVFORM*>(open(OBJECT_FORM));
+    ASSERT_NE(nullptr, sheet);
+    boxes.answer = MBID_NO;
+    pm::SendMsg(sheet->hwnd, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_EQ("Save Query 'Query1'?", LastBox());
+    EXPECT_TRUE(Windows().empty());
+    EXPECT_EQ(nullptr, open(OBJECT_FORM));
+    EXPECT_EQ(nullptr, open(OBJECT_QUERY)) << "the query went with its datasheet";
+    SetRecordSourceOpener(nullptr);
 }
 
 } // namespace

@@ -38,6 +38,13 @@ KVQUERYDESIGNER* OpenDesigner(KVAPP* app) {
     return nullptr;
 }
 
+// Saves the desktop while a dialog's answer runs: what the dialog covers
+// and the dialog itself are painted first.
+void SaveShot(const std::string& file) {
+    pm::UpdateWindow(HWND_DESKTOP);
+    pm::SaveDesktopPng(file);
+}
+
 // Answers the Add Table dialog: each table picked in its list and added
 // with OK, then the dialog closed; with shot a file name, the desktop is
 // saved there with the first table picked.
@@ -56,7 +63,7 @@ DialogAnswer AddTables(std::vector<std::string> names, std::string shot) {
             }
             ASSERT_GE(found, 0) << name << " is not listed";
             pm::SendMsg(list, LM_SELECTITEM, pm::MPFromLong(found), pm::MPFromLong(TRUE));
-            if (!shot.empty() && &name == &names.front()) pm::SaveDesktopPng(shot);
+            if (!shot.empty() && &name == &names.front()) SaveShot(shot);
             pm::SendMsg(pm::WindowFromDlgItem(dlg, DID_OK), BM_CLICK, 0, 0);
         }
         pm::SendMsg(pm::WindowFromDlgItem(dlg, DID_CANCEL), BM_CLICK, 0, 0);
@@ -194,7 +201,7 @@ TEST_F(Journey, J5_AQueryWithAJoinCriteriaAndATotal) {
     OnDialog([&](HWND dlg, ULONG id) {
         ASSERT_EQ(DLG_SQLVIEWER, id);
         sql = pm::QueryDlgItemText(dlg, DID_SQLVIEWER_TEXT);
-        if (!Shots().empty()) pm::SaveDesktopPng(Shots() + "/J5-view-sql-dialog.png");
+        if (!Shots().empty()) SaveShot(Shots() + "/J5-view-sql-dialog.png");
         pm::SendMsg(pm::WindowFromDlgItem(dlg, DID_CANCEL), BM_CLICK, 0, 0);
     });
     Menu('v', 'q');
