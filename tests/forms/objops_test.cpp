@@ -4,6 +4,7 @@
 // kinds whose windows are not built yet say so under the window's message.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ protected:
     }
     void TearDown() override {
         CloseApplication();
+        SetRecordSourceOpener(nullptr);
         RemoveFormKinds();
         SetObjectKind(OBJECT_MACRO, nullptr);
         SetObjectKind(OBJECT_TABLE, nullptr);
@@ -98,6 +100,20 @@ protected:
         Pump();
     }
     std::string LastBox() { return boxes.boxes.empty() ? "" : boxes.boxes.back().text; }
+    // Closes the test's application file and opens the sample application,
+    // whose tables and queries are real data sources, in its place.
+    void OpenSample() {
+        sampleHome = std::make_unique<tbytest::DataSourceHome>();
+        sampleManager = std::make_unique<KVDBMGR>();
+        ASSERT_EQ(0, sampleManager->Init()) << GetErrorText();
+        SetRecordSourceOpener(OpenQueryRecordSource);
+        CloseApplication();
+        KVSTRING sample;
+        ASSERT_EQ(0, CreateSampleApplication(dir.file("sample").c_str(), sample)) << GetErrorText();
+        ASSERT_EQ(0, OpenApplication(sample.Str())) << GetErrorText();
+        db = app->currentDatabase;
+        Pump();
+    }
 
     KVDATABASEFILES realFiles;
     KVMACROKIND macros;
@@ -105,6 +121,8 @@ protected:
     std::string path;
     KVDATABASE* db = nullptr;
     MacroEvaluator previous_ = nullptr;
+    std::unique_ptr<tbytest::DataSourceHome> sampleHome;
+    std::unique_ptr<KVDBMGR> sampleManager;
 };
 
 TEST_F(ObjectOpsTest, EachKindOpensDesignsAndClosesFromTheDatabaseWindow) {
@@ -155,17 +173,8 @@ TEST_F(ObjectOpsTest, SelectQueriesOpenAsDatasheetsFromTheWindowAndTheDesigner) 
     // Claim: Open on the Queries page shows a stored select query's rows in
     // a datasheet, and the query designer's viewer shows a query that was
     // never saved, through its SQL, under its own name.
-    tbytest::DataSourceHome home;
-    KVDBMGR manager;
-    ASSERT_EQ(0, manager.Init()) << GetErrorText();
-    RegisterQueryKind();
-    SetRecordSourceOpener(OpenQueryRecordSource);
-    CloseApplication();
-    KVSTRING sample;
-    ASSERT_EQ(0, CreateSampleApplication(dir.file("sample").c_str(), sample)) << GetErrorText();
-    ASSERT_EQ(0, OpenApplication(sample.Str())) << GetErrorText();
-    db = app->currentDatabase;
-    Pump();
+    OpenSample();
+    if (HasFatalFailure()) return;
     auto closeAll = [&] {
         for (HWND w = pm::QueryWindow(app->hwnd, QW_TOP); w;) {
             HWND next = pm::QueryWindow(w, QW_NEXT);
@@ -183,8 +192,6 @@ TEST_F(ObjectOpsTest, SelectQueriesOpenAsDatasheetsFromTheWindowAndTheDesigner) 
     ASSERT_EQ(0, ShowDesignedQueryDatasheet(q)) << GetErrorText();
     EXPECT_EQ(std::vector<std::string>{"Query: Query1"}, Windows()) << LastBox();
     closeAll();
-    SetRecordSourceOpener(nullptr);
-    SetObjectKind(OBJECT_QUERY, nullptr);
 }
 
 TEST_F(ObjectOpsTest, AQueryDatasheetSavesDesignsAndClosesItsOwnQuery) {
@@ -193,16 +200,8 @@ TEST_F(ObjectOpsTest, AQueryDatasheetSavesDesignsAndClosesItsOwnQuery) {
     // a form) and retitles the window; its Query Design opens the designer
     // on that same query and the datasheet goes; closing the datasheet of a
     // changed query offers to save it, and No deletes the query with it.
-    tbytest::DataSourceHome home;
-    KVDBMGR manager;
-    ASSERT_EQ(0, manager.Init()) << GetErrorText();
-    SetRecordSourceOpener(OpenQueryRecordSource);
-    CloseApplication();
-    KVSTRING sample;
-    ASSERT_EQ(0, CreateSampleApplication(dir.file("sample").c_str(), sample)) << GetErrorText();
-    ASSERT_EQ(0, OpenApplication(sample.Str())) << GetErrorText();
-    db = app->currentDatabase;
-    Pump();
+    OpenSample();
+    if (HasFatalFailure()) return;
     auto open = [&](long type) -> KVAPPOBJECT* {
         for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)
             if (KVLIST<KVAPPOBJECT>::DataOf(i)->GetType() == type) return KVLIST<KVAPPOBJECT>::DataOf(i);
@@ -264,7 +263,6 @@ TEST_F(ObjectOpsTest, AQueryDatasheetSavesDesignsAndClosesItsOwnQuery) {
     EXPECT_TRUE(Windows().empty());
     EXPECT_EQ(nullptr, open(OBJECT_FORM));
     EXPECT_EQ(nullptr, open(OBJECT_QUERY)) << "the query went with its datasheet";
-    SetRecordSourceOpener(nullptr);
 }
 
 } // namespace
