@@ -15,6 +15,7 @@
 #include "data/queryd.h"
 #include "data/table.h"
 #include "platform/pm/button.h"
+#include "platform/pm/controls.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/listbox.h"
@@ -205,6 +206,11 @@ TEST_F(QueryDesignerTest, AQueryBuiltByHandRunsIsViewedSavedAndReopened) {
     ASSERT_TRUE(customers->FrameRect(l1, t1, w1, h1));
     ASSERT_TRUE(orders->FrameRect(l2, t2, w2, h2));
     EXPECT_TRUE(l2 >= l1 + w1 || t2 >= t1 + h1) << "the second box found a free place";
+    pm::UpdateWindow(d->hwnd);
+    EXPECT_EQ(pm::QueryControlFontMetrics(d->grid.entry.hwnd).lMaxBaselineExt + 4, d->grid.rowHeight)
+        << "the grid's cells are painted in the font its editors show";
+    EXPECT_EQ(pm::QueryControlFontMetrics(customers->hwnd).lMaxBaselineExt, customers->itemHeight)
+        << "a box's fields in the designer's font";
 
     // The join: CustomerID of Customers dropped on CustomerID of Orders.
     Drag3(ItemPoint(customers, "CustomerID"), ItemPoint(orders, "CustomerID"));
