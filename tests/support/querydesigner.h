@@ -17,6 +17,7 @@
 #include "platform/pm/pmmsg.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmwin.h"
+#include "tests/support/draginput.h"
 
 namespace querytest {
 
@@ -52,11 +53,7 @@ public:
 
     // A drag with mouse button 3 (the drag button of the diagram).
     void Drag3(POINTL from, POINTL to) const {
-        pm::InjectMouseMove(from.x, from.y);
-        pm::InjectButton(3, TRUE, from.x, from.y);
-        pm::InjectMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
-        pm::InjectMouseMove(to.x, to.y);
-        pm::InjectButton(3, FALSE, to.x, to.y);
+        tbytest::InjectDrag(3, from, to);
         pump_();
     }
     void Click(POINTL p) const {
