@@ -205,8 +205,9 @@ TEST_F(Journey, J5_AQueryWithAJoinCriteriaAndATotal) {
         pm::SendMsg(pm::WindowFromDlgItem(dlg, DID_CANCEL), BM_CLICK, 0, 0);
     });
     Menu('v', 'q');
-    for (const char* part : {"INNER JOIN", "Customers.CustomerID=Orders.CustomerID", "GROUP BY Customers.Name, Customers.City",
-                             "SUM(Orders.Quantity)", "HAVING", "Customers.City <> 'Denver'", "> 3"})
+    for (const char* part : {"INNER JOIN", "Customers.CustomerID=Orders.CustomerID",
+                             "GROUP BY Customers.Name, Customers.City", "SUM(Orders.Quantity)", "HAVING",
+                             "Customers.City <> 'Denver'", "> 3"})
         EXPECT_NE(std::string::npos, sql.find(part)) << "the SQL names " << part << ":\n" << sql;
 
     Step("close the designer");
