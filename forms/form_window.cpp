@@ -557,7 +557,7 @@ long KVFORM::PrepareClose(bool askSave) {
         }
     }
     // A changed design (moved or sized, say) may be saved first.
-    if (askSave && changed && type == OBJECT_FORM && GetRecNum() != 0 && database && owner == this) {
+    if (askSave && changed && type == OBJECT_FORM && GetRecNum() != 0 && database && (!owner || owner == this)) {
         const ULONG answer = ShowMessageF(MB_YESNOCANCEL | MB_QUERY | MB_MOVEABLE, "Save", "Save %s '%s'?",
                                           TypeName(), GetName());
         if (answer == MBID_CANCEL) return KV_SETERROR(ERR_CANCELED);
