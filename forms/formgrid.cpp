@@ -12,6 +12,7 @@
 #include "forms/form.h"
 #include "foundation/errors.h"
 #include "foundation/utility.h"
+#include "platform/pm/controls.h"
 #include "platform/gpi/gpi.h"
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/entryfield.h"
@@ -161,6 +162,7 @@ bool KVFORMGRID::IsSelected(long record) const {
 long KVFORMGRID::MeasureRowHeight() {
     HPS hps = nullptr;
     if (long rc = GetPS(&hps)) return rc;
+    pm::SetControlFont(hwnd, hps);
     FONTMETRICS fm = {};
     gpi::QueryFontMetrics(hps, &fm);
     rowHeight = fm.lMaxBaselineExt + 4;
@@ -251,6 +253,8 @@ long KVFORMGRID::Paint() {
     HPS hps = pm::BeginPaint(hwnd, &area);
     if (!hps) return 0;
     FillColorBoxRect(hps, &area, CLR_WHITE, CLR_WHITE);
+    // The cells in the grid's font, the one their editors show.
+    pm::SetControlFont(hwnd, hps);
     FONTMETRICS fm = {};
     gpi::QueryFontMetrics(hps, &fm);
     if (fm.lMaxBaselineExt > 0) rowHeight = fm.lMaxBaselineExt + 4;

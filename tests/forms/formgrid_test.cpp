@@ -9,6 +9,7 @@
 #include "foundation/errors.h"
 #include "foundation/utility.h"
 #include "forms/form.h"
+#include "platform/pm/controls.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/scrollbar.h"
 #include "tests/forms/memsource.h"
@@ -174,6 +175,8 @@ TEST_F(FormGridTest, PaintingAndScrollingKeepTheCurrentRecord) {
     ASSERT_EQ(2, form->currentRecord);
     form->grid.RepaintNow();
     EXPECT_STREQ("Birchwood Crafts", name->value->Str()) << "painted rows do not leak into the current record";
+    EXPECT_EQ(pm::QueryControlFontMetrics(name->GridWindow()->hwnd).lMaxBaselineExt + 4, form->grid.rowHeight)
+        << "the cells are painted in the font their editors show";
     long position = 0;
     form->recordSource->GetPosition(&position);
     EXPECT_EQ(2, position);
