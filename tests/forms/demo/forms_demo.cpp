@@ -40,6 +40,7 @@ int main(int argc, char* argv[]) {
     if (!demo::MakeSample("forms_demo", &dir, path)) return 1;
     KVAPPBASE app;
     if (!demo::StartDisplay("forms_demo")) return 1;
+    app.dropDownBitmap = app.ResourceBitmap(110);   // the combo boxes' arrow, as the program loads it
     formtest::MemSourceScope tables;
     formtest::MEMTABLE& t = tables.Table("Customers");
     t.columns = {"CustomerID", "Name", "City", "Phone"};
