@@ -247,7 +247,8 @@ long KVFORMGRID::CreateEditors() {
             if (long rc = editor->CreateChild(hwnd, "", 0, 0, 0, 0, 0, 0, hwnd)) return rc;
         } else if (KVCOMBOBOX* combo = ComboEditor(c)) {
             // The list of a combo box column as the control has it; a list
-            // box column's list drops down six rows at the cell's width.
+            // box column's list drops down six rows at the cell's width,
+            // and its value is always one of its rows, as in form view.
             const bool listBox = kind == CTL_LISTBOX;
             combo->list.rowSourceType = c->rowSourceType.Int();
             combo->list.columnCount = c->columnCount.Int();
@@ -255,7 +256,7 @@ long KVFORMGRID::CreateEditors() {
             if (long rc = combo->list.columnWidths.Copy(c->columnWidths)) return rc;
             combo->listRows = listBox ? kListBoxListRows : c->listRows.Int();
             combo->listWidth = listBox ? 0 : UnitsToPx(c->listWidth.Int(), false);
-            combo->limitToList = listBox ? 0 : c->limitToList.Int();
+            combo->limitToList = listBox ? 1 : c->limitToList.Int();
             if (long rc = combo->CreateChild(hwnd, "", 0, 0, 0, 0, 0, 0, hwnd)) return rc;
             const long limit = listBox ? 255 : c->length.Int();
             if (limit > 0) combo->SendMsg(EM_SETTEXTLIMIT, static_cast<MPARAM>(limit), 0);
