@@ -1,7 +1,9 @@
-// The spreadsheet view: columns, painting through the form's record
-// source, vertical scrolling, the cell editors and their keys, committing
-// cells, writing records back, moving the current cell, deleting records
-// and the view's commands.
+// The spreadsheet view.  Layer: forms; calls foundation and platform.
+// Sections, in order: columns and geometry; creation and layout (the cell
+// editors of each kind); painting (the cells by kind); scrolling; the
+// mouse; editing (loading editors, the start of an edit, committing cells,
+// writing records back, moving the current cell, deleting records); commands
+// and messages (the clipboard by kind, the editors' keys).
 #include "forms/formgrid.h"
 
 #include <algorithm>
