@@ -451,6 +451,15 @@ TEST_F(FormGridKindsTest, AComboCellChoosesFromItsList) {
     EXPECT_EQ(3, form->currentRecord);
     EXPECT_EQ("'City' must match one of the values in the list.", LastBox());
     EXPECT_EQ("", Row(2)[2]);
+    // The editors come up afresh with the view: form view and back.
+    form->grid.cellModified = 0;
+    Command(263);
+    Command(193);
+    ASSERT_EQ(FORM_VIEW_SPREADSHEET, form->view);
+    GoTo(2, city);
+    EXPECT_EQ("Portland", Shown(city));
+    Key(VK_DOWN, KC_ALT);
+    EXPECT_EQ(1, Combo(city)->listShowing);
 }
 
 // Claim: a list box cell shows its row's display column and writes the
