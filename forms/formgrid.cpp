@@ -322,6 +322,8 @@ long KVFORMGRID::CellText(KVFORMCTL* c, long record, bool current, bool newRow, 
     (void)record;
     if (rc) return rc;
     if (c->Type() == CTL_BITMAP) return text.Str("Bitmap");
+    // A check kind shows the value as a number, whatever its Format says.
+    if (IsCheckKind(c->Type())) return c->value->ToEditString(text);
     if (c->Type() == CTL_LISTBOX && c->boundColumn.Int() != 0) {
         // The list's display text of the row that holds the value; a value
         // the list lacks shows as itself.
