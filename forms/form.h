@@ -200,6 +200,14 @@ public:
     // names and the texts of their values) and gives every control its
     // value objects, typed by a type-only evaluation of its source.
     long OpenSource(long linkCount, const char* const linkFields[], const char* const linkValues[]);
+    // The rows of Source as forms, reports and subreports read them: the
+    // record source ordered by the group fields (each group header's
+    // column in section order, descending where the header says so, ahead
+    // of the source's own order; "Could not find group source field '%s'
+    // in report source." for one the source lacks), restricted by the link
+    // criteria, and opened.  *out is the caller's; null without a Source.
+    long OpenRecords(long linkCount, const char* const linkFields[], const char* const linkValues[],
+                     KVRECORDSOURCE** out);
     // Frees the controls' values and closes and deletes the record source.
     long CloseSource();
     // The value text and type of a control for the current record: a
@@ -363,11 +371,14 @@ public:
     long Requery();
     // Save As (command 183): the name dialog, then the object stored as a
     // new record under that name, the design lock taken again on it when
-    // one was held, and the frame's title renewed.  Cancel: 96.
+    // one was held, and the frame's title renewed.  A query's datasheet
+    // stores its query so.  Cancel: 96.
     long SaveAs();
     // Design (191) and Spreadsheet (193): the records saved and Before
     // close run, the windows closed, then the designer / the spreadsheet
-    // view.  The form object stays, its changed flag as it was.
+    // view.  The form object stays, its changed flag as it was, except a
+    // datasheet's: once its table or query is in the designer, the form
+    // is deleted (the caller touches it no more).
     long SwitchToDesign();
     long SwitchToSpreadsheet();
     // Back from the spreadsheet view to the form's default view (continuous
@@ -442,7 +453,9 @@ public:
 
     // ---- Other members ------------------------------------------------------------------
     KVLIST<KVFORMSECTION> sections;       // owned, in the order of forms/section.h
-    KVAPPOBJECT* owner = nullptr;         // whose data the window shows; the form itself
+    // Whose data the window shows: the form itself, or the query of a
+    // query's datasheet, which the window deletes when it closes.
+    KVAPPOBJECT* owner = nullptr;
     KVFORM* parentForm = nullptr;         // of a subform or subreport
     // The designer's and the preview's window objects; their windows are
     // made by the modules behind KVFORMVIEWS.

@@ -554,7 +554,8 @@ long KVTOOLBOX::Create(KVFORMDESIGNER* d) {
         remembered = RECTL{0, 40, static_cast<int32_t>(cx), static_cast<int32_t>(40 + cy)};
     }
     HWND parent = appBase && appBase->hwnd ? appBase->hwnd : HWND_DESKTOP;
-    // The client's background never paints over the tools.
+    // The client clips its tools: a tool repainted at once when its state
+    // changes must not be painted over by the box's background afterwards.
     long rc = CreateStdWindow(parent, 0, FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER | FCF_NOMOVEWITHOWNER, nullptr, "",
                               WS_VISIBLE | WS_CLIPCHILDREN, remembered.xLeft, remembered.yBottom,
                               remembered.xRight - remembered.xLeft, remembered.yTop - remembered.yBottom);

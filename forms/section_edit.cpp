@@ -103,9 +103,7 @@ bool StartEdit(KVFORMSECTION* s, KVFORMCTL* c) {
 } // namespace
 
 long KVFORMSECTION::ControlChanged(KVFORMCTL* c) {
-    // While the form's window is being made, the changes are the system's
-    // own (a list filled, a first text shown): no edit starts.
-    if (updating || !c || !form->windowCreated) return 0;
+    if (updating || !c) return 0;
     if (c->readOnly) {
         updating = 1;
         c->ShowValue();
@@ -125,7 +123,7 @@ long KVFORMSECTION::ControlChanged(KVFORMCTL* c) {
 }
 
 long KVFORMSECTION::ControlClicked(KVFORMCTL* c) {
-    if (updating || !c || !form->windowCreated) return 0;
+    if (updating || !c) return 0;
     KVFORMCTL* group = OptionGroupOf(c);
     KVFORMCTL* holder = group ? group : c;
     updating = 1;
@@ -212,12 +210,11 @@ long KVFORMSECTION::SetCurrentControl(KVFORMCTL* c) {
     if (window && window->hwnd) {
         const HWND focus = pm::QueryFocus();
         if (focus != window->hwnd && !pm::IsChild(focus, window->hwnd)) window->SetFocus();
+        // The status bar says what the control is for while it is current.
+        if (application && application->statusBar.hwnd &&
+            application->statusBar.SetHint(window->hwnd, current->statusBarText.Str() ? current->statusBarText.Str() : ""))
+            ClearError();
     }
-    // The status bar says what the current control is for, and nothing for
-    // a control that says nothing (never what another window left there).
-    if (application && application->statusBar.hwnd)
-        application->statusBar.SetText(window && window->hwnd && current->statusBarText.Str() ? current->statusBarText.Str()
-                                                                                            : "");
     return 0;
 }
 

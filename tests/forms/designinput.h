@@ -1,32 +1,72 @@
-// Clicks on the form designer's windows as a user makes them: a tool of
-// the tool box, a point of a section's design surface, a line of the field
-// list, the name of a row of the attribute sheet.  The points are computed
-// from the windows as they stand; the click itself is the fixture's (an
-// injected button press and release in the window's own pixels).
+// Where input aimed at the form designer lands: points of a section's
+// design surface given as the stored geometry gives them, the tool box's
+// buttons and the rows of the attribute sheet.  Shared by the designer's
+// tests and the user's journeys, which click there with their own input.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "foundation/attr.h"
+#include "forms/ctl.h"
 #include "forms/formdesigner.h"
 #include "forms/formdesigner_tools.h"
 #include "platform/pm/listbox.h"
 #include "platform/pm/pmwin.h"
 
-namespace designinput {
+namespace formtest {
+
+// The point of a section's surface window (window coordinates, y upwards)
+// at left, top hundredths of an inch from the section's top-left corner.
+inline POINTL SurfacePoint(const KVFORMDESIGNER* d, const KVFORMSECTION* s, long left, long top) {
+    return POINTL{static_cast<int32_t>(UnitsToPx(left, false)),
+                  static_cast<int32_t>(d->SurfaceOf(s)->PixelHeight() - 1 - UnitsToPx(top, true))};
+}
+
+// The section of that kind, or null.
+inline KVFORMSECTION* SectionOf(KVFORM* form, long kind) {
+    KVFORMSECTION* s = nullptr;
+    form->GetSection(&s, kind);
+    return s;
+}
+
+// The tool box's button of a tool (a control kind, TOOL_POINTER, TOOL_LOCK).
+inline HWND ToolButton(KVFORMDESIGNER* d, long id) {
+    KVTOOL* tool = DesignToolsOf(d)->toolbox.Find(id);
+    return tool ? tool->hwnd : NULLHANDLE;
+}
+
+// The index of the sheet's row of that label; the row count when there is none.
+inline long SheetRow(const KVATTRWIN& sheet, const char* label) {
+    long index = 0;
+    for (KVGLISTITEM* i = sheet.attrs.First(); i; i = i->next, ++index)
+        if (std::string(KVLIST<KVATTR>::DataOf(i)->name.Str()) == label) break;
+    return index;
+}
+
+// The middle of the name cell of a row the sheet shows (window
+// coordinates); scroll the row into view first.
+inline POINTL SheetRowPoint(const KVATTRWIN& sheet, long row) {
+    RECTL r{};
+    pm::QueryWindowRect(sheet.hwnd, &r);
+    const long y = r.yTop - 1 - (row - sheet.topRow) * sheet.rowHeight - sheet.rowHeight / 2;
+    return POINTL{static_cast<int32_t>(sheet.nameWidth / 2), static_cast<int32_t>(y)};
+}
+
+} // namespace formtest
+
+// Clicks there, as a user makes them: click is the caller's injected
+// button press and release at a point of a window (window coordinates).
+namespace formtest {
 
 using Click = std::function<void(HWND hwnd, long x, long y)>;
 
-// The tool box's button of a tool (a control kind, or TOOL_POINTER and
-// TOOL_LOCK).
-inline void ClickTool(const Click& click, KVFORMDESIGNER* d, long id) {
-    click(DesignToolsOf(d)->toolbox.Find(id)->hwnd, 5, 5);
-}
+inline void ClickTool(const Click& click, KVFORMDESIGNER* d, long id) { click(ToolButton(d, id), 5, 5); }
 
-// A point of a section's design surface, counted in pixels from its
-// top-left corner.
+// A point of a section's surface, left and top in hundredths of an inch.
 inline void ClickSection(const Click& click, KVFORMDESIGNER* d, KVFORMSECTION* s, long left, long top) {
-    click(d->SurfaceOf(s)->hwnd, left, s->PixelHeight() - 1 - top);
+    const POINTL p = SurfacePoint(d, s, left, top);
+    click(d->SurfaceOf(s)->hwnd, p.x, p.y);
 }
 
 // The bar above a section's surface (it selects the section).
@@ -51,14 +91,12 @@ inline bool ClickField(const Click& click, KVFIELDLIST& list, const std::string&
     return true;
 }
 
-// The name of the sheet's row of that label, scrolled into sight first:
-// the click opens the row's editor with its value selected, so that what
-// is typed next replaces it.  False when the sheet has no such row.
-inline bool ClickSheetRow(const Click& click, KVATTRWIN& sheet, const std::string& label) {
-    long index = 0;
-    KVGLISTITEM* i = sheet.attrs.First();
-    for (; i && KVLIST<KVATTR>::DataOf(i)->name.Str() != label; i = i->next) ++index;
-    if (!i || sheet.rowHeight <= 0) return false;
+// The name of the sheet's row of that label, scrolled into sight first: the
+// click opens the row's editor with its value selected, so that what is
+// typed next replaces it.  False when the sheet has no such row.
+inline bool ClickSheetRow(const Click& click, KVATTRWIN& sheet, const char* label) {
+    const long index = SheetRow(sheet, label);
+    if (index >= sheet.attrs.Count() || sheet.rowHeight <= 0) return false;
     // The sheet's activation opens its current row and scrolls to it: a
     // click on its title bar first, so that the scrolling below stays.
     long active = 0;
@@ -68,11 +106,12 @@ inline bool ClickSheetRow(const Click& click, KVATTRWIN& sheet, const std::strin
         click(sheet.frame->hwnd, f.xRight / 2, f.yTop - 8);
     }
     RECTL r{};
-    sheet.QueryRect(&r);
+    pm::QueryWindowRect(sheet.hwnd, &r);
     const long shown = r.yTop / sheet.rowHeight;
     if (index < sheet.topRow || index >= sheet.topRow + shown) sheet.ScrollTo(index);
-    click(sheet.hwnd, 5, r.yTop - 1 - (index - sheet.topRow) * sheet.rowHeight - sheet.rowHeight / 2);
+    const POINTL p = SheetRowPoint(sheet, index);
+    click(sheet.hwnd, p.x, p.y);
     return true;
 }
 
-} // namespace designinput
+} // namespace formtest

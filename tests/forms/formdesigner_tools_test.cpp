@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -84,21 +83,16 @@ protected:
         Pump();
         return d;
     }
-    static KVFORMSECTION* Detail(KVFORMDESIGNER* d) {
-        KVFORMSECTION* s = nullptr;
-        d->form->GetSection(&s, SECTION_DETAIL);
-        return s;
+    static KVFORMSECTION* Detail(KVFORMDESIGNER* d) { return formtest::SectionOf(d->form, SECTION_DETAIL); }
+    void Place(KVFORMDESIGNER* d, long left, long top) {
+        KVFORMSECTION* s = Detail(d);
+        POINTL p = formtest::SurfacePoint(d, s, left, top);
+        Click(d->SurfaceOf(s)->hwnd, p.x, p.y);
     }
-    designinput::Click Clicker() {
-        return [this](HWND hwnd, long x, long y) { Click(hwnd, x, y); };
-    }
-    void Place(KVFORMDESIGNER* d, long left, long top) { designinput::ClickSection(Clicker(), d, Detail(d), left, top); }
-    void ClickTool(KVFORMDESIGNER* d, long id) { designinput::ClickTool(Clicker(), d, id); }
+    void ClickTool(KVFORMDESIGNER* d, long id) { Click(formtest::ToolButton(d, id), 5, 5); }
     // Types text into the sheet row of that label and leaves the row.
     void SetAttribute(KVATTRWIN& sheet, const char* label, const char* text) {
-        long index = 0;
-        for (KVGLISTITEM* i = sheet.attrs.First(); i; i = i->next, ++index)
-            if (std::string(KVLIST<KVATTR>::DataOf(i)->name.Str()) == label) break;
+        const long index = formtest::SheetRow(sheet, label);
         ASSERT_LT(index, sheet.attrs.Count()) << label;
         sheet.SelectRow(index);
         KVATTR* row = sheet.attrs.At(index);
@@ -137,6 +131,18 @@ TEST_F(DesignToolsTest, ToolBoxChoosesTheToolAndTheLockKeepsIt) {
     Place(d, 10, 10);
     EXPECT_EQ(DESIGN_TOOL_POINTER, d->tool);
     EXPECT_EQ(1, box.IsToolChecked(TOOL_POINTER));
+    // Every tool still shows its picture, those whose state changed too.
+    for (const auto& tool : box.tools) {
+        RECTL r{};
+        pm::QueryWindowRect(tool->hwnd, &r);
+        long dark = 0;
+        for (long y = 3; y < r.yTop - 3; ++y)
+            for (long x = 3; x < r.xRight - 3; ++x) {
+                POINTL p = At(tool->hwnd, x, y);
+                if ((pm::QueryDesktopPixel(p.x, p.y) & 0xFF) < 0x40) ++dark;
+            }
+        EXPECT_GT(dark, 0) << "tool " << tool->toolId << " is blank";
+    }
     ClickTool(d, TOOL_LOCK);
     ClickTool(d, CTL_LINE);
     Place(d, 10, 100);
@@ -144,26 +150,6 @@ TEST_F(DesignToolsTest, ToolBoxChoosesTheToolAndTheLockKeepsIt) {
     EXPECT_EQ(CTL_LINE, d->tool) << "the lock keeps the tool";
     EXPECT_EQ(1, box.IsToolChecked(TOOL_LOCK));
     EXPECT_EQ(3, Detail(d)->controls.Count());
-}
-
-// Every tool stays drawn on the screen while tools are chosen and
-// controls placed: none is left as the tool box's bare background.
-TEST_F(DesignToolsTest, EveryToolStaysDrawnAsToolsAreChosen) {
-    KVFORMDESIGNER* d = Design("Customers");
-    ClickTool(d, CTL_SUBFORM);
-    Place(d, 10, 10);
-    ClickTool(d, CTL_ENTRY);
-    Pump();
-    for (const auto& tool : DesignToolsOf(d)->toolbox.tools) {
-        RECTL r{};
-        pm::QueryWindowRect(tool->hwnd, &r);
-        POINTL corner{0, 0};
-        KVWINDOW::MapPoints(tool->hwnd, HWND_DESKTOP, &corner, 1);
-        std::set<uint32_t> colours;
-        for (long y = 0; y < r.yTop; ++y)
-            for (long x = 0; x < r.xRight; ++x) colours.insert(pm::QueryDesktopPixel(corner.x + x, corner.y + y));
-        EXPECT_GE(colours.size(), 3u) << "tool " << tool->toolId << " is not drawn";
-    }
 }
 
 TEST_F(DesignToolsTest, FieldListBindsOnlyASingleSelectedControl) {
@@ -511,7 +497,8 @@ TEST_F(SortingTest, AGroupedReportDesignedFromScratchPrintsItsGroups) {
     };
     auto place = [&](KVFORMSECTION* s, long tool, long left, long top) {
         ClickTool(d, tool);
-        designinput::ClickSection(Clicker(), d, s, left, top);
+        POINTL p = formtest::SurfacePoint(d, s, left, top);
+        Click(d->SurfaceOf(s)->hwnd, p.x, p.y);
         Pump();
     };
     auto selectedControl = [&](KVFORMSECTION* s) -> KVFORMCTL* {
