@@ -152,10 +152,20 @@ void CreateApplication(JourneyTest& j, const std::string& path) {
     j.Menu('f', 'n');
 }
 
-// Answers the New Form dialog: the source chosen in its list, then the
-// Quick Form or Blank Form button.
-DialogAnswer NewFormOver(const std::string& source, ULONG button) {
-    return [source, button](HWND dlg, ULONG id) {
+// The form open in a designer, if any.
+KVFORMDESIGNER* OpenDesigner(KVAPP* app) {
+    for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next) {
+        KVAPPOBJECT* o = KVLIST<KVAPPOBJECT>::DataOf(i);
+        if (o->GetType() == OBJECT_FORM)
+            if (KVFORMDESIGNER* d = DesignerOf(static_cast<KVFORM*>(o))) return d;
+    }
+    return nullptr;
+}
+
+// File, New, Form: the New Form dialog answered with the source chosen in
+// its list and the Quick Form or Blank Form button; the form's designer.
+void NewForm(JourneyTest& j, const std::string& source, ULONG button, KVFORMDESIGNER** designer) {
+    j.OnDialog([source, button](HWND dlg, ULONG id) {
         ASSERT_EQ(DLG_NEWFORM, id);
         EXPECT_EQ("New Form", pm::WindowText(dlg));
         HWND combo = pm::WindowFromID(dlg, DID_NEWFORM_SOURCE);
@@ -167,31 +177,46 @@ DialogAnswer NewFormOver(const std::string& source, ULONG button) {
         }
         pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(static_cast<USHORT>(button), 0),
                     pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
-    };
+    });
+    j.Menu('f', 'w');
+    j.Key(0, 'f');
+    *designer = OpenDesigner(j.app);
+    ASSERT_NE(nullptr, *designer) << (j.boxes.empty() ? "no designer, no box" : j.boxes.back());
 }
 
-// The form open in a designer, if any.
-KVFORMDESIGNER* OpenDesigner(KVAPP* app) {
-    for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next) {
-        KVAPPOBJECT* o = KVLIST<KVAPPOBJECT>::DataOf(i);
-        if (o->GetType() == OBJECT_FORM)
-            if (KVFORMDESIGNER* d = DesignerOf(static_cast<KVFORM*>(o))) return d;
-    }
-    return nullptr;
-}
-
-// Opens the sample's Customers form from the Forms page: Alt+S turns to
-// the page, the form is selected in its list, Alt+O opens it.
-void OpenCustomersForm(JourneyTest& j) {
+// Opens a form from the Forms page: Alt+S turns to the page, the form is
+// selected in its list, Alt+O opens it.
+void OpenFormFromPage(JourneyTest& j, const char* name, KVFORM** opened = nullptr) {
     j.Key(0, 's', KC_ALT);
     std::vector<std::string> forms = j.Objects(OBJECT_FORM);
-    ASSERT_NE(std::find(forms.begin(), forms.end(), "Customers"), forms.end()) << "the Forms page";
-    ASSERT_EQ(0, j.app->currentDatabase->dbWindow.SelectObject(OBJECT_FORM, "Customers")) << GetErrorText();
+    ASSERT_NE(std::find(forms.begin(), forms.end(), name), forms.end()) << "the Forms page";
+    ASSERT_EQ(0, j.app->currentDatabase->dbWindow.SelectObject(OBJECT_FORM, name)) << GetErrorText();
     j.Pump();
     j.Key(0, 'o', KC_ALT);
     EXPECT_TRUE(j.boxes.empty()) << j.boxes.front();
     KVAPPOBJECT* form = nullptr;
-    ASSERT_EQ(0, j.app->FindOpenObject(OBJECT_FORM, "Customers", &form)) << "no form open: " << GetErrorText();
+    ASSERT_EQ(0, j.app->FindOpenObject(OBJECT_FORM, name, &form)) << "no form open: " << GetErrorText();
+    if (opened) *opened = static_cast<KVFORM*>(form);
+}
+
+// The sample's Customers form, opened from the Forms page.
+void OpenCustomersForm(JourneyTest& j) { OpenFormFromPage(j, "Customers"); }
+
+// Records, Go to, First; then Edit, Find with the text typed, matching any
+// part of a field, in all fields.
+void FindFromTheFirstRecord(JourneyTest& j, KVFORM* form, const char* text) {
+    j.Menu('r', 'g');
+    j.Key(0, 'f');
+    ASSERT_EQ(1, form->currentRecord);
+    j.OnDialog([text](HWND dlg, ULONG id) {
+        ASSERT_EQ(118u, id) << "the Find dialog";
+        pm::SetDlgItemText(dlg, 101, text);
+        pm::SendDlgItemMsg(dlg, 105, BM_SETCHECK, pm::MPFromLong(1));   // Any part of field
+        pm::SendDlgItemMsg(dlg, 107, BM_SETCHECK, pm::MPFromLong(1));   // All fields
+        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(DID_OK, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
+    });
+    j.Menu('e', 'f');
+    EXPECT_TRUE(j.boxes.empty()) << j.boxes.front();
 }
 
 // The first window under parent, at any depth, with the title given.
@@ -459,18 +484,8 @@ TEST_F(Journey, J6_AFormWithASubformValidationAndFind) {
     KVAPPOBJECT* open = nullptr;
     ASSERT_EQ(0, app->FindOpenObject(OBJECT_FORM, "Customers", &open));
     KVFORM* form = static_cast<KVFORM*>(open);
-    Menu('r', 'g');
-    Key(0, 'f');
-    ASSERT_EQ(1, form->currentRecord);
-    OnDialog([](HWND dlg, ULONG id) {
-        ASSERT_EQ(118u, id) << "the Find dialog";
-        pm::SetDlgItemText(dlg, 101, "0177");
-        pm::SendDlgItemMsg(dlg, 105, BM_SETCHECK, pm::MPFromLong(1));   // Any part of field
-        pm::SendDlgItemMsg(dlg, 107, BM_SETCHECK, pm::MPFromLong(1));   // All fields
-        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(DID_OK, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
-    });
-    Menu('e', 'f');
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    FindFromTheFirstRecord(*this, form, "0177");
+    if (HasFatalFailure()) return;
     KVSTRING name;
     ASSERT_EQ(0, form->GetControlText("Name", name)) << GetErrorText();
     EXPECT_STREQ("Elm Street Books", name.Str()) << "the record found";
@@ -505,11 +520,9 @@ TEST_F(Journey, J6_AFormWithASubformValidationAndFind) {
     EXPECT_EQ(nullptr, DesignedTable(app)) << "the designers closed";
 
     Step("File, New, Form, a quick form over Reviews, saved");
-    OnDialog(NewFormOver("Reviews", DID_NEWFORM_QUICK));
-    Menu('f', 'w');
-    Key(0, 'f');
-    KVFORMDESIGNER* d = OpenDesigner(app);
-    ASSERT_NE(nullptr, d) << (boxes.empty() ? "no designer, no box" : boxes.back());
+    KVFORMDESIGNER* d = nullptr;
+    NewForm(*this, "Reviews", DID_NEWFORM_QUICK, &d);
+    if (HasFatalFailure()) return;
     OnDialog(NameDialog("Reviews form"));
     Menu('f', 'a');
     EXPECT_TRUE(boxes.empty()) << boxes.front();
@@ -517,11 +530,8 @@ TEST_F(Journey, J6_AFormWithASubformValidationAndFind) {
     EXPECT_EQ(nullptr, OpenDesigner(app)) << "the designer closed";
 
     Step("File, New, Form, a blank form over Books");
-    OnDialog(NewFormOver("Books", DID_NEWFORM_BLANK));
-    Menu('f', 'w');
-    Key(0, 'f');
-    d = OpenDesigner(app);
-    ASSERT_NE(nullptr, d) << (boxes.empty() ? "no designer, no box" : boxes.back());
+    NewForm(*this, "Books", DID_NEWFORM_BLANK, &d);
+    if (HasFatalFailure()) return;
     KVDESIGNTOOLSET* tools = DesignToolsOf(d);
     ASSERT_NE(nullptr, tools);
     KVATTRWIN& sheet = tools->attributes;
@@ -600,17 +610,10 @@ TEST_F(Journey, J6_AFormWithASubformValidationAndFind) {
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     Menu('f', 'c');
     EXPECT_EQ(nullptr, OpenDesigner(app)) << "the designer closed";
-    std::vector<std::string> forms = Objects(OBJECT_FORM);
-    EXPECT_NE(std::find(forms.begin(), forms.end(), "Books and reviews"), forms.end()) << "the Forms page";
 
     Step("open the form from the Forms page");
-    Key(0, 's', KC_ALT);
-    ASSERT_EQ(0, app->currentDatabase->dbWindow.SelectObject(OBJECT_FORM, "Books and reviews")) << GetErrorText();
-    Pump();
-    Key(0, 'o', KC_ALT);
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
-    ASSERT_EQ(0, app->FindOpenObject(OBJECT_FORM, "Books and reviews", &open)) << "no form open: " << GetErrorText();
-    form = static_cast<KVFORM*>(open);
+    OpenFormFromPage(*this, "Books and reviews", &form);
+    if (HasFatalFailure()) return;
     KVFORMCTL* shownSub = nullptr;
     ASSERT_EQ(0, form->FindControl(&shownSub, "Reviews")) << GetErrorText();
     ASSERT_NE(nullptr, shownSub->subform) << "the subform did not open";
@@ -659,18 +662,8 @@ TEST_F(Journey, J6_AFormWithASubformValidationAndFind) {
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 
     Step("Records, Go to, First, and Edit, Find the second book by a part of its title");
-    Menu('r', 'g');
-    Key(0, 'f');
-    ASSERT_EQ(1, form->currentRecord);
-    OnDialog([](HWND dlg, ULONG id) {
-        ASSERT_EQ(118u, id) << "the Find dialog";
-        pm::SetDlgItemText(dlg, 101, "Prejudice");
-        pm::SendDlgItemMsg(dlg, 105, BM_SETCHECK, pm::MPFromLong(1));   // Any part of field
-        pm::SendDlgItemMsg(dlg, 107, BM_SETCHECK, pm::MPFromLong(1));   // All fields
-        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(DID_OK, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
-    });
-    Menu('e', 'f');
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    FindFromTheFirstRecord(*this, form, "Prejudice");
+    if (HasFatalFailure()) return;
     EXPECT_EQ(2, form->currentRecord);
     ASSERT_EQ(0, form->GetControlText("Title", name)) << GetErrorText();
     EXPECT_STREQ("Pride and Prejudice", name.Str()) << "the record found";
