@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/query.h"
+#include "data/querykind.h"
 #include "data/table.h"
 #include "forms/form.h"
 #include "foundation/errors.h"
@@ -47,11 +48,8 @@ long OpenDatasheet(KVDATABASE* db, const char* kindName, const char* source, con
     KVFORMSECTION* detail = nullptr;
     long rc = form->AddSection(&detail, SECTION_DETAIL, 100);
     // A table's columns keep their validation rules in its datasheet.
-    KVTABLE* table = nullptr;
-    if (rc == 0 && std::string(kindName) == "Table" && LoadTable(db, source, &table)) {
-        ClearError();
-        table = nullptr;
-    }
+    const KVTABLE* table =
+        owner && owner->GetType() == OBJECT_TABLE ? static_cast<const KVTABLE*>(owner) : nullptr;
     for (const std::string& name : columns) {
         KVFORMCTL* c = nullptr;
         KVSTRING bound;
@@ -63,14 +61,36 @@ long OpenDatasheet(KVDATABASE* db, const char* kindName, const char* source, con
             c->validationText.Copy(column->validationText);
         }
     }
-    delete table;
     if (rc == 0) rc = form->Display();
     if (rc) DiscardForm(form);
     return rc;
 }
 
-long OpenTableDatasheet(KVDATABASE* db, const char* name) { return OpenDatasheet(db, "Table", name); }
-long OpenQueryDatasheet(KVDATABASE* db, const char* name) { return OpenDatasheet(db, "Query", name); }
+long OpenTableDatasheet(KVDATABASE* db, const char* name) {
+    // The datasheet belongs to the table: it is found, closed and designed
+    // as that table, and the table goes with its window.
+    KVTABLE* table = nullptr;
+    if (long rc = LoadTable(db, name, &table)) return rc;
+    const std::string stored = table->GetName();
+    long rc = OpenDatasheet(db, "Table", stored.c_str(), nullptr, table);
+    if (rc) {
+        KVSAVEDERROR saved;
+        delete table;
+        saved.Restore();
+    }
+    return rc;
+}
+long OpenQueryDatasheet(KVDATABASE* db, const char* name) {
+    KVQUERY* query = nullptr;
+    if (long rc = LoadQuery(db, name, &query)) return rc;
+    long rc = ShowQueryDatasheet(query);
+    if (rc) {
+        KVSAVEDERROR saved;
+        delete query;
+        saved.Restore();
+    }
+    return rc;
+}
 
 
 long ShowQueryDatasheet(KVQUERY* query) {
