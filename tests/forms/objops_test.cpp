@@ -323,6 +323,34 @@ TEST_F(ObjectOpsTest, ATableDatasheetBelongsToItsTable) {
     EXPECT_EQ(nullptr, open(OBJECT_TABLE));
 }
 
+TEST_F(ObjectOpsTest, DesignFromATableDatasheetBringsAnOpenDesignerForward) {
+    // Claim: Table Design on the datasheet of a table that is already open
+    // in its designer brings that designer to the front and closes the
+    // datasheet with its copy of the table, in place of failing on the
+    // designer's lock.
+    OpenSample();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(0, db->dbWindow.SelectObject(OBJECT_TABLE, "Products")) << GetErrorText();
+    Press(OBJECT_TABLE, DBPAGE_OPEN);
+    Press(OBJECT_TABLE, DBPAGE_DESIGN);
+    KVAPPOBJECT* found = nullptr;
+    ASSERT_EQ(0, app->FindOpenObject(OBJECT_TABLE, "Products", &found)) << GetErrorText();
+    auto* sheet = dynamic_cast<KVFORM*>(found);
+    ASSERT_NE(nullptr, sheet);
+    ASSERT_EQ(2u, Windows().size());
+    pm::SendMsg(sheet->hwnd, WM_COMMAND, pm::MPFromShorts(191, 0), 0);
+    Pump();
+    EXPECT_TRUE(boxes.boxes.empty()) << LastBox();
+    EXPECT_EQ(std::vector<std::string>{"Table: Products"}, Windows());
+    std::vector<long> kinds;
+    for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)
+        kinds.push_back(KVLIST<KVAPPOBJECT>::DataOf(i)->GetType());
+    EXPECT_EQ(std::vector<long>{OBJECT_TABLE}, kinds) << "the designer's table alone";
+    ASSERT_EQ(0, app->FindOpenObject(OBJECT_TABLE, "Products", &found)) << GetErrorText();
+    ASSERT_NE(nullptr, found->GetDesignWindow());
+    EXPECT_EQ(WINDOW_TABLEDESIGN, app->windowType) << "the designer is the active window";
+}
+
 TEST_F(ObjectOpsTest, TheCloseActionClosesTableAndQueryDatasheets) {
     // Claim: the Close macro action, through CloseObject, reaches the
     // datasheet of a table and of a query by their own kind and name, and
