@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "platform/gpi/fontimpl.h"
 #include "platform/gpi/psimpl.h"
@@ -375,10 +376,23 @@ long QueryCharBox(HPS ps, double* cx, double* cy) {
 
 long QueryFontMetrics(HPS ps, FONTMETRICS* out) {
     if (!CheckPS(ps)) return GPIERR_INVALID_PS;
+    // Windows ask for the metrics of their font on every paint: they are
+    // measured once for each font, size, stretch and resolution.
+    using Key = std::tuple<const ResolvedFace*, double, double, bool, bool, double>;
+    static std::map<Key, FONTMETRICS> cache;
     CurrentFont f;
+    GetCurrentFontFace(ps, &f);
+    const Key key{f.face, f.em, f.sx, f.underline, f.strikeout, ps->unitsPerInchY};
+    auto it = cache.find(key);
+    if (it != cache.end()) {
+        *out = it->second;
+        return 0;
+    }
     GetCurrentFont(ps, &f);
     FillMetrics(ps, f, out);
     FreeCurrentFont(&f);
+    if (cache.size() >= 1024) cache.clear();
+    cache.emplace(key, *out);
     return 0;
 }
 
