@@ -145,6 +145,35 @@ long PolyLine(HPS ps, long count, const POINTL* pts) {
     if (count < 0 || (count > 0 && !pts))
         return RecordError(GPIERR_INVALID_PARAMETER, "A line needs its points.");
     if (count == 0) return 0;
+    const POINTL& a = ps->pos;
+    const POINTL& b = pts[0];
+    if (count == 1 && (a.x == b.x || a.y == b.y) && ps->lineType == LINETYPE_SOLID && !ps->antialias) {
+        // A solid line along an axis covers the cells from a to b: filled as
+        // the rectangle its stroke would cover, without the stroker.
+        const double half = std::max(UnitDev(ps), ps->minLineDev) / 2;
+        double x0, y0, x1, y1;
+        if (a.y == b.y) {
+            x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x) + 1.0, y0 = y1 = a.y + 0.5;
+        } else {
+            y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y) + 1.0, x0 = x1 = a.x + 0.5;
+        }
+        cairo_matrix_transform_point(&ps->toDevice, &x0, &y0);
+        cairo_matrix_transform_point(&ps->toDevice, &x1, &y1);
+        if (x0 > x1) std::swap(x0, x1);
+        if (y0 > y1) std::swap(y0, y1);
+        if (a.y == b.y)
+            y0 -= half, y1 += half;
+        else
+            x0 -= half, x1 += half;
+        ps->pos = b;
+        cairo_new_path(ps->cr);
+        if (!SetSourceForMix(ps, ps->lineColor)) return 0;
+        cairo_identity_matrix(ps->cr);
+        cairo_set_antialias(ps->cr, CAIRO_ANTIALIAS_NONE);
+        cairo_rectangle(ps->cr, x0, y0, x1 - x0, y1 - y0);
+        cairo_fill(ps->cr);
+        return 0;
+    }
     BeginPath(ps);
     POINTL from = ps->pos;
     for (long i = 0; i < count; ++i) {
