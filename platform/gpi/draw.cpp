@@ -124,6 +124,40 @@ void DeviceOfRect(HPS ps, double x0, double y0, double x1, double y1, cairo_rect
     r->height = static_cast<int>(std::lround(b)) - r->y;
 }
 
+// Whether solid lines along an axis may be filled as the rectangles their
+// strokes cover (the stroker gives the same cells, slower).
+bool AxisLines(HPS ps) {
+    cairo_new_path(ps->cr);
+    return ps->lineType == LINETYPE_SOLID && !ps->antialias;
+}
+
+// Fills the cells of the run from a to b (one of x or y the same), as a
+// segment through their centres reaching half a unit beyond each, a line's
+// width across, would stroke them.  The source is set.
+void FillRun(HPS ps, const POINTL& a, const POINTL& b) {
+    const double half = std::max(UnitDev(ps), ps->minLineDev) / 2;
+    const bool across = a.y == b.y;
+    double x0, y0, x1, y1;
+    if (across) {
+        x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x) + 1.0, y0 = y1 = a.y + 0.5;
+    } else {
+        y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y) + 1.0, x0 = x1 = a.x + 0.5;
+    }
+    cairo_matrix_transform_point(&ps->toDevice, &x0, &y0);
+    cairo_matrix_transform_point(&ps->toDevice, &x1, &y1);
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    if (across) {
+        y0 -= half, y1 += half;
+    } else {
+        x0 -= half, x1 += half;
+    }
+    cairo_identity_matrix(ps->cr);
+    cairo_set_antialias(ps->cr, CAIRO_ANTIALIAS_NONE);
+    cairo_rectangle(ps->cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_fill(ps->cr);
+}
+
 } // namespace
 
 long Move(HPS ps, const POINTL& pt) {
@@ -145,33 +179,11 @@ long PolyLine(HPS ps, long count, const POINTL* pts) {
     if (count < 0 || (count > 0 && !pts))
         return RecordError(GPIERR_INVALID_PARAMETER, "A line needs its points.");
     if (count == 0) return 0;
-    const POINTL& a = ps->pos;
-    const POINTL& b = pts[0];
-    if (count == 1 && (a.x == b.x || a.y == b.y) && ps->lineType == LINETYPE_SOLID && !ps->antialias) {
-        // A solid line along an axis covers the cells from a to b: filled as
-        // the rectangle its stroke would cover, without the stroker.
-        const double half = std::max(UnitDev(ps), ps->minLineDev) / 2;
-        double x0, y0, x1, y1;
-        if (a.y == b.y) {
-            x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x) + 1.0, y0 = y1 = a.y + 0.5;
-        } else {
-            y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y) + 1.0, x0 = x1 = a.x + 0.5;
-        }
-        cairo_matrix_transform_point(&ps->toDevice, &x0, &y0);
-        cairo_matrix_transform_point(&ps->toDevice, &x1, &y1);
-        if (x0 > x1) std::swap(x0, x1);
-        if (y0 > y1) std::swap(y0, y1);
-        if (a.y == b.y)
-            y0 -= half, y1 += half;
-        else
-            x0 -= half, x1 += half;
+    if (count == 1 && AxisLines(ps) && (ps->pos.x == pts[0].x || ps->pos.y == pts[0].y)) {
+        const POINTL a = ps->pos, b = pts[0];
         ps->pos = b;
-        cairo_new_path(ps->cr);
         if (!SetSourceForMix(ps, ps->lineColor)) return 0;
-        cairo_identity_matrix(ps->cr);
-        cairo_set_antialias(ps->cr, CAIRO_ANTIALIAS_NONE);
-        cairo_rectangle(ps->cr, x0, y0, x1 - x0, y1 - y0);
-        cairo_fill(ps->cr);
+        FillRun(ps, a, b);
         return 0;
     }
     BeginPath(ps);
@@ -201,6 +213,16 @@ long Box(HPS ps, long control, const POINTL& corner) {
         BeginPath(ps);
         cairo_rectangle(ps->cr, l + 1.0, b + 1.0, r - l - 1.0, t - b - 1.0);
         FillPath(ps, ps->areaColor);
+    }
+    if (l != r && b != t && AxisLines(ps)) {
+        // The four runs of AddBoxOutline, each filled.
+        if (!SetSourceForMix(ps, ps->lineColor)) return 0;
+        auto pt = [](long x, long y) { return POINTL{static_cast<int32_t>(x), static_cast<int32_t>(y)}; };
+        FillRun(ps, pt(l, b), pt(r - 1, b));
+        FillRun(ps, pt(r, b), pt(r, t - 1));
+        FillRun(ps, pt(l + 1, t), pt(r, t));
+        FillRun(ps, pt(l, b + 1), pt(l, t));
+        return 0;
     }
     BeginPath(ps);
     AddBoxOutline(ps->cr, l, b, r, t);
