@@ -131,10 +131,11 @@ bool AxisLines(HPS ps) {
     return ps->lineType == LINETYPE_SOLID && !ps->antialias;
 }
 
-// Fills the cells of the run from a to b (one of x or y the same), as a
-// segment through their centres reaching half a unit beyond each, a line's
-// width across, would stroke them.  The source is set.
-void FillRun(HPS ps, const POINTL& a, const POINTL& b) {
+// Adds the rectangle, in device units, of the cells of the run from a to b
+// (one of x or y the same) that a segment through their centres reaching
+// half a unit beyond each, a line's width across, strokes.  The context's
+// transform is the identity.
+void AddRun(HPS ps, const POINTL& a, const POINTL& b) {
     const double half = std::max(UnitDev(ps), ps->minLineDev) / 2;
     const bool across = a.y == b.y;
     double x0, y0, x1, y1;
@@ -152,9 +153,13 @@ void FillRun(HPS ps, const POINTL& a, const POINTL& b) {
     } else {
         x0 -= half, x1 += half;
     }
-    cairo_identity_matrix(ps->cr);
-    cairo_set_antialias(ps->cr, CAIRO_ANTIALIAS_NONE);
     cairo_rectangle(ps->cr, x0, y0, x1 - x0, y1 - y0);
+}
+
+// Fills the runs added, which share no cell.
+void FillRuns(HPS ps) {
+    cairo_set_antialias(ps->cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_fill_rule(ps->cr, CAIRO_FILL_RULE_WINDING);
     cairo_fill(ps->cr);
 }
 
@@ -183,7 +188,9 @@ long PolyLine(HPS ps, long count, const POINTL* pts) {
         const POINTL a = ps->pos, b = pts[0];
         ps->pos = b;
         if (!SetSourceForMix(ps, ps->lineColor)) return 0;
-        FillRun(ps, a, b);
+        cairo_identity_matrix(ps->cr);
+        AddRun(ps, a, b);
+        FillRuns(ps);
         return 0;
     }
     BeginPath(ps);
@@ -215,13 +222,15 @@ long Box(HPS ps, long control, const POINTL& corner) {
         FillPath(ps, ps->areaColor);
     }
     if (l != r && b != t && AxisLines(ps)) {
-        // The four runs of AddBoxOutline, each filled.
+        // The four runs of AddBoxOutline.
         if (!SetSourceForMix(ps, ps->lineColor)) return 0;
         auto pt = [](long x, long y) { return POINTL{static_cast<int32_t>(x), static_cast<int32_t>(y)}; };
-        FillRun(ps, pt(l, b), pt(r - 1, b));
-        FillRun(ps, pt(r, b), pt(r, t - 1));
-        FillRun(ps, pt(l + 1, t), pt(r, t));
-        FillRun(ps, pt(l, b + 1), pt(l, t));
+        cairo_identity_matrix(ps->cr);
+        AddRun(ps, pt(l, b), pt(r - 1, b));
+        AddRun(ps, pt(r, b), pt(r, t - 1));
+        AddRun(ps, pt(l + 1, t), pt(r, t));
+        AddRun(ps, pt(l, b + 1), pt(l, t));
+        FillRuns(ps);
         return 0;
     }
     BeginPath(ps);
