@@ -117,6 +117,9 @@ public:
     std::vector<std::vector<ITEM>> pages;
 };
 
+// The paper's height and the printer page's origin on it, hundredths of an inch.
+long g_paperW = 827, g_paperH = 1169, g_originX = 0, g_originY = 0;
+
 const std::vector<std::vector<ITEM>>& CapturedPages() {
     static std::vector<std::vector<ITEM>> pages;
     if (pages.empty()) {
@@ -126,8 +129,25 @@ const std::vector<std::vector<ITEM>>& CapturedPages() {
         HRECORDING rec = gpi::CreateRecording(800, 1050);
         HPS ps = gpi::CreateRecordingPS(rec);
         CaptureCanvas canvas(ps);
+        // The pages the print job lays out: the PDF queue's paper and the
+        // report's margins.
+        DEVOPENDATA data;
+        data.queue = PDF_QUEUE_NAME;
+        HDC dc = nullptr;
+        DEVCAPS caps = {};
+        REPORTPAGE page = {};
+        if (gpi::OpenPrinterDC(data, true, &dc) || gpi::QueryDeviceCaps(dc, &caps) ||
+            ReportPageMetrics(r->print, caps, &page)) {
+            std::fprintf(stderr, "The PDF queue's page: %s\n", GetErrorText());
+            std::exit(1);
+        }
+        gpi::CloseDC(dc);
+        g_paperW = caps.pageWidth;
+        g_paperH = caps.pageHeight;
+        g_originX = caps.unprintableLeft;
+        g_originY = caps.unprintableBottom;
         KVREPORT engine(r, &source);
-        engine.SetPage(650, 900, 75, 75);
+        engine.SetPage(page.width, page.height, page.xOffset, page.yOffset);
         engine.RunPass1(&canvas);
         for (engine.pageNumber = 1;; ++engine.pageNumber) {
             canvas.pages.emplace_back();
@@ -150,8 +170,6 @@ long g_rssBefore = 0, g_rssAfter = 0;   // around the report's runs
 
 void BM_ReportToPdf(benchmark::State& state) {
     g_rssBefore = MaxRssMb();
-    setenv("TABULYST_USER_PROFILE", (ScratchDir() + "/user.ini").c_str(), 1);
-    gpi::SetPdfQueueDirectory(ScratchDir() + "/pdf");
     KVFORM* r = MakeReport();
     for (auto _ : state) {
         formtest::MemSource source(&Orders());
@@ -165,16 +183,17 @@ void BM_ReportToPdf(benchmark::State& state) {
     delete r;
 }
 
-// The same items, in points on A4 paper as the report's pages are, drawn
-// with cairo's own text.
+// The same items where the report draws them, in points on the same
+// paper, drawn with cairo's own text.
 void BM_CairoSameItems(benchmark::State& state) {
     const auto& pages = CapturedPages();
-    const double paperH = 841.889764 / 0.72;   // hundredths of an inch
+    const double paperH = static_cast<double>(g_paperH - g_originY);   // hundredths of an inch
     for (auto _ : state) {
         const std::string path = ScratchDir() + "/cairo.pdf";
-        cairo_surface_t* s = cairo_pdf_surface_create(path.c_str(), 595.275591, 841.889764);
+        cairo_surface_t* s = cairo_pdf_surface_create(path.c_str(), g_paperW * 0.72, g_paperH * 0.72);
         cairo_t* cr = cairo_create(s);
         cairo_scale(cr, 0.72, 0.72);   // hundredths of an inch
+        cairo_translate(cr, static_cast<double>(g_originX), 0);
         const ITEM* font = nullptr;    // the item whose font is set
         for (const auto& page : pages) {
             for (const ITEM& it : page) {
@@ -244,6 +263,8 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+    setenv("TABULYST_USER_PROFILE", (ScratchDir() + "/user.ini").c_str(), 1);
+    gpi::SetPdfQueueDirectory(ScratchDir() + "/pdf");
     std::vector<char*> args(argv, argv + argc);
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave);
