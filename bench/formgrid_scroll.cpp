@@ -54,6 +54,19 @@ std::vector<long> ScreenStarts(long perScreen) {
     return starts;
 }
 
+// A screen of rows of the native table from rowid at; the last text read.
+constexpr const char* kScreenQuery = "SELECT id, name FROM stresste WHERE rowid >= ?1 LIMIT ?2";
+const unsigned char* ReadScreen(sqlite3_stmt* s, long at, long perScreen) {
+    const unsigned char* text = nullptr;
+    sqlite3_bind_int64(s, 1, at);
+    sqlite3_bind_int64(s, 2, perScreen);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        text = sqlite3_column_text(s, 0);
+        text = sqlite3_column_text(s, 1);
+    }
+    return text;
+}
+
 void BM_GridScrollsThereAndBack(benchmark::State& state) {
     for (auto _ : state) {
         KVFORM* form = nullptr;
@@ -107,7 +120,7 @@ void BM_SqliteReadsTheScreens(benchmark::State& state) {
         sqlite3* db = nullptr;
         sqlite3_open((g_dir + "/native.db").c_str(), &db);
         sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, "SELECT id, name FROM stresste WHERE rowid >= ?1 LIMIT ?2", -1, &s, nullptr);
+        sqlite3_prepare_v2(db, kScreenQuery, -1, &s, nullptr);
         const long perScreen = g_rowsPerScreen > 0 ? g_rowsPerScreen : 20;
         long screens = 0;
         const unsigned char* text = nullptr;
@@ -116,12 +129,7 @@ void BM_SqliteReadsTheScreens(benchmark::State& state) {
         for (int pass = 0; pass < 2; ++pass)
             for (long at : starts) {
                 ++screens;
-                sqlite3_bind_int64(s, 1, at);
-                sqlite3_bind_int64(s, 2, perScreen);
-                while (sqlite3_step(s) == SQLITE_ROW) {
-                    text = sqlite3_column_text(s, 0);
-                    text = sqlite3_column_text(s, 1);
-                }
+                text = ReadScreen(s, at, perScreen);
                 sqlite3_reset(s);
             }
         benchmark::DoNotOptimize(text);
@@ -146,13 +154,8 @@ void BM_SqliteFreshConnectionScreens(benchmark::State& state) {
             sqlite3* db = nullptr;
             sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
             sqlite3_stmt* s = nullptr;
-            sqlite3_prepare_v2(db, "SELECT id, name FROM stresste WHERE rowid >= ?1 LIMIT ?2", -1, &s, nullptr);
-            sqlite3_bind_int64(s, 1, at);
-            sqlite3_bind_int64(s, 2, perScreen);
-            while (sqlite3_step(s) == SQLITE_ROW) {
-                text = sqlite3_column_text(s, 0);
-                text = sqlite3_column_text(s, 1);
-            }
+            sqlite3_prepare_v2(db, kScreenQuery, -1, &s, nullptr);
+            text = ReadScreen(s, at, perScreen);
             sqlite3_finalize(s);
             sqlite3_close(db);
         }

@@ -241,6 +241,18 @@ PangoContext* LayoutContext() {
     return ctx;
 }
 
+PangoLayout* NewLineLayout(const PangoFontDescription* desc, const char* text, PangoAttrList* more) {
+    PangoLayout* layout = pango_layout_new(LayoutContext());
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_font_description(layout, desc);
+    pango_layout_set_text(layout, text, -1);
+    PangoAttrList* attrs = more ? more : pango_attr_list_new();
+    pango_attr_list_insert_before(attrs, pango_attr_font_features_new("kern 0, liga 0, clig 0, calt 0"));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+    return layout;
+}
+
 FontLineMetrics LineMetrics(const PangoFontDescription* desc) {
     static std::map<std::string, FontLineMetrics> cache;
     char* s = pango_font_description_to_string(desc);

@@ -44,15 +44,6 @@ struct PlainFont {
     }
 };
 
-// The features every line is laid out with: characters one after the
-// other, as the width table measures them.
-void NoJoiningFeatures(PangoLayout* layout) {
-    PangoAttrList* attrs = pango_attr_list_new();
-    pango_attr_list_insert(attrs, pango_attr_font_features_new("kern 0, liga 0, clig 0, calt 0"));
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
-}
-
 std::unique_ptr<PlainFont> MakePlainFont(const ResolvedFace* face, double em) {
     auto out = std::make_unique<PlainFont>();
     std::string text;
@@ -72,11 +63,7 @@ std::unique_ptr<PlainFont> MakePlainFont(const ResolvedFace* face, double em) {
     FontLineMetrics lm = LineMetrics(desc);
     out->ascent = lm.ascent;
     out->descent = lm.descent;
-    PangoLayout* layout = pango_layout_new(LayoutContext());
-    pango_layout_set_single_paragraph_mode(layout, TRUE);
-    pango_layout_set_font_description(layout, desc);
-    pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
-    NoJoiningFeatures(layout);
+    PangoLayout* layout = NewLineLayout(desc, text.c_str());
     pango_font_description_free(desc);
     PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
     // The font the letters come in; characters another font shows are left
@@ -267,14 +254,7 @@ Shape LayOut(const CurrentFont& font, std::string_view text, long ulStart, long 
     PangoFontDescription* desc = pango_font_description_copy(font.face->desc);
     pango_font_description_set_absolute_size(desc, font.em * PANGO_SCALE);
     gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    out.layout = pango_layout_new(LayoutContext());
-    pango_layout_set_single_paragraph_mode(out.layout, TRUE);
-    pango_layout_set_font_description(out.layout, desc);
-    pango_layout_set_text(out.layout, valid, -1);
-    g_free(valid);
     PangoAttrList* attrs = pango_attr_list_new();
-    // Characters one after the other, as the width table measures them.
-    pango_attr_list_insert(attrs, pango_attr_font_features_new("kern 0, liga 0, clig 0, calt 0"));
     if (font.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (font.strikeout) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
     if (ulStart >= 0) {
@@ -283,8 +263,8 @@ Shape LayOut(const CurrentFont& font, std::string_view text, long ulStart, long 
         a->end_index = static_cast<guint>(ulEnd);
         pango_attr_list_insert(attrs, a);
     }
-    pango_layout_set_attributes(out.layout, attrs);
-    pango_attr_list_unref(attrs);
+    out.layout = NewLineLayout(desc, valid, attrs);
+    g_free(valid);
     PangoRectangle logical;
     pango_layout_line_get_extents(pango_layout_get_line_readonly(out.layout, 0), nullptr, &logical);
     out.width = logical.width / double(PANGO_SCALE);
@@ -434,14 +414,7 @@ void WidthTable(const CurrentFont& font, long first, long count, int32_t* widths
         char buf[8];
         text.append(buf, static_cast<size_t>(g_unichar_to_utf8(c, buf)));
     }
-    PangoLayout* layout = pango_layout_new(LayoutContext());
-    pango_layout_set_single_paragraph_mode(layout, TRUE);
-    pango_layout_set_font_description(layout, font.desc);
-    pango_layout_set_text(layout, text.c_str(), -1);
-    PangoAttrList* attrs = pango_attr_list_new();
-    pango_attr_list_insert(attrs, pango_attr_font_features_new("kern 0, liga 0, clig 0, calt 0"));
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
+    PangoLayout* layout = NewLineLayout(font.desc, text.c_str());
     for (long i = 0; i < count; ++i) {
         widths[i] = 0;
         if (index[static_cast<size_t>(i)] < 0) continue;

@@ -175,19 +175,12 @@ TEST(FontTest, ATextMeasuresAlikeInEachFontHoweverOftenItIsMeasured) {
     }
 }
 
-// A line of the current font laid out by pango itself, with the features
-// the drawing layer lays text out with.
+// A line of the current font laid out by pango in the layer's layout
+// context.
 PangoLayout* LayoutOf(HPS ps, const std::string& text) {
     gpi::CurrentFont f;
     gpi::GetCurrentFont(ps, &f);
-    PangoLayout* layout = pango_layout_new(gpi::LayoutContext());
-    pango_layout_set_single_paragraph_mode(layout, TRUE);
-    pango_layout_set_font_description(layout, f.desc);
-    pango_layout_set_text(layout, text.c_str(), -1);
-    PangoAttrList* attrs = pango_attr_list_new();
-    pango_attr_list_insert(attrs, pango_attr_font_features_new("kern 0, liga 0, clig 0, calt 0"));
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
+    PangoLayout* layout = gpi::NewLineLayout(f.desc, text.c_str());
     gpi::FreeCurrentFont(&f);
     return layout;
 }
