@@ -125,10 +125,12 @@ void DeviceOfRect(HPS ps, double x0, double y0, double x1, double y1, cairo_rect
 }
 
 // Whether solid lines along an axis may be filled as the rectangles their
-// strokes cover (the stroker gives the same cells, slower).
+// strokes cover: on pixels, where the stroker gives the same cells, slower.
+// Printed pages and recordings keep their lines as lines (a viewer draws a
+// thin line at least a pixel wide).
 bool AxisLines(HPS ps) {
     cairo_new_path(ps->cr);
-    return ps->lineType == LINETYPE_SOLID && !ps->antialias;
+    return ps->pixelTarget && ps->lineType == LINETYPE_SOLID && !ps->antialias;
 }
 
 // Adds the rectangle, in device units, of the cells of the run from a to b
