@@ -48,6 +48,13 @@ long KVQUERY::GetParameter(const char* parameterName, KVSTRING& value, long* val
     return value.Str(answer.Str());
 }
 
+KVQUERYCOLUMN* KVQUERY::FieldColumn(KVQUERYCOLUMN* c) {
+    if (!c->source) return nullptr;
+    for (KVGLISTITEM* m = columns.First(); m; m = m->next)
+        if (!Col(m)->inGrid && Col(m)->source == c->source && Col(m)->field.IComp(c->field.Str()) == 0) return Col(m);
+    return nullptr;
+}
+
 long KVQUERY::ComputeColumn(KVQUERYCOLUMN* c) {
     if (c->computing == 2) return 0;
     if (c->computing == 1) return SetErrorText("Circular reference created in source of control '%s'.", c->name.Str());
@@ -55,10 +62,7 @@ long KVQUERY::ComputeColumn(KVQUERYCOLUMN* c) {
     long rc = 0;
     if (c->source) {
         // The source's field column holds the value the cursor read.
-        KVQUERYCOLUMN* field = nullptr;
-        for (KVGLISTITEM* m = columns.First(); m && !field; m = m->next)
-            if (!Col(m)->inGrid && Col(m)->source == c->source && Col(m)->field.IComp(c->field.Str()) == 0)
-                field = Col(m);
+        KVQUERYCOLUMN* field = FieldColumn(c);
         if (field && field != c && c->value) rc = field->computing == 2 ? c->value->Copy(*field->value) : 0;
     } else if (c->field.Comp("*") != 0) {
         KVSTRING computed;
@@ -298,6 +302,42 @@ long KVQUERY::GetRecordCount(long& out) {
     if (long rc = cursor->GetRowCount(rows)) return rc;
     out = rows - long(deleted.size());
     return 0;
+}
+
+// Relative moves go through record numbers, so that they skip deleted
+// records and land where MoveTo would.
+long KVQUERY::MoveBy(long count) {
+    if (!cursor) return KV_SETERROR(ERR_QUERY_NOT_OPEN);
+    long position = 0;
+    if (long rc = GetPosition(position)) return rc;
+    return MoveTo(position + count);
+}
+
+long KVQUERY::Reread() {
+    if (!cursor) return KV_SETERROR(ERR_QUERY_NOT_OPEN);
+    if (cached) return cacheRow > 0 ? CacheReadRow(cacheRow) : KV_SETERROR(ERR_END_OF_FILE);
+    return current > 0 ? ReadResultRow(current) : KV_SETERROR(ERR_END_OF_FILE);
+}
+
+KVSTRING* KVQUERY::ErrorValue() {
+    errorValue_.Str("#ERROR");
+    return &errorValue_;
+}
+
+KVSTRING* KVQUERY::GetValue(const char* columnName) {
+    KVQUERYCOLUMN* c = FindColumn(columnName);
+    if (!c || !c->value) return ErrorValue();
+    if (cursor && ComputeColumn(c)) return ErrorValue();
+    return c->value;
+}
+
+KVSTRING* KVQUERY::GetOriginalValue(const char* columnName) {
+    KVQUERYCOLUMN* c = FindColumn(columnName);
+    // A grid column computed from its source's field shows what that field
+    // column read.
+    if (c && !c->selected && c->inGrid)
+        if (KVQUERYCOLUMN* field = FieldColumn(c)) c = field;
+    return c && c->originalValue ? c->originalValue : ErrorValue();
 }
 
 long KVQUERY::GetColumnValue(const char* columnName, KVSTRING& out) {

@@ -96,6 +96,51 @@ TEST_F(QueryCursorTest, ChangesNewRecordsAndDeletionsOnEachKind) {
     }
 }
 
+TEST_F(QueryCursorTest, RelativeMovesRereadsAndValueObjects) {
+    // Claim: with and without the record cache, MoveBy counts records (a
+    // deleted one skipped) from the current one and refuses to leave the
+    // result without moving; Reread drops a value set since the row was
+    // read; GetValue and GetOriginalValue give the current and the read
+    // value, and "#ERROR" for a name no column has.
+    for (const char* table : {"PeopleA", "PeopleB"}) {
+        SCOPED_TRACE(table);
+        KVQUERY* q = Open(std::string("SELECT ID, Name, City FROM ") + table + " ORDER BY ID");
+        ASSERT_TRUE(q && q->IsOpen());
+        EXPECT_EQ(ERR_END_OF_FILE, q->Reread()) << "no current record yet";
+        ClearError();
+        ASSERT_EQ(0, q->MoveTo(2));
+        ASSERT_EQ(0, q->DeleteRecord()) << GetErrorText();
+        ASSERT_EQ(0, q->MoveFirst());
+        // Records are now IDs 1, 3, 4, 5.
+        struct Step {
+            long by;
+            long rc;
+            const char* id;   // the current record's ID afterwards
+        } steps[] = {{2, 0, "4"}, {-1, 0, "3"}, {0, 0, "3"}, {3, ERR_END_OF_FILE, "3"},
+                     {-2, ERR_END_OF_FILE, "3"}, {2, 0, "5"}, {-3, 0, "1"}};
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.by);
+            EXPECT_EQ(step.rc, q->MoveBy(step.by));
+            ClearError();
+            EXPECT_STREQ(step.id, q->GetValue("ID")->Str());
+        }
+
+        ASSERT_EQ(0, q->SetColumnValue("Name", KVSTRING("Zed")));
+        EXPECT_STREQ("Zed", q->GetValue("Name")->Str());
+        EXPECT_STREQ("Ada", q->GetOriginalValue("Name")->Str());
+        ASSERT_EQ(0, q->Reread()) << GetErrorText();
+        EXPECT_STREQ("Ada", q->GetValue("Name")->Str());
+        long position = 0;
+        ASSERT_EQ(0, q->GetPosition(position));
+        EXPECT_EQ(1, position);
+
+        EXPECT_STREQ("#ERROR", q->GetValue("Nope")->Str());
+        q->GetValue("Nope")->Str("changed by a caller");
+        EXPECT_STREQ("#ERROR", q->GetOriginalValue("Nope")->Str());
+        delete q;
+    }
+}
+
 TEST_F(QueryCursorTest, AnEditAfterAnotherCursorsChangeIsRefused) {
     // Claim: when a second cursor changes a row after the first read it,
     // the first one's edit reports the exact message and the other's change
