@@ -510,6 +510,15 @@ private:
     long current = 0;            // the result row read last; 0 before the first
     std::set<long> deleted;      // result rows deleted through the cursor
     KVSTRING errorValue_;        // what GetValue gives for an unknown name
+    // What ReadRow does with each column, found on the first row read.
+    struct ReadPlan {
+        bool ready = false;
+        std::vector<KVQUERYCOLUMN*> all, selected;
+        // Grid columns computed for each row, with the source-field column
+        // each one shows (none for expressions).
+        std::vector<std::pair<KVQUERYCOLUMN*, KVQUERYCOLUMN*>> computed;
+    } readPlan_;
+    void PlanReads();
     KVSTRING* ErrorValue();
 };
 

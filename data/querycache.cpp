@@ -38,6 +38,9 @@ struct KVQUERYCACHE {
     // and no walk over the index is needed.
     unsigned long deletedEntries = 0;
     long fetchedRow = 0;         // the statement's current row
+    // The statement's row count, asked once: the cursor's statement keeps
+    // its rows while it is open, and the cache takes every change.
+    long statementRows = -1;
     unsigned long dataSize = 0;  // bytes of data records, those still buffered included
     // Appends not yet written: reading a row writes them first, so that a
     // walk through new rows costs one write per block, not several per row.
@@ -50,8 +53,9 @@ struct KVQUERYCACHE {
     unsigned long indexBlockFirst = 0, dataWindowStart = 0;
 
     // Points *out at len bytes at offset of the written data, inside the
-    // window; valid until the next read.
-    long ReadData(unsigned long offset, unsigned long len, const char** out) {
+    // window (the caller may change them for a while); valid until the next
+    // read.
+    long ReadData(unsigned long offset, unsigned long len, char** out) {
         if (offset < dataWindowStart || offset + len > dataWindowStart + dataWindow.size()) {
             unsigned long start = offset - offset % kBlock;
             unsigned long size = std::max<unsigned long>(kBlock, offset + len - start);
@@ -84,17 +88,15 @@ struct KVQUERYCACHE {
         return 0;
     }
 
-    // Appends a data record; its offset into *offset.
-    // The text of the row being written and of the field being read, kept
-    // between rows so that a walk allocates nothing per row.
-    std::string rowText, field;
-    KVSTRING raw;
+    // The field being read when it holds escapes, kept between rows so that
+    // a walk allocates nothing per row.
+    std::string field;
 
-    long AppendData(const unsigned char* head, const std::string& text, uint32_t* offset) {
+    // Takes the data record appended to pendingData from start on; its
+    // offset in the file into *offset.
+    long AppendedData(size_t start, uint32_t* offset) {
         *offset = uint32_t(dataSize);
-        pendingData.append(reinterpret_cast<const char*>(head), 4);
-        pendingData.append(text.c_str(), text.size() + 1);
-        dataSize += 4 + text.size() + 1;
+        dataSize += pendingData.size() - start;
         return pendingData.size() >= kBlock ? Flush() : 0;
     }
 
@@ -214,13 +216,8 @@ void Escape(const char* text, std::string& out) {
     }
 }
 
-// The field's stored text, its escapes undone; into out unless it has
-// none, when it is returned where it lies.
+// The field's stored text, its escapes undone, into out.
 const char* Unescape(const char* at, size_t length, std::string& out) {
-    if (!std::memchr(at, '\xFE', length)) {
-        out.assign(at, length);
-        return out.c_str();
-    }
     out.clear();
     for (size_t i = 0; i < length; ++i) {
         if (at[i] == '\xFE' && i + 1 < length) {
@@ -258,16 +255,21 @@ void KVQUERY::CacheRemove() {
 }
 
 long KVQUERY::CacheWriteRow(long row) {
-    std::string& text = cache_->rowText;
-    text.clear();
+    // The record is built where it is buffered, its length filled in last.
+    std::string& out = cache_->pendingData;
+    const size_t start = out.size();
+    out.append(4, '\0');
     for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
-        if (Col(n)->value) Escape(Col(n)->value->Str(), text);
-        text += '\xFF';
+        if (Col(n)->value) Escape(Col(n)->value->Str(), out);
+        out += '\xFF';
     }
-    uint32_t length = uint32_t(text.size() + 1);
-    unsigned char head[4] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
+    out += '\0';
+    const uint32_t length = uint32_t(out.size() - start - 4);
+    const unsigned char head[4] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16),
+                                   uint8_t(length >> 24)};
+    std::memcpy(&out[start], head, 4);
     uint32_t offset = 0;
-    if (long rc = cache_->AppendData(head, text, &offset)) return rc;
+    if (long rc = cache_->AppendedData(start, &offset)) return rc;
     return cache_->WriteEntry(static_cast<unsigned long>(row), offset, 0);
 }
 
@@ -285,23 +287,34 @@ long KVQUERY::CacheReadRow(long row) {
         return CacheWriteRow(row);
     }
     if (long rc = cache_->Flush()) return rc;
-    const char* h = nullptr;
+    char* h = nullptr;
     if (long rc = cache_->ReadData(offset, 4, &h)) return rc;
     const unsigned char* u = reinterpret_cast<const unsigned char*>(h);
     uint32_t length = uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
-    const char* text = nullptr;
+    char* text = nullptr;
     if (long rc = cache_->ReadData(offset + 4, length, &text)) return rc;
     // The record's text without its terminating zero.
     const size_t size = length ? length - 1 : 0;
     size_t at = 0;
     for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
         KVQUERYCOLUMN* c = Col(n);
-        const char* stop = at < size ? static_cast<const char*>(std::memchr(text + at, '\xFF', size - at)) : nullptr;
+        char* stop = at < size ? static_cast<char*>(std::memchr(text + at, '\xFF', size - at)) : nullptr;
         size_t end = stop ? size_t(stop - text) : std::max(at, size);
         if (c->value) {
-            cache_->raw.KVSTRING::Str(Unescape(text + at, end - at, cache_->field));
-            if (long rc = c->value->Copy(cache_->raw)) return rc;
-            if (long rc = c->originalValue->Copy(cache_->raw)) return rc;
+            // The stored text is the value's own (a number's normal form, a
+            // date's day number): it is set as it stands, not parsed.
+            long rc = 0;
+            if (std::memchr(text + at, '\xFE', end - at)) {
+                rc = c->value->KVSTRING::Str(Unescape(text + at, end - at, cache_->field));
+            } else {
+                // The field is ended in place for a moment.
+                const char kept = text[end];
+                text[end] = '\0';
+                rc = c->value->KVSTRING::Str(text + at);
+                text[end] = kept;
+            }
+            if (!rc) rc = c->originalValue->Copy(*c->value);
+            if (rc) return rc;
             c->computing = 2;
         }
         at = end + 1;
@@ -311,9 +324,12 @@ long KVQUERY::CacheReadRow(long row) {
 }
 
 long KVQUERY::CacheRows(long& rows) {
-    long statementRows = 0;
-    if (long rc = cursor->GetRowCount(statementRows)) return rc;
-    rows = std::max(statementRows, long(cache_->entries));
+    if (cache_->statementRows < 0) {
+        long statementRows = 0;
+        if (long rc = cursor->GetRowCount(statementRows)) return rc;
+        cache_->statementRows = statementRows;
+    }
+    rows = std::max(cache_->statementRows, long(cache_->entries));
     return 0;
 }
 

@@ -119,6 +119,7 @@ long KVQUERY::OpenSelect(long readOnly) {
     if (!cursor) return KV_SETERROR(ERR_NO_MEMORY);
     current = 0;
     deleted.clear();
+    readPlan_.ready = false;
     long rc = PrepareSources();
     if (!rc) rc = MarkReadOnly();
     if (!rc) rc = cursor->Connect(dataSource.Str());
@@ -207,6 +208,7 @@ long KVQUERY::Close() {
     cursor = nullptr;
     current = 0;
     deleted.clear();
+    readPlan_.ready = false;
     if (!resultTable.IsNull()) {
         std::string table = resultTable.Str();
         resultTable.SetNull();
@@ -220,12 +222,27 @@ long KVQUERY::Close() {
     return rc;
 }
 
-long KVQUERY::ReadRow() {
-    long column = 0;
+void KVQUERY::PlanReads() {
+    readPlan_.all.clear();
+    readPlan_.selected.clear();
+    readPlan_.computed.clear();
     for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
         KVQUERYCOLUMN* c = Col(n);
-        c->computing = 0;
-        if (!c->selected) continue;
+        readPlan_.all.push_back(c);
+        if (c->selected) readPlan_.selected.push_back(c);
+        else if (c->inGrid && c->field.Comp("*") != 0 && !EndsWith(c->field, '*'))
+            readPlan_.computed.push_back({c, FieldColumn(c)});
+    }
+    readPlan_.ready = true;
+}
+
+long KVQUERY::ReadRow() {
+    // The columns' roles are fixed while the query is open: they are found
+    // once, not on every row.
+    if (!readPlan_.ready) PlanReads();
+    for (KVQUERYCOLUMN* c : readPlan_.all) c->computing = 0;
+    long column = 0;
+    for (KVQUERYCOLUMN* c : readPlan_.selected) {
         ++column;
         if (long rc = cursor->GetColumn(column, *c->value)) return rc;
         if (long rc = c->originalValue->Copy(*c->value)) return rc;
@@ -234,10 +251,16 @@ long KVQUERY::ReadRow() {
     // The grid's own columns follow from the fields (computed columns keep
     // no original value).
     if (totals) return 0;
-    for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
-        KVQUERYCOLUMN* c = Col(n);
-        if (c->inGrid && !c->selected && c->computing == 0 && c->field.Comp("*") != 0 && !EndsWith(c->field, '*'))
+    for (const auto& [c, field] : readPlan_.computed) {
+        if (c->computing != 0) continue;
+        if (!c->source) {
             if (long rc = ComputeColumn(c)) return rc;
+            continue;
+        }
+        // The source's field column holds the value the cursor read.
+        if (field && field != c && c->value && field->computing == 2)
+            if (long rc = c->value->Copy(*field->value)) return rc;
+        c->computing = 2;
     }
     return 0;
 }

@@ -278,7 +278,13 @@ bool Statement::OpenScan(const SqlStatement& st) {
     std::string base = UnquoteName(st.table);
     std::vector<std::string> names;
     for (const Column& c : columns_) {
-        if (!c.hasInfo || !EqualsNoCase(c.originTable, base) || EqualsNoCase(c.originColumn, "rowid")) return false;
+        if (!EqualsNoCase(c.originTable, base)) return false;
+        // The table's own rowid (no field of that name) is the scan's key.
+        if (!c.hasInfo && EqualsNoCase(c.originColumn, "rowid")) {
+            names.emplace_back();
+            continue;
+        }
+        if (!c.hasInfo || EqualsNoCase(c.originColumn, "rowid")) return false;
         names.push_back(c.originColumn);
     }
     scan_ = conn_.OpenTableScan(base, names);
