@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -53,13 +55,13 @@ struct KVQUERYCACHE {
     unsigned long indexBlockFirst = 0, dataWindowStart = 0;
 
     // Points *out at len bytes at offset of the written data, inside the
-    // window (the caller may change them for a while); valid until the next
-    // read.
-    long ReadData(unsigned long offset, unsigned long len, char** out) {
+    // window; valid until the next read.
+    long ReadData(unsigned long offset, unsigned long len, const char** out) {
         if (offset < dataWindowStart || offset + len > dataWindowStart + dataWindow.size()) {
             unsigned long start = offset - offset % kBlock;
             unsigned long size = std::max<unsigned long>(kBlock, offset + len - start);
             if (start + size > writtenData) size = writtenData - start;
+            if (long rc = Wait()) return rc;
             dataWindow.assign(size, '\0');
             unsigned long pos = 0, got = 0;
             if (long rc = data.SetFilePtr(long(start), os::ORIGIN_START, &pos)) return rc;
@@ -71,7 +73,69 @@ struct KVQUERYCACHE {
         return 0;
     }
 
+    // Appends reach the files a large block at a time, written by a second
+    // thread while the walk goes on; every other use of the files waits for
+    // that write first.  A write that failed there is done again here, so
+    // that its error is reported as any other.
+    static constexpr size_t kBackgroundBlock = 1 << 20;
+    std::future<bool> writing;
+    std::string writingIndex, writingData;
+    unsigned long writingEntriesAt = 0, writingDataAt = 0;
+
+    static bool WriteAt(os::HFILE file, unsigned long at, const std::string& bytes) {
+        unsigned long pos = 0, put = 0;
+        return bytes.empty() || (os::Seek(file, long(at), os::ORIGIN_START, &pos) == 0 &&
+                                 os::Write(file, bytes.data(), bytes.size(), &put) == 0 && put == bytes.size());
+    }
+
+    bool retry = false;   // the block handed out is still to be written
+
+    long Wait() {
+        if (writing.valid()) retry = !writing.get();
+        if (retry) {
+            unsigned long pos = 0, put = 0;
+            if (!writingIndex.empty()) {
+                if (long rc = index.SetFilePtr(long(writingEntriesAt * 6), os::ORIGIN_START, &pos)) return rc;
+                if (long rc = index.Write(writingIndex.data(), writingIndex.size(), &put)) return rc;
+            }
+            if (!writingData.empty()) {
+                if (long rc = data.SetFilePtr(long(writingDataAt), os::ORIGIN_START, &pos)) return rc;
+                if (long rc = data.Write(writingData.data(), writingData.size(), &put)) return rc;
+            }
+            retry = false;
+        }
+        writingIndex.clear();
+        writingData.clear();
+        return 0;
+    }
+
+    // Hands what is buffered to the writing thread once there is a block.
+    long FlushInBackground() {
+        if (pendingData.size() < kBackgroundBlock && pendingIndex.size() < kBackgroundBlock) return 0;
+        if (long rc = Wait()) return rc;
+        writingIndex.swap(pendingIndex);
+        writingData.swap(pendingData);
+        writingEntriesAt = writtenEntries;
+        writingDataAt = writtenData;
+        writtenEntries += writingIndex.size() / 6;
+        writtenData += writingData.size();
+        const os::HFILE indexFile = index.handle, dataFile = data.handle;
+        try {
+            writing = std::async(std::launch::async, [this, indexFile, dataFile] {
+                return WriteAt(indexFile, writingEntriesAt * 6, writingIndex) &&
+                       WriteAt(dataFile, writingDataAt, writingData);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: written here instead.
+            std::promise<bool> failed;
+            failed.set_value(false);
+            writing = failed.get_future();
+        }
+        return 0;
+    }
+
     long Flush() {
+        if (long rc = Wait()) return rc;
         unsigned long pos = 0, put = 0;
         if (!pendingIndex.empty()) {
             if (long rc = index.SetFilePtr(long(writtenEntries * 6), os::ORIGIN_START, &pos)) return rc;
@@ -97,7 +161,7 @@ struct KVQUERYCACHE {
     long AppendedData(size_t start, uint32_t* offset) {
         *offset = uint32_t(dataSize);
         dataSize += pendingData.size() - start;
-        return pendingData.size() >= kBlock ? Flush() : 0;
+        return FlushInBackground();
     }
 
     ~KVQUERYCACHE() { Remove(); }
@@ -118,6 +182,7 @@ struct KVQUERYCACHE {
     void Remove() {
         if (directory.empty()) return;
         KVSAVEDERROR saved;
+        Wait();
         index.Close();
         data.Close();
         os::DeleteFile(indexName.c_str());
@@ -141,6 +206,7 @@ struct KVQUERYCACHE {
         if (r < indexBlockFirst || r >= indexBlockFirst + indexBlock.size() / 6) {
             unsigned long first = (r - 1) / perBlock * perBlock + 1;
             unsigned long count = std::min(perBlock, writtenEntries - first + 1);
+            if (long rc = Wait()) return rc;
             indexBlock.assign(count * 6, '\0');
             unsigned long pos = 0, got = 0;
             if (long rc = index.SetFilePtr(long((first - 1) * 6), os::ORIGIN_START, &pos)) return rc;
@@ -165,7 +231,7 @@ struct KVQUERYCACHE {
             pendingIndex.append(reinterpret_cast<const char*>(b), 6);
             ++entries;
             if (deleted) ++deletedEntries;
-            return pendingIndex.size() >= kBlock ? Flush() : 0;
+            return FlushInBackground();
         }
         {
             uint32_t oldOffset = 0;
@@ -183,6 +249,7 @@ struct KVQUERYCACHE {
         }
         if (r >= indexBlockFirst && r < indexBlockFirst + indexBlock.size() / 6)
             std::memcpy(&indexBlock[(r - indexBlockFirst) * 6], b, 6);
+        if (long rc = Wait()) return rc;
         unsigned long pos = 0, put = 0;
         if (long rc = index.SetFilePtr(long((r - 1) * 6), os::ORIGIN_START, &pos)) return rc;
         return index.Write(b, 6, &put);
@@ -206,18 +273,20 @@ KVQUERYCOLUMN* Col(KVGLISTITEM* n) { return KVLIST<KVQUERYCOLUMN>::DataOf(n); }
 
 void Escape(const char* text, std::string& out) {
     for (const char* p = text;;) {
-        size_t plain = std::strcspn(p, "\xFE\xFF");
-        out.append(p, plain);
-        p += plain;
-        if (!*p) return;
+        // Values are short and rarely hold either byte: a plain loop finds
+        // the end of the run faster than a library search.
+        const char* q = p;
+        while (static_cast<unsigned char>(*q) < 0xFE && *q) ++q;
+        out.append(p, size_t(q - p));
+        if (!*q) return;
         out += '\xFE';
-        out += static_cast<unsigned char>(*p) == 0xFF ? '\x01' : '\x02';
-        ++p;
+        out += static_cast<unsigned char>(*q) == 0xFF ? '\x01' : '\x02';
+        p = q + 1;
     }
 }
 
 // The field's stored text, its escapes undone, into out.
-const char* Unescape(const char* at, size_t length, std::string& out) {
+const std::string& Unescape(const char* at, size_t length, std::string& out) {
     out.clear();
     for (size_t i = 0; i < length; ++i) {
         if (at[i] == '\xFE' && i + 1 < length) {
@@ -227,7 +296,7 @@ const char* Unescape(const char* at, size_t length, std::string& out) {
             out += at[i];
         }
     }
-    return out.c_str();
+    return out;
 }
 
 } // namespace
@@ -287,31 +356,28 @@ long KVQUERY::CacheReadRow(long row) {
         return CacheWriteRow(row);
     }
     if (long rc = cache_->Flush()) return rc;
-    char* h = nullptr;
+    const char* h = nullptr;
     if (long rc = cache_->ReadData(offset, 4, &h)) return rc;
     const unsigned char* u = reinterpret_cast<const unsigned char*>(h);
     uint32_t length = uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
-    char* text = nullptr;
+    const char* text = nullptr;
     if (long rc = cache_->ReadData(offset + 4, length, &text)) return rc;
     // The record's text without its terminating zero.
     const size_t size = length ? length - 1 : 0;
     size_t at = 0;
     for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
         KVQUERYCOLUMN* c = Col(n);
-        char* stop = at < size ? static_cast<char*>(std::memchr(text + at, '\xFF', size - at)) : nullptr;
+        const char* stop = at < size ? static_cast<const char*>(std::memchr(text + at, '\xFF', size - at)) : nullptr;
         size_t end = stop ? size_t(stop - text) : std::max(at, size);
         if (c->value) {
             // The stored text is the value's own (a number's normal form, a
             // date's day number): it is set as it stands, not parsed.
             long rc = 0;
             if (std::memchr(text + at, '\xFE', end - at)) {
-                rc = c->value->KVSTRING::Str(Unescape(text + at, end - at, cache_->field));
+                const std::string& plain = Unescape(text + at, end - at, cache_->field);
+                rc = c->value->Assign(plain.data(), plain.size());
             } else {
-                // The field is ended in place for a moment.
-                const char kept = text[end];
-                text[end] = '\0';
-                rc = c->value->KVSTRING::Str(text + at);
-                text[end] = kept;
+                rc = c->value->Assign(text + at, end - at);
             }
             if (!rc) rc = c->originalValue->Copy(*c->value);
             if (rc) return rc;

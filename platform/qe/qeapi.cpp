@@ -294,7 +294,7 @@ short GetColumn(HSTMT statement, int column, const char* picture, const char** t
         *text = empty;
         return SetLastFailure(f);
     }
-    SetLastError(status, 0, std::string());
+    SetLastStatus(status);
     return status;
 }
 

@@ -587,10 +587,8 @@ bool Statement::ColumnText(int column, const char* picture, const char** text, s
         return true;
     }
     if (pieceColumn_ != column && v.kind == Value::Integer) {
-        char buf[24];
-        auto end = std::to_chars(buf, buf + sizeof buf, v.integer).ptr;
-        text_.assign(buf, static_cast<size_t>(end - buf));
-        *text = text_.c_str();
+        *std::to_chars(number_, number_ + sizeof number_ - 1, v.integer).ptr = '\0';
+        *text = number_;
         *status = QE_OK;
         return true;
     }
