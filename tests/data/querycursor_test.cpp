@@ -275,4 +275,48 @@ TEST_F(QueryCursorTest, TheRecordCacheKeepsRowsInAPrivateDirectory) {
     delete q;
 }
 
+TEST_F(QueryCursorTest, AWalkThroughMoreThanAWriteBlockReadsEveryRowBack) {
+    // Claim: rows whose cache records fill more than one block written in
+    // the background read back whole in either direction and out of order,
+    // and the index holds one entry for each of them.
+    const std::string path = dir_.file("WIDE");
+    const long rows = 3000;   // about 480 bytes of cache record each
+    auto textOf = [](long id) { return std::string(200 + id % 40, char('a' + id % 26)) + std::to_string(id); };
+    {
+        KVDB db;
+        ASSERT_EQ(0, db.Connect("DSN=QEDBF;")) << GetErrorText();
+        ASSERT_EQ(0, db.Execute(("CREATE TABLE " + path + " (ID NUMERIC(6,0), TEXT CHAR(250))").c_str()));
+        ASSERT_EQ(0, db.BeginTrans()) << GetErrorText();
+        for (long id = 1; id <= rows; ++id)
+            ASSERT_EQ(0, db.Execute(("INSERT INTO " + path + " (ID, TEXT) VALUES (" + std::to_string(id) + ", '" +
+                                     textOf(id) + "')").c_str()))
+                << GetErrorText();
+        ASSERT_EQ(0, db.Commit()) << GetErrorText();
+        db.Disconnect();
+    }
+    catalog_.tables.push_back({"Wide", path, "DSN=QEDBF;", {{"ID", "ID", 2, 32}, {"Text", "TEXT", 1, 250}}, {}});
+    KVQUERY* q = Open("SELECT ID, Text FROM Wide");
+    ASSERT_TRUE(q && q->IsOpen());
+    auto expectRow = [&](long id) {
+        EXPECT_EQ(std::to_string(id), q->GetValue("ID")->Str());
+        EXPECT_EQ(textOf(id), q->GetValue("Text")->Str()) << "row " << id;
+    };
+    for (long id = 1; id <= rows; ++id) {
+        ASSERT_EQ(0, q->MoveNext()) << GetErrorText();
+        expectRow(id);
+    }
+    EXPECT_EQ(ERR_END_OF_FILE, q->MoveNext());
+    ClearError();
+    for (long id = rows - 1; id >= 1; --id) {
+        ASSERT_EQ(0, q->MovePrev()) << GetErrorText();
+        if (id % 97 == 0 || id < 3) expectRow(id);
+    }
+    for (long id : {rows, 1L, rows / 2, 7L, rows - 1}) {
+        ASSERT_EQ(0, q->MoveTo(id)) << GetErrorText();
+        expectRow(id);
+    }
+    EXPECT_EQ(size_t(rows) * 6, tbytest::ReadFileBytes(q->CacheDirectory() + std::string("/INDEX")).size());
+    delete q;
+}
+
 } // namespace
