@@ -169,6 +169,10 @@ struct KVQUERYCACHE {
     long Create() {
         if (long rc = os::MakePrivateTempDirectory("tbyq", &directory))
             return SetErrorText("Error creating the record cache directory (%ld).", rc);
+        // Room for a block and the record that completes it, so that the two
+        // buffers do not grow by doubling.
+        for (std::string* b : {&pendingData, &writingData, &pendingIndex, &writingIndex})
+            b->reserve(kBackgroundBlock + kBlock);
         indexName = directory + "/INDEX";
         dataName = directory + "/DATA";
         unsigned long action = 0;
