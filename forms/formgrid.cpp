@@ -855,7 +855,7 @@ long KVFORMGRID::GotoCell(long n, long k) {
     if (KVFORMCTL* c = CurrentControl()) {
         if (c->GridWindow()->hwnd && form->currentRecord >= form->firstShown) c->GridWindow()->SetFocus();
         if (application && application->statusBar.hwnd)
-            application->statusBar.SetText(c->statusBarText.Str() ? c->statusBarText.Str() : "");
+            application->statusBar.SetHint(hwnd, c->statusBarText.Str() ? c->statusBarText.Str() : "");
     }
     SetAccelerators();
     cellModified = 0;
