@@ -333,7 +333,7 @@ long KVQUERY::CacheWriteRow(long row) {
     const size_t start = out.size();
     out.append(4, '\0');
     for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
-        if (Col(n)->value) Escape(Col(n)->value->Str(), out);
+        if (Col(n)->value) Escape(Col(n)->value->KVSTRING::Str(), out);
         out += '\xFF';
     }
     out += '\0';
