@@ -21,6 +21,7 @@
 #include "foundation/commands.h"
 #include "foundation/errors.h"
 #include "foundation/utility.h"
+#include "platform/pm/controls.h"
 #include "platform/gpi/gpi.h"
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/accel.h"
@@ -269,6 +270,7 @@ long KVCOLUMNWIN::CreateEditors() {
     if (!entryProc || !comboEntryProc) return KV_SETPMERROR();
     HPS hps = 0;
     if (GetPS(&hps) == 0) {
+        pm::SetControlFont(hwnd, hps);
         FONTMETRICS metrics{};
         if (gpi::QueryFontMetrics(hps, &metrics) == 0) rowHeight = metrics.lMaxBaselineExt + 4;
         ReleasePS(hps);
@@ -287,6 +289,8 @@ void KVCOLUMNWIN::Paint() {
     RECTL all{};
     QueryRect(&all);
     gpi::FillRect(hps, update, CLR_WHITE);
+    // The cells in the designer's font, the one their editors show.
+    pm::SetControlFont(hwnd, hps);
     FONTMETRICS metrics{};
     if (gpi::QueryFontMetrics(hps, &metrics) == 0) rowHeight = metrics.lMaxBaselineExt + 4;
     const long H = all.yTop, W = all.xRight;
@@ -1246,6 +1250,7 @@ void KVPROMPTWIN::Paint() {
     HPS hps = pm::BeginPaint(hwnd, &update);
     if (!hps) return;
     gpi::FillRect(hps, update, CLR_PALEGRAY);
+    pm::SetControlFont(hwnd, hps);
     FONTMETRICS metrics{};
     if (gpi::QueryFontMetrics(hps, &metrics) == 0) rowHeight = metrics.lMaxBaselineExt + 4;
     RECTL all{};

@@ -69,6 +69,23 @@ std::string Slug(const std::string& text) {
 
 } // namespace
 
+DialogAnswer NameDialog(const std::string& name) {
+    return [name](HWND dlg, ULONG id) {
+        EXPECT_TRUE(id == DLG_OBJECTNAME || id == DLG_OBJECTNAME_YESNO) << "dialog " << id;
+        pm::SetDlgItemText(dlg, DID_OBJECTNAME_ENTRY, "");
+        pm::SetFocus(pm::WindowFromID(dlg, DID_OBJECTNAME_ENTRY));
+        pm::InjectText(name);
+        pm::InjectKeyStroke(VK_NEWLINE, '\r');
+    };
+}
+
+KVFORM* OpenDatasheetOf(KVAPP* app) {
+    for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)
+        if (KVLIST<KVAPPOBJECT>::DataOf(i)->GetType() == OBJECT_FORM)
+            return static_cast<KVFORM*>(KVLIST<KVAPPOBJECT>::DataOf(i));
+    return nullptr;
+}
+
 void JourneyTest::SetUp() {
     ClearError();
     WireOnce();

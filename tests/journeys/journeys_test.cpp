@@ -53,14 +53,6 @@ KVTABLE* DesignedTable(KVAPP* app) {
     return nullptr;
 }
 
-// The datasheet (a form in the spreadsheet view) open on the desktop, if any.
-KVFORM* OpenDatasheetOf(KVAPP* app) {
-    for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)
-        if (KVLIST<KVAPPOBJECT>::DataOf(i)->GetType() == OBJECT_FORM)
-            return static_cast<KVFORM*>(KVLIST<KVAPPOBJECT>::DataOf(i));
-    return nullptr;
-}
-
 // Opens a table's datasheet from the Tables page: Alt+T turns to the page,
 // the table is selected in its list, Alt+O opens it.
 void OpenTableFromPage(JourneyTest& j, const char* name, KVFORM** sheet) {
@@ -79,18 +71,6 @@ void TypeCell(JourneyTest& j, KVGRID& grid, long row, long column, const std::st
     grid.SetCurrentCell(row, column);
     j.Type(text);
     j.Key(VK_TAB);
-}
-
-// Answers the object name dialog: the name typed over the proposal, then
-// the dialog's Yes (OK) button.
-DialogAnswer NameDialog(const std::string& name) {
-    return [name](HWND dlg, ULONG id) {
-        EXPECT_TRUE(id == DLG_OBJECTNAME || id == DLG_OBJECTNAME_YESNO) << "dialog " << id;
-        pm::SetDlgItemText(dlg, DID_OBJECTNAME_ENTRY, "");
-        pm::SetFocus(pm::WindowFromID(dlg, DID_OBJECTNAME_ENTRY));
-        pm::InjectText(name);
-        pm::InjectKeyStroke(VK_NEWLINE, '\r');
-    };
 }
 
 // Creates an application file through File > New application, typing its
@@ -392,13 +372,6 @@ TEST_F(Journey, J4_AttachADbfInCodePage850WithAMemo) {
         for (KVFORMCTL* c : sheet->grid.Columns()) shown.push_back(c->value && c->value->Str() ? c->value->Str() : "");
         EXPECT_EQ(expected[static_cast<size_t>(r)], shown) << "record " << r + 1;
     }
-}
-
-TEST_F(Journey, J5_AQueryWithAJoinCriteriaAndATotal) {
-    Step("start on the sample");
-    StartOnSample();
-    Step("design a query");
-    GTEST_SKIP() << "J5, step \"design a query\": the journey does not drive the query designer yet";
 }
 
 TEST_F(Journey, J6_AFormWithASubformValidationAndFind) {
