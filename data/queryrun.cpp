@@ -238,8 +238,11 @@ void KVQUERY::PlanReads() {
 
 long KVQUERY::ReadRow() {
     // The columns' roles are fixed while the query is open: they are found
-    // once, not on every row.
-    if (!readPlan_.ready) PlanReads();
+    // once, not on every row, and found again should the list change.
+    size_t seen = 0;
+    for (KVGLISTITEM* n = columns.First(); n && readPlan_.ready; n = n->next, ++seen)
+        readPlan_.ready = seen < readPlan_.all.size() && readPlan_.all[seen] == Col(n);
+    if (!readPlan_.ready || seen != readPlan_.all.size()) PlanReads();
     for (KVQUERYCOLUMN* c : readPlan_.all) c->computing = 0;
     long column = 0;
     for (KVQUERYCOLUMN* c : readPlan_.selected) {
