@@ -100,6 +100,12 @@ protected:
         pm::SendMsg(db->dbWindow.pages[kind - 1].hwnd, WM_COMMAND, button, pm::MPFromShorts(CMDSRC_PUSHBUTTON, TRUE));
         Pump();
     }
+    // The first open object of the kind; null when none is open.
+    KVAPPOBJECT* FirstOpen(long type) {
+        for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)
+            if (KVLIST<KVAPPOBJECT>::DataOf(i)->GetType() == type) return KVLIST<KVAPPOBJECT>::DataOf(i);
+        return nullptr;
+    }
     std::string LastBox() { return boxes.boxes.empty() ? "" : boxes.boxes.back().text; }
     // Closes the test's application file and opens the sample application,
     // whose tables and queries are real data sources, in its place.
@@ -203,11 +209,6 @@ TEST_F(ObjectOpsTest, AQueryDatasheetSavesDesignsAndClosesItsOwnQuery) {
     // changed query offers to save it, and No deletes the query with it.
     OpenSample();
     if (HasFatalFailure()) return;
-    auto open = [&](long type) -> KVAPPOBJECT* {
-        for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)
-            if (KVLIST<KVAPPOBJECT>::DataOf(i)->GetType() == type) return KVLIST<KVAPPOBJECT>::DataOf(i);
-        return nullptr;
-    };
     auto designed = [&] {
         KVQUERY* q = nullptr;
         EXPECT_EQ(0, KVQUERY::Create(&q, "",
@@ -222,7 +223,7 @@ TEST_F(ObjectOpsTest, AQueryDatasheetSavesDesignsAndClosesItsOwnQuery) {
     };
 
     KVQUERY* q = designed();
-    auto* sheet = static_cast<KVFORM*>(open(OBJECT_FORM));
+    auto* sheet = static_cast<KVFORM*>(FirstOpen(OBJECT_FORM));
     ASSERT_NE(nullptr, sheet);
     EXPECT_EQ(q, sheet->owner) << "the datasheet holds its query";
     EXPECT_EQ(2, sheet->grid.ColumnCount()) << "the join's and the criterion's columns are not shown";
@@ -246,24 +247,24 @@ TEST_F(ObjectOpsTest, AQueryDatasheetSavesDesignsAndClosesItsOwnQuery) {
 
     pm::SendMsg(sheet->hwnd, WM_COMMAND, pm::MPFromShorts(191, 0), 0);
     Pump();
-    EXPECT_EQ(nullptr, open(OBJECT_FORM)) << "the datasheet went";
-    ASSERT_EQ(q, open(OBJECT_QUERY)) << "the same query in its designer";
+    EXPECT_EQ(nullptr, FirstOpen(OBJECT_FORM)) << "the datasheet went";
+    ASSERT_EQ(q, FirstOpen(OBJECT_QUERY)) << "the same query in its designer";
     EXPECT_NE(nullptr, q->designer);
     EXPECT_EQ(std::vector<std::string>{"Query: Big orders"}, Windows());
     EXPECT_EQ(0, db->CloseObject(OBJECT_QUERY, "Big orders")) << GetErrorText();
     Pump();
-    EXPECT_EQ(nullptr, open(OBJECT_QUERY));
+    EXPECT_EQ(nullptr, FirstOpen(OBJECT_QUERY));
 
     designed();
-    sheet = static_cast<KVFORM*>(open(OBJECT_FORM));
+    sheet = static_cast<KVFORM*>(FirstOpen(OBJECT_FORM));
     ASSERT_NE(nullptr, sheet);
     boxes.answer = MBID_NO;
     pm::SendMsg(sheet->hwnd, WM_CLOSE, 0, 0);
     Pump();
     EXPECT_EQ("Save Query 'Query1'?", LastBox());
     EXPECT_TRUE(Windows().empty());
-    EXPECT_EQ(nullptr, open(OBJECT_FORM));
-    EXPECT_EQ(nullptr, open(OBJECT_QUERY)) << "the query went with its datasheet";
+    EXPECT_EQ(nullptr, FirstOpen(OBJECT_FORM));
+    EXPECT_EQ(nullptr, FirstOpen(OBJECT_QUERY)) << "the query went with its datasheet";
 }
 
 TEST_F(ObjectOpsTest, ATableDatasheetBelongsToItsTable) {
@@ -273,17 +274,12 @@ TEST_F(ObjectOpsTest, ATableDatasheetBelongsToItsTable) {
     // the designer on that same table while the datasheet goes.
     OpenSample();
     if (HasFatalFailure()) return;
-    auto open = [&](long type) -> KVAPPOBJECT* {
-        for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)
-            if (KVLIST<KVAPPOBJECT>::DataOf(i)->GetType() == type) return KVLIST<KVAPPOBJECT>::DataOf(i);
-        return nullptr;
-    };
     ASSERT_EQ(0, db->dbWindow.SelectObject(OBJECT_TABLE, "Products")) << GetErrorText();
     Press(OBJECT_TABLE, DBPAGE_OPEN);
     EXPECT_EQ(std::vector<std::string>{"Table: Products"}, Windows()) << LastBox();
-    auto* sheet = static_cast<KVFORM*>(open(OBJECT_FORM));
+    auto* sheet = static_cast<KVFORM*>(FirstOpen(OBJECT_FORM));
     ASSERT_NE(nullptr, sheet);
-    KVAPPOBJECT* table = open(OBJECT_TABLE);
+    KVAPPOBJECT* table = FirstOpen(OBJECT_TABLE);
     ASSERT_NE(nullptr, table);
     EXPECT_EQ(table, sheet->owner);
     EXPECT_STREQ("Products", table->GetName());
@@ -312,15 +308,15 @@ TEST_F(ObjectOpsTest, ATableDatasheetBelongsToItsTable) {
     pm::SendMsg(sheet->hwnd, WM_COMMAND, pm::MPFromShorts(191, 0), 0);
     Pump();
     EXPECT_TRUE(boxes.boxes.empty()) << LastBox();
-    EXPECT_EQ(nullptr, open(OBJECT_FORM)) << "the datasheet went";
-    ASSERT_EQ(table, open(OBJECT_TABLE)) << "the same table in its designer";
+    EXPECT_EQ(nullptr, FirstOpen(OBJECT_FORM)) << "the datasheet went";
+    ASSERT_EQ(table, FirstOpen(OBJECT_TABLE)) << "the same table in its designer";
     ASSERT_NE(nullptr, table->GetDesignWindow());
     EXPECT_NE(0u, table->GetDesignWindow()->hwnd);
     EXPECT_EQ(WINDOW_TABLEDESIGN, app->windowType);
     EXPECT_EQ(0, db->CloseObject(OBJECT_TABLE, "Products")) << GetErrorText();
     Pump();
     EXPECT_TRUE(Windows().empty());
-    EXPECT_EQ(nullptr, open(OBJECT_TABLE));
+    EXPECT_EQ(nullptr, FirstOpen(OBJECT_TABLE));
 }
 
 TEST_F(ObjectOpsTest, DesignFromATableDatasheetBringsAnOpenDesignerForward) {
