@@ -284,6 +284,23 @@ TEST_F(ObjectOpsTest, ATableDatasheetBelongsToItsTable) {
     EXPECT_EQ(table, sheet->owner);
     EXPECT_STREQ("Products", table->GetName());
     EXPECT_EQ(WINDOW_TABLEDATASHEET, app->windowType) << "the table datasheet's menu";
+    // Its columns as the table defines them.
+    struct {
+        const char* name;
+        long alignment;
+        long length;
+        const char* status;
+    } const columns[] = {{"ProductID", ALIGN_RIGHT, 0, "Number of the product"},
+                         {"Description", ALIGN_LEFT, 30, "What the product is"},
+                         {"Price", ALIGN_RIGHT, 0, "Price of one unit"}};
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.name);
+        KVFORMCTL* control = nullptr;
+        ASSERT_EQ(0, sheet->FindControl(&control, c.name)) << GetErrorText();
+        EXPECT_EQ(c.alignment, control->alignment.Int());
+        EXPECT_EQ(c.length, control->length.Int());
+        EXPECT_STREQ(c.status, control->statusBarText.Str());
+    }
     KVAPPOBJECT* found = nullptr;
     EXPECT_EQ(0, app->FindOpenObject(OBJECT_TABLE, "[products]", &found)) << GetErrorText();
     EXPECT_EQ(sheet, found);
