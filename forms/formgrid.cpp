@@ -14,6 +14,7 @@
 #include "foundation/utility.h"
 #include "platform/gpi/gpi.h"
 #include "platform/gpi/gpifont.h"
+#include "platform/pm/controls.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/msgbox.h"
 #include "platform/pm/frame.h"
@@ -161,6 +162,7 @@ bool KVFORMGRID::IsSelected(long record) const {
 long KVFORMGRID::MeasureRowHeight() {
     HPS hps = nullptr;
     if (long rc = GetPS(&hps)) return rc;
+    pm::SetControlFont(hwnd, hps);
     FONTMETRICS fm = {};
     gpi::QueryFontMetrics(hps, &fm);
     rowHeight = fm.lMaxBaselineExt + 4;
@@ -250,6 +252,8 @@ long KVFORMGRID::Paint() {
     RECTL area = {};
     HPS hps = pm::BeginPaint(hwnd, &area);
     if (!hps) return 0;
+    // The cells in the grid's font, the one its editors show.
+    pm::SetControlFont(hwnd, hps);
     FillColorBoxRect(hps, &area, CLR_WHITE, CLR_WHITE);
     FONTMETRICS fm = {};
     gpi::QueryFontMetrics(hps, &fm);
