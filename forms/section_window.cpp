@@ -46,7 +46,8 @@ long MakeSelectorStrip(KVFORMSECTION* s) {
     strip->form = s->form;
     strip->parentSection = s;
     s->selectorStrip = strip;
-    long rc = strip->CreateChild(s->form->hwnd, "", WS_CLIPCHILDREN, 0, 0, 0, s->PixelHeight(), 0, s->form->hwnd);
+    long rc = strip->CreateChild(s->form->hwnd, "", WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, s->PixelHeight(), 0,
+                                 s->form->hwnd);
     if (rc == 0 && s->kind.Int() == SECTION_DETAIL) {
         KVFORMCTL* button = nullptr;
         rc = strip->AddButton(&button, "Selector", 0, 0, kSelectorWidth, s->height.Int(), "");
@@ -97,7 +98,11 @@ long KVFORMSECTION::SetSelected(bool selected) {
 
 long KVFORMSECTION::Create() {
     if (!form || !form->hwnd) return SetErrorText("The form of this section has no window.");
-    if (long rc = CreateChild(form->hwnd, "", WS_CLIPCHILDREN, 0, 0, 0, PixelHeight(), 0, form->hwnd)) return rc;
+    // Sections overlap where the detail scrolls under the footer and the
+    // navigation row: each paints, with its controls, only where no window
+    // above it lies.
+    if (long rc = CreateChild(form->hwnd, "", WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, PixelHeight(), 0, form->hwnd))
+        return rc;
     if (form->recordSelectors.Int() && kind.Int() >= SECTION_HEADER && kind.Int() <= SECTION_FOOTER) {
         // A strip whose window went with the form's (the form shown again
         // after a switch of views) is made anew.
