@@ -4,6 +4,7 @@
 // controls and the form window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "foundation/errors.h"
 #include "forms/form.h"
+#include "platform/gpi/gpi.h"
 #include "platform/pm/pmsys.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/scrollbar.h"
@@ -583,6 +585,31 @@ TEST_F(FormRuntimeTest, TheSingleViewScrollsAndLimitedListsRefuse) {
     EXPECT_EQ(1, form->currentRecord) << "the move is refused";
     ASSERT_FALSE(boxes.boxes.empty());
     EXPECT_EQ("Value must match one of the values in the list.", boxes.boxes.back().text);
+}
+
+TEST_F(FormRuntimeTest, TheDetailsControlsStayUnderTheFooter) {
+    // Claim: where the Detail runs under the form's footer, a control of the
+    // Detail that paints again (a button shows its press) leaves the footer
+    // as it is.
+    Build();
+    KVFORMSECTION* detail = form->sections.At(0);
+    detail->height.Int(600);
+    KVFORMCTL* button = nullptr;
+    ASSERT_EQ(0, detail->AddButton(&button, "Low", 20, 150, 400, 400, "Low"));
+    KVFORMSECTION* footer = nullptr;
+    ASSERT_EQ(0, form->AddSection(&footer, SECTION_FOOTER, 60));
+    footer->backColor.Int(CLR_RED);
+    Open();
+    HWND low = button->FormWindow()->hwnd;
+    RECTL b{}, f{};
+    pm::QueryWindowRect(low, &b);
+    pm::QueryWindowRect(footer->hwnd, &f);
+    KVWINDOW::MapPoints(low, HWND_DESKTOP, reinterpret_cast<POINTL*>(&b), 2);
+    KVWINDOW::MapPoints(footer->hwnd, HWND_DESKTOP, reinterpret_cast<POINTL*>(&f), 2);
+    ASSERT_TRUE(b.yBottom < f.yTop && b.yTop > f.yBottom && b.xLeft < f.xRight) << "the button lies under the footer";
+    const LONG x = (std::max(b.xLeft, f.xLeft) + std::min(b.xRight, f.xRight)) / 2, y = (f.yBottom + f.yTop) / 2;
+    button->FormWindow()->RepaintNow();
+    EXPECT_EQ(gpi::ColorRGB(CLR_RED), pm::QueryDesktopPixel(x, y));
 }
 
 // Record selectors: each Detail row's selector marks the current record
