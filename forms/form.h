@@ -200,6 +200,14 @@ public:
     // names and the texts of their values) and gives every control its
     // value objects, typed by a type-only evaluation of its source.
     long OpenSource(long linkCount, const char* const linkFields[], const char* const linkValues[]);
+    // The rows of Source as forms, reports and subreports read them: the
+    // record source ordered by the group fields (each group header's
+    // column in section order, descending where the header says so, ahead
+    // of the source's own order; "Could not find group source field '%s'
+    // in report source." for one the source lacks), restricted by the link
+    // criteria, and opened.  *out is the caller's; null without a Source.
+    long OpenRecords(long linkCount, const char* const linkFields[], const char* const linkValues[],
+                     KVRECORDSOURCE** out);
     // Frees the controls' values and closes and deletes the record source.
     long CloseSource();
     // The value text and type of a control for the current record: a

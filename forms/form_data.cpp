@@ -72,26 +72,44 @@ long OpenRecordSource(KVDATABASE* db, const char* source, KVRECORDSOURCE** out) 
     return g_opener(db, source, out);
 }
 
+long KVRECORDSOURCE::AddSort(const char*, long) { return SetErrorText("This record source cannot be sorted."); }
+
 
 // ---------------------------------------------------------------------------
 // The record source
 // ---------------------------------------------------------------------------
 
-long KVFORM::OpenSource(long linkCount, const char* const linkFields[], const char* const linkValues[]) {
-    if (!source.IsNull()) {
-        KVRECORDSOURCE* opened = nullptr;
-        if (long rc = OpenRecordSource(database, source.Str(), &opened)) return rc;
-        long rc = 0;
-        for (long i = linkCount - 1; i >= 0 && rc == 0; --i) rc = opened->AddCriteria(linkFields[i], linkValues[i]);
-        if (rc == 0) rc = opened->Open();
-        if (rc) {
-            KVSAVEDERROR saved;
-            delete opened;
-            saved.Restore();
-            return rc;
-        }
-        recordSource = opened;
+long KVFORM::OpenRecords(long linkCount, const char* const linkFields[], const char* const linkValues[],
+                         KVRECORDSOURCE** out) {
+    *out = nullptr;
+    if (source.IsNull()) return 0;
+    KVRECORDSOURCE* opened = nullptr;
+    if (long rc = OpenRecordSource(database, source.Str(), &opened)) return rc;
+    long rc = 0;
+    for (KVGLISTITEM* i = sections.First(); i && rc == 0; i = i->next) {
+        KVFORMSECTION* s = KVLIST<KVFORMSECTION>::DataOf(i);
+        if (s->kind.Int() != SECTION_GROUPHEADER) continue;
+        long column = 0, type = 0, readOnly = 0;
+        const char* field = s->groupField.IsNull() ? "" : s->groupField.Str();
+        rc = opened->FindColumn(field, &column, &type, &readOnly);
+        if (rc == 0 && column == 0)
+            rc = SetErrorText("Could not find group source field '%s' in report source.", field);
+        if (rc == 0) rc = opened->AddSort(field, s->descending.Int() != 0 ? -1 : 1);
     }
+    for (long i = linkCount - 1; i >= 0 && rc == 0; --i) rc = opened->AddCriteria(linkFields[i], linkValues[i]);
+    if (rc == 0) rc = opened->Open();
+    if (rc) {
+        KVSAVEDERROR saved;
+        delete opened;
+        saved.Restore();
+        return rc;
+    }
+    *out = opened;
+    return 0;
+}
+
+long KVFORM::OpenSource(long linkCount, const char* const linkFields[], const char* const linkValues[]) {
+    if (long rc = OpenRecords(linkCount, linkFields, linkValues, &recordSource)) return rc;
     long rc = 0;
     EachControl(this, [&rc](KVFORMCTL* c) {
         c->evalState = 0;

@@ -170,12 +170,20 @@ long KVPREVIEWWINDOW::Layout() {
     return rc;
 }
 
-void KVPREVIEWWINDOW::UpdateScrollBars() {
-    if (!hScroll.hwnd || !vScroll.hwnd) return;
+RECTL KVPREVIEWWINDOW::PageArea() {
     long cx = 0, cy = 0;
     GetWidth(&cx);
     GetHeight(&cy);
-    const long visibleX = cx - pm::QuerySysValue(SV_CXVSCROLL), visibleY = cy - kRowHeight;
+    const long right = std::max(0L, cx - pm::QuerySysValue(SV_CXVSCROLL));
+    return RECTL{0, static_cast<int32_t>(std::min(cy, kRowHeight)), static_cast<int32_t>(right - 1),
+                 static_cast<int32_t>(cy - 1)};
+}
+
+void KVPREVIEWWINDOW::UpdateScrollBars() {
+    if (!hScroll.hwnd || !vScroll.hwnd) return;
+    const RECTL area = PageArea();
+    const long visibleX = std::max(0, area.xRight - area.xLeft + 1);
+    const long visibleY = std::max(0, area.yTop - area.yBottom + 1);
     const auto update = [](KVWINDOW& bar, long visible, long size, long& at) {
         if (visible >= size + 25) {
             at = 25;
@@ -191,11 +199,9 @@ void KVPREVIEWWINDOW::UpdateScrollBars() {
 }
 
 void KVPREVIEWWINDOW::Scrolled(bool vertical, MPARAM mp2) {
-    long cx = 0, cy = 0;
-    GetWidth(&cx);
-    GetHeight(&cy);
+    const RECTL area = PageArea();
     long& at = vertical ? pageY : pageX;
-    const long page = vertical ? cy : cx;
+    const long page = vertical ? area.yTop - area.yBottom + 1 : area.xRight - area.xLeft + 1;
     long to = at;
     switch (pm::HiUShort(mp2)) {
     case SB_LINEUP: to = at + 25; break;
@@ -214,11 +220,15 @@ long KVPREVIEWWINDOW::Paint() {
     RECTL area = {};
     HPS hps = pm::BeginPaint(hwnd, &area);
     if (!hps) return 0;
-    RECTL client = {};
-    QueryRect(&client);
     FillColorBoxRect(hps, &area, CLR_PALEGRAY, CLR_PALEGRAY);
+    const RECTL shown = PageArea();
+    if (shown.xRight < shown.xLeft || shown.yTop < shown.yBottom) {
+        pm::EndPaint(hps);
+        return 0;
+    }
+    gpi::IntersectClipRect(hps, shown);
     // The page (window coordinates grow upwards from the client's bottom).
-    const long pageTop = client.yTop - pageY;
+    const long pageTop = shown.yTop + 1 - pageY;
     const RECTL paper = {static_cast<int32_t>(pageX), static_cast<int32_t>(pageTop - caps.pageHeight),
                          static_cast<int32_t>(pageX + caps.pageWidth), static_cast<int32_t>(pageTop)};
     const RECTL right = {paper.xRight, paper.yBottom - kShadow, paper.xRight + kShadow, paper.yTop - kShadow};
@@ -241,9 +251,8 @@ long KVPREVIEWWINDOW::ScrollTo(long x, long y) {
 }
 
 long KVPREVIEWWINDOW::Command(unsigned short command) {
-    long cy = 0, cx = 0;
-    GetHeight(&cy);
-    GetWidth(&cx);
+    const RECTL area = PageArea();
+    const long cy = area.yTop - area.yBottom + 1;
     switch (command) {
     case PREVIEW_CMD_CLOSE: return PostMsg(WM_CLOSE);
     case PREVIEW_CMD_UP: return ScrollTo(pageX, pageY + 25);

@@ -23,8 +23,12 @@
 // page typed (page 1 for 0 or no number, the last for one beyond it), Esc
 // (181) showing the current page's number again; both give the focus back
 // to the preview.
-// The scroll bars move the page as the scrolling keys do; one is disabled
-// while the page fits across (or down) the client.
+// The page shows in the client area that the navigation row (along the
+// bottom) and the vertical scroll bar (along the right) leave, and is
+// clipped to it; the corner below the scroll bar stays background.  The
+// scroll bars move the page as the scrolling keys do, a page at a time by
+// that area's size; one is disabled while the page fits across (or down)
+// that area.
 #pragma once
 
 #include <memory>
@@ -84,8 +88,12 @@ public:
     bool ownsReport = false;
     std::unique_ptr<KVRECORDSOURCE> ownedSource;
 
-    long pageX = 25;     // the page's top-left corner in the client, pels from its top-left
+    long pageX = 25;     // the page's top-left corner in the page area, pels from its top-left
     long pageY = 25;
+    // Where the page shows: the client less the navigation row and the
+    // vertical scroll bar (window coordinates, inclusive corners; empty
+    // when the client is smaller than those).
+    RECTL PageArea();
 
 private:
     KVPREVIEWWINDOW() = default;

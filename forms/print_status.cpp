@@ -71,11 +71,10 @@ long RequirePrintable(KVFORM* form) {
 
 long OpenReportSource(KVFORM* form, std::unique_ptr<KVRECORDSOURCE>* out) {
     out->reset();
-    if (form->source.IsNull()) return 0;
     KVRECORDSOURCE* opened = nullptr;
-    if (long rc = OpenRecordSource(form->GetDatabase(), form->source.Str(), &opened)) return rc;
+    long rc = form->OpenRecords(0, nullptr, nullptr, &opened);
     out->reset(opened);
-    return opened->Open();
+    return rc;
 }
 
 HWND PrintStatusWindow() { return g_status ? g_status->dialog : 0; }

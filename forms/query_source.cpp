@@ -23,6 +23,17 @@ public:
     long AddCriteria(const char* column, const char* value) override {
         return q_->AddCriteria(column, KVSTRING(value));
     }
+    // The query writes its ORDER BY from the sorted columns in column
+    // order: each key's column takes its direction and moves to just after
+    // the key before it, ahead of the columns the query sorted itself.
+    long AddSort(const char* column, long direction) override {
+        KVQUERYCOLUMN* c = q_->FindColumn(column);
+        if (!c) return SetErrorText("Unknown column name '%s'.", column);
+        c->sort = direction < 0 ? -1 : 1;
+        if (long rc = q_->MoveColumn(c, lastKey_)) return rc;
+        lastKey_ = c;
+        return 0;
+    }
     long Open() override {
         if (long rc = q_->Open(0)) return rc;
         long rc = q_->MoveFirst();
@@ -66,6 +77,7 @@ public:
 private:
     KVQUERYCOLUMN* Column(long column) const { return q_->columns.At(column - 1); }
     KVQUERY* q_;
+    KVQUERYCOLUMN* lastKey_ = nullptr;   // the sort key AddSort placed last
 };
 
 } // namespace

@@ -24,6 +24,12 @@ public:
     // Before Open: keeps only the rows whose column equals value (ANDed
     // into every criteria row).  value is the text of a value, not code.
     virtual long AddCriteria(const char* column, const char* value) = 0;
+    // Before Open: orders the rows by a column that FindColumn finds,
+    // ascending (direction 1) or descending (-1).  Each call adds a key
+    // after those added before it, and all of them come before the
+    // source's own order (a stored query's ORDER BY), which then orders
+    // the rows that tie.  A source that cannot order its rows fails.
+    virtual long AddSort(const char* column, long direction);
     // Runs the query, positioned on the first record.
     virtual long Open() = 0;
     virtual long Close() = 0;

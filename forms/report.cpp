@@ -1023,9 +1023,6 @@ long KVREPORT::PrintSubreport(KVFORMCTL* control, long areaTop, long areaBottom)
             if (Kind(s) == SECTION_PAGEHEADER || Kind(s) == SECTION_PAGEFOOTER) s->height.Int(0);
         }
         if (!sub->source.IsNull()) {
-            KVRECORDSOURCE* opened = nullptr;
-            if (long rc = OpenRecordSource(sub->database, sub->source.Str(), &opened)) return rc;
-            run.source.reset(opened);
             // Link criteria: each subreport field equals the parent's value.
             std::vector<std::string> subFields, formFields;
             for (auto [text, list] : {std::pair{&control->subformLinkFields, &subFields},
@@ -1039,13 +1036,22 @@ long KVREPORT::PrintSubreport(KVFORMCTL* control, long areaTop, long areaBottom)
                     start = end + 1;
                 }
             }
+            std::vector<std::string> values;
+            std::vector<const char*> fields, texts;
             for (size_t i = 0; i < std::min(subFields.size(), formFields.size()); ++i) {
                 KVSTRING value;
                 long type = 0;
                 if (long rc = ReportNameValue(formFields[i].c_str(), 0, value, &type)) return rc;
-                if (long rc = opened->AddCriteria(subFields[i].c_str(), value.Str())) return rc;
+                values.push_back(value.IsNull() ? "" : value.Str());
             }
-            if (long rc = opened->Open()) return rc;
+            for (size_t i = 0; i < values.size(); ++i) {
+                fields.push_back(subFields[i].c_str());
+                texts.push_back(values[i].c_str());
+            }
+            KVRECORDSOURCE* opened = nullptr;
+            if (long rc = sub->OpenRecords(static_cast<long>(values.size()), fields.data(), texts.data(), &opened))
+                return rc;
+            run.source.reset(opened);
         }
         run.engine = std::make_unique<KVREPORT>(sub, run.source.get());
     }

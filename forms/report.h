@@ -27,12 +27,14 @@
 // from it is held to what the file can still hold.
 //
 // Rows are read only through the record source (forms/recordsource.h),
-// which the caller opens and keeps; the engine moves it (MoveTo, MoveNext).
+// which the caller opens (KVFORM::OpenRecords, which orders the rows by the
+// group fields) and keeps; the engine moves it (MoveTo, MoveNext).  The
+// group breaks assume that order.
 //
 // Subreports (subform controls of a report holding a loaded report) run
 // inside their control: a new run each time their section is formatted,
 // with the link fields as criteria of their own record source (opened
-// through OpenRecordSource), one page each time the control is drawn;
+// through KVFORM::OpenRecords), one page each time the control is drawn;
 // Can grow lets one take the rest of the page and go on over the next
 // pages, Can shrink gives back what it did not use.  They never show their
 // own page headers and footers.

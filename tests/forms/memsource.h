@@ -1,9 +1,13 @@
 // A record source of the form tests: tables held in memory, shared by
-// every source opened on them, with criteria, locks that see another
-// source's change (each row has a version), and a log of what was written.
+// every source opened on them, with criteria, sort keys (numbers by value,
+// other types by their text; rows that tie keep the table's order), locks
+// that see another source's change (each row has a version), and a log of
+// what was written.
 // Installed as the forms' record-source opener by MemSourceScope.
 #pragma once
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +38,12 @@ public:
         criteria_.push_back({Column(column), value ? value : ""});
         return 0;
     }
+    long AddSort(const char* column, long direction) override {
+        const long c = Column(column);
+        if (c == 0) return SetErrorText("Unknown column name '%s'.", column ? column : "");
+        keys_.push_back({c, direction < 0 ? -1 : 1});
+        return 0;
+    }
     long Open() override {
         view_.clear();
         for (size_t r = 0; r < t_->rows.size(); ++r) {
@@ -41,6 +51,13 @@ public:
             for (const auto& [col, value] : criteria_) keep = keep && col > 0 && t_->rows[r][col - 1] == value;
             if (keep) view_.push_back(r);
         }
+        std::stable_sort(view_.begin(), view_.end(), [this](size_t a, size_t b) {
+            for (const auto& [col, direction] : keys_) {
+                const int order = Compare(col, t_->rows[a][col - 1], t_->rows[b][col - 1]);
+                if (order != 0) return order * direction < 0;
+            }
+            return false;
+        });
         pos_ = view_.empty() ? 0 : 1;
         changed_ = 0;
         return 0;
@@ -117,13 +134,26 @@ public:
         return 0;
     }
     long GetOrder(KVSTRING& column, long* direction, long* byteOrder, long* changed) override {
-        *direction = t_->orderColumn.empty() ? 0 : 1;
         *byteOrder = 1;
         *changed = changed_;
+        if (!keys_.empty()) {
+            *direction = keys_.front().second;
+            return column.Str(t_->columns[keys_.front().first - 1].c_str());
+        }
+        *direction = t_->orderColumn.empty() ? 0 : 1;
         return column.Str(t_->orderColumn.c_str());
     }
 
 private:
+    // -1, 0 or 1 as a sorts before, with or after b; empty values first.
+    int Compare(long column, const std::string& a, const std::string& b) const {
+        if (a.empty() || b.empty()) return a.empty() == b.empty() ? 0 : a.empty() ? -1 : 1;
+        if (static_cast<size_t>(column) <= t_->types.size() && t_->types[column - 1] == DATATYPE_NUMBER) {
+            const double x = std::strtod(a.c_str(), nullptr), y = std::strtod(b.c_str(), nullptr);
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        return a < b ? -1 : a > b ? 1 : 0;
+    }
     long Column(const char* name) const {
         std::string n = name ? name : "";
         if (n.size() >= 2 && n.front() == '[' && n.back() == ']') n = n.substr(1, n.size() - 2);
@@ -133,6 +163,7 @@ private:
     }
     MEMTABLE* t_;
     std::vector<std::pair<long, std::string>> criteria_;
+    std::vector<std::pair<long, long>> keys_;   // sort keys: column, direction
     std::vector<size_t> view_;
     long pos_ = 0;
     std::map<long, std::string> pending_;

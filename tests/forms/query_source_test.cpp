@@ -10,6 +10,7 @@
 #include "data/db.h"
 #include "data/query.h"
 #include "foundation/errors.h"
+#include "forms/form.h"
 #include "shell/database.h"
 #include "shell/sample.h"
 #include "tests/forms/samplefixture.h"
@@ -78,6 +79,63 @@ TEST_F(QuerySourceTest, FormsReadAndWriteThroughQueries) {
     EXPECT_EQ(ERR_INVALID_DATA_SOURCE, OpenQueryRecordSource(db_, "Nothing", &none));
     EXPECT_EQ(nullptr, none);
     ClearError();
+}
+
+// Claim: a report's rows come in the order of its group fields, each in its
+// direction, and then in the order of its Source: a stored query's own
+// ORDER BY orders the rows within a group; a table (or a query without
+// one) is ordered by its group fields alone.  The order is the query's,
+// run by the data source.
+TEST_F(QuerySourceTest, AReportsGroupFieldsOrderItsQueryAheadOfItsOwnOrder) {
+    struct GROUP {
+        const char* field;
+        long descending;
+    };
+    struct CASE {
+        const char* source;
+        std::vector<GROUP> groups;
+        const char* column;     // read on each row
+        const char* rows;
+    };
+    const CASE cases[] = {
+        // Customer list is ORDER BY Name.
+        {"Customer list", {{"City", 0}}, "Name",
+         "Alder Books;Cedar Office Supply;Birchwood Crafts;Dogwood Garden Centre;Fir and Pine Joinery;"
+         "Elm Street Bakery"},
+        {"Customer list", {{"City", 1}}, "Name",
+         "Elm Street Bakery;Fir and Pine Joinery;Dogwood Garden Centre;Birchwood Crafts;Alder Books;"
+         "Cedar Office Supply"},
+        {"Large orders", {{"CustomerID", 1}, {"Quantity", 0}}, "OrderID", "1005;1008;1004;1001"},
+        {"Orders", {{"CustomerID", 0}, {"[OrderDate]", 1}}, "OrderID", "1002;1001;1003;1008;1004;1005;1006;1007"},
+    };
+    SetRecordSourceOpener(OpenQueryRecordSource);
+    for (const CASE& c : cases) {
+        KVFORM* made = nullptr;
+        ASSERT_EQ(0, KVFORM::New(&made, "R", 1, db_)) << GetErrorText();
+        std::unique_ptr<KVFORM> report(made);
+        ASSERT_EQ(0, report->source.Str(c.source));
+        KVFORMSECTION* detail = nullptr;
+        ASSERT_EQ(0, report->AddSection(&detail, SECTION_DETAIL, 20));
+        long level = 0;
+        for (const GROUP& g : c.groups) {
+            KVFORMSECTION *header = nullptr, *footer = nullptr;
+            ASSERT_EQ(0, report->AddGroupHeaderFooter(&header, 20, &footer, 20, level++)) << GetErrorText();
+            header->groupField.Str(g.field);
+            header->descending.Int(g.descending);
+        }
+        KVRECORDSOURCE* opened = nullptr;
+        ASSERT_EQ(0, report->OpenRecords(0, nullptr, nullptr, &opened)) << c.source << ": " << GetErrorText();
+        std::unique_ptr<KVRECORDSOURCE> rows(opened);
+        std::string seen;
+        long count = 0;
+        ASSERT_EQ(0, rows->GetRecordCount(&count));
+        for (long r = 1; r <= count; ++r) {
+            ASSERT_EQ(0, rows->MoveTo(r));
+            seen += (r > 1 ? ";" : "") + Value(*rows, c.column);
+        }
+        EXPECT_EQ(c.rows, seen) << c.source << " grouped by " << c.groups[0].field;
+    }
+    SetRecordSourceOpener(nullptr);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "platform/pm/accel.h"
 #include "platform/pm/button.h"
 #include "platform/pm/pminput.h"
+#include "platform/pm/pmpaint.h"
+#include "platform/pm/pmsys.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/frame.h"
 #include "platform/pm/pmqueue.h"
@@ -150,6 +152,41 @@ TEST_F(PreviewTest, ScrollingIsHeldToThePage) {
     EXPECT_EQ(25, static_cast<long>(pm::SendMsg(vertical, SBM_QUERYPOS, 0, 0)));
     preview->SendMsg(WM_VSCROLL, 0, pm::MPFromShorts(400, SB_SLIDERPOSITION));
     EXPECT_EQ(25 - 400, preview->pageY);
+}
+
+// The page shows only in the area the navigation row and the vertical
+// scroll bar leave: down to the row, and never in the corner below the
+// bar; paging moves it by that area's height.
+TEST_F(PreviewTest, ThePageKeepsToTheAreaTheNavigationRowAndScrollBarLeave) {
+    ASSERT_EQ(0, preview->frame->SetPos(0, 0, 600, 400)) << GetErrorText();
+    Pump();
+    const RECTL area = preview->PageArea();
+    RECTL client = {};
+    preview->QueryRect(&client);
+    const long sw = pm::QuerySysValue(SV_CXVSCROLL);
+    ASSERT_GT(area.yBottom, 0) << "the navigation row";
+    EXPECT_EQ(client.xRight - sw - 1, area.xRight);
+    EXPECT_EQ(client.yTop - 1, area.yTop);
+    struct SPOT {
+        const char* where;
+        long x, y;
+        long color;
+    };
+    // The page (850 by 1100 at 25, 25) is larger than the area and covers
+    // its lower right part.
+    const SPOT spots[] = {
+        {"the page just above the navigation row", area.xRight - 2, area.yBottom, CLR_WHITE},
+        {"the corner below the scroll bar", area.xRight + 1 + sw / 2, area.yBottom / 2, CLR_PALEGRAY},
+        {"the corner's top left", area.xRight + 1, area.yBottom - 1, CLR_PALEGRAY},
+        {"the margin above the page", 10, area.yTop - 10, CLR_PALEGRAY},
+    };
+    Pump();
+    for (const SPOT& s : spots) {
+        const POINTL p = At(preview->hwnd, s.x, s.y);
+        EXPECT_EQ(gpi::ColorRGB(s.color), pm::QueryDesktopPixel(p.x, p.y)) << s.where;
+    }
+    preview->SendMsg(WM_COMMAND, pm::MPFromShorts(PREVIEW_CMD_PAGEDOWN, 0), 0);
+    EXPECT_EQ(25 - (area.yTop - area.yBottom + 1), preview->pageY) << "a page down is the area's height";
 }
 
 // The form views' Preview opens the report's Source and hands the report

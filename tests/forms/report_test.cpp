@@ -15,6 +15,7 @@
 
 #include "data/eval.h"
 #include "foundation/errors.h"
+#include "forms/printjob.h"
 #include "forms/report.h"
 #include "platform/os/file.h"
 #include "tests/forms/memsource.h"
@@ -103,11 +104,27 @@ protected:
         EXPECT_EQ(0, s->AddEntry(&c, name, left, top, width, height, src, 0)) << GetErrorText();
         return c;
     }
-    // Runs the report to its end (or its first failure) on the canvas.
+    // Runs the report to its end (or its first failure) on the canvas, over
+    // the table's rows as they are stored.
     long Run(long height = 1000, long width = 600) {
         source = std::make_unique<MemSource>(&table);
         source->Open();
-        engine = std::make_unique<KVREPORT>(report.get(), table.columns.empty() ? nullptr : source.get());
+        return Produce(table.columns.empty() ? nullptr : source.get(), height, width);
+    }
+    // Runs it over its Source, the table under the name "T", opened as
+    // printing and the preview open a report's rows.
+    long RunOverSource() {
+        formtest::MemSourceScope tables;
+        tables.Table("T") = table;
+        report->source.Str("T");
+        std::unique_ptr<KVRECORDSOURCE> rows;
+        long rc = OpenReportSource(report.get(), &rows);
+        if (rc == 0) rc = Produce(rows.get(), 1000, 600);
+        engine.reset();   // before the rows it reads
+        return rc;
+    }
+    long Produce(KVRECORDSOURCE* rows, long height, long width) {
+        engine = std::make_unique<KVREPORT>(report.get(), rows);
         engine->SetPage(width, height, 0, 0);
         if (long rc = engine->RunPass1(&canvas)) return rc;
         for (engine->pageNumber = 1; engine->pageNumber < 50; ++engine->pageNumber) {
@@ -187,6 +204,65 @@ TEST_F(ReportTest, AnOuterGroupChangeClosesAndReopensTheInnerGroup) {
     Text(detail, "D", "N", 0);
     ASSERT_EQ(0, Run()) << GetErrorText();
     EXPECT_EQ("<DE (Berlin 1 Berlin)1 (Bonn 2 Bonn)2 DE>3 <FR (Bonn 3 Bonn)3 (Paris 4 Paris)4 FR>7", Texts(canvas));
+}
+
+// The rows of a report follow its group fields, each ascending or
+// descending as its group says, whatever order they are stored in; rows
+// that tie keep the source's own order.  Numbers order by value.
+TEST_F(ReportTest, RowsAreOrderedByTheGroupFieldsBeforeTheSourcesOrder) {
+    struct GROUP {
+        const char* field;
+        long descending;
+    };
+    struct CASE {
+        std::vector<GROUP> groups;
+        const char* shown;
+    };
+    const CASE cases[] = {
+        {{{"Country", 0}}, "<DE 2 4 6 12> <FR 1 3 5 9>"},
+        {{{"Country", 1}}, "<FR 1 3 5 9> <DE 2 4 6 12>"},
+        {{{"Country", 0}, {"City", 1}}, "<DE <Bonn 2 6 8> <Berlin 4 4> 12> <FR <Paris 1 5 6> <Lyon 3 3> 9>"},
+        {{{"Zip", 0}}, "<9 4 4> <10 3 6 9> <75 1 5 6> <200 2 2>"},
+    };
+    Rows({"Country", "City", "N", "Zip"}, {1, 1, 2, 2},
+         {{"FR", "Paris", "1", "75"},
+          {"DE", "Bonn", "2", "200"},
+          {"FR", "Lyon", "3", "10"},
+          {"DE", "Berlin", "4", "9"},
+          {"FR", "Paris", "5", "75"},
+          {"DE", "Bonn", "6", "10"}});
+    for (const CASE& c : cases) {
+        SetUp();   // a report of its own
+        Text(detail, "D", "N", 0);
+        std::string name;
+        for (const GROUP& g : c.groups) {
+            KVFORMSECTION *gh = nullptr, *gf = nullptr;
+            Group(g.field, 20, 20, &gh, &gf);
+            gh->descending.Int(g.descending);
+            Text(gh, "H", ("=\"<\" & [" + std::string(g.field) + "]").c_str(), 0);
+            Text(gf, "F", "=Sum([N]) & \">\"", 0);
+            name += std::string(" ") + g.field + (g.descending ? " descending" : "");
+        }
+        canvas.pages.clear();
+        ASSERT_EQ(0, RunOverSource()) << name << ": " << GetErrorText();
+        EXPECT_EQ(c.shown, Texts(canvas)) << "grouped by" << name;
+    }
+}
+
+// A group field that is no column of the source stops the opening with
+// its name, and no rows are handed out.
+TEST_F(ReportTest, AGroupFieldTheSourceLacksIsRefused) {
+    Rows({"N"}, {2}, {{"1"}});
+    KVFORMSECTION *gh = nullptr, *gf = nullptr;
+    Group("Country", 20, 20, &gh, &gf);
+    formtest::MemSourceScope tables;
+    tables.Table("T") = table;
+    report->source.Str("T");
+    std::unique_ptr<KVRECORDSOURCE> rows;
+    EXPECT_NE(0, OpenReportSource(report.get(), &rows));
+    EXPECT_STREQ("Could not find group source field 'Country' in report source.", GetErrorText());
+    EXPECT_FALSE(rows) << "no record source for a report that cannot be ordered";
+    ClearError();
 }
 
 // Forward references: page N of M in the page header, with M known only at
@@ -371,6 +447,26 @@ TEST_F(ReportTest, SubreportsGrowShrinkOrShowWhatFits) {
     canvas.pages.clear();
     ASSERT_EQ(0, Run()) << GetErrorText();
     EXPECT_EQ("a1 a2 Order 1 after 1 b1 Order 2 after 2", Texts(canvas)) << "only what fits in 20";
+}
+
+// A subreport's rows, restricted to its parent's by the link fields, follow
+// its own group fields.
+TEST_F(ReportTest, ASubreportsRowsFollowItsGroupFields) {
+    formtest::MemSourceScope tables;
+    formtest::MEMTABLE& lines = tables.Table("Lines");
+    lines.columns = {"OrderID", "Item"};
+    lines.types = {2, 1};
+    lines.rows = {{"1", "a2"}, {"2", "b1"}, {"1", "a3"}, {"1", "a1"}};
+    lines.versions.assign(lines.rows.size(), 0);
+    Rows({"OrderID"}, {2}, {{"1"}, {"2"}});
+    detail->height.Int(60);
+    KVFORM* sub = LinesSubreport(0)->subform;
+    KVFORMSECTION *gh = nullptr, *gf = nullptr;
+    ASSERT_EQ(0, sub->AddGroupHeaderFooter(&gh, 0, &gf, 0, 0)) << GetErrorText();
+    gh->groupField.Str("Item");
+    gh->descending.Int(1);
+    ASSERT_EQ(0, Run()) << GetErrorText();
+    EXPECT_EQ("a3 a2 a1 b1", Texts(canvas));
 }
 
 // A growing subreport longer than the page goes on over the next pages, and

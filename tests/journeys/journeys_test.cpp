@@ -522,11 +522,7 @@ TEST_F(Journey, J7_AGroupedReportPreviewedAndPrintedToPdf) {
     EXPECT_EQ(expected, summed + total);
 
     Step("each customer's orders in one group, in customer order");
-    if (text != expected)
-        GTEST_SKIP() << "J7, step \"each customer's orders in one group, in customer order\": the report engine "
-                        "does not sort its rows by the group field yet, so a customer whose orders are not "
-                        "together shows in more than one group:\n" << text;
-    EXPECT_EQ(expected, text);
+    EXPECT_EQ(expected, text) << "a customer whose orders are not together in the file shows in one group";
 }
 
 TEST_F(Journey, J8_AMacroWithAConditionAndALoopRunFromAButton) {
