@@ -25,6 +25,7 @@
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/accel.h"
 #include "platform/pm/combobox.h"
+#include "platform/pm/controls.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/frame.h"
 #include "platform/pm/pmerror.h"
@@ -269,6 +270,7 @@ long KVCOLUMNWIN::CreateEditors() {
     if (!entryProc || !comboEntryProc) return KV_SETPMERROR();
     HPS hps = 0;
     if (GetPS(&hps) == 0) {
+        pm::SetControlFont(hwnd, hps);
         FONTMETRICS metrics{};
         if (gpi::QueryFontMetrics(hps, &metrics) == 0) rowHeight = metrics.lMaxBaselineExt + 4;
         ReleasePS(hps);
@@ -286,6 +288,8 @@ void KVCOLUMNWIN::Paint() {
     if (!hps) return;
     RECTL all{};
     QueryRect(&all);
+    // The cells in the grid's font, the one its editors show.
+    pm::SetControlFont(hwnd, hps);
     gpi::FillRect(hps, update, CLR_WHITE);
     FONTMETRICS metrics{};
     if (gpi::QueryFontMetrics(hps, &metrics) == 0) rowHeight = metrics.lMaxBaselineExt + 4;
@@ -1245,6 +1249,8 @@ void KVPROMPTWIN::Paint() {
     RECTL update{};
     HPS hps = pm::BeginPaint(hwnd, &update);
     if (!hps) return;
+    // The row captions in the grid's font, so that they stand level with its rows.
+    pm::SetControlFont(designer->grid.hwnd ? designer->grid.hwnd : hwnd, hps);
     gpi::FillRect(hps, update, CLR_PALEGRAY);
     FONTMETRICS metrics{};
     if (gpi::QueryFontMetrics(hps, &metrics) == 0) rowHeight = metrics.lMaxBaselineExt + 4;

@@ -14,7 +14,9 @@
 
 #include "data/queryd.h"
 #include "data/table.h"
+#include "platform/gpi/gpifont.h"
 #include "platform/pm/button.h"
+#include "platform/pm/controls.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/listbox.h"
@@ -744,6 +746,26 @@ TEST_F(QueryDesignerTest, ClosingAChangedQueryAsksAndCancelKeepsIt) {
     KVSTRING record;
     EXPECT_NE(0, db_->FindObject(OBJECT_QUERY, "Query1", record)) << "nothing stored";
     ClearError();
+}
+
+TEST_F(QueryDesignerTest, TheGridsCellsAndCaptionsShowInItsEditorsFont) {
+    // Claim: the design grid measures its rows and draws its cells, and the
+    // prompt pane its row captions, in the grid's font, the one the cell
+    // editors show; so an edited cell keeps its text's size and each
+    // caption stands level with its row.
+    KVQUERYDESIGNER* d = NewDesigner("SELECT Name, City FROM Customers");
+    ASSERT_NE(nullptr, d);
+    HWND editor = d->grid.entry.hwnd;
+    HPS hps = pm::GetPS(editor);
+    ASSERT_NE(nullptr, hps);
+    pm::SetControlFont(editor, hps);
+    FONTMETRICS fm{};
+    gpi::QueryFontMetrics(hps, &fm);
+    pm::ReleasePS(hps);
+    d->grid.RepaintNow();
+    d->prompt.RepaintNow();
+    EXPECT_EQ(fm.lMaxBaselineExt + 4, d->grid.rowHeight);
+    EXPECT_EQ(fm.lMaxBaselineExt + 4, d->prompt.rowHeight);
 }
 
 TEST_F(QueryDesignerTest, KeysMoveTheEditorAndScrollTheCriteria) {
