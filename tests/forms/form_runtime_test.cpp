@@ -649,6 +649,29 @@ TEST_F(FormRuntimeTest, RecordSelectorsSelectAndDeleteRecords) {
     EXPECT_EQ("AfterDelete", g_events.back());
 }
 
+TEST_F(FormRuntimeTest, ASavedNewRecordIsMarkedCurrentNoLongerNew) {
+    // Claim: once File, Save Record has added the new record, its
+    // selector shows the current record's mark instead of the new record's.
+    Build();
+    Open();
+    const std::vector<KVFORMSECTION*> rows = form->DetailRows();
+    ASSERT_EQ(1u, rows.size());
+    ASSERT_NE(nullptr, rows[0]->selectorStrip);
+    auto mark = [&] {
+        KVSTRING text;
+        KVLIST<KVFORMCTL>::DataOf(rows[0]->selectorStrip->controls.First())->FormWindow()->GetText(text);
+        return std::string(text.Str());
+    };
+    Command(156);   // Records, Go to, New
+    ASSERT_EQ(4, form->currentRecord);
+    EXPECT_EQ("*", mark());
+    TypeInto(name, "Dogwood Garden");
+    Command(244);   // File, Save Record
+    ASSERT_EQ(4u, Table().rows.size()) << (boxes.boxes.empty() ? "the record was not added" : boxes.boxes.back().text);
+    EXPECT_EQ(0, form->newRecord);
+    EXPECT_EQ("\xE2\x96\xB6", mark());
+}
+
 // Tab order: Tab and Shift+Tab move through the tab-stop controls of the
 // section in control order (labels and calculated controls included only
 // when they are tab stops); Tab on the last one goes to the next record.
