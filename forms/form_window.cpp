@@ -375,7 +375,7 @@ long KVFORM::LayoutRows(KVFORMSECTION* detail, long cx, long top, long bottom) {
             sections.Delete(item);
         } else {
             const long shown = std::min(h, bottom - top);
-            rc = copy->Place(0, top, cx, shown);
+            rc = copy->Place(0, top, cx, h);
             if (shown == h) ++rowsShown;
             top += shown;
             last = item;
@@ -396,7 +396,11 @@ long KVFORM::LayoutRows(KVFORMSECTION* detail, long cx, long top, long bottom) {
         last = added;
         rc = copy->Create();
         const long shown = std::min(h, bottom - top);
-        if (rc == 0) rc = copy->Place(0, top, cx, shown);
+        // A row cut by the bottom keeps its height, its controls their place
+        // from its top; it lies under the footer and the navigation row,
+        // which hide what does not fit.
+        if (rc == 0) rc = copy->Place(0, top, cx, h);
+        if (rc == 0) copy->LowerRow();
         if (rc == 0) rc = copy->ShowRow();
         if (shown == h) ++rowsShown;
         top += shown;

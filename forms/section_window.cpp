@@ -26,6 +26,7 @@
 #include "platform/pm/pmmsg.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmpresparam.h"
+#include "platform/pm/pmerror.h"
 #include "platform/pm/pmwin.h"
 
 long KVFORMSECTION::PixelHeight() const { return UnitsToPx(height.Int(), true); }
@@ -71,6 +72,12 @@ long KVFORMSECTION::Place(long x, long y, long cx, long cy) {
 long KVFORMSECTION::ShowRow() {
     if (selectorStrip && selectorStrip->hwnd) selectorStrip->Show();
     return hwnd ? Show() : 0;
+}
+
+void KVFORMSECTION::LowerRow() {
+    if (selectorStrip && selectorStrip->hwnd) pm::SetWindowPos(selectorStrip->hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER);
+    if (hwnd) pm::SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER);
+    pm::DiscardLastError();
 }
 
 long KVFORMSECTION::HideRow() {

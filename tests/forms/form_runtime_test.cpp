@@ -649,6 +649,45 @@ TEST_F(FormRuntimeTest, RecordSelectorsSelectAndDeleteRecords) {
     EXPECT_EQ("AfterDelete", g_events.back());
 }
 
+TEST_F(FormRuntimeTest, AContinuousRowCutByTheBottomShowsItsTopUnderTheFooter) {
+    // Claim: in the continuous view the last row, which only partly fits,
+    // shows its top part: its controls keep their place from the row's top
+    // as in every other row, and what does not fit lies under the footer.
+    Build();
+    form->view = FORM_VIEW_CONTINUOUS;
+    form->vcrControls.Int(0);
+    form->sections.At(0)->height.Int(40);
+    form->height.Int(175);
+    KVFORMSECTION* footer = nullptr;
+    ASSERT_EQ(0, form->AddSection(&footer, SECTION_FOOTER, 30));
+    footer->backColor.Int(CLR_RED);
+    Open();
+    const std::vector<KVFORMSECTION*> rows = form->DetailRows();
+    ASSERT_GE(rows.size(), 2u);
+    // The top of a row's first control below the row's top, on the desktop.
+    auto offset = [](KVFORMSECTION* row) {
+        HWND control = KVLIST<KVFORMCTL>::DataOf(row->controls.First())->FormWindow()->hwnd;
+        RECTL c{}, r{};
+        pm::QueryWindowRect(control, &c);
+        pm::QueryWindowRect(row->hwnd, &r);
+        KVWINDOW::MapPoints(control, HWND_DESKTOP, reinterpret_cast<POINTL*>(&c), 2);
+        KVWINDOW::MapPoints(row->hwnd, HWND_DESKTOP, reinterpret_cast<POINTL*>(&r), 2);
+        return r.yTop - c.yTop;
+    };
+    KVFORMSECTION* last = rows.back();
+    RECTL lr{}, fr{};
+    pm::QueryWindowRect(last->hwnd, &lr);
+    pm::QueryWindowRect(footer->hwnd, &fr);
+    KVWINDOW::MapPoints(last->hwnd, HWND_DESKTOP, reinterpret_cast<POINTL*>(&lr), 2);
+    KVWINDOW::MapPoints(footer->hwnd, HWND_DESKTOP, reinterpret_cast<POINTL*>(&fr), 2);
+    ASSERT_GT(lr.yTop, fr.yTop) << "the last row starts above the footer";
+    ASSERT_LT(lr.yTop - fr.yTop, last->PixelHeight()) << "and does not fit above it";
+    EXPECT_EQ(offset(rows[0]), offset(last));
+    last->RepaintNow();
+    EXPECT_EQ(gpi::ColorRGB(CLR_RED), pm::QueryDesktopPixel((fr.xLeft + fr.xRight) / 2, fr.yTop - 2))
+        << "the footer over the row";
+}
+
 TEST_F(FormRuntimeTest, ASavedNewRecordIsMarkedCurrentNoLongerNew) {
     // Claim: once File, Save Record has added the new record, its
     // selector shows the current record's mark instead of the new record's.
