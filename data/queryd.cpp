@@ -20,6 +20,7 @@
 #include "foundation/commands.h"
 #include "foundation/errors.h"
 #include "foundation/utility.h"
+#include "platform/pm/controls.h"
 #include "platform/gpi/gpi.h"
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/accel.h"
@@ -221,6 +222,7 @@ long KVQUERYDESIGNER::Layout() {
     HPS hps = 0;
     long h = 12;
     if (GetPS(&hps) == 0) {
+        pm::SetControlFont(grid.hwnd ? grid.hwnd : hwnd, hps);
         FONTMETRICS metrics{};
         if (gpi::QueryFontMetrics(hps, &metrics) == 0) h = metrics.lMaxBaselineExt;
         long cx = 0, cy = 0;

@@ -25,6 +25,7 @@
 #include "foundation/commands.h"
 #include "foundation/errors.h"
 #include "foundation/utility.h"
+#include "platform/pm/controls.h"
 #include "platform/gpi/gpi.h"
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/accel.h"
@@ -56,6 +57,7 @@ long FontHeight(KVWINDOW& w) {
     HPS hps = 0;
     long h = 12;
     if (w.GetPS(&hps) == 0) {
+        pm::SetControlFont(w.hwnd, hps);
         FONTMETRICS metrics{};
         if (gpi::QueryFontMetrics(hps, &metrics) == 0 && metrics.lMaxBaselineExt > 0) h = metrics.lMaxBaselineExt;
         w.ReleasePS(hps);
@@ -213,6 +215,7 @@ void KVTABLELIST::Paint() {
     RECTL all{};
     QueryRect(&all);
     gpi::FillRect(hps, all, CLR_WHITE);
+    pm::SetControlFont(hwnd, hps);
     FONTMETRICS metrics{};
     if (gpi::QueryFontMetrics(hps, &metrics) == 0 && metrics.lMaxBaselineExt > 0) itemHeight = metrics.lMaxBaselineExt;
     long top = all.yTop;

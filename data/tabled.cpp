@@ -264,7 +264,7 @@ MRESULT GridPageMessage(KVWINDOW& page, KVGRID& grid, ULONG msg, MPARAM mp1, MPA
         // The status bar says what the current column is for.
         if (application && application->statusBar.hwnd)
             if (KVGRIDCOL* c = grid.columns.At(static_cast<long>(reinterpret_cast<intptr_t>(mp2))))
-                application->statusBar.SetText(c->description.Str());
+                application->statusBar.SetHint(grid.hwnd, c->description.Str());
         ClearError();
         *handled = false;
         return 0;
@@ -461,6 +461,8 @@ KVTABLEDESIGNER::~KVTABLEDESIGNER() {
 
 void KVTABLEDESIGNER::DestroyWindows() {
     HWND frameWindow = frame ? frame->hwnd : 0;
+    // The column hints go with the designer.
+    if (application && frameWindow) application->statusBar.ForgetHintsOf(frameWindow);
     page1.Destroy();
     page2.grid.Destroy();
     page2.Destroy();

@@ -24,20 +24,23 @@ long QueryColumnNames(KVDATABASE* db, const char* source, std::vector<std::strin
     }
     KVQUERY* q = nullptr;
     if (long rc = QueryFromRecordSource(db, source, &q)) return rc;
+    // Only the columns the query shows: its joins, criteria and hidden
+    // totals have columns of their own that the result does not hold.
     for (KVGLISTITEM* i = q->columns.First(); i; i = i->next) {
         KVQUERYCOLUMN* c = KVLIST<KVQUERYCOLUMN>::DataOf(i);
-        if (strcmp(c->name.Str(), "*") != 0) names->push_back(c->name.Str());
+        if (c->visible && strcmp(c->name.Str(), "*") != 0) names->push_back(c->name.Str());
     }
     delete q;
     return 0;
 }
 
-long OpenDatasheet(KVDATABASE* db, const char* kindName, const char* source, const char* shown) {
+long OpenDatasheet(KVDATABASE* db, const char* kindName, const char* source, const char* shown, KVAPPOBJECT* owner) {
     std::vector<std::string> columns;
     if (long rc = QueryColumnNames(db, source, &columns)) return rc;
     KVFORM* form = nullptr;
     if (long rc = KVFORM::New(&form, source, 0, db)) return rc;
     form->source.Str(source);
+    if (owner) form->owner = owner;
     form->title.Str((std::string(kindName) + ": " + (shown ? shown : source)).c_str());
     form->view = FORM_VIEW_SPREADSHEET;
     form->defaultView.Int(FORM_VIEW_SPREADSHEET);
@@ -73,16 +76,12 @@ long OpenQueryDatasheet(KVDATABASE* db, const char* name) { return OpenDatasheet
 long ShowQueryDatasheet(KVQUERY* query) {
     // The datasheet opens its own cursor through the record source.
     const std::string name = query->GetName() ? query->GetName() : "";
-    if (long rc = OpenQueryDatasheet(query->database, name.c_str())) return rc;
-    delete query;
-    return 0;
+    return OpenDatasheet(query->database, "Query", name.c_str(), nullptr, query);
 }
 
 long ShowDesignedQueryDatasheet(KVQUERY* query) {
     KVSTRING sql;
     if (long rc = query->GetSQL(sql)) return rc;
     const std::string name = query->GetName() && *query->GetName() ? query->GetName() : "Query";
-    if (long rc = OpenDatasheet(query->database, "Query", sql.Str(), name.c_str())) return rc;
-    delete query;
-    return 0;
+    return OpenDatasheet(query->database, "Query", sql.Str(), name.c_str(), query);
 }

@@ -371,11 +371,14 @@ public:
     long Requery();
     // Save As (command 183): the name dialog, then the object stored as a
     // new record under that name, the design lock taken again on it when
-    // one was held, and the frame's title renewed.  Cancel: 96.
+    // one was held, and the frame's title renewed.  A query's datasheet
+    // stores its query so.  Cancel: 96.
     long SaveAs();
     // Design (191) and Spreadsheet (193): the records saved and Before
     // close run, the windows closed, then the designer / the spreadsheet
-    // view.  The form object stays, its changed flag as it was.
+    // view.  The form object stays, its changed flag as it was, except a
+    // datasheet's: once its table or query is in the designer, the form
+    // is deleted (the caller touches it no more).
     long SwitchToDesign();
     long SwitchToSpreadsheet();
     // Back from the spreadsheet view to the form's default view (continuous
@@ -450,7 +453,9 @@ public:
 
     // ---- Other members ------------------------------------------------------------------
     KVLIST<KVFORMSECTION> sections;       // owned, in the order of forms/section.h
-    KVAPPOBJECT* owner = nullptr;         // whose data the window shows; the form itself
+    // Whose data the window shows: the form itself, or the query of a
+    // query's datasheet, which the window deletes when it closes.
+    KVAPPOBJECT* owner = nullptr;
     KVFORM* parentForm = nullptr;         // of a subform or subreport
     // The designer's and the preview's window objects; their windows are
     // made by the modules behind KVFORMVIEWS.

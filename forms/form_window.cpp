@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <string>
 
+#include "data/query.h"
 #include "data/token.h"
 #include "foundation/appbase.h"
 #include "foundation/errors.h"
@@ -112,6 +113,13 @@ struct BUSY {
     ~BUSY() { --form->busy; }
     KVFORM* form;
 };
+
+// The query whose datasheet the form is; null for a form or a table's
+// datasheet.
+KVQUERY* OwnerQuery(const KVFORM* form) {
+    KVAPPOBJECT* owner = form->owner;
+    return owner && owner != form && owner->GetType() == OBJECT_QUERY ? static_cast<KVQUERY*>(owner) : nullptr;
+}
 
 KVFORMSECTION* DetailOf(KVFORM* form) {
     for (KVGLISTITEM* s = form->sections.First(); s; s = s->next)
@@ -542,8 +550,20 @@ long KVFORM::PrepareClose(bool askSave) {
     MRESULT saved = 0;
     SendMsg(WM_COMMAND, pm::MPFromShorts(CMD_SAVERECORD, 0), 0, &saved);
     if (saved) return static_cast<long>(saved);
+    // A query's datasheet offers its changed query for saving, stored or
+    // not, as the designer it came from would.
+    if (KVQUERY* query = OwnerQuery(this); askSave && query && query->GetChanged() && database) {
+        const ULONG answer =
+            ShowMessageF(MB_YESNOCANCEL | MB_QUERY | MB_MOVEABLE, "Save", "Save %s '%s'?", "Query", query->GetName());
+        if (answer == MBID_CANCEL) return KV_SETERROR(ERR_CANCELED);
+        if (answer == MBID_YES) {
+            MRESULT reply = 0;
+            SendMsg(WM_COMMAND, pm::MPFromShorts(CMD_SAVE, 0), 0, &reply);
+            if (query->GetChanged()) return 1;
+        }
+    }
     // A changed design (moved or sized, say) may be saved first.
-    if (askSave && changed && type == OBJECT_FORM && GetRecNum() != 0 && database) {
+    if (askSave && changed && type == OBJECT_FORM && GetRecNum() != 0 && database && (!owner || owner == this)) {
         const ULONG answer = ShowMessageF(MB_YESNOCANCEL | MB_QUERY | MB_MOVEABLE, "Save", "Save %s '%s'?",
                                           TypeName(), GetName());
         if (answer == MBID_CANCEL) return KV_SETERROR(ERR_CANCELED);
@@ -629,35 +649,44 @@ long KVFORM::Close() {
 
 long KVFORM::SaveAs() {
     if (!database) return KV_SETERROR(ERR_INVALID_DATABASE);
-    KVSTRING chosen(GetName());
+    // A query's datasheet stores its query; any other form itself.
+    KVQUERY* query = OwnerQuery(this);
+    KVAPPOBJECT* object = query ? static_cast<KVAPPOBJECT*>(query) : this;
+    const long kind = query ? OBJECT_QUERY : type;
+    const char* failure = type == OBJECT_REPORT && !query ? "Error getting report name." : "Error getting form name.";
+    KVSTRING chosen(object->GetName());
     long button = MBID_CANCEL;
-    const bool stored = GetRecNum() != 0;
-    if (database->AskObjectName(type, NAME_MODE_SAVEAS, DLG_OBJECTNAME_YESNO, chosen, &button,
-                                stored ? GetName() : "") != 0) {
-        ShowError(type == OBJECT_REPORT ? "Error getting report name." : "Error getting form name.");
+    const bool stored = object->GetRecNum() != 0;
+    if (database->AskObjectName(kind, NAME_MODE_SAVEAS, DLG_OBJECTNAME_YESNO, chosen, &button,
+                                stored ? object->GetName() : "") != 0) {
+        ShowError(failure);
         return KV_SETERROR(ERR_CANCELED);
     }
     if (button != MBID_YES && button != MBID_OK) return KV_SETERROR(ERR_CANCELED);
-    const long wasLocked = designLocked;
-    if (stored && designLocked) {
-        database->UnlockObject(GetRecNum());
-        designLocked = 0;
+    const long wasLocked = object->designLocked;
+    if (stored && object->designLocked) {
+        database->UnlockObject(object->GetRecNum());
+        object->designLocked = 0;
     }
     // A new record under the chosen name; the old one stays as it was.
-    recordNumber.SetNull();
-    long rc = name.Str(chosen.Str());
-    if (rc == 0) rc = Save();
+    object->recordNumber.SetNull();
+    long rc = object->name.Str(chosen.Str());
+    if (rc == 0) rc = query ? query->Save() : Save();
     if (rc) return rc;
-    changed = 0;
+    object->changed = 0;
     if (wasLocked) {
         KVSTRING record;
-        if (database->FindObject(type, GetName(), record, 1, 0, DESIGN_LOCK_TIMEOUT) == 0)
-            designLocked = 1;
+        if (database->FindObject(kind, object->GetName(), record, 1, 0, DESIGN_LOCK_TIMEOUT) == 0)
+            object->designLocked = 1;
         else
             ClearError();
     }
-    if (frame && frame->hwnd && title.IsNull())
+    if (query) {
+        title.Str(("Query: " + std::string(query->GetName())).c_str());
+        if (frame && frame->hwnd) pm::SetWindowText(frame->hwnd, title.Str());
+    } else if (frame && frame->hwnd && title.IsNull()) {
         pm::SetWindowText(frame->hwnd, ("Form: " + std::string(GetName())).c_str());
+    }
     return 0;
 }
 
@@ -676,6 +705,9 @@ long KVFORM::SwitchToDesign() {
         if (Display() != 0) ShowError("Error displaying form.");
     }
     changed = keptChanged;
+    // A datasheet's form is done with once its table or query is in the
+    // designer; the caller touches it no more.
+    if (rc == 0 && target != this) delete this;
     return 0;
 }
 
@@ -818,11 +850,25 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             database->UnlockObject(GetRecNum());
             designLocked = 0;
         }
+        // A datasheet's table or query goes with its window.
+        KVAPPOBJECT* shown = owner != this ? owner : nullptr;
         delete this;
+        if (shown) {
+            if (shown->designLocked && shown->database && shown->GetRecNum())
+                shown->database->UnlockObject(shown->GetRecNum());
+            shown->designLocked = 0;
+            delete shown;
+        }
         return 0;
     }
     case WM_COMMAND: {
         const USHORT command = pm::LoUShort(mp1);
+        // A datasheet's form may be deleted by the switch: nothing of it is
+        // touched afterwards.
+        if (command == CMD_DESIGN && !parentForm) {
+            SwitchToDesign();
+            return 0;
+        }
         BUSY busyNow(this);
         if (view == FORM_VIEW_SPREADSHEET && grid.hwnd) {
             // The spreadsheet view runs the commands; saving writes its record.
@@ -948,6 +994,15 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             Report(SizeToFit(), "Error sizing window.");
             return 0;
         case CMD_SAVE:
+            if (KVQUERY* query = OwnerQuery(this); query && database) {
+                if (query->GetRecNum() == 0) return WndProc(WM_COMMAND, pm::MPFromShorts(CMD_SAVEAS, 0), 0);
+                if (query->Save() != 0) {
+                    ShowError("Error saving query.");
+                    return 1;
+                }
+                query->SetChanged(0);
+                return 0;
+            }
             if (type != OBJECT_FORM || !database || (owner && owner != this)) return 0;
             if (GetRecNum() == 0) return WndProc(WM_COMMAND, pm::MPFromShorts(CMD_SAVEAS, 0), 0);
             if (Save() != 0) {
@@ -957,13 +1012,13 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             changed = 0;
             return 0;
         case CMD_SAVEAS: {
-            if (type != OBJECT_FORM || (owner && owner != this)) return 0;
+            if (type != OBJECT_FORM || (owner && owner != this && !OwnerQuery(this))) return 0;
             const long rc = SaveAs();
             if (rc == ERR_CANCELED) {
                 ClearError();
                 return 1;
             }
-            if (rc) ShowError("Error saving form.");
+            if (rc) ShowError(OwnerQuery(this) ? "Error saving query." : "Error saving form.");
             return rc ? 1 : 0;
         }
         case CMD_DESIGN: SwitchToDesign(); return 0;

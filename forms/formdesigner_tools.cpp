@@ -546,9 +546,11 @@ long KVTOOLBOX::Create(KVFORMDESIGNER* d) {
         remembered = RECTL{0, 40, static_cast<int32_t>(cx), static_cast<int32_t>(40 + cy)};
     }
     HWND parent = appBase && appBase->hwnd ? appBase->hwnd : HWND_DESKTOP;
+    // The client clips its tools: a tool repainted at once when its state
+    // changes must not be painted over by the box's background afterwards.
     long rc = CreateStdWindow(parent, 0, FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER | FCF_NOMOVEWITHOWNER, nullptr, "",
-                              WS_VISIBLE, remembered.xLeft, remembered.yBottom, remembered.xRight - remembered.xLeft,
-                              remembered.yTop - remembered.yBottom);
+                              WS_VISIBLE | WS_CLIPCHILDREN, remembered.xLeft, remembered.yBottom,
+                              remembered.xRight - remembered.xLeft, remembered.yTop - remembered.yBottom);
     for (const TOOLDEF& t : kTools)
         if (rc == 0) rc = AddTool(t.id, t.x, t.y, t.width, 27, t.description);
     if (rc == 0) SelectTool(TOOL_POINTER);

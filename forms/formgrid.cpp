@@ -1,20 +1,30 @@
-// The spreadsheet view: columns, painting through the form's record
-// source, vertical scrolling, the cell editors and their keys, committing
-// cells, writing records back, moving the current cell, deleting records
-// and the view's commands.
+// The spreadsheet view.  Layer: forms; calls foundation and platform.
+// Sections, in order: columns and geometry; creation and layout (the cell
+// editors of each kind); painting (the cells by kind); scrolling; the
+// mouse; editing (loading editors, the start of an edit, committing cells,
+// writing records back, moving the current cell, deleting records); commands
+// and messages (the clipboard by kind, the editors' keys).
 #include "forms/formgrid.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <unordered_map>
 
 #include "forms/form.h"
+#include "foundation/appbase.h"
+#include "foundation/button.h"
+#include "foundation/combobox.h"
+#include "foundation/listbox.h"
 #include "foundation/errors.h"
 #include "foundation/utility.h"
-#include "platform/gpi/gpi.h"
-#include "platform/gpi/gpifont.h"
 #include "platform/pm/controls.h"
+#include "platform/gpi/gpi.h"
+#include "platform/gpi/gpibitmap.h"
+#include "platform/gpi/gpifont.h"
+#include "platform/pm/button.h"
+#include "platform/pm/combobox.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/msgbox.h"
 #include "platform/pm/frame.h"
@@ -63,15 +73,50 @@ enum : unsigned short {
     GRID_FINDNEXT = 291,
 };
 
-// The entry fields' own procedure, which every editor had before the view
-// subclassed it.
-PFNWP g_entryProc = nullptr;
+// The application's bitmaps of a check kind's cell (16 by 16).
+constexpr ULONG kCheckedBitmap = 5;
+constexpr ULONG kUncheckedBitmap = 109;
+// Rows of a list box column's dropped list.
+constexpr long kListBoxListRows = 6;
+
+// The procedure each editor's window had before the view subclassed it, by
+// window (handles are never reused within a run).  Kept apart from the
+// controls so that an editor's last messages reach their procedure whatever
+// has become of the view and its form.
+std::unordered_map<HWND, PFNWP>& ReplacedProcs() {
+    static std::unordered_map<HWND, PFNWP> procs;
+    return procs;
+}
 
 bool IsCheckKind(long kind) { return kind == CTL_TOGGLEBUTTON || kind == CTL_CHECKBOX || kind == CTL_RADIOBUTTON; }
 
-// The kinds whose cells are edited in an entry field here.
+// The kinds whose cells are edited in a combo box.
+bool IsListKind(long kind) { return kind == CTL_LISTBOX || kind == CTL_COMBOBOX; }
+
+// The kinds whose cells are edited in an entry field (a bitmap's only shows
+// its word).
 bool HasEntryEditor(long kind) {
-    return kind == CTL_ENTRY || kind == CTL_MLE || kind == CTL_SPINBUTTON || kind == CTL_GROUPBOX;
+    return kind == CTL_ENTRY || kind == CTL_MLE || kind == CTL_SPINBUTTON || kind == CTL_GROUPBOX || kind == CTL_BITMAP;
+}
+
+// The kinds that exchange their whole text with the clipboard instead of
+// cutting and pasting within it.
+bool SwapsWholeText(long kind) { return IsCheckKind(kind) || kind == CTL_LISTBOX || kind == CTL_SPINBUTTON; }
+
+KVCOMBOBOX* ComboEditor(KVFORMCTL* c) { return IsListKind(c->Type()) ? static_cast<KVCOMBOBOX*>(c->GridWindow()) : nullptr; }
+
+// The window that gets the editor's keys: a combo box's entry field, else
+// the editor itself.
+HWND InputWindow(KVFORMCTL* c) {
+    if (KVCOMBOBOX* combo = ComboEditor(c)) return combo->entry.hwnd;
+    return c->GridWindow()->hwnd;
+}
+
+// Whether a control notification of a column's editor is a change.
+bool IsEditNotification(long kind, USHORT note) {
+    if (IsCheckKind(kind)) return note == BN_CLICKED;
+    if (IsListKind(kind)) return note == CBN_EFCHANGE;
+    return note == EN_CHANGE;
 }
 
 bool IsCalculated(const KVFORMCTL* c) {
@@ -184,20 +229,7 @@ long KVFORMGRID::Create(KVFORM* owner) {
         return rc;
     if (long rc = SetPresParam(PP_FONTNAMESIZE, sizeof kGridFont, kGridFont)) return rc;
     if (long rc = MeasureRowHeight()) return rc;
-    for (KVFORMCTL* c : Columns()) {
-        if (!HasEntryEditor(c->Type())) continue;
-        KVWINDOW* editor = c->GridWindow();
-        const ULONG align = c->alignment.Int() == ALIGN_RIGHT    ? ES_RIGHT
-                            : c->alignment.Int() == ALIGN_CENTRE ? ES_CENTER
-                                                                 : ES_LEFT;
-        if (long rc = editor->Create(hwnd, WC_ENTRYFIELD, "", ES_AUTOSCROLL | align, 0, 0, 0, 0, 0, hwnd)) return rc;
-        if (c->length.Int() > 0) editor->SendMsg(EM_SETTEXTLIMIT, static_cast<MPARAM>(c->length.Int()), 0);
-        const ULONG white = static_cast<ULONG>(CLR_WHITE);
-        editor->SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof white, &white);
-        editor->SetPresParam(PP_FONTNAMESIZE, sizeof kGridFont, kGridFont);
-        c->oldWindowProc = pm::SubclassWindow(editor->hwnd, EntryProc);
-        if (!g_entryProc) g_entryProc = c->oldWindowProc;
-    }
+    if (long rc = CreateEditors()) return rc;
     cellModified = 0;
     recordCount = 0;
     if (form->recordSource)
@@ -206,6 +238,51 @@ long KVFORMGRID::Create(KVFORM* owner) {
     form->firstShown = 1;
     if (form->parentForm) return 0;
     return GotoCell(1, 0);
+}
+
+long KVFORMGRID::CreateEditors() {
+    const ULONG white = static_cast<ULONG>(CLR_WHITE);
+    for (KVFORMCTL* c : Columns()) {
+        const long kind = c->Type();
+        KVWINDOW* editor = c->GridWindow();
+        if (IsCheckKind(kind)) {
+            if (long rc = editor->CreateChild(hwnd, "", 0, 0, 0, 0, 0, 0, hwnd)) return rc;
+        } else if (KVCOMBOBOX* combo = ComboEditor(c)) {
+            // The list of a combo box column as the control has it; a list
+            // box column's list drops down six rows at the cell's width,
+            // and its value is always one of its rows, as in form view.
+            const bool listBox = kind == CTL_LISTBOX;
+            combo->list.rowSourceType = c->rowSourceType.Int();
+            combo->list.columnCount = c->columnCount.Int();
+            combo->list.boundColumn = c->boundColumn.Int();
+            if (long rc = combo->list.columnWidths.Copy(c->columnWidths)) return rc;
+            combo->listRows = listBox ? kListBoxListRows : c->listRows.Int();
+            combo->listWidth = listBox ? 0 : UnitsToPx(c->listWidth.Int(), false);
+            combo->limitToList = listBox ? 1 : c->limitToList.Int();
+            if (long rc = combo->CreateChild(hwnd, "", 0, 0, 0, 0, 0, 0, hwnd)) return rc;
+            const long limit = listBox ? 255 : c->length.Int();
+            if (limit > 0) combo->SendMsg(EM_SETTEXTLIMIT, static_cast<MPARAM>(limit), 0);
+            combo->SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof white, &white);
+            combo->SetPresParam(PP_FONTNAMESIZE, sizeof kGridFont, kGridFont);
+            if (!c->rowSource.IsNull() && combo->SetList(c->rowSource.Str()) != 0)
+                ShowError("Error setting the rows of %s '%s'.", listBox ? "list box" : "combo box", c->name.Str());
+        } else if (HasEntryEditor(kind)) {
+            const ULONG align = c->alignment.Int() == ALIGN_RIGHT    ? ES_RIGHT
+                                : c->alignment.Int() == ALIGN_CENTRE ? ES_CENTER
+                                                                     : ES_LEFT;
+            if (long rc = editor->Create(hwnd, WC_ENTRYFIELD, "", ES_AUTOSCROLL | align, 0, 0, 0, 0, 0, hwnd)) return rc;
+            if (kind != CTL_BITMAP && c->length.Int() > 0)
+                editor->SendMsg(EM_SETTEXTLIMIT, static_cast<MPARAM>(c->length.Int()), 0);
+            editor->SetPresParam(PP_BACKGROUNDCOLORINDEX, sizeof white, &white);
+            editor->SetPresParam(PP_FONTNAMESIZE, sizeof kGridFont, kGridFont);
+        } else {
+            continue;
+        }
+        const HWND input = InputWindow(c);
+        c->oldWindowProc = pm::SubclassWindow(input, EntryProc);
+        ReplacedProcs()[input] = c->oldWindowProc;
+    }
+    return 0;
 }
 
 long KVFORMGRID::Layout() {
@@ -245,7 +322,53 @@ long KVFORMGRID::CellText(KVFORMCTL* c, long record, bool current, bool newRow, 
     (void)record;
     if (rc) return rc;
     if (c->Type() == CTL_BITMAP) return text.Str("Bitmap");
+    // A check kind shows the value as a number, whatever its Format says.
+    if (IsCheckKind(c->Type())) return c->value->ToEditString(text);
+    if (c->Type() == CTL_LISTBOX && c->boundColumn.Int() != 0) {
+        // The list's display text of the row that holds the value; a value
+        // the list lacks shows as itself.
+        KVLISTBOX& list = static_cast<KVCOMBOBOX*>(c->GridWindow())->list;
+        KVSTRING bound;
+        long row = 0, column = 0;
+        if (long rc = c->value->ToEditString(bound)) return rc;
+        const long before = GetErrorCode();
+        if (list.FindRow(bound.Str() ? bound.Str() : "", list.boundColumn, 0, &row) == 0 && row != 0 &&
+            list.GetDisplayColumn(&column) == 0 && list.GetCellText(row, column, text) == 0)
+            return 0;
+        if (before == 0) ClearError();
+    }
     return c->format.IsNull() ? c->value->ToEditString(text) : c->value->ToEditString(text, c->format.Str());
+}
+
+void KVFORMGRID::DrawCell(HPS hps, KVFORMCTL* c, const KVSTRING& text, const RECTL& cell, long top, long bottom,
+                          long x, long w) {
+    const long kind = c->Type();
+    if (IsCheckKind(kind)) {
+        const bool on = text.Str() && atol(text.Str()) != 0;
+        // A bitmap that cannot be had draws the box itself, and leaves no
+        // error behind in the middle of a paint.
+        const long before = GetErrorCode();
+        HBITMAP bitmap = appBase ? appBase->ResourceBitmap(on ? kCheckedBitmap : kUncheckedBitmap) : nullptr;
+        if (bitmap) {
+            POINTL at{static_cast<int32_t>(x + w / 2 - 8), static_cast<int32_t>(cell.yBottom + 2)};
+            gpi::DrawBitmap(hps, bitmap, at);
+            return;
+        }
+        if (before == 0) ClearError();
+        RECTL box = Band(bottom - 15, bottom - 2, x + w / 2 - 8, x + w / 2 + 5);
+        DrawBorder(hps, &box, 1, CLR_BLACK);
+        if (on) {
+            DrawColorLine(hps, box.xLeft + 3, box.yBottom + 6, box.xLeft + 5, box.yBottom + 3, CLR_BLACK);
+            DrawColorLine(hps, box.xLeft + 5, box.yBottom + 3, box.xRight - 3, box.yTop - 3, CLR_BLACK);
+        }
+        return;
+    }
+    // Text: a bitmap's word left-aligned, the rest by the Alignment.
+    const bool bitmapWord = kind == CTL_BITMAP;
+    RECTL textBox = Band(top + 1, bottom, x + 2, x + w - (bitmapWord ? 1 : 3));
+    const long a = bitmapWord ? 0 : c->alignment.Int();
+    const unsigned long flags = (a == ALIGN_RIGHT ? DT_RIGHT : a == ALIGN_CENTRE ? DT_CENTER : DT_LEFT) | DT_TOP;
+    gpi::DrawText(hps, text.Str() ? text.Str() : "", &textBox, CLR_BLACK, 0, flags);
 }
 
 long KVFORMGRID::Paint() {
@@ -255,6 +378,8 @@ long KVFORMGRID::Paint() {
     // The cells in the grid's font, the one its editors show.
     pm::SetControlFont(hwnd, hps);
     FillColorBoxRect(hps, &area, CLR_WHITE, CLR_WHITE);
+    // The cells in the view's font ("8.Helv"), the one their editors show.
+    pm::SetControlFont(hwnd, hps);
     FONTMETRICS fm = {};
     gpi::QueryFontMetrics(hps, &fm);
     if (fm.lMaxBaselineExt > 0) rowHeight = fm.lMaxBaselineExt + 4;
@@ -326,22 +451,7 @@ long KVFORMGRID::Paint() {
                     KVSTRING text;
                     rc = CellText(c, record, current, newRow && !current, text);
                     if (rc) break;
-                    if (IsCheckKind(c->Type())) {
-                        const bool on = text.Str() && atol(text.Str()) != 0;
-                        RECTL box = Band(bottom - 12, bottom - 2, cx + w / 2 - 5, cx + w / 2 + 5);
-                        DrawBorder(hps, &box, 1, CLR_BLACK);
-                        if (on) {
-                            DrawColorLine(hps, box.xLeft + 2, box.yBottom + 5, box.xLeft + 4, box.yBottom + 2, CLR_BLACK);
-                            DrawColorLine(hps, box.xLeft + 4, box.yBottom + 2, box.xRight - 2, box.yTop - 2, CLR_BLACK);
-                        }
-                    } else {
-                        RECTL textBox = Band(top + 1, bottom, cx + 2, cx + w - 3);
-                        const long a = c->alignment.Int();
-                        const unsigned long flags =
-                            (a == ALIGN_RIGHT ? DT_RIGHT : a == ALIGN_CENTRE ? DT_CENTER : DT_LEFT) |
-                            DT_TOP;
-                        gpi::DrawText(hps, text.Str() ? text.Str() : "", &textBox, CLR_BLACK, 0, flags);
-                    }
+                    DrawCell(hps, c, text, cell, top, bottom, cx, w);
                     DrawColorLine(hps, cell.xLeft, cell.yBottom, cell.xRight - 1, cell.yBottom, CLR_DARKGRAY);
                     DrawColorLine(hps, cell.xRight - 1, cell.yBottom, cell.xRight - 1, cell.yTop - 1, CLR_DARKGRAY);
                 }
@@ -400,7 +510,16 @@ long KVFORMGRID::PositionEditor() {
     const long x = ColumnOffset(currentColumn);
     const bool visible = form->currentRecord >= form->firstShown && row < RowsConsidered() - 1 &&
                          currentColumn >= firstColumn && !(form->selStart && form->selEnd);
-    long rc = editor->PlaceAt(x + 2, r * (1 + row) + 1, ColumnWidth(c) - 5, r - 2);
+    // Over the current cell: a check box centred (a pixel lower), a combo
+    // box to the cell's grid line, an entry field inside it.
+    const long kind = c->Type(), w = ColumnWidth(c);
+    long rc = 0;
+    if (IsCheckKind(kind))
+        rc = editor->PlaceAt(x + w / 2 - 8, r * (1 + row) + 1, 16, r - 2);
+    else if (IsListKind(kind))
+        rc = editor->PlaceAt(x + 2, r * (1 + row), w - 3, r - 2);
+    else
+        rc = editor->PlaceAt(x + 2, r * (1 + row), w - 5, r - 2);
     if (rc == 0) rc = visible ? editor->Show() : editor->Hide();
     return rc;
 }
@@ -645,11 +764,18 @@ long KVFORMGRID::LoadEditor(KVFORMCTL* c) {
     KVWINDOW* editor = c->GridWindow();
     if (!editor->hwnd || !c->gridValue) return 0;
     loadingEditor = 1;
+    const long kind = c->Type();
     KVSTRING text;
-    long rc = c->readOnly && !c->format.IsNull() ? c->gridValue->ToEditString(text, c->format.Str())
-                                                 : c->gridValue->ToEditString(text);
+    long rc = 0;
+    if (kind == CTL_BITMAP)
+        rc = text.Str("Bitmap");
+    else if (IsCheckKind(kind))
+        rc = text.Str(c->gridValue->Str() && atol(c->gridValue->Str()) != 0 ? "1" : "0");
+    else
+        rc = c->readOnly && !c->format.IsNull() ? c->gridValue->ToEditString(text, c->format.Str())
+                                                : c->gridValue->ToEditString(text);
     if (rc == 0) rc = editor->SetText(text.Str() ? text.Str() : "");
-    if (rc == 0)
+    if (rc == 0 && !IsCheckKind(kind))
         editor->SendMsg(EM_SETSEL, pm::MPFromShorts(0, static_cast<USHORT>(text.Str() ? strlen(text.Str()) : 0)), 0);
     loadingEditor = 0;
     return rc;
@@ -698,8 +824,19 @@ long KVFORMGRID::CommitCell() {
     if (!cellModified) return 0;
     KVFORMCTL* c = CurrentControl();
     if (!c || !c->value) return 0;
+    // The check state as "1" or "0", the selected row's bound column, or
+    // the text.
     KVSTRING text;
     if (long rc = c->GridWindow()->GetText(text)) return rc;
+    if (KVCOMBOBOX* combo = ComboEditor(c); combo && combo->limitToList && !text.IsNull()) {
+        long row = 0;
+        combo->list.GetNextSelected(0, &row);
+        if (row == 0) {
+            ShowMessageF(MB_OK | MB_ERROR | MB_MOVEABLE, nullptr, "'%s' must match one of the values in the list.",
+                         c->name.Str());
+            return KV_SETERROR(ERR_CELL_REFUSED);
+        }
+    }
     // The same checks as form view: Allow null, then the validation rule.
     bool holds = false;
     if (long rc = CheckControlText(form, c, text, &holds)) return rc;
@@ -859,7 +996,7 @@ long KVFORMGRID::GotoCell(long n, long k) {
     if (KVFORMCTL* c = CurrentControl()) {
         if (c->GridWindow()->hwnd && form->currentRecord >= form->firstShown) c->GridWindow()->SetFocus();
         if (application && application->statusBar.hwnd)
-            application->statusBar.SetText(c->statusBarText.Str() ? c->statusBarText.Str() : "");
+            application->statusBar.SetHint(hwnd, c->statusBarText.Str() ? c->statusBarText.Str() : "");
     }
     SetAccelerators();
     cellModified = 0;
@@ -963,6 +1100,38 @@ long KVFORMGRID::MatchRecord(long record, KVFORMCTL** found, long* cmp) {
 // Commands and messages
 // ---------------------------------------------------------------------------
 
+void KVFORMGRID::CellClipboard(unsigned short command) {
+    KVFORMCTL* cur = CurrentControl();
+    if (!cur || !cur->GridWindow()->hwnd) return;
+    const long kind = cur->Type();
+    KVWINDOW* editor = cur->GridWindow();
+    // A bitmap cell holds no text to exchange.
+    if (kind == CTL_BITMAP) return;
+    // Any change made here starts the edit as typing does.
+    if (!SwapsWholeText(kind)) {
+        if (command == GRID_DELETE)
+            pm::SendMsg(InputWindow(cur), WM_CHAR, pm::CharMsgMP1(KC_VIRTUALKEY, 1, 0), pm::CharMsgMP2(0, VK_DELETE));
+        else
+            editor->SendMsg(command == GRID_COPY ? EM_COPY : EM_PASTE, 0, 0);
+        return;
+    }
+    KVSTRING text;
+    if (command == GRID_COPY) {
+        if (editor->GetText(text)) {
+            ShowError("Error getting text from control window.");
+            return;
+        }
+        if (CopyToClipboard(text, nullptr)) ShowError("Error copying data to clipboard.");
+        return;
+    }
+    if (command == GRID_PASTE && PasteFromClipboard(text, nullptr)) {
+        // Nothing to paste leaves the cell as it is.
+        ClearError();
+        return;
+    }
+    if (editor->SetText(text.Str() ? text.Str() : "")) ShowError("Error setting control window text.");
+}
+
 bool KVFORMGRID::Command(unsigned short command) {
     const long c = form->currentRecord, last = ColumnCount() - 1;
     const long page = std::max(1L, RowsConsidered() - 1);
@@ -1047,8 +1216,7 @@ bool KVFORMGRID::Command(unsigned short command) {
         break;
     case GRID_DELETE:
         if (form->selStart && form->selEnd) Report(DeleteRecords(), "Error deleting row.");
-        else if (KVFORMCTL* cur = CurrentControl())
-            if (cur->GridWindow()->hwnd) cur->GridWindow()->SendMsg(WM_CHAR, pm::CharMsgMP1(KC_VIRTUALKEY, 1, 0), pm::CharMsgMP2(0, VK_DELETE));
+        else CellClipboard(command);
         break;
     case GRID_CUT:
         if (!(form->selStart && form->selEnd)) {
@@ -1058,12 +1226,7 @@ bool KVFORMGRID::Command(unsigned short command) {
         break;
     case GRID_COPY:
     case GRID_PASTE:
-        // The cell editors take the clipboard themselves; a change pasted
-        // starts the edit as typing does.
-        if (!(form->selStart && form->selEnd))
-            if (KVFORMCTL* cur = CurrentControl())
-                if (cur->GridWindow()->hwnd && HasEntryEditor(cur->Type()))
-                    cur->GridWindow()->SendMsg(command == GRID_COPY ? EM_COPY : EM_PASTE, 0, 0);
+        if (!(form->selStart && form->selEnd)) CellClipboard(command);
         break;
     case GRID_DELETERECORD: Report(DeleteRecords(), "Error deleting row."); break;
     case GRID_FIND:
@@ -1088,8 +1251,8 @@ MRESULT KVFORMGRID::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CONTROL: {
         const USHORT note = pm::HiUShort(mp1);
         KVFORMCTL* c = CurrentControl();
-        if (c && note == EN_CHANGE && pm::LoUShort(mp1) == c->GridWindow()->id && rowHeight && !loadingEditor &&
-            !cellModified)
+        if (c && IsEditNotification(c->Type(), note) && pm::LoUShort(mp1) == c->GridWindow()->id && rowHeight &&
+            !loadingEditor && !cellModified)
             StartEdit();
         return 0;
     }
@@ -1150,61 +1313,69 @@ MRESULT KVFORMGRID::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 MRESULT KVFORMGRID::EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     // Only keys need the control; the rest (the window's end included, when
-    // the view may be gone) goes straight to the entry field.
-    if (msg != WM_CHAR) return g_entryProc ? g_entryProc(hwnd, msg, mp1, mp2) : 0;
-    // The editor's control: the column whose spreadsheet window this is.
-    HWND parent = pm::QueryWindow(hwnd, QW_PARENT);
+    // the view may be gone) goes straight to the window's own procedure.
+    auto& procs = ReplacedProcs();
+    const auto found = procs.find(hwnd);
+    const PFNWP own = found != procs.end() ? found->second : nullptr;
+    if (msg != WM_CHAR) {
+        const MRESULT reply = own ? own(hwnd, msg, mp1, mp2) : 0;
+        if (msg == WM_DESTROY) procs.erase(hwnd);
+        return reply;
+    }
+    // The editor's control: the column whose editor this is (a combo box's
+    // entry field sits one level deeper).
     KVFORMGRID* grid = nullptr;
     KVFORMCTL* control = nullptr;
-    const uintptr_t word = parent ? pm::QueryWindowULong(parent, 0) : 0;
-    if (word) {
-        grid = dynamic_cast<KVFORMGRID*>(reinterpret_cast<KVWINDOW*>(word));
-        if (grid)
-            for (KVFORMCTL* c : grid->Columns())
-                if (c->GridWindow()->hwnd == hwnd) control = c;
+    for (HWND up = pm::QueryWindow(hwnd, QW_PARENT); up && !grid; up = pm::QueryWindow(up, QW_PARENT)) {
+        const uintptr_t word = pm::QueryWindowULong(up, 0);
+        grid = word ? dynamic_cast<KVFORMGRID*>(reinterpret_cast<KVWINDOW*>(word)) : nullptr;
+        if (word && !grid && !dynamic_cast<KVCOMBOBOX*>(reinterpret_cast<KVWINDOW*>(word))) break;
     }
+    if (grid)
+        for (KVFORMCTL* c : grid->Columns())
+            if (InputWindow(c) == hwnd) control = c;
     if (!control) {
         ShowMessage(MB_OK | MB_ERROR | MB_MOVEABLE, nullptr, "Internal error: could not find control with window handle.");
         return 1;
     }
-    if (msg == WM_CHAR) {
-        const USHORT flags = pm::CharFlags(mp1);
-        const USHORT vk = pm::CharVKey(mp2);
-        if ((flags & KC_VIRTUALKEY) && !(flags & KC_KEYUP)) {
-            const bool ctrl = (flags & KC_CTRL) != 0;
-            const bool plain = !(flags & (KC_SHIFT | KC_CTRL | KC_ALT));
-            bool take = IsCheckKind(control->Type()) || vk == VK_NEWLINE || vk == VK_ENTER || vk == VK_HOME ||
-                        vk == VK_END;
-            if (!take) {
-                const MRESULT sel = pm::SendMsg(hwnd, EM_QUERYSEL, 0, 0);
-                const long first = pm::LoUShort(sel), end = pm::HiUShort(sel);
-                KVSTRING text;
-                control->GridWindow()->GetText(text);
-                const long length = text.Str() ? static_cast<long>(strlen(text.Str())) : 0;
-                const bool all = first == 0 && end == length && length > 0;
-                if (vk == VK_LEFT)
-                    take = (first == end && first == 0) || all;
-                else if (vk == VK_RIGHT)
-                    take = (first == end && end == length) || all;
-                else
-                    take = true;
-            }
-            unsigned short command = 0;
-            if (take) {
-                if (plain && (vk == VK_NEWLINE || vk == VK_ENTER || vk == VK_RIGHT)) command = GRID_NEXTCOLUMN;
-                else if (plain && vk == VK_LEFT) command = GRID_PREVCOLUMN;
-                else if (plain && vk == VK_UP) command = GRID_PREVRECORD;
-                else if (plain && vk == VK_DOWN) command = GRID_NEXTRECORD;
-                else if (vk == VK_PAGEUP && (plain || ctrl)) command = ctrl ? GRID_FIRSTRECORD : GRID_PREVPAGE;
-                else if (vk == VK_PAGEDOWN && (plain || ctrl)) command = ctrl ? GRID_LASTRECORD : GRID_NEXTPAGE;
-                else if (ctrl && vk == VK_HOME) command = GRID_FIRSTCOLUMN;
-                else if (ctrl && vk == VK_END) command = GRID_LASTCOLUMN;
-            }
-            if (command) {
-                grid->SendMsg(WM_COMMAND, pm::MPFromShorts(command, 0), 0);
-                return 1;
-            }
+    const USHORT flags = pm::CharFlags(mp1);
+    const USHORT vk = pm::CharVKey(mp2);
+    if ((flags & KC_VIRTUALKEY) && !(flags & KC_KEYUP)) {
+        const long kind = control->Type();
+        const bool ctrl = (flags & KC_CTRL) != 0;
+        const bool plain = !(flags & (KC_SHIFT | KC_CTRL | KC_ALT));
+        bool take = IsCheckKind(kind) || vk == VK_NEWLINE || vk == VK_ENTER || vk == VK_HOME || vk == VK_END;
+        if (!take) {
+            // The caret and selection of the entry field typed into.
+            const MRESULT sel = pm::SendMsg(hwnd, EM_QUERYSEL, 0, 0);
+            const long first = pm::LoUShort(sel), end = pm::HiUShort(sel);
+            KVSTRING text;
+            QueryWindowText(hwnd, text, false);
+            const long length = text.Str() ? static_cast<long>(strlen(text.Str())) : 0;
+            const bool all = first == 0 && end == length && length > 0;
+            const KVCOMBOBOX* combo = ComboEditor(control);
+            if (vk == VK_LEFT)
+                take = (first == end && first == 0) || all;
+            else if (vk == VK_RIGHT)
+                take = (first == end && end == length) || all;
+            else
+                take = !(combo && combo->listShowing);
+        }
+        unsigned short command = 0;
+        if (take) {
+            if (plain && (vk == VK_NEWLINE || vk == VK_ENTER || vk == VK_RIGHT)) command = GRID_NEXTCOLUMN;
+            else if (plain && vk == VK_LEFT) command = GRID_PREVCOLUMN;
+            else if (plain && vk == VK_UP) command = GRID_PREVRECORD;
+            else if (plain && vk == VK_DOWN) command = GRID_NEXTRECORD;
+            else if (vk == VK_PAGEUP && (plain || ctrl)) command = ctrl ? GRID_FIRSTRECORD : GRID_PREVPAGE;
+            else if (vk == VK_PAGEDOWN && (plain || ctrl)) command = ctrl ? GRID_LASTRECORD : GRID_NEXTPAGE;
+            else if (ctrl && vk == VK_HOME) command = GRID_FIRSTCOLUMN;
+            else if (ctrl && vk == VK_END) command = GRID_LASTCOLUMN;
+        }
+        if (command) {
+            grid->SendMsg(WM_COMMAND, pm::MPFromShorts(command, 0), 0);
+            return 1;
         }
     }
-    return control->oldWindowProc ? control->oldWindowProc(hwnd, msg, mp1, mp2) : 0;
+    return own ? own(hwnd, msg, mp1, mp2) : 0;
 }

@@ -20,12 +20,18 @@
 // header row is dragged to size the column; dragging in the selector column
 // selects records, scrolling the view when the pointer leaves it.
 //
-// Cut, Copy and Paste go through the current cell's entry-field editor.
+// Each column's editor follows its control's kind: an entry field for text,
+// multi-line text, spin buttons, group boxes and bitmaps (a bitmap cell
+// refuses every change); a check box for toggle buttons, check boxes and
+// radio buttons (Space or a click toggles it); a drop-down combo box over
+// the control's row source for list and combo boxes (Alt+Down drops the
+// list, typing selects the first row it begins, Up and Down move in the
+// dropped list).  The cell's value is the check state ("1" or "0") or the
+// selected row's bound column.
 //
-// Not built yet: the list and combo box editors with their lists (list and
-// combo box columns are edited as text), editors for the check kinds and
-// bitmaps (those columns are shown, not edited), and the clipboard for
-// those kinds.
+// Cut, Copy and Paste: entry fields and combo boxes take the clipboard
+// themselves; check kinds, list boxes and spin buttons exchange their whole
+// text with it; a bitmap cell does nothing.
 #pragma once
 
 #include <vector>
@@ -76,6 +82,14 @@ public:
     bool IsSelected(long record) const;
 
     // ---- Editing ---------------------------------------------------------------------
+    // Makes every column's editor, hidden, as a child of the view; the
+    // first failure ends it.  A list whose rows cannot be had stays empty
+    // (the user is told), as in form view.
+    long CreateEditors();
+    // Fills a column's editor from its spreadsheet value without counting
+    // as an edit: a bitmap shows "Bitmap", a check kind is checked while the
+    // value as a whole number is not 0, the others get the edit form (the
+    // Format's when the control is read-only) with the whole text selected.
     long LoadEditor(KVFORMCTL* control);
     // The current cell's editor changed: the Begin event, the record lock.
     long StartEdit();
@@ -136,5 +150,12 @@ private:
     // A control's value for record (the current one from its spreadsheet
     // value, the new row its Default value) into text.
     long CellText(KVFORMCTL* control, long record, bool current, bool newRow, KVSTRING& text);
+    // The clipboard commands without a record selection, by the current
+    // column's kind.
+    void CellClipboard(unsigned short command);
+    // Draws one data cell's value by its control's kind in the cell's
+    // rectangle (window coordinates); text is the value's shown form.
+    void DrawCell(HPS hps, KVFORMCTL* control, const KVSTRING& text, const RECTL& cell, long top, long bottom,
+                  long x, long width);
     static MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 };

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "data/db.h"
 #include "data/query.h"
 #include "foundation/errors.h"
 
@@ -73,9 +74,44 @@ public:
     long UpdateRecord() override { return q_->UpdateRecord(); }
     long InsertRecord() override { return q_->InsertRecord(); }
     long DeleteRecord() override { return q_->DeleteRecord(); }
+    // The order of the query's first sort key.  Its rows stand in the byte
+    // order of that column's texts only where the data source sorts text by
+    // bytes: a column of a dBASE table (the DB2/2 and Oracle7 sources pad
+    // and compare CHAR columns without their trailing blanks, and an
+    // expression's type is the engine's), holding text.
+    long GetOrder(KVSTRING& column, long* direction, long* byteOrder, long* changed) override {
+        *direction = 0;
+        *byteOrder = 0;
+        *changed = q_->rowsInserted != 0 || q_->rowsUpdated != 0;
+        KVQUERYCOLUMN* key = nullptr;
+        for (KVGLISTITEM* i = q_->columns.First(); i && !key; i = i->next)
+            if (KVLIST<KVQUERYCOLUMN>::DataOf(i)->sort != 0) key = KVLIST<KVQUERYCOLUMN>::DataOf(i);
+        if (!key) return column.Str("");
+        *direction = key->sort > 0 ? 1 : -1;
+        *byteOrder = SortsByBytes(key) ? 1 : 0;
+        return column.Copy(key->name);
+    }
 
 private:
     KVQUERYCOLUMN* Column(long column) const { return q_->columns.At(column - 1); }
+    bool SortsByBytes(const KVQUERYCOLUMN* key) const {
+        if (!key->source) return false;
+        // The key's type: its own value, or that of the shown column of its
+        // name (a hidden copy that sorts may have none).
+        bool text = key->value && key->ValueType() == DATATYPE_STRING;
+        if (!key->value)
+            for (KVGLISTITEM* i = q_->columns.First(); i; i = i->next) {
+                const KVQUERYCOLUMN* c = KVLIST<KVQUERYCOLUMN>::DataOf(i);
+                if (c->value && c->name.IComp(key->name.Str()) == 0) text = c->ValueType() == DATATYPE_STRING;
+            }
+        const char* connect = !key->source->dataSource.IsNull() ? key->source->dataSource.Str() : q_->dataSource.Str();
+        DataSourceKind kind = DATASOURCE_DBASE;
+        if (!connect || !*connect || QueryDataSourceKind(connect, kind)) {
+            ClearError();
+            return false;
+        }
+        return text && kind == DATASOURCE_DBASE;
+    }
     KVQUERY* q_;
     KVQUERYCOLUMN* lastKey_ = nullptr;   // the sort key AddSort placed last
 };

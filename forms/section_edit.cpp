@@ -19,6 +19,7 @@
 #include "platform/pm/msgbox.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmwin.h"
+#include "shell/tabulyst.h"
 
 namespace {
 
@@ -209,6 +210,10 @@ long KVFORMSECTION::SetCurrentControl(KVFORMCTL* c) {
     if (window && window->hwnd) {
         const HWND focus = pm::QueryFocus();
         if (focus != window->hwnd && !pm::IsChild(focus, window->hwnd)) window->SetFocus();
+        // The status bar says what the control is for while it is current.
+        if (application && application->statusBar.hwnd &&
+            application->statusBar.SetHint(window->hwnd, current->statusBarText.Str() ? current->statusBarText.Str() : ""))
+            ClearError();
     }
     return 0;
 }

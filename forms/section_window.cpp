@@ -120,12 +120,19 @@ long KVFORMSECTION::Create() {
         if (!selectorStrip)
             if (long rc = MakeSelectorStrip(this)) return rc;
     }
-    for (KVGLISTITEM* i = controls.First(); i; i = i->next) {
+    // What the new windows report while they are made (a combo box filling
+    // its list) is no typing: it must not start an edit that the first move
+    // to a record would then write, with values not yet shown, over the row.
+    const long wasUpdating = updating;
+    updating = 1;
+    long rc = 0;
+    for (KVGLISTITEM* i = controls.First(); i && rc == 0; i = i->next) {
         KVFORMCTL* c = KVLIST<KVFORMCTL>::DataOf(i);
-        if (c->Type() == CTL_SUBFORM) continue;
-        if (long rc = c->Create()) return rc;
+        c->dirty = 0;
+        if (c->Type() != CTL_SUBFORM) rc = c->Create();
     }
-    return 0;
+    updating = wasUpdating;
+    return rc;
 }
 
 namespace {

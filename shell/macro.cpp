@@ -263,9 +263,14 @@ long StepDialog(const std::string& stepName, const RUNROW& row) {
     return 0;
 }
 
-// Evaluates one row, showing its failure.  The result is empty after a
-// failure, so a failed condition counts as false.
-void EvaluateRow(KVMACRO* m, const RUNROW& row, KVSTRING& result, long& type) {
+// Evaluates one row, showing its failure; false when it failed.
+//
+// A failed row ends every run in progress, as Halt in the step dialog does,
+// once its message is shown.  Going on with an empty result would count a
+// failed Until condition as false and jump back for ever, one
+// box a pass, and an outer macro whose row runs the failing one would loop
+// the same way.
+bool EvaluateRow(KVMACRO* m, const RUNROW& row, KVSTRING& result, long& type) {
     if (application) {
         application->ProcessMessages();
         application->runningMacro = m;
@@ -277,6 +282,7 @@ void EvaluateRow(KVMACRO* m, const RUNROW& row, KVSTRING& result, long& type) {
     if (rc) {
         result.SetNull();
         if (GetErrorCode() != 0) ShowError("Error processing macro action [%s].", row.expression.c_str());
+        if (application) application->stopAllMacros = 1;
     }
     // An action may have run another macro, which leaves none running.  A
     // run that was stopped dispatches nothing more: what its stop posted
@@ -285,6 +291,7 @@ void EvaluateRow(KVMACRO* m, const RUNROW& row, KVSTRING& result, long& type) {
         application->runningMacro = m;
         if (!Stopped(m)) application->ProcessMessages();
     }
+    return rc == 0;
 }
 
 } // namespace
@@ -324,8 +331,7 @@ long KVMACRO::Run(const char* label) {
         if (status || Stopped(this)) break;
 
         long type = DATATYPE_STRING;
-        EvaluateRow(this, row, result, type);
-        if (Stopped(this)) break;
+        if (!EvaluateRow(this, row, result, type) || Stopped(this)) break;
 
         // Steering: a jump names the next current row; otherwise the run
         // passes on from `current`.

@@ -102,8 +102,10 @@ public:
 
     // Runs the rows from the first one, or from the first row named label
     // (without regard to case; "Macro name '%s.%s' not found." when there is
-    // none).  Failures of single rows are shown and the run goes on; the
-    // status is that of the start label, the step dialog or memory.
+    // none).  A row that fails is shown (by its action, the evaluator or
+    // "Error processing macro action [%s].") and ends this run and every
+    // run in progress; the status is that of the start label, the step
+    // dialog or memory.
     long Run(const char* label);
     // The resolver of the rows' names: application identifiers, else a
     // control of the active form.  context is the macro.

@@ -293,9 +293,27 @@ long KVSTATUSBAR::GetHeight() {
 }
 
 long KVSTATUSBAR::SetText(const char* newText) {
+    hintWindow = 0;
     if (long rc = text.Str(newText)) return rc;
     if (hwnd) pm::InvalidateRect(hwnd, nullptr, TRUE);
     return 0;
+}
+
+long KVSTATUSBAR::SetHint(HWND window, const char* newText) {
+    long rc = SetText(newText);
+    hintWindow = window;
+    return rc;
+}
+
+void KVSTATUSBAR::ForgetHintsOutside(HWND frame) {
+    if (!hintWindow) return;
+    if (pm::IsWindow(hintWindow) && (hintWindow == frame || pm::IsChild(hintWindow, frame))) return;
+    if (SetText("")) ClearError();
+}
+
+void KVSTATUSBAR::ForgetHintsOf(HWND window) {
+    if (!hintWindow || !window || (hintWindow != window && !pm::IsChild(hintWindow, window))) return;
+    if (SetText("")) ClearError();
 }
 
 MRESULT KVSTATUSBAR::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {

@@ -114,9 +114,20 @@ public:
     long GetHeight();
     // Stores the text and repaints the bar.
     long SetText(const char* newText);
+    // The text as a window's hint (a designer's column, a form's control):
+    // it stays while that window's frame is the active one (ForgetHintsOutside).
+    long SetHint(HWND window, const char* newText);
+    // Empties the bar when its text is the hint of a window that has gone
+    // or that lies outside frame (neither frame nor inside it): another
+    // window became the active one.  A text without a window stays.
+    void ForgetHintsOutside(HWND frame);
+    // Empties the bar when its text is the hint of window or of a window
+    // inside it (the window is closing).
+    void ForgetHintsOf(HWND window);
     // The text ("" when empty).
     const char* GetText() const { return text.Str(); }
     using KVWINDOW::GetText;   // the window's text into a string, as for any window
 
     KVSTRING text;
+    HWND hintWindow = 0;   // the window whose hint the text is; 0 for a plain text
 };

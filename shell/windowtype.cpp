@@ -66,6 +66,9 @@ long Failed() {
 } // namespace
 
 long KVAPP::SetWindowType(HWND frameWindow, long type) {
+    // A hint left by the window that was active before does not describe
+    // this one.
+    statusBar.ForgetHintsOutside(frameWindow);
     if (type == windowType && toolbar.hwnd && pm::QueryWindow(toolbar.hwnd, QW_OWNER) == frameWindow) return 0;
     windowType = type;
     toolbar.HideAllTools();

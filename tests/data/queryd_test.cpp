@@ -32,10 +32,14 @@
 #include "shell/sample.h"
 #include "tests/data/dbfixture.h"
 #include "tests/shell/appfixture.h"
+#include "tests/support/querydesigner.h"
 #include "tests/support/testsupport.h"
 
 namespace {
 
+using querytest::CellPoint;
+using querytest::Desktop;
+using querytest::ItemPoint;
 using Rows = std::vector<std::string>;
 
 // The datasheet stand-in: runs the query handed to it and keeps its rows
@@ -122,51 +126,9 @@ protected:
         pm::SaveDesktopPng(std::string(dir) + "/" + name);
     }
 
-    // Desktop coordinates of a point given in a window's own coordinates.
-    static POINTL Desktop(HWND window, long x, long y) {
-        POINTL p{static_cast<int32_t>(x), static_cast<int32_t>(y)};
-        KVWINDOW::MapPoints(window, HWND_DESKTOP, &p, 1);
-        return p;
-    }
-    // The middle of a box item, on the desktop.
-    static POINTL ItemPoint(KVTABLELIST* box, const char* item) {
-        RECTL r{};
-        box->QueryRect(&r);
-        long i = box->IndexOf(item) - box->topIndex;
-        return Desktop(box->hwnd, 20, r.yTop - 1 - (i * box->itemHeight + box->itemHeight / 2));
-    }
-    // The middle of a grid cell (column index among the grid columns).
-    static POINTL CellPoint(KVCOLUMNWIN& g, long column, long row) {
-        long x = 0;
-        for (long i = g.firstColumn; i < column; ++i) x += g.GridColumn(i)->width;
-        RECTL r{};
-        g.QueryRect(&r);
-        return Desktop(g.hwnd, x + 10, r.yTop - 1 - (GRID_HEADER + row * g.rowHeight + g.rowHeight / 2));
-    }
-    // A drag with mouse button 3 (the drag button of the diagram).
-    void Drag3(POINTL from, POINTL to) {
-        pm::InjectMouseMove(from.x, from.y);
-        pm::InjectButton(3, TRUE, from.x, from.y);
-        pm::InjectMouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
-        pm::InjectMouseMove(to.x, to.y);
-        pm::InjectButton(3, FALSE, to.x, to.y);
-        Pump();
-    }
-    void Click(POINTL p) {
-        pm::InjectClick(1, p.x, p.y);
-        Pump();
-    }
-    // Clicks into a cell, types the text over it and leaves with Enter.
-    void Type(KVCOLUMNWIN& g, long column, long row, const std::string& text) {
-        Click(CellPoint(g, column, row));
-        // A click into the open editor puts the caret there: the text is
-        // typed over all of it, as after Ctrl+A.
-        pm::SendMsg(pm::QueryFocus(), EM_SETSEL, pm::MPFromShorts(0, 32767), 0);
-        pm::InjectText(text);
-        Pump();
-        pm::InjectKeyStroke(VK_NEWLINE, '\r');
-        Pump();
-    }
+    void Drag3(POINTL from, POINTL to) { input_.Drag3(from, to); }
+    void Click(POINTL p) { input_.Click(p); }
+    void Type(KVCOLUMNWIN& g, long column, long row, const std::string& text) { input_.TypeCell(g, column, row, text); }
     static KVTABLELIST* Box(KVQUERY* q, const char* displayName) {
         KVQUERYSOURCE* s = q->FindSource(displayName);
         return s ? KVDIAGRAMWIN::BoxOf(s) : nullptr;
@@ -222,6 +184,7 @@ protected:
     std::string directory_;
     KVDATABASE* db_ = nullptr;
     std::vector<std::string> listed_;
+    querytest::DesignerInput input_{[this] { Pump(); }};
 };
 
 TEST_F(QueryDesignerTest, AQueryBuiltByHandRunsIsViewedSavedAndReopened) {
@@ -244,6 +207,11 @@ TEST_F(QueryDesignerTest, AQueryBuiltByHandRunsIsViewedSavedAndReopened) {
     ASSERT_TRUE(customers->FrameRect(l1, t1, w1, h1));
     ASSERT_TRUE(orders->FrameRect(l2, t2, w2, h2));
     EXPECT_TRUE(l2 >= l1 + w1 || t2 >= t1 + h1) << "the second box found a free place";
+    pm::UpdateWindow(d->hwnd);
+    EXPECT_EQ(pm::QueryControlFontMetrics(d->grid.entry.hwnd).lMaxBaselineExt + 4, d->grid.rowHeight)
+        << "the grid's cells are painted in the font its editors show";
+    EXPECT_EQ(pm::QueryControlFontMetrics(customers->hwnd).lMaxBaselineExt, customers->itemHeight)
+        << "a box's fields in the designer's font";
 
     // The join: CustomerID of Customers dropped on CustomerID of Orders.
     Drag3(ItemPoint(customers, "CustomerID"), ItemPoint(orders, "CustomerID"));

@@ -379,6 +379,22 @@ TEST_F(DesignerTest, ClosingAnUnchangedDesignerAsksNothing) {
     EXPECT_EQ(nullptr, OpenTable());
 }
 
+TEST_F(DesignerTest, TheColumnHintGoesWithTheDesigner) {
+    // Claim: the status bar describes the current column of the Keys page
+    // while the designer is open, and is empty once it has closed.
+    ASSERT_EQ(0, ObjectKind(OBJECT_TABLE)->DesignNew(db_, "")) << GetErrorText();
+    KVTABLEDESIGNER* d = Designer();
+    ASSERT_NE(nullptr, d);
+    d->notebook.TurnToPage(d->page3.pageId);
+    Pump();
+    d->page3.grid.SetCurrentCell(0, KEYCELL_NAME);
+    Pump();
+    EXPECT_EQ(0u, std::string(app->statusBar.GetText()).find("Name of key")) << app->statusBar.GetText();
+    Command(d, 113);
+    ASSERT_EQ(nullptr, OpenTable());
+    EXPECT_STREQ("", app->statusBar.GetText());
+}
+
 } // namespace
 
 namespace {

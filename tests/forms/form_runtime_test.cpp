@@ -731,3 +731,26 @@ TEST_F(FormRuntimeTest, TabMovesThroughTheTabStopsAndOnToTheNextRecord) {
     EXPECT_EQ(id, form->activeSection->currentControl);
     EXPECT_EQ("2", Shown(id));
 }
+
+// Opening the form, and opening it again after a switch of views, is no
+// edit: the controls' new windows (a combo box filling its list) start no
+// update, and the first record is not written with values not yet shown.
+TEST_F(FormRuntimeTest, OpeningAndSwitchingViewsWriteNothing) {
+    Build();
+    KVFORMCTL* town = nullptr;
+    ASSERT_EQ(0, form->sections.At(0)->AddComboBox(&town, "Town", 120, 130, 150, 22));
+    town->source.Str("City");
+    town->rowSourceType.Int(1);
+    town->rowSource.Str("Boston;Chicago");
+    const std::vector<std::vector<std::string>> rows = Table().rows;
+    Open();
+    Command(193);   // Spreadsheet
+    Command(263);   // Form
+    ASSERT_EQ(FORM_VIEW_SINGLE, form->view);
+    EXPECT_EQ("1", Shown(id));
+    Command(163);   // the next record: the first one stays as it was
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    EXPECT_EQ(rows, Table().rows);
+    EXPECT_TRUE(Table().log.empty()) << Table().log.front();
+    EXPECT_EQ(std::find(g_events.begin(), g_events.end(), "BeginUpdate"), g_events.end()) << "an edit began";
+}

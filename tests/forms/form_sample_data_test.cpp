@@ -253,3 +253,56 @@ TEST_F(SampleFormTest, SectionKeysAndCtrlTabMoveBetweenSectionsAndForms) {
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
 }
 
+
+// A spreadsheet view of the orders whose product column is a list box over
+// the Products table (through the program's row-source host): the cell
+// shows the product's description, Alt+Down drops the products, Down
+// chooses one, typing selects by the first letters, and the product number
+// of the row chosen reaches the dBASE table.
+TEST_F(SampleFormTest, ASpreadsheetListColumnChoosesFromATable) {
+    rows.database = db;   // the program's host reads the open application file
+    ASSERT_EQ(0, KVFORM::New(&form, "Order products", 0, db)) << GetErrorText();
+    form->source.Str("Orders");
+    form->width.Int(500);
+    form->height.Int(250);
+    form->view = FORM_VIEW_SPREADSHEET;
+    KVFORMSECTION* detail = nullptr;
+    ASSERT_EQ(0, form->AddSection(&detail, SECTION_DETAIL, 100));
+    KVFORMCTL *order = nullptr, *product = nullptr;
+    ASSERT_EQ(0, detail->AddEntry(&order, "OrderID", 10, 10, 80, 22, "OrderID", 0));
+    ASSERT_EQ(0, detail->AddListBox(&product, "Product", 10, 40, 200, 60));
+    product->source.Str("ProductID");
+    product->rowSourceType.Int(0);
+    product->rowSource.Str("Products");
+    product->columnCount.Int(2);
+    product->columnWidths.Str("0;1.5");
+    product->boundColumn.Int(1);
+    ASSERT_EQ(0, form->Display()) << GetErrorText();
+    Pump();
+    ASSERT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    auto* combo = static_cast<KVCOMBOBOX*>(product->GridWindow());
+    auto shown = [&] {
+        KVSTRING text;
+        QueryWindowText(combo->entry.hwnd, text, false);
+        return std::string(text.Str() ? text.Str() : "");
+    };
+    ASSERT_EQ(0, form->grid.GotoCell(1, 1)) << GetErrorText();
+    Pump();
+    EXPECT_EQ("Ledger book, 200 pages", shown()) << "order 1001 is of product 101";
+    Key(VK_DOWN, KC_ALT);
+    ASSERT_EQ(1, combo->listShowing);
+    EXPECT_EQ(5, combo->list.rowCount);
+    Key(VK_DOWN);
+    Key(VK_DOWN);
+    EXPECT_EQ("Desk lamp", shown());
+    Key(VK_NEWLINE);   // the last column: on to order 1002
+    ASSERT_EQ(2, form->currentRecord) << (boxes.boxes.empty() ? GetErrorText() : boxes.boxes.back().text);
+    EXPECT_EQ("103", ReadBack("select ProductID from Orders where OrderID = 1001", "ProductID"));
+    ASSERT_EQ(0, form->grid.GotoCell(2, 1)) << GetErrorText();
+    Pump();
+    Type("Fil");
+    Key(VK_UP);
+    EXPECT_EQ(1, form->currentRecord);
+    EXPECT_EQ("104", ReadBack("select ProductID from Orders where OrderID = 1002", "ProductID"));
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+}

@@ -21,6 +21,7 @@
 #include "shell/database.h"
 #include "tests/forms/formfixture.h"
 #include "tests/forms/designfixture.h"
+#include "tests/forms/designinput.h"
 #include "tests/shell/database_fixture.h"
 #include "tests/support/boxrecorder.h"
 #include "tests/support/testsupport.h"
@@ -52,16 +53,11 @@ protected:
         form->SetChanged(0);
         return Designed(form);
     }
-    static KVFORMSECTION* SectionOf(KVFORM* form, long kind) {
-        KVFORMSECTION* s = nullptr;
-        form->GetSection(&s, kind);
-        return s;
-    }
+    static KVFORMSECTION* SectionOf(KVFORM* form, long kind) { return formtest::SectionOf(form, kind); }
     static HWND Surface(KVFORMDESIGNER* d, long kind) { return d->SurfaceOf(SectionOf(d->form, kind))->hwnd; }
     // A point of a section given in units from its top-left corner.
     static POINTL UnitPoint(KVFORMDESIGNER* d, long kind, long left, long top) {
-        return POINTL{static_cast<int32_t>(left),
-                      static_cast<int32_t>(SectionOf(d->form, kind)->PixelHeight() - 1 - top)};
+        return formtest::SurfacePoint(d, SectionOf(d->form, kind), left, top);
     }
     void ClickAt(KVFORMDESIGNER* d, long kind, long left, long top) {
         POINTL p = UnitPoint(d, kind, left, top);

@@ -21,12 +21,14 @@
 #include "platform/pm/frame.h"
 #include "platform/pm/listbox.h"
 #include "platform/pm/msgbox.h"
+#include "platform/pm/pmpaint.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/valueset.h"
 #include "platform/pm/button.h"
 #include "shell/database.h"
 #include "shell/macro.h"
 #include "tests/forms/designfixture.h"
+#include "tests/forms/designinput.h"
 #include "tests/shell/database_fixture.h"
 #include "tests/support/boxrecorder.h"
 #include "tests/support/testsupport.h"
@@ -81,21 +83,16 @@ protected:
         Pump();
         return d;
     }
-    static KVFORMSECTION* Detail(KVFORMDESIGNER* d) {
-        KVFORMSECTION* s = nullptr;
-        d->form->GetSection(&s, SECTION_DETAIL);
-        return s;
-    }
+    static KVFORMSECTION* Detail(KVFORMDESIGNER* d) { return formtest::SectionOf(d->form, SECTION_DETAIL); }
     void Place(KVFORMDESIGNER* d, long left, long top) {
         KVFORMSECTION* s = Detail(d);
-        Click(d->SurfaceOf(s)->hwnd, left, s->PixelHeight() - 1 - top);
+        POINTL p = formtest::SurfacePoint(d, s, left, top);
+        Click(d->SurfaceOf(s)->hwnd, p.x, p.y);
     }
-    void ClickTool(KVFORMDESIGNER* d, long id) { Click(DesignToolsOf(d)->toolbox.Find(id)->hwnd, 5, 5); }
+    void ClickTool(KVFORMDESIGNER* d, long id) { Click(formtest::ToolButton(d, id), 5, 5); }
     // Types text into the sheet row of that label and leaves the row.
     void SetAttribute(KVATTRWIN& sheet, const char* label, const char* text) {
-        long index = 0;
-        for (KVGLISTITEM* i = sheet.attrs.First(); i; i = i->next, ++index)
-            if (std::string(KVLIST<KVATTR>::DataOf(i)->name.Str()) == label) break;
+        const long index = formtest::SheetRow(sheet, label);
         ASSERT_LT(index, sheet.attrs.Count()) << label;
         sheet.SelectRow(index);
         KVATTR* row = sheet.attrs.At(index);
@@ -134,6 +131,18 @@ TEST_F(DesignToolsTest, ToolBoxChoosesTheToolAndTheLockKeepsIt) {
     Place(d, 10, 10);
     EXPECT_EQ(DESIGN_TOOL_POINTER, d->tool);
     EXPECT_EQ(1, box.IsToolChecked(TOOL_POINTER));
+    // Every tool still shows its picture, those whose state changed too.
+    for (const auto& tool : box.tools) {
+        RECTL r{};
+        pm::QueryWindowRect(tool->hwnd, &r);
+        long dark = 0;
+        for (long y = 3; y < r.yTop - 3; ++y)
+            for (long x = 3; x < r.xRight - 3; ++x) {
+                POINTL p = At(tool->hwnd, x, y);
+                if ((pm::QueryDesktopPixel(p.x, p.y) & 0xFF) < 0x40) ++dark;
+            }
+        EXPECT_GT(dark, 0) << "tool " << tool->toolId << " is blank";
+    }
     ClickTool(d, TOOL_LOCK);
     ClickTool(d, CTL_LINE);
     Place(d, 10, 100);
@@ -490,7 +499,8 @@ TEST_F(SortingTest, AGroupedReportDesignedFromScratchPrintsItsGroups) {
     };
     auto place = [&](KVFORMSECTION* s, long tool, long left, long top) {
         ClickTool(d, tool);
-        Click(d->SurfaceOf(s)->hwnd, left, s->PixelHeight() - 1 - top);
+        POINTL p = formtest::SurfacePoint(d, s, left, top);
+        Click(d->SurfaceOf(s)->hwnd, p.x, p.y);
         Pump();
     };
     auto selectedControl = [&](KVFORMSECTION* s) -> KVFORMCTL* {

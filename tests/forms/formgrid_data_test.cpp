@@ -5,6 +5,8 @@
 // they are reached through select statements.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,81 @@ TEST_F(FormGridDataTest, EditInsertAndDeleteOnEachKindAndAQuery) {
             // are Bo, Cy and Ivy; it adds a second Ivy and deletes Bo.
             EXPECT_EQ((std::vector<std::string>{"3:Cy:Boston", "9:Ivy:Boston", "9:Ivy:Boston"}), rows);
         }
+    }
+}
+
+// Claim: a select query sorted on a dBASE text column reports that order,
+// so Find bisects it, and on random data the bisection of any range finds
+// the record the record-by-record search finds; a descending sort, a
+// number, a DB2/2 source (which compares CHAR without trailing blanks) and
+// a source written to since it opened search record by record.
+TEST_F(FormGridDataTest, FindBisectsASortedDbaseQueryAsTheLinearSearchDoes) {
+    std::mt19937 rng(19940301);
+    {
+        KVDB db;
+        ASSERT_EQ(0, db.Connect("DSN=QEDBF;")) << GetErrorText();
+        for (int i = 0; i < 90; ++i) {
+            std::string name;
+            for (size_t k = 0, len = 1 + rng() % 4; k < len; ++k) name += "abAB"[rng() % 4];
+            const std::string sql = "INSERT INTO " + dir_.file("PEOPLE") + " (ID, NAME, CITY) VALUES (" +
+                                    std::to_string(10 + i) + ", '" + name + "', 'Salem')";
+            ASSERT_EQ(0, db.Execute(sql.c_str())) << GetErrorText();
+        }
+        db.Disconnect();
+    }
+    Open("SELECT ID, Name, City FROM PeopleA ORDER BY Name, ID");
+    ASSERT_TRUE(form && form->recordSource);
+    KVSTRING column;
+    long direction = 0, byteOrder = 0, changed = 1;
+    ASSERT_EQ(0, form->recordSource->GetOrder(column, &direction, &byteOrder, &changed));
+    EXPECT_STREQ("Name", column.Str());
+    EXPECT_EQ(1, direction);
+    EXPECT_EQ(1, byteOrder);
+    EXPECT_EQ(0, changed);
+    ASSERT_EQ(0, form->grid.GotoCell(1, 1));
+    ASSERT_EQ(0, form->SetFindOptions("ab", 1, 1, 1, 0));
+    ASSERT_TRUE(form->CanBisect());
+    const long n = form->grid.recordCount;
+    ASSERT_EQ(93, n);
+    for (int probe = 0; probe < 150; ++probe) {
+        std::string text;
+        for (size_t k = 0, len = rng() % 4; k < len; ++k) text += "abAB"[rng() % 4];
+        const long match = static_cast<long>(rng() % 2), forward = static_cast<long>(rng() % 2);
+        ASSERT_EQ(0, form->SetFindOptions(text.c_str(), match, 1, forward, 0));
+        const long lo = 1 + static_cast<long>(rng() % n), hi = lo + static_cast<long>(rng() % (n - lo + 1));
+        long linearRecord = 0, binaryRecord = 0, cmp = 0;
+        KVFORMCTL *linearFound = nullptr, *binaryFound = nullptr;
+        ASSERT_EQ(0, forward ? form->SearchLinear(lo, hi, &linearRecord, &linearFound, &cmp)
+                             : form->SearchLinear(hi, lo, &linearRecord, &linearFound, &cmp))
+            << GetErrorText();
+        ASSERT_EQ(0, form->SearchBinary(lo, hi, &binaryRecord, &binaryFound, &cmp)) << GetErrorText();
+        ASSERT_EQ(linearRecord, binaryRecord) << "'" << text << "' match " << match << " forward " << forward
+                                              << " in " << lo << ".." << hi;
+    }
+    // A write through the view leaves the order unknown.
+    ASSERT_EQ(0, form->grid.GotoCell(2, 2));
+    TypeCell("Lynn");
+    Key(VK_UP);
+    ASSERT_EQ(1, form->currentRecord) << GetErrorText();
+    ASSERT_EQ(0, form->SetFindOptions("ab", 1, 1, 1, 0));
+    ASSERT_EQ(0, form->grid.GotoCell(1, 1));
+    EXPECT_FALSE(form->CanBisect()) << "after an update";
+    pm::SendMsg(form->hwnd, WM_CLOSE, 0, 0);
+    Pump();
+    form = nullptr;
+
+    for (const char* source : {"SELECT ID, Name, City FROM PeopleA ORDER BY Name DESC",
+                               "SELECT ID, Name, City FROM PeopleA ORDER BY City, Name",
+                               "SELECT ID, Name, City FROM PeopleB ORDER BY Name", "SELECT ID, Name, City FROM PeopleA"}) {
+        SCOPED_TRACE(source);
+        Open(source);
+        ASSERT_TRUE(form && form->recordSource);
+        ASSERT_EQ(0, form->grid.GotoCell(1, 1));
+        ASSERT_EQ(0, form->SetFindOptions("ab", 1, 1, 1, 0));
+        EXPECT_FALSE(form->CanBisect());
+        pm::SendMsg(form->hwnd, WM_CLOSE, 0, 0);
+        Pump();
+        form = nullptr;
     }
 }
 

@@ -4,6 +4,7 @@
 // kinds whose windows are not built yet say so under the window's message.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "forms/form.h"
 #include "forms/query_source.h"
 #include "forms/section.h"
+#include "platform/pm/dialog.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmwin.h"
 #include "shell/database.h"
@@ -77,6 +79,7 @@ protected:
     }
     void TearDown() override {
         CloseApplication();
+        SetRecordSourceOpener(nullptr);
         RemoveFormKinds();
         SetObjectKind(OBJECT_MACRO, nullptr);
         SetObjectKind(OBJECT_TABLE, nullptr);
@@ -97,6 +100,20 @@ protected:
         Pump();
     }
     std::string LastBox() { return boxes.boxes.empty() ? "" : boxes.boxes.back().text; }
+    // Closes the test's application file and opens the sample application,
+    // whose tables and queries are real data sources, in its place.
+    void OpenSample() {
+        sampleHome = std::make_unique<tbytest::DataSourceHome>();
+        sampleManager = std::make_unique<KVDBMGR>();
+        ASSERT_EQ(0, sampleManager->Init()) << GetErrorText();
+        SetRecordSourceOpener(OpenQueryRecordSource);
+        CloseApplication();
+        KVSTRING sample;
+        ASSERT_EQ(0, CreateSampleApplication(dir.file("sample").c_str(), sample)) << GetErrorText();
+        ASSERT_EQ(0, OpenApplication(sample.Str())) << GetErrorText();
+        db = app->currentDatabase;
+        Pump();
+    }
 
     KVDATABASEFILES realFiles;
     KVMACROKIND macros;
@@ -104,6 +121,8 @@ protected:
     std::string path;
     KVDATABASE* db = nullptr;
     MacroEvaluator previous_ = nullptr;
+    std::unique_ptr<tbytest::DataSourceHome> sampleHome;
+    std::unique_ptr<KVDBMGR> sampleManager;
 };
 
 TEST_F(ObjectOpsTest, EachKindOpensDesignsAndClosesFromTheDatabaseWindow) {
@@ -154,17 +173,8 @@ TEST_F(ObjectOpsTest, SelectQueriesOpenAsDatasheetsFromTheWindowAndTheDesigner) 
     // Claim: Open on the Queries page shows a stored select query's rows in
     // a datasheet, and the query designer's viewer shows a query that was
     // never saved, through its SQL, under its own name.
-    tbytest::DataSourceHome home;
-    KVDBMGR manager;
-    ASSERT_EQ(0, manager.Init()) << GetErrorText();
-    RegisterQueryKind();
-    SetRecordSourceOpener(OpenQueryRecordSource);
-    CloseApplication();
-    KVSTRING sample;
-    ASSERT_EQ(0, CreateSampleApplication(dir.file("sample").c_str(), sample)) << GetErrorText();
-    ASSERT_EQ(0, OpenApplication(sample.Str())) << GetErrorText();
-    db = app->currentDatabase;
-    Pump();
+    OpenSample();
+    if (HasFatalFailure()) return;
     auto closeAll = [&] {
         for (HWND w = pm::QueryWindow(app->hwnd, QW_TOP); w;) {
             HWND next = pm::QueryWindow(w, QW_NEXT);
@@ -182,8 +192,77 @@ TEST_F(ObjectOpsTest, SelectQueriesOpenAsDatasheetsFromTheWindowAndTheDesigner) 
     ASSERT_EQ(0, ShowDesignedQueryDatasheet(q)) << GetErrorText();
     EXPECT_EQ(std::vector<std::string>{"Query: Query1"}, Windows()) << LastBox();
     closeAll();
-    SetRecordSourceOpener(nullptr);
-    SetObjectKind(OBJECT_QUERY, nullptr);
+}
+
+TEST_F(ObjectOpsTest, AQueryDatasheetSavesDesignsAndClosesItsOwnQuery) {
+    // Claim: the designer's datasheet of a join with a criterion shows only
+    // the query's visible columns; its Save Query As stores the query (not
+    // a form) and retitles the window; its Query Design opens the designer
+    // on that same query and the datasheet goes; closing the datasheet of a
+    // changed query offers to save it, and No deletes the query with it.
+    OpenSample();
+    if (HasFatalFailure()) return;
+    auto open = [&](long type) -> KVAPPOBJECT* {
+        for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)
+            if (KVLIST<KVAPPOBJECT>::DataOf(i)->GetType() == type) return KVLIST<KVAPPOBJECT>::DataOf(i);
+        return nullptr;
+    };
+    auto designed = [&] {
+        KVQUERY* q = nullptr;
+        EXPECT_EQ(0, KVQUERY::Create(&q, "",
+                                     "SELECT Customers.Name, Orders.Quantity FROM Customers, Orders, Customers INNER "
+                                     "JOIN Orders ON Customers.CustomerID=Orders.CustomerID WHERE Orders.Quantity > 5",
+                                     db))
+            << GetErrorText();
+        q->SetChanged(1);   // as the designer leaves it
+        EXPECT_EQ(0, ShowDesignedQueryDatasheet(q)) << GetErrorText();
+        Pump();
+        return q;
+    };
+
+    KVQUERY* q = designed();
+    auto* sheet = static_cast<KVFORM*>(open(OBJECT_FORM));
+    ASSERT_NE(nullptr, sheet);
+    EXPECT_EQ(q, sheet->owner) << "the datasheet holds its query";
+    EXPECT_EQ(2, sheet->grid.ColumnCount()) << "the join's and the criterion's columns are not shown";
+
+    pm::SetDialogResponder([](HWND dlg, ULONG id) {
+        if (id != DLG_OBJECTNAME_YESNO) return;
+        pm::SetDlgItemText(dlg, DID_OBJECTNAME_ENTRY, "Big orders");
+        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(MBID_YES, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
+    });
+    pm::SendMsg(sheet->hwnd, WM_COMMAND, pm::MPFromShorts(183, 0), 0);
+    pm::SetDialogResponder(nullptr);
+    Pump();
+    EXPECT_TRUE(boxes.boxes.empty()) << LastBox();
+    EXPECT_STREQ("Big orders", q->GetName());
+    EXPECT_EQ(0, q->GetChanged());
+    KVSTRING record;
+    EXPECT_EQ(0, db->FindObject(OBJECT_QUERY, "Big orders", record)) << "stored as a query";
+    EXPECT_NE(0, db->FindObject(OBJECT_FORM, "Big orders", record)) << "and not as a form";
+    ClearError();
+    EXPECT_EQ(std::vector<std::string>{"Query: Big orders"}, Windows());
+
+    pm::SendMsg(sheet->hwnd, WM_COMMAND, pm::MPFromShorts(191, 0), 0);
+    Pump();
+    EXPECT_EQ(nullptr, open(OBJECT_FORM)) << "the datasheet went";
+    ASSERT_EQ(q, open(OBJECT_QUERY)) << "the same query in its designer";
+    EXPECT_NE(nullptr, q->designer);
+    EXPECT_EQ(std::vector<std::string>{"Query: Big orders"}, Windows());
+    EXPECT_EQ(0, db->CloseObject(OBJECT_QUERY, "Big orders")) << GetErrorText();
+    Pump();
+    EXPECT_EQ(nullptr, open(OBJECT_QUERY));
+
+    designed();
+    sheet = static_cast<KVFORM*>(open(OBJECT_FORM));
+    ASSERT_NE(nullptr, sheet);
+    boxes.answer = MBID_NO;
+    pm::SendMsg(sheet->hwnd, WM_CLOSE, 0, 0);
+    Pump();
+    EXPECT_EQ("Save Query 'Query1'?", LastBox());
+    EXPECT_TRUE(Windows().empty());
+    EXPECT_EQ(nullptr, open(OBJECT_FORM));
+    EXPECT_EQ(nullptr, open(OBJECT_QUERY)) << "the query went with its datasheet";
 }
 
 } // namespace

@@ -70,6 +70,23 @@ std::string Slug(const std::string& text) {
 
 } // namespace
 
+DialogAnswer NameDialog(const std::string& name) {
+    return [name](HWND dlg, ULONG id) {
+        EXPECT_TRUE(id == DLG_OBJECTNAME || id == DLG_OBJECTNAME_YESNO) << "dialog " << id;
+        pm::SetDlgItemText(dlg, DID_OBJECTNAME_ENTRY, "");
+        pm::SetFocus(pm::WindowFromID(dlg, DID_OBJECTNAME_ENTRY));
+        pm::InjectText(name);
+        pm::InjectKeyStroke(VK_NEWLINE, '\r');
+    };
+}
+
+KVFORM* OpenDatasheetOf(KVAPP* app) {
+    for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)
+        if (KVLIST<KVAPPOBJECT>::DataOf(i)->GetType() == OBJECT_FORM)
+            return static_cast<KVFORM*>(KVLIST<KVAPPOBJECT>::DataOf(i));
+    return nullptr;
+}
+
 void JourneyTest::SetUp() {
     ClearError();
     WireOnce();
@@ -159,17 +176,17 @@ void JourneyTest::Step(const std::string& name) {
 void JourneyTest::Shoot() {
     if (shots_.empty() || !app) return;
     Pump();
-    SaveShot("");
+    SaveStepShot("");
 }
 
 void JourneyTest::Snap(const std::string& what) {
     if (shots_.empty() || !pm::IsInitialized()) return;
-    SaveShot(what);
+    SaveStepShot(what);
 }
 
 // J3_DesignATable... gives J3-<step>[-<what>][-<n>].png, n counting the
 // shots of one name within the step from the second on.
-void JourneyTest::SaveShot(const std::string& what) {
+void JourneyTest::SaveStepShot(const std::string& what) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string journeyName = info->name();
     std::string base = journeyName.substr(0, journeyName.find('_')) + "-" + Slug(step_) +

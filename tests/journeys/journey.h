@@ -29,6 +29,7 @@
 
 #include "data/datasources.h"
 #include "data/query.h"
+#include "forms/form.h"
 #include "platform/pm/pmsys.h"
 #include "shell/database.h"
 #include "shell/tabulyst.h"
@@ -40,6 +41,13 @@ namespace journey {
 // dialog and its id while the dialog's own loop runs, it injects input or
 // dismisses the dialog.
 using DialogAnswer = std::function<void(HWND dlg, ULONG id)>;
+
+// Answers the object name dialog: the name typed over the proposal, then
+// the dialog's Yes (OK) button.
+DialogAnswer NameDialog(const std::string& name);
+
+// The datasheet (a form in the spreadsheet view) open on the desktop, if any.
+KVFORM* OpenDatasheetOf(KVAPP* app);
 
 class JourneyTest : public ::testing::Test {
 public:   // the journeys' helpers drive the program through them
@@ -68,6 +76,9 @@ public:   // the journeys' helpers drive the program through them
     void Menu(char pulldown, char item);
     void Click(HWND hwnd, long x, long y);
     void Pump();
+    // Moves the program's clock on, as time passes between two things a
+    // user does (two clicks a second apart make no double click).
+    void Later() { now_ += 1000; }
 
     // The next dialog shown is answered by answer; a dialog nobody expected
     // fails the step and is cancelled.
@@ -103,7 +114,7 @@ public:   // the journeys' helpers drive the program through them
 
 private:
     void Shoot();
-    void SaveShot(const std::string& suffix);
+    void SaveStepShot(const std::string& suffix);
 
     tbytest::TempDir tmp_;
     std::string home_, shots_, step_, cwd_;

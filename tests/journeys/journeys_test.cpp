@@ -13,6 +13,8 @@
 
 #include "data/tabled.h"
 #include "forms/form.h"
+#include "forms/formdesigner.h"
+#include "forms/formdesigner_tools.h"
 #include "data/dbdialog.h"
 #include "foundation/errors.h"
 #include "platform/gpi/gpiprint.h"
@@ -20,6 +22,7 @@
 #include "platform/pm/button.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/filedlg.h"
+#include "platform/pm/frame.h"
 #include "platform/pm/listbox.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmpaint.h"
@@ -31,6 +34,7 @@
 #include "shell/database.h"
 #include "shell/macro.h"
 #include "shell/sample.h"
+#include "tests/forms/designinput.h"
 #include "tests/journeys/journey.h"
 #include "tests/support/headless.h"
 
@@ -46,14 +50,6 @@ KVTABLE* DesignedTable(KVAPP* app) {
     for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)
         if (KVLIST<KVAPPOBJECT>::DataOf(i)->GetType() == OBJECT_TABLE)
             return static_cast<KVTABLE*>(KVLIST<KVAPPOBJECT>::DataOf(i));
-    return nullptr;
-}
-
-// The datasheet (a form in the spreadsheet view) open on the desktop, if any.
-KVFORM* OpenDatasheetOf(KVAPP* app) {
-    for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)
-        if (KVLIST<KVAPPOBJECT>::DataOf(i)->GetType() == OBJECT_FORM)
-            return static_cast<KVFORM*>(KVLIST<KVAPPOBJECT>::DataOf(i));
     return nullptr;
 }
 
@@ -75,18 +71,6 @@ void TypeCell(JourneyTest& j, KVGRID& grid, long row, long column, const std::st
     grid.SetCurrentCell(row, column);
     j.Type(text);
     j.Key(VK_TAB);
-}
-
-// Answers the object name dialog: the name typed over the proposal, then
-// the dialog's Yes (OK) button.
-DialogAnswer NameDialog(const std::string& name) {
-    return [name](HWND dlg, ULONG id) {
-        EXPECT_TRUE(id == DLG_OBJECTNAME || id == DLG_OBJECTNAME_YESNO) << "dialog " << id;
-        pm::SetDlgItemText(dlg, DID_OBJECTNAME_ENTRY, "");
-        pm::SetFocus(pm::WindowFromID(dlg, DID_OBJECTNAME_ENTRY));
-        pm::InjectText(name);
-        pm::InjectKeyStroke(VK_NEWLINE, '\r');
-    };
 }
 
 // Creates an application file through File > New application, typing its
@@ -389,13 +373,6 @@ TEST_F(Journey, J4_AttachADbfInCodePage850WithAMemo) {
     }
 }
 
-TEST_F(Journey, J5_AQueryWithAJoinCriteriaAndATotal) {
-    Step("start on the sample");
-    StartOnSample();
-    Step("design a query");
-    GTEST_SKIP() << "J5, step \"design a query\": the journey does not drive the query designer yet";
-}
-
 TEST_F(Journey, J6_AFormWithASubformValidationAndFind) {
     Step("start on the sample");
     StartOnSample();
@@ -573,13 +550,79 @@ TEST_F(Journey, J8_AMacroWithAConditionAndALoopRunFromAButton) {
     EXPECT_EQ(0, app->FindOpenObject(OBJECT_MACRO, "Macro1", &found)) << "the form's File menu made no macro";
     ClearError();
 
-    Step("close the new macro and run Boston phones from the form");
+    Step("close the new macro, and View, Form Design");
     Menu('f', 'c');
-    OnDialog([](HWND dlg, ULONG id) {
-        ASSERT_EQ(DLG_RUNMACRO, id);
-        pm::SetDlgItemText(dlg, DID_RUNMACRO_NAME, "Boston phones");
-        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(DID_OK, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
-    });
+    Menu('v', 'd');
+    KVAPPOBJECT* open = nullptr;
+    ASSERT_EQ(0, app->FindOpenObject(OBJECT_FORM, "Customers", &open)) << GetErrorText();
+    KVFORM* form = static_cast<KVFORM*>(open);
+    KVFORMDESIGNER* designer = DesignerOf(form);
+    ASSERT_NE(nullptr, designer) << "the form's designer did not open";
+    KVDESIGNTOOLSET* tools = DesignToolsOf(designer);
+    ASSERT_NE(nullptr, tools);
+    ASSERT_TRUE(tools->toolbox.hwnd && pm::IsWindowVisible(tools->toolbox.hwnd)) << "the tool box";
+    ASSERT_TRUE(tools->attributes.hwnd && pm::IsWindowVisible(tools->attributes.hwnd)) << "the attribute sheet";
+
+    Step("the Button tool, and a click in the Detail right of the number");
+    KVFORMSECTION* detail = formtest::SectionOf(form, SECTION_DETAIL);
+    ASSERT_NE(nullptr, detail);
+    const long controls = detail->controls.Count();
+    Click(formtest::ToolButton(designer, CTL_BUTTON), 5, 5);
+    const POINTL place = formtest::SurfacePoint(designer, detail, 240, 8);
+    Click(designer->SurfaceOf(detail)->hwnd, place.x, place.y);
+    ASSERT_EQ(controls + 1, detail->controls.Count()) << "no button placed";
+    KVFORMCTL* button = detail->controls.At(controls);
+    ASSERT_EQ(CTL_BUTTON, button->Type());
+    EXPECT_EQ("Button", pm::WindowText(tools->attributes.frame->hwnd)) << "the sheet shows the new button";
+
+    Step("Caption, Status bar text and On push in the attribute sheet");
+    KVATTRWIN& sheet = tools->attributes;
+    const std::vector<std::pair<const char*, const char*>> attributes = {
+        {"Caption", "~Boston phones"},
+        {"Status bar text", "Gives the Boston customers the new phone"},
+        {"On push", "Boston phones"},
+        {"Width", "140"},
+    };
+    for (const auto& [label, text] : attributes) {
+        const long row = formtest::SheetRow(sheet, label);
+        ASSERT_LT(row, sheet.attrs.Count()) << "no row " << label;
+        // A row the sheet shows is clicked; one below them is reached with
+        // Down, which scrolls it into view.
+        const POINTL at = formtest::SheetRowPoint(sheet, row);
+        if (row >= sheet.topRow && at.y > 0) Click(sheet.hwnd, at.x, at.y);
+        while (sheet.currentRow < row && !HasFailure()) {
+            const long before = sheet.currentRow;
+            Key(VK_DOWN);
+            ASSERT_LT(before, sheet.currentRow) << "Down stays in row " << before;
+        }
+        ASSERT_EQ(row, sheet.currentRow) << label;
+        Type(text);
+        Key(VK_NEWLINE, '\r');
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_STREQ("~Boston phones", button->caption.Str());
+    EXPECT_STREQ("Boston phones", button->onPush.Str());
+
+    Step("a click on the designer's title bar, File, Save, and View, Form");
+    const std::string buttonName = button->name.Str();
+    HWND titleBar = pm::WindowFromID(designer->Frame()->hwnd, FID_TITLEBAR);
+    ASSERT_TRUE(titleBar);
+    Click(titleBar, 20, 5);
+    Menu('f', 's');
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(0, form->GetChanged()) << "the design was not saved";
+    Menu('v', 'f');
+    ASSERT_EQ(0, app->FindOpenObject(OBJECT_FORM, "Customers", &open)) << GetErrorText();
+    form = static_cast<KVFORM*>(open);
+    ASSERT_TRUE(form->hwnd) << "no form view";
+    ASSERT_FALSE(DesignerOf(form) && DesignerOf(form)->hwnd) << "still in design";
+    detail = formtest::SectionOf(form, SECTION_DETAIL);
+    button = detail ? detail->FindControl(buttonName.c_str()) : nullptr;
+    ASSERT_NE(nullptr, button) << "the form view has no new button";
+    ASSERT_TRUE(button->FormWindow() && button->FormWindow()->hwnd);
+    EXPECT_EQ(1, form->currentRecord);
+
+    Step("click the Boston phones button");
     // A run that shows box after box is stopped, so that a loop that never
     // ends fails the step instead of hanging it.
     pm::SetMessageBoxResponder([this](const pm::MessageBoxRequest& box) -> ULONG {
@@ -587,9 +630,18 @@ TEST_F(Journey, J8_AMacroWithAConditionAndALoopRunFromAButton) {
         if (boxes.size() >= 5 && app) app->stopAllMacros = 1;
         return MBID_OK;
     });
-    Menu('f', 'u');
+    HWND pushed = button->FormWindow()->hwnd;
+    RECTL r{};
+    pm::QueryWindowRect(pushed, &r);
+    Click(pushed, r.xRight / 2, r.yTop / 2);
     EXPECT_TRUE(boxes.empty()) << boxes.size() << " boxes, the first: " << boxes.front();
     InstallResponders();
+    // The status bar describes the control the run left current.
+    KVFORMCTL* current = form->activeSection ? form->activeSection->currentControl : nullptr;
+    ASSERT_NE(nullptr, current);
+    EXPECT_STREQ(current->statusBarText.Str() ? current->statusBarText.Str() : "", app->statusBar.GetText())
+        << current->name.Str();
+    EXPECT_EQ(4, form->currentRecord) << "the loop stopped after customer 3";
 
     Step("exit and read the phones with dbfread");
     KVSTRING directory;

@@ -9,6 +9,7 @@
 #include "platform/pm/controls.h"
 #include "platform/pm/pmclasses.h"
 #include "tests/pm/pmtest.h"
+#include "tests/support/draginput.h"
 
 namespace pmtest {
 
@@ -45,12 +46,7 @@ protected:
     }
     // Press at one point, move to another, release there.
     void Drag(HWND hwnd, LONG x0, LONG y0, LONG x1, LONG y1) {
-        POINTL a = At(hwnd, x0, y0), b = At(hwnd, x1, y1);
-        pm::InjectMouseMove(a.x, a.y);
-        pm::InjectButton(1, TRUE, a.x, a.y);
-        pm::InjectMouseMove((a.x + b.x) / 2, (a.y + b.y) / 2);
-        pm::InjectMouseMove(b.x, b.y);
-        pm::InjectButton(1, FALSE, b.x, b.y);
+        tbytest::InjectDrag(1, At(hwnd, x0, y0), At(hwnd, x1, y1));
         Pump();
         now += 1000;
     }

@@ -155,25 +155,48 @@ TEST_F(MacroAppTest, TruthRule) {
     }
 }
 
-// A row whose action fails is shown and counts as false; the run goes on.
-// A label that names no row ends the run with its message.
+// A row that fails shows one box and ends the run, and every run in
+// progress: a loop whose condition or action fails would otherwise go round
+// for ever, a box a pass.  A label that names no row ends the run with its
+// message.
 TEST_F(MacroAppTest, FailuresOfRowsAndLabels) {
-    KVMACRO* m = Make({{"", IF, "Nope()"}, {"", 0, "Rec('a')"}, {"", ENDIF, ""}, {"", 0, "Rec('b')"}});
-    EXPECT_EQ(0, m->Run(nullptr)) << GetErrorText();
-    EXPECT_EQ("b", g_recording.log);
-    std::vector<std::string> shown = Boxes();
-    ASSERT_EQ(1u, shown.size());
-    EXPECT_EQ(0u, shown[0].find("Error processing macro action [Nope()].")) << shown[0];
+    Store(MacroRecordOf("Failing", {{"", 0, "Rec('i')"}, {"", 0, "Nope()"}, {"", 0, "Rec('j')"}}));
+    const struct {
+        const char* what;
+        Rows rows;
+        const char* log;   // the Rec texts in order
+        const char* box;   // how the one box begins
+    } cases[] = {
+        {"a failing If", {{"", IF, "Nope()"}, {"", 0, "Rec('a')"}, {"", ENDIF, ""}, {"", 0, "Rec('b')"}}, "",
+         "Error processing macro action [Nope()]."},
+        {"a row that does not parse, shown by the evaluator", {{"", 0, "Rec('a')"}, {"", 0, "1 +"}, {"", 0, "Rec('c')"}},
+         "a", "Expression error"},
+        {"a Repeat whose Until always fails", {{"", REPEAT, "Rec('r')"}, {"", UNTIL, "Nope()"}, {"", 0, "Rec('b')"}},
+         "r", "Error processing macro action [Nope()]."},
+        {"a While whose Endwhile fails", {{"", WHILE, "1"}, {"", 0, "Rec('w')"}, {"", ENDWHILE, "Nope()"}}, "w",
+         "Error processing macro action [Nope()]."},
+        {"an outer loop running a macro that fails",
+         {{"", REPEAT, "Rec('o')"}, {"", 0, "Open('Macro', 'Failing')"}, {"", UNTIL, "0"}, {"", 0, "Rec('b')"}}, "oi",
+         "Error processing macro action [Nope()]."},
+    };
+    for (const auto& c : cases) {
+        g_recording = Recording{};
+        KVMACRO* m = Make(c.rows);
+        EXPECT_EQ(0, m->Run(nullptr)) << c.what << ": " << GetErrorText();
+        EXPECT_EQ(c.log, g_recording.log) << c.what;
+        std::vector<std::string> shown = Boxes();
+        ASSERT_EQ(1u, shown.size()) << c.what;
+        EXPECT_EQ(0u, shown[0].find(c.box)) << c.what << ": " << shown[0];
+        EXPECT_EQ(0, GetErrorCode()) << c.what << ": the box took the error";
+        EXPECT_EQ(nullptr, app->runningMacro) << c.what;
+        delete m;
+    }
 
-    // A row that does not parse is shown once, by the evaluator.
-    KVMACRO* bad = Make({{"", 0, "1 +"}, {"", 0, "Rec('c')"}});
-    EXPECT_EQ(0, bad->Run(nullptr));
-    EXPECT_EQ("bc", g_recording.log);
-    shown = Boxes();
-    ASSERT_EQ(1u, shown.size());
-    EXPECT_EQ(0u, shown[0].find("Expression error")) << shown[0];
-    delete bad;
-
+    // The next run starts afresh.
+    g_recording = Recording{};
+    KVMACRO* m = Make({{"", 0, "Rec('a')"}});
+    EXPECT_EQ(0, m->Run(nullptr));
+    EXPECT_EQ("a", g_recording.log);
     EXPECT_EQ(ERROR_FREE_MESSAGE, m->Run("Missing"));
     EXPECT_STREQ("Macro name 'M.Missing' not found.", GetErrorText());
     ClearError();
@@ -337,7 +360,8 @@ TEST_F(MacroAppTest, WhatARunKeepsSafe) {
     // Rows replaced, designer and file asked to close, warnings switched
     // off, all from inside the run.
     m->rows.Clear();
-    for (const char* e : {"ShowWarnings(0)", "Rec('a')", "Close('Macro', 'Self')", "Rec('b')"}) {
+    // The refused close is a failed row: it ends the run.
+    for (const char* e : {"ShowWarnings(0)", "Rec('a')", "Rec('b')", "Close('Macro', 'Self')", "Rec('c')"}) {
         auto* row = new KVMACROROW;
         row->expression.Str(e);
         m->rows.Add(row);

@@ -156,5 +156,34 @@ TEST_F(WindowTypeTest, TheSameFrameAgainInstallsNothingAnotherFrameTakesTheMenu)
     EXPECT_EQ(6u, ExtendedHelpShown());
 }
 
+TEST_F(WindowTypeTest, AWindowsHintGoesWhenAnotherWindowBecomesActive) {
+    // Claim: a hint stays while its window's frame is the one installed and
+    // goes when another frame's type is installed or its window is gone; a
+    // text set without a window (the toolbar's) stays.
+    KVWINDOW one, two;
+    HWND first = Document(one, "One"), second = Document(two, "Two", 40, 40);
+    KVSTATUSBAR& bar = app->statusBar;
+    ASSERT_EQ(0, app->SetWindowType(first, WINDOW_TABLEDESIGN));
+    ASSERT_EQ(0, bar.SetHint(one.hwnd, "Name of field"));
+    ASSERT_EQ(0, app->SetWindowType(first, WINDOW_TABLEDESIGN));
+    ASSERT_EQ(0, app->SetWindowType(first, WINDOW_DATABASE));
+    EXPECT_STREQ("Name of field", bar.GetText()) << "its own frame, whatever the type";
+    ASSERT_EQ(0, app->SetWindowType(second, WINDOW_TABLEDESIGN));
+    EXPECT_STREQ("", bar.GetText()) << "another frame, though of the same type";
+
+    ASSERT_EQ(0, bar.SetText("Display help information"));
+    ASSERT_EQ(0, app->SetWindowType(first, WINDOW_DATABASE));
+    EXPECT_STREQ("Display help information", bar.GetText());
+
+    ASSERT_EQ(0, bar.SetHint(two.hwnd, "Type of value"));
+    two.frame->Destroy();
+    ASSERT_EQ(0, app->SetWindowType(app->MainFrame(), WINDOW_NOAPPLICATION));
+    EXPECT_STREQ("", bar.GetText()) << "the hint of a window that has gone, inside the main frame or not";
+    ASSERT_EQ(0, bar.SetHint(one.hwnd, "Type of value"));
+    bar.ForgetHintsOf(first);
+    EXPECT_STREQ("", bar.GetText()) << "the closing frame takes its hints along";
+    one.frame->Destroy();
+}
+
 } // namespace
 } // namespace apptest

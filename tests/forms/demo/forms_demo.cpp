@@ -2,7 +2,10 @@
 // application (Customers unless named) over the sample's customers and
 // orders, in its own view or the continuous one, or with its Find dialog
 // open over it, for screenshots.  forms_demo OUT.png TABLE datasheet: the
-// datasheet of a sample table over its dBASE file.  The rows come from an
+// datasheet of a sample table over its dBASE file.  forms_demo OUT.png FORM
+// spreadsheet [COLUMN [drop|check]]: the form in spreadsheet view, the
+// current cell in the named column, its list dropped (Alt+Down) or its
+// check box toggled (Space).  The rows come from an
 // in-memory record source holding the sample's customers (the query
 // layer's cursor is not connected to forms yet).  On the headless display
 // the desktop goes to OUT.png; on X11 it runs until its window is closed.
@@ -18,6 +21,8 @@
 #include "forms/form.h"
 #include "forms/datasheet.h"
 #include "forms/query_source.h"
+#include "foundation/combobox.h"
+#include "platform/pm/pminput.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmsys.h"
@@ -35,6 +40,7 @@ int main(int argc, char* argv[]) {
     if (!demo::MakeSample("forms_demo", &dir, path)) return 1;
     KVAPPBASE app;
     if (!demo::StartDisplay("forms_demo")) return 1;
+    app.dropDownBitmap = app.ResourceBitmap(110);   // the combo boxes' arrow, as the program loads it
     formtest::MemSourceScope tables;
     formtest::MEMTABLE& t = tables.Table("Customers");
     t.columns = {"CustomerID", "Name", "City", "Phone"};
@@ -72,7 +78,32 @@ int main(int argc, char* argv[]) {
         form->view = FORM_VIEW_CONTINUOUS;
         form->height.Int(300);
     }
+    const bool sheet = rc == 0 && argc > 3 && std::string(argv[3]) == "spreadsheet";
+    if (sheet) {
+        // Wide enough for most of the columns.
+        form->view = FORM_VIEW_SPREADSHEET;
+        form->width.Int(820);
+        form->height.Int(300);
+    }
     if (rc == 0) rc = form->Display();
+    if (rc == 0 && sheet && argc > 4) {
+        pm::ProcessPending(app.anchorBlock);
+        rc = form->GotoControl(argv[4]);
+        pm::ProcessPending(app.anchorBlock);
+        const std::vector<KVFORMCTL*> columns = form->grid.Columns();
+        KVFORMCTL* c = rc == 0 ? columns[static_cast<size_t>(form->grid.currentColumn)] : nullptr;
+        const std::string action = argc > 5 ? argv[5] : "";
+        HWND input = NULLHANDLE;
+        if (c) {
+            auto* combo = dynamic_cast<KVCOMBOBOX*>(c->GridWindow());
+            input = combo ? combo->entry.hwnd : c->GridWindow()->hwnd;
+        }
+        if (input && (action == "drop" || action == "check")) {
+            const USHORT vk = action == "drop" ? VK_DOWN : VK_SPACE;
+            const USHORT shift = action == "drop" ? KC_ALT : 0;
+            pm::SendMsg(input, WM_CHAR, pm::CharMsgMP1(KC_VIRTUALKEY | shift, 1, 0), pm::CharMsgMP2(action == "check" ? ' ' : 0, vk));
+        }
+    }
     if (rc) std::fprintf(stderr, "forms_demo: %s\n", GetErrorText());
     pm::ProcessPending(app.anchorBlock);
     const bool find = rc == 0 && argc > 3 && std::string(argv[3]) == "find";
