@@ -911,11 +911,21 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         case CMD_PREVRECORD: Report(PreviousRecord(), "Error going to previous record"); return 0;
         case CMD_NEWRECORD: Report(NewRecord(), "Error going to new record"); return 0;
         case CMD_NEXTCONTROL:
-            if (activeSection) Report(activeSection->NextControl(), "Error moving to next control.");
+        case CMD_PREVCONTROL: {
+            // Tab and Shift+Tab come to the form that holds a subform: in the
+            // subform the user is in, they move between its own controls.
+            KVFORMCTL* current = activeSection ? activeSection->currentControl : nullptr;
+            KVFORM* sub = current && current->Type() == CTL_SUBFORM ? current->subform : nullptr;
+            if (sub && sub->hwnd && sub->view != FORM_VIEW_SPREADSHEET) {
+                MRESULT reply = 0;
+                sub->SendMsg(WM_COMMAND, mp1, mp2, &reply);
+                return reply;
+            }
+            if (!activeSection) return 0;
+            if (command == CMD_NEXTCONTROL) Report(activeSection->NextControl(), "Error moving to next control.");
+            else Report(activeSection->PrevControl(), "Error moving to previous control.");
             return 0;
-        case CMD_PREVCONTROL:
-            if (activeSection) Report(activeSection->PrevControl(), "Error moving to previous control.");
-            return 0;
+        }
         case CMD_DELETERECORD: Report(DeleteRecord(), "Error deleting record."); return 0;
         case CMD_DELETESELECTION:
             if (selStart)

@@ -163,6 +163,12 @@ struct CONTROLROW {
 const CONTROLROW kControlRows[] = {
     {"Caption", MEMBER(caption), nullptr, 0, 0, 1, 128, Redraw},
     {"Source", MEMBER(source), nullptr, 0, 0, 1, 254, Redraw},
+    {"Subform name", MEMBER(source), nullptr, 0, 0, 1, 254, Redraw},
+    {"Subreport name", MEMBER(source), nullptr, 0, 0, 1, 254, Redraw},
+    {"Form link fields", MEMBER(formLinkFields), nullptr, 0, 0, 1, 128, Changed},
+    {"Report link fields", MEMBER(formLinkFields), nullptr, 0, 0, 1, 128, Changed},
+    {"Subform link fields", MEMBER(subformLinkFields), nullptr, 0, 0, 1, 128, Changed},
+    {"Subreport link fields", MEMBER(subformLinkFields), nullptr, 0, 0, 1, 128, Changed},
     {"Format", MEMBER(format), nullptr, 0, 0, 1, 64, Changed},
     {"Length", MEMBER(length), nullptr, 0, 32766, 1, 5, Changed},
     {"Decimal places", MEMBER(decimalPlaces), nullptr, 0, 16, 1, 2, Changed},
@@ -247,7 +253,9 @@ const char* KindRows(long kind) {
     case CTL_GROUPBOX:
         return "Caption|Source|Default value|[F|Allow null|Status bar text|Validation rule|Validation text|"
                "Before update|After update|Tab stop|]|LTWH";
-    case CTL_SUBFORM: return "Source|[R|Can grow|Can shrink|]|LTWH";
+    case CTL_SUBFORM:
+        return "[F|Subform name|Status bar text|Form link fields|Subform link fields|On enter|On exit|Tab stop|]|"
+               "[R|Subreport name|Report link fields|Subreport link fields|Can grow|Can shrink|]|LTWH";
     case CTL_BITMAP: return "Source|LTWH";
     case CTL_LINE: return "Line slant|LTWH";
     case CTL_BOX: return "LTWH";

@@ -330,16 +330,31 @@ KVFORMCTL* TabStopFrom(KVGLISTITEM* from, bool forward) {
 
 } // namespace
 
+namespace {
+
+// Makes c current; a subform control that shows a form goes on into it:
+// in form view to the first tab stop of the form's active section, in its
+// spreadsheet view to the first cell.
+long EnterControl(KVFORMSECTION* section, KVFORMCTL* c) {
+    if (long rc = section->SetCurrentControl(c)) return rc;
+    KVFORM* sub = c->Type() == CTL_SUBFORM ? c->subform : nullptr;
+    if (!sub || !sub->hwnd || section->currentControl != c) return 0;
+    if (sub->view == FORM_VIEW_SPREADSHEET) return sub->grid.hwnd ? sub->grid.GotoCell(1, 0) : 0;
+    return sub->activeSection ? sub->activeSection->FocusFirstControl() : 0;
+}
+
+} // namespace
+
 long KVFORMSECTION::FocusFirstControl() {
     KVFORMCTL* c = TabStopFrom(controls.First(), true);
-    if (c) return SetCurrentControl(c);
+    if (c) return EnterControl(this, c);
     currentControl = nullptr;   // a section without tab stops has no current control
     return 0;
 }
 
 long KVFORMSECTION::FocusLastControl() {
     KVFORMCTL* c = TabStopFrom(controls.Last(), false);
-    if (c) return SetCurrentControl(c);
+    if (c) return EnterControl(this, c);
     currentControl = nullptr;
     return 0;
 }
@@ -347,7 +362,7 @@ long KVFORMSECTION::FocusLastControl() {
 long KVFORMSECTION::NextControl() {
     if (!currentControl) return 0;
     KVFORMCTL* next = TabStopFrom(controls.Find(currentControl)->next, true);
-    if (next) return SetCurrentControl(next);
+    if (next) return EnterControl(this, next);
     if (long rc = FocusFirstControl()) return rc;
     return kind.Int() == SECTION_DETAIL && !form->cancelEvent ? form->NextRecord() : 0;
 }
@@ -355,7 +370,7 @@ long KVFORMSECTION::NextControl() {
 long KVFORMSECTION::PrevControl() {
     if (!currentControl) return 0;
     KVFORMCTL* prev = TabStopFrom(controls.Find(currentControl)->prev, false);
-    if (prev) return SetCurrentControl(prev);
+    if (prev) return EnterControl(this, prev);
     if (long rc = FocusLastControl()) return rc;
     return kind.Int() == SECTION_DETAIL && !form->cancelEvent ? form->PreviousRecord() : 0;
 }

@@ -536,6 +536,10 @@ void KVATTRWIN::OnDeactivated() {
 }
 
 void KVATTRWIN::OnActivated() {
+    // The activation may have moved on before this message came: opening
+    // the editor would take the focus, and the activation, back.
+    long active = 0;
+    if (frame && frame->IsActive(&active) == 0 && !active) return;
     if (appBase && frame) {
         HACCEL table = appBase->AccelTable(KVACCEL_PROPERTY_SHEET);
         if (table) pm::SetAccelTable(table, frame->hwnd);

@@ -732,6 +732,30 @@ TEST_F(FormRuntimeTest, TabMovesThroughTheTabStopsAndOnToTheNextRecord) {
     EXPECT_EQ("2", Shown(id));
 }
 
+// A Detail section taller than the window reaches under the navigation row;
+// its record selector, marked anew at each move, never paints over the row.
+TEST_F(FormRuntimeTest, TheRecordSelectorNeverPaintsOverTheNavigationRow) {
+    Build();
+    form->sections.At(0)->height.Int(900);
+    Open();
+    HWND first = form->navButtons[0].hwnd;
+    ASSERT_NE(0u, first);
+    auto pixels = [&] {
+        RECTL r{};
+        pm::QueryWindowRect(first, &r);
+        POINTL corner{0, 0};
+        KVWINDOW::MapPoints(first, HWND_DESKTOP, &corner, 1);
+        std::vector<uint32_t> out;
+        for (long y = 0; y < r.yTop; ++y)
+            for (long x = 0; x < r.xRight; ++x) out.push_back(pm::QueryDesktopPixel(corner.x + x, corner.y + y));
+        return out;
+    };
+    const std::vector<uint32_t> shown = pixels();
+    Command(163);
+    ASSERT_EQ(2, form->currentRecord);
+    EXPECT_TRUE(shown == pixels()) << "the first-record button was painted over";
+}
+
 // Opening the form, and opening it again after a switch of views, is no
 // edit: the controls' new windows (a combo box filling its list) start no
 // update, and the first record is not written with values not yet shown.

@@ -254,6 +254,61 @@ TEST_F(SampleFormTest, SectionKeysAndCtrlTabMoveBetweenSectionsAndForms) {
 }
 
 
+// A switch to the designer that fails shows the form again as it was
+// stored: the first customer with its orders in the subform, and nothing
+// written by the windows made again (a combo box filling its list once
+// wrote an empty record over the first customer).
+TEST_F(SampleFormTest, AFailedSwitchToDesignShowsTheFormAndItsSubformAgain) {
+    OpenCustomers();
+    Command(163);   // the second customer
+    Command(191);
+    ASSERT_FALSE(boxes.boxes.empty()) << "the switch did not fail";
+    EXPECT_NE(std::string::npos, boxes.boxes.front().text.find("Error switching to design view.")) << boxes.boxes.front().text;
+    boxes.boxes.clear();
+    ASSERT_NE(0u, form->hwnd) << "the form came back";
+    EXPECT_EQ("1", Shown(Control("CustomerID")));
+    EXPECT_EQ((std::vector<std::string>{"1001", "1002"}), SubformOrders());
+    EXPECT_EQ("1", ReadBack("select CustomerID from Customers where Name = 'Alder Books'", "CustomerID"));
+    EXPECT_EQ(0, form->modified);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+}
+
+// Tab (command 159) from the customer's control before the orders goes
+// into the orders subform, on its first control; Tab there moves between
+// the order's controls (the form that holds the subform hears it first),
+// and Ctrl+Shift+Tab (287) comes back; the customer stays the same.
+TEST_F(SampleFormTest, TabEntersTheOrdersSubformAndCtrlShiftTabLeavesIt) {
+    OpenCustomers();
+    KVFORMCTL* orders = Control("Orders");
+    KVFORM* sub = orders->subform;
+    ASSERT_NE(nullptr, sub);
+    ASSERT_NE(nullptr, sub->activeSection);
+    KVFORMSECTION* detail = orders->section;
+    KVFORMCTL* before = Control("Next customer");
+    std::vector<KVFORMCTL*> stops;   // the order's tab stops
+    for (KVGLISTITEM* i = sub->activeSection->controls.First(); i; i = i->next)
+        if (KVLIST<KVFORMCTL>::DataOf(i)->tabStop.Int()) stops.push_back(KVLIST<KVFORMCTL>::DataOf(i));
+    ASSERT_GE(stops.size(), 2u);
+    KVFORMCTL* first = stops[0];
+
+    ASSERT_EQ(0, detail->SetCurrentControl(before));
+    Command(159);
+    EXPECT_EQ(1, form->currentRecord) << "the customer stays";
+    EXPECT_EQ(orders, detail->currentControl);
+    EXPECT_EQ(first, sub->activeSection->currentControl);
+    EXPECT_EQ(first->FormWindow()->hwnd, pm::QueryFocus()) << "typing goes into the order";
+    Command(159);
+    EXPECT_EQ(stops[1], sub->activeSection->currentControl);
+    EXPECT_EQ(orders, detail->currentControl);
+    EXPECT_EQ(1, form->currentRecord);
+
+    pm::SendMsg(sub->hwnd, WM_COMMAND, pm::MPFromShorts(287, 0), 0);
+    Pump();
+    EXPECT_EQ(before, detail->currentControl);
+    EXPECT_EQ(1, form->currentRecord);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+}
+
 // A spreadsheet view of the orders whose product column is a list box over
 // the Products table (through the program's row-source host): the cell
 // shows the product's description, Alt+Down drops the products, Down

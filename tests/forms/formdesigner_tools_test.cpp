@@ -238,7 +238,13 @@ TEST_F(DesignToolsTest, AFormDesignedFromScratchOpensWithItsSubformAndMacro) {
     KVATTRWIN& sheet = DesignToolsOf(d)->attributes;
     ClickTool(d, CTL_SUBFORM);
     Place(d, 10, 10);
-    SetAttribute(sheet, "Source", "Lines");
+    EXPECT_EQ((std::vector<std::string>{"Name", "Subform name", "Status bar text", "Form link fields",
+                                        "Subform link fields", "On enter", "On exit", "Tab stop", "Left", "Top",
+                                        "Width", "Height"}),
+              Labels(sheet));
+    SetAttribute(sheet, "Subform name", "Lines");
+    SetAttribute(sheet, "Form link fields", "CustomerID");
+    SetAttribute(sheet, "Subform link fields", "Customer");
     ClickTool(d, CTL_BUTTON);
     Place(d, 200, 10);
     SetAttribute(sheet, "Caption", "Greet");
@@ -255,6 +261,8 @@ TEST_F(DesignToolsTest, AFormDesignedFromScratchOpensWithItsSubformAndMacro) {
     ASSERT_TRUE(sub && button);
     EXPECT_EQ(CTL_SUBFORM, sub->Type());
     EXPECT_STREQ("Lines", sub->source.Str());
+    EXPECT_STREQ("CustomerID", sub->formLinkFields.Str());
+    EXPECT_STREQ("Customer", sub->subformLinkFields.Str());
     EXPECT_STREQ("Greeting", button->onPush.Str());
     boxes.boxes.clear();
     EXPECT_EQ(0, loaded->RunEvent(button->onPush)) << GetErrorText();
@@ -264,6 +272,22 @@ TEST_F(DesignToolsTest, AFormDesignedFromScratchOpensWithItsSubformAndMacro) {
     ASSERT_TRUE(sub->subform);
     EXPECT_STREQ("Lines", sub->subform->GetName());
     delete loaded;
+}
+
+// A report's subreport control names its rows for reports and has no
+// event, tab-stop or status-bar rows.
+TEST_F(DesignToolsTest, ASubreportsSheetNamesItsLinkRowsForReports) {
+    KVFORMDESIGNER* d = Design("Customer list", 1);
+    KVATTRWIN& sheet = DesignToolsOf(d)->attributes;
+    ClickTool(d, CTL_SUBFORM);
+    Place(d, 10, 10);
+    EXPECT_EQ((std::vector<std::string>{"Name", "Subreport name", "Report link fields", "Subreport link fields",
+                                        "Can grow", "Can shrink", "Left", "Top", "Width", "Height"}),
+              Labels(sheet));
+    SetAttribute(sheet, "Report link fields", "CustomerID");
+    KVFORMCTL* sub = Detail(d)->controls.At(0);
+    ASSERT_NE(nullptr, sub);
+    EXPECT_STREQ("CustomerID", sub->formLinkFields.Str());
 }
 
 TEST_F(DesignToolsTest, ARefusedValueIsReportedOnceAndNothingChanges) {

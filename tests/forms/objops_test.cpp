@@ -266,3 +266,32 @@ TEST_F(ObjectOpsTest, AQueryDatasheetSavesDesignsAndClosesItsOwnQuery) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectOpsTest, TheStatusBarShowsTheCurrentControlsTextAndNothingElse) {
+    // Claim: in form view the status bar shows the current control's Status
+    // bar text, and an empty text for a control without one, whatever
+    // another window left there.
+    KVFORM* form = nullptr;
+    ASSERT_EQ(0, KVFORM::New(&form, "Notes", 0, db));
+    KVFORMSECTION* detail = nullptr;
+    ASSERT_EQ(0, form->AddSection(&detail, SECTION_DETAIL, 100));
+    KVFORMCTL *plain = nullptr, *told = nullptr;
+    ASSERT_EQ(0, detail->AddEntry(&plain, "Plain", 10, 10, 100, 20, "", 10));
+    ASSERT_EQ(0, detail->AddEntry(&told, "Told", 10, 40, 100, 20, "", 10));
+    ASSERT_EQ(0, told->statusBarText.Str("Says what it is for"));
+    app->statusBar.SetText("left by another window");
+    ASSERT_EQ(0, form->Display()) << GetErrorText();
+    Pump();
+    EXPECT_EQ(plain, detail->currentControl);
+    EXPECT_STREQ("", app->statusBar.GetText());
+    ASSERT_EQ(0, detail->NextControl());
+    EXPECT_STREQ("Says what it is for", app->statusBar.GetText());
+    ASSERT_EQ(0, detail->NextControl());
+    EXPECT_STREQ("", app->statusBar.GetText());
+    pm::SendMsg(form->hwnd, WM_CLOSE, 0, 0);
+    Pump();
+}
+
+} // namespace

@@ -346,6 +346,21 @@ TEST_F(AttrTest, ARefusalAtDeactivationIsReportedAndTheStoredValueReturns) {
     EXPECT_TRUE(boxes.boxes.empty()) << LastBox();
 }
 
+TEST_F(AttrTest, AnActivationThatMovedOnBeforeItsMessageLeavesTheFocusWhereItWent) {
+    // Claim: the sheet opens its editor for an activation only while it
+    // still holds it; when another frame took the activation before the
+    // sheet's message came (a dialog over the sheet closing, say), the
+    // sheet does not pull the activation back.
+    Open();
+    elsewhere.frame->Activate();
+    Pump();
+    sheet.frame->Activate();
+    elsewhere.frame->Activate();
+    Pump();
+    EXPECT_EQ(elsewhere.frame->hwnd, pm::QueryActiveWindow(HWND_DESKTOP));
+    EXPECT_FALSE(EditorShown());
+}
+
 TEST_F(AttrTest, ClearedSheetsWriteNothingIntoNewRows) {
     // Claim: after Clear the editor is closed, so a commit cannot write the
     // old row's typing into the row that now has its index.

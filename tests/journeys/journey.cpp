@@ -282,6 +282,21 @@ void JourneyTest::Click(HWND hwnd, long x, long y) {
     Pump();
 }
 
+void JourneyTest::Drag(HWND hwnd, long x0, long y0, long x1, long y1) {
+    POINTL p[2] = {{static_cast<int32_t>(x0), static_cast<int32_t>(y0)}, {static_cast<int32_t>(x1), static_cast<int32_t>(y1)}};
+    KVWINDOW::MapPoints(hwnd, HWND_DESKTOP, p, 2);
+    now_ += 1000;
+    pm::InjectMouseMove(p[0].x, p[0].y, now_);
+    pm::InjectButton(1, TRUE, p[0].x, p[0].y, now_);
+    // In steps, as a hand moves it, well past the motion threshold.
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i)
+        pm::InjectMouseMove(p[0].x + (p[1].x - p[0].x) * i / kSteps, p[0].y + (p[1].y - p[0].y) * i / kSteps, now_ + i * 20);
+    pm::InjectButton(1, FALSE, p[1].x, p[1].y, now_ + 200);
+    now_ += 1000;
+    Pump();
+}
+
 DialogAnswer JourneyTest::TypeAndEnter(const std::string& text) {
     return [text](HWND, ULONG) {
         // The field holds its proposal selected: what is typed replaces it.

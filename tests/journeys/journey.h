@@ -75,6 +75,9 @@ public:   // the journeys' helpers drive the program through them
     // mnemonic.
     void Menu(char pulldown, char item);
     void Click(HWND hwnd, long x, long y);
+    // Button 1 pressed at (x0, y0) of hwnd, the pointer moved to (x1, y1)
+    // of the same window and released there.
+    void Drag(HWND hwnd, long x0, long y0, long x1, long y1);
     void Pump();
     // Moves the program's clock on, as time passes between two things a
     // user does (two clicks a second apart make no double click).

@@ -73,6 +73,74 @@ void TypeCell(JourneyTest& j, KVGRID& grid, long row, long column, const std::st
     j.Key(VK_TAB);
 }
 
+// A column as the table designer's grid takes it: empty cells are left as
+// the designer proposes them.
+struct TableColumn {
+    const char* name;
+    const char* type;
+    const char* length;
+    const char* decimals;
+    const char* rule;
+    const char* ruleText;
+};
+struct TableKey {
+    const char* name;
+    const char* type;
+    const char* column;
+};
+
+// The books of J3 and J6: every column type, a rule on the price.
+const std::vector<TableColumn> kBooksColumns = {
+    {"Item No", "Number", "", "0", "", ""},
+    {"Title", "Text", "30", "", "", ""},
+    {"Added", "Date/Time", "", "", "", ""},
+    {"Notes", "Memo", "", "", "", ""},
+    {"Cover", "Bitmap", "", "", "", ""},
+    {"Price", "Number", "", "2", ">= 0", "A price is never below nothing."},
+};
+
+// Designs a table as a user does: File, New, Table; the columns typed into
+// the designer's first grid and the keys into the second; File, Save As
+// under name.  The designer stays open on the table made.
+void DesignTable(JourneyTest& j, const std::string& name, const std::vector<TableColumn>& columns,
+                 const std::vector<TableKey>& keys, KVTABLE** made) {
+    j.Step(name + ": File, New, Table");
+    j.Menu('f', 'w');
+    j.Key(0, 't');
+    KVTABLE* table = DesignedTable(j.app);
+    ASSERT_NE(nullptr, table) << (j.boxes.empty() ? "no designer, no box" : j.boxes.back());
+    ASSERT_NE(nullptr, table->designer);
+    KVTABLEDESIGNER* d = table->designer;
+
+    j.Step(name + ": type the columns");
+    KVGRID& cols = d->page2.grid;
+    for (long r = 0; r < static_cast<long>(columns.size()); ++r) {
+        const TableColumn& c = columns[static_cast<size_t>(r)];
+        const std::pair<long, const char*> cells[] = {{TABLECELL_NAME, c.name},         {TABLECELL_TYPE, c.type},
+                                                      {TABLECELL_LENGTH, c.length},     {TABLECELL_DECIMALS, c.decimals},
+                                                      {TABLECELL_RULE, c.rule},         {TABLECELL_TEXT, c.ruleText}};
+        for (auto [cell, text] : cells)
+            if (*text) TypeCell(j, cols, r, cell, text);
+    }
+
+    j.Step(name + ": type the key");
+    d->notebook.TurnToPage(d->page3.pageId);
+    j.Pump();
+    KVGRID& grid = d->page3.grid;
+    for (long r = 0; r < static_cast<long>(keys.size()); ++r) {
+        TypeCell(j, grid, r, KEYCELL_NAME, keys[static_cast<size_t>(r)].name);
+        TypeCell(j, grid, r, KEYCELL_TYPE, keys[static_cast<size_t>(r)].type);
+        TypeCell(j, grid, r, KEYCELL_COLUMN, keys[static_cast<size_t>(r)].column);
+    }
+
+    j.Step(name + ": File, Save As");
+    j.OnDialog(NameDialog(name));
+    j.Menu('f', 'a');
+    EXPECT_TRUE(j.boxes.empty()) << j.boxes.front();
+    EXPECT_STREQ(name.c_str(), table->GetName());
+    *made = table;
+}
+
 // Creates an application file through File > New application, typing its
 // path into the file dialog.
 void CreateApplication(JourneyTest& j, const std::string& path) {
@@ -84,18 +152,71 @@ void CreateApplication(JourneyTest& j, const std::string& path) {
     j.Menu('f', 'n');
 }
 
-// Opens the sample's Customers form from the Forms page: Alt+S turns to
-// the page, the form is selected in its list, Alt+O opens it.
-void OpenCustomersForm(JourneyTest& j) {
+// The form open in a designer, if any.
+KVFORMDESIGNER* OpenDesigner(KVAPP* app) {
+    for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next) {
+        KVAPPOBJECT* o = KVLIST<KVAPPOBJECT>::DataOf(i);
+        if (o->GetType() == OBJECT_FORM)
+            if (KVFORMDESIGNER* d = DesignerOf(static_cast<KVFORM*>(o))) return d;
+    }
+    return nullptr;
+}
+
+// File, New, Form: the New Form dialog answered with the source chosen in
+// its list and the Quick Form or Blank Form button; the form's designer.
+void NewForm(JourneyTest& j, const std::string& source, ULONG button, KVFORMDESIGNER** designer) {
+    j.OnDialog([source, button](HWND dlg, ULONG id) {
+        ASSERT_EQ(DLG_NEWFORM, id);
+        EXPECT_EQ("New Form", pm::WindowText(dlg));
+        HWND combo = pm::WindowFromID(dlg, DID_NEWFORM_SOURCE);
+        MRESULT n = pm::SendMsg(combo, LM_QUERYITEMCOUNT);
+        for (MRESULT i = 0; i < n; ++i) {
+            char text[100] = "";
+            pm::SendMsg(combo, LM_QUERYITEMTEXT, pm::MPFromShorts(static_cast<int>(i), sizeof text), pm::MPFromPtr(text));
+            if (source == text) pm::SendMsg(combo, LM_SELECTITEM, pm::MPFromLong(static_cast<long>(i)), TRUE);
+        }
+        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(static_cast<USHORT>(button), 0),
+                    pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
+    });
+    j.Menu('f', 'w');
+    j.Key(0, 'f');
+    *designer = OpenDesigner(j.app);
+    ASSERT_NE(nullptr, *designer) << (j.boxes.empty() ? "no designer, no box" : j.boxes.back());
+}
+
+// Opens a form from the Forms page: Alt+S turns to the page, the form is
+// selected in its list, Alt+O opens it.
+void OpenFormFromPage(JourneyTest& j, const char* name, KVFORM** opened = nullptr) {
     j.Key(0, 's', KC_ALT);
     std::vector<std::string> forms = j.Objects(OBJECT_FORM);
-    ASSERT_NE(std::find(forms.begin(), forms.end(), "Customers"), forms.end()) << "the Forms page";
-    ASSERT_EQ(0, j.app->currentDatabase->dbWindow.SelectObject(OBJECT_FORM, "Customers")) << GetErrorText();
+    ASSERT_NE(std::find(forms.begin(), forms.end(), name), forms.end()) << "the Forms page";
+    ASSERT_EQ(0, j.app->currentDatabase->dbWindow.SelectObject(OBJECT_FORM, name)) << GetErrorText();
     j.Pump();
     j.Key(0, 'o', KC_ALT);
     EXPECT_TRUE(j.boxes.empty()) << j.boxes.front();
     KVAPPOBJECT* form = nullptr;
-    ASSERT_EQ(0, j.app->FindOpenObject(OBJECT_FORM, "Customers", &form)) << "no form open: " << GetErrorText();
+    ASSERT_EQ(0, j.app->FindOpenObject(OBJECT_FORM, name, &form)) << "no form open: " << GetErrorText();
+    if (opened) *opened = static_cast<KVFORM*>(form);
+}
+
+// The sample's Customers form, opened from the Forms page.
+void OpenCustomersForm(JourneyTest& j) { OpenFormFromPage(j, "Customers"); }
+
+// Records, Go to, First; then Edit, Find with the text typed, matching any
+// part of a field, in all fields.
+void FindFromTheFirstRecord(JourneyTest& j, KVFORM* form, const char* text) {
+    j.Menu('r', 'g');
+    j.Key(0, 'f');
+    ASSERT_EQ(1, form->currentRecord);
+    j.OnDialog([text](HWND dlg, ULONG id) {
+        ASSERT_EQ(118u, id) << "the Find dialog";
+        pm::SetDlgItemText(dlg, 101, text);
+        pm::SendDlgItemMsg(dlg, 105, BM_SETCHECK, pm::MPFromLong(1));   // Any part of field
+        pm::SendDlgItemMsg(dlg, 107, BM_SETCHECK, pm::MPFromLong(1));   // All fields
+        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(DID_OK, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
+    });
+    j.Menu('e', 'f');
+    EXPECT_TRUE(j.boxes.empty()) << j.boxes.front();
 }
 
 // The first window under parent, at any depth, with the title given.
@@ -196,48 +317,9 @@ TEST_F(Journey, J3_DesignATableOfEveryTypeWithAKeyAndEnterRows) {
     CreateApplication(*this, Home() + "/Shop.TBY");
     ASSERT_NE(nullptr, app->currentDatabase);
 
-    Step("File, New, Table");
-    Menu('f', 'w');
-    Key(0, 't');
-    KVTABLE* table = DesignedTable(app);
-    ASSERT_NE(nullptr, table) << (boxes.empty() ? "no designer, no box" : boxes.back());
-    ASSERT_NE(nullptr, table->designer);
-    KVTABLEDESIGNER* d = table->designer;
-
-    Step("type the columns");
-    KVGRID& cols = d->page2.grid;
-    struct Column {
-        const char* name;
-        const char* type;
-        const char* length;
-        const char* decimals;
-    };
-    const Column columns[] = {
-        {"Item No", "Number", "", "0"}, {"Title", "Text", "30", ""}, {"Added", "Date/Time", "", ""},
-        {"Notes", "Memo", "", ""},      {"Cover", "Bitmap", "", ""}, {"Price", "Number", "", "2"},
-    };
-    for (long r = 0; r < static_cast<long>(std::size(columns)); ++r) {
-        TypeCell(*this, cols, r, TABLECELL_NAME, columns[r].name);
-        TypeCell(*this, cols, r, TABLECELL_TYPE, columns[r].type);
-        if (*columns[r].length) TypeCell(*this, cols, r, TABLECELL_LENGTH, columns[r].length);
-        if (*columns[r].decimals) TypeCell(*this, cols, r, TABLECELL_DECIMALS, columns[r].decimals);
-    }
-    TypeCell(*this, cols, 5, TABLECELL_RULE, ">= 0");
-    TypeCell(*this, cols, 5, TABLECELL_TEXT, "A price is never below nothing.");
-
-    Step("type the key");
-    d->notebook.TurnToPage(d->page3.pageId);
-    Pump();
-    KVGRID& keys = d->page3.grid;
-    TypeCell(*this, keys, 0, KEYCELL_NAME, "PK");
-    TypeCell(*this, keys, 0, KEYCELL_TYPE, "Primary");
-    TypeCell(*this, keys, 0, KEYCELL_COLUMN, "Item No");
-
-    Step("File, Save As");
-    OnDialog(NameDialog("Books"));
-    Menu('f', 'a');
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
-    EXPECT_STREQ("Books", table->GetName());
+    KVTABLE* table = nullptr;
+    DesignTable(*this, "Books", kBooksColumns, {{"PK", "Primary", "Item No"}}, &table);
+    if (HasFatalFailure()) return;
     std::vector<std::string> tables = Objects(OBJECT_TABLE);
     EXPECT_EQ(std::vector<std::string>{"Books"}, tables) << "the Tables page";
     std::string physical = table->physicalName.Str();
@@ -401,18 +483,8 @@ TEST_F(Journey, J6_AFormWithASubformValidationAndFind) {
     KVAPPOBJECT* open = nullptr;
     ASSERT_EQ(0, app->FindOpenObject(OBJECT_FORM, "Customers", &open));
     KVFORM* form = static_cast<KVFORM*>(open);
-    Menu('r', 'g');
-    Key(0, 'f');
-    ASSERT_EQ(1, form->currentRecord);
-    OnDialog([](HWND dlg, ULONG id) {
-        ASSERT_EQ(118u, id) << "the Find dialog";
-        pm::SetDlgItemText(dlg, 101, "0177");
-        pm::SendDlgItemMsg(dlg, 105, BM_SETCHECK, pm::MPFromLong(1));   // Any part of field
-        pm::SendDlgItemMsg(dlg, 107, BM_SETCHECK, pm::MPFromLong(1));   // All fields
-        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(DID_OK, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
-    });
-    Menu('e', 'f');
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    FindFromTheFirstRecord(*this, form, "0177");
+    if (HasFatalFailure()) return;
     KVSTRING name;
     ASSERT_EQ(0, form->GetControlText("Name", name)) << GetErrorText();
     EXPECT_STREQ("Elm Street Books", name.Str()) << "the record found";
@@ -426,9 +498,185 @@ TEST_F(Journey, J6_AFormWithASubformValidationAndFind) {
                              "    if r['NAME'] == 'Elm Street Books': print(r['CUSTID'], r['PHONE'], r['CITY'])\n");
     EXPECT_EQ("77 555-0177 Denver\n", out);
 
-    Step("a form of one's own with a subform and a validation rule");
-    GTEST_SKIP() << "J6, step \"a form of one's own with a subform and a validation rule\": the journey does not "
-                    "drive the form designer over the tables of J3 yet";
+    Step("a fresh application file for a form of one's own");
+    Start();
+    CreateApplication(*this, Home() + "/Shop.TBY");
+    ASSERT_NE(nullptr, app->currentDatabase);
+    KVTABLE *books = nullptr, *reviews = nullptr;
+    DesignTable(*this, "Books", kBooksColumns, {{"PK", "Primary", "Item No"}}, &books);
+    if (HasFatalFailure()) return;
+    const std::string booksFile = std::string(books->physicalName.Str()) + ".DBF";
+    Menu('f', 'c');
+    DesignTable(*this, "Reviews",
+                {{"Review No", "Number", "", "0", "", ""},
+                 {"Item No", "Number", "", "0", "", ""},
+                 {"Reviewer", "Text", "20", "", "", ""},
+                 {"Stars", "Number", "", "0", "", ""}},
+                {{"PK", "Primary", "Review No"}}, &reviews);
+    if (HasFatalFailure()) return;
+    const std::string reviewsFile = std::string(reviews->physicalName.Str()) + ".DBF";
+    Menu('f', 'c');
+    EXPECT_EQ(nullptr, DesignedTable(app)) << "the designers closed";
+
+    Step("File, New, Form, a quick form over Reviews, saved");
+    KVFORMDESIGNER* d = nullptr;
+    NewForm(*this, "Reviews", DID_NEWFORM_QUICK, &d);
+    if (HasFatalFailure()) return;
+    OnDialog(NameDialog("Reviews form"));
+    Menu('f', 'a');
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    Menu('f', 'c');
+    EXPECT_EQ(nullptr, OpenDesigner(app)) << "the designer closed";
+
+    Step("File, New, Form, a blank form over Books");
+    NewForm(*this, "Books", DID_NEWFORM_BLANK, &d);
+    if (HasFatalFailure()) return;
+    KVDESIGNTOOLSET* tools = DesignToolsOf(d);
+    ASSERT_NE(nullptr, tools);
+    KVATTRWIN& sheet = tools->attributes;
+    ASSERT_NE(0u, sheet.hwnd) << "the attribute sheet";
+    ASSERT_NE(0u, tools->fieldList.hwnd) << "the field list";
+    KVFORMSECTION* detail = nullptr;
+    ASSERT_EQ(0, d->form->GetSection(&detail, SECTION_DETAIL));
+    const formtest::Click click = [this](HWND hwnd, long x, long y) { Click(hwnd, x, y); };
+    // Types into the sheet's row of that label and leaves it with Enter.
+    auto setAttribute = [&](const char* label, const std::string& text) {
+        ASSERT_TRUE(formtest::ClickSheetRow(click, sheet, label)) << "no row " << label << " on the sheet";
+        Type(text);
+        Key(VK_NEWLINE, '\r');
+        EXPECT_TRUE(boxes.empty()) << label << ": " << boxes.front();
+    };
+
+    Step("the attribute sheet dragged by its title bar off the field list");
+    {
+        RECTL r{};
+        pm::QueryWindowRect(sheet.frame->hwnd, &r);
+        // The title bar's middle, down to the desktop's bottom right corner.
+        POINTL to{static_cast<int32_t>(pm::QuerySysValue(SV_CXSCREEN) - r.xRight), 0};
+        KVWINDOW::MapPoints(HWND_DESKTOP, sheet.frame->hwnd, &to, 1);
+        Drag(sheet.frame->hwnd, r.xRight / 2, r.yTop - 8, r.xRight / 2 + to.x, r.yTop - 8 + to.y);
+    }
+    Step("the Detail section made higher through its sheet");
+    formtest::ClickSectionBar(click, d, detail);
+    ASSERT_EQ("Detail Section", pm::WindowText(sheet.frame->hwnd));
+    setAttribute("Height", "320");
+
+    Step("three labelled text boxes from the tool box, bound through the field list");
+    const std::pair<const char*, long> fields[] = {{"Item No", 10}, {"Title", 40}, {"Price", 70}};
+    for (auto [field, top] : fields) {
+        formtest::ClickTool(click, d, CTL_STATIC);
+        formtest::ClickSection(click, d, detail, 10, top + 2);
+        setAttribute("Caption", std::string(field) + ":");
+        formtest::ClickTool(click, d, CTL_ENTRY);
+        formtest::ClickSection(click, d, detail, 100, top);
+        ASSERT_TRUE(formtest::ClickField(click, tools->fieldList, field)) << "no field " << field << " in the list";
+        Key(VK_NEWLINE, '\r');
+    }
+    KVFORMCTL* price = detail->FindControl("Price");
+    ASSERT_NE(nullptr, price) << "the field list bound no control to Price";
+    EXPECT_STREQ("Price", price->source.Str());
+
+    Step("a validation rule and its text on Price through the sheet");
+    ASSERT_EQ(1, price->selected) << "Price is the selected control";
+    setAttribute("Validation rule", "< 1000");
+    setAttribute("Validation text", "A book costs less than 1000.");
+    EXPECT_STREQ("< 1000", price->validationRule.Str());
+
+    Step("a subform control showing the Reviews form, linked by Item No");
+    formtest::ClickTool(click, d, CTL_SUBFORM);
+    formtest::ClickSection(click, d, detail, 10, 115);
+    ASSERT_EQ("Subform", pm::WindowText(sheet.frame->hwnd));
+    setAttribute("Name", "Reviews");
+    setAttribute("Subform name", "Reviews form");
+    setAttribute("Form link fields", "Item No");
+    setAttribute("Subform link fields", "Item No");
+    setAttribute("Width", "400");
+    setAttribute("Height", "150");
+    KVFORMCTL* sub = detail->FindControl("Reviews");
+    ASSERT_NE(nullptr, sub);
+    EXPECT_STREQ("Reviews form", sub->source.Str());
+    EXPECT_STREQ("Item No", sub->formLinkFields.Str());
+    EXPECT_STREQ("Item No", sub->subformLinkFields.Str());
+
+    Step("a click on the design window's title, File, Save As, and close the designer");
+    {
+        RECTL r{};
+        pm::QueryWindowRect(d->Frame()->hwnd, &r);
+        Click(d->Frame()->hwnd, r.xRight / 2, r.yTop - 8);
+    }
+    OnDialog(NameDialog("Books and reviews"));
+    Menu('f', 'a');
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    Menu('f', 'c');
+    EXPECT_EQ(nullptr, OpenDesigner(app)) << "the designer closed";
+
+    Step("open the form from the Forms page");
+    OpenFormFromPage(*this, "Books and reviews", &form);
+    if (HasFatalFailure()) return;
+    KVFORMCTL* shownSub = nullptr;
+    ASSERT_EQ(0, form->FindControl(&shownSub, "Reviews")) << GetErrorText();
+    ASSERT_NE(nullptr, shownSub->subform) << "the subform did not open";
+    KVFORM* reviewsForm = shownSub->subform;
+
+    Step("type a first book");
+    Type("1");
+    Key(VK_TAB);
+    Type("Emma");
+    Key(VK_TAB);
+    Type("12.50");
+    Menu('f', 'o');
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    Step("Records, Go to, New: a second book, its price refused by the rule first");
+    Menu('r', 'g');
+    Key(0, 'w');
+    ASSERT_EQ(2, form->currentRecord);
+    // The move keeps the control the user was in: a click on Item No.
+    KVFORMCTL* itemNo = nullptr;
+    ASSERT_EQ(0, form->FindControl(&itemNo, "Item No")) << GetErrorText();
+    Click(itemNo->FormWindow()->hwnd, 5, 5);
+    Type("7");
+    Key(VK_TAB);
+    Type("Pride and Prejudice");
+    Key(VK_TAB);
+    Type("5000");
+    Key(VK_TAB);
+    ASSERT_EQ(1u, boxes.size()) << "the rule refused nothing";
+    EXPECT_EQ("A book costs less than 1000.", boxes.front());
+    boxes.clear();
+    for (int i = 0; i < 4; ++i) Key(VK_BACKSPACE);
+    Type("15");
+    Key(VK_TAB);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    Step("a review typed into the subform, and File, Save Record");
+    Type("1");
+    Key(VK_TAB);
+    Type("7");
+    Key(VK_TAB);
+    Type("Ann");
+    Key(VK_TAB);
+    Type("5");
+    Menu('f', 'o');
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    Step("Records, Go to, First, and Edit, Find the second book by a part of its title");
+    FindFromTheFirstRecord(*this, form, "Prejudice");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(2, form->currentRecord);
+    ASSERT_EQ(0, form->GetControlText("Title", name)) << GetErrorText();
+    EXPECT_STREQ("Pride and Prejudice", name.Str()) << "the record found";
+    KVSTRING reviewer;
+    ASSERT_EQ(0, reviewsForm->GetControlText("Reviewer", reviewer)) << GetErrorText();
+    EXPECT_STREQ("Ann", reviewer.Str()) << "the subform follows the book found";
+
+    Step("exit and read both tables with dbfread");
+    Stop();
+    out = Python("from dbfread import DBF\n"
+                 "for r in DBF('" + booksFile + "'): print(int(r['ITEMNO']), r['TITLE'], '%.2f' % r['PRICE'])\n"
+                 "for r in DBF('" + reviewsFile + "'): print(int(r['REVIEWNO']), int(r['ITEMNO']), r['REVIEWER'], "
+                 "int(r['STARS']))\n");
+    EXPECT_EQ("1 Emma 12.50\n7 Pride and Prejudice 15.00\n1 7 Ann 5\n", out);
 }
 
 TEST_F(Journey, J7_AGroupedReportPreviewedAndPrintedToPdf) {
