@@ -14,9 +14,7 @@
 
 #include "data/queryd.h"
 #include "data/table.h"
-#include "platform/gpi/gpifont.h"
 #include "platform/pm/button.h"
-#include "platform/pm/controls.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/listbox.h"
@@ -33,6 +31,7 @@
 #include "tests/data/dbfixture.h"
 #include "tests/shell/appfixture.h"
 #include "tests/support/querydesigner.h"
+#include "tests/support/fontrow.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -723,17 +722,11 @@ TEST_F(QueryDesignerTest, TheGridsCellsAndCaptionsShowInItsEditorsFont) {
     // caption stands level with its row.
     KVQUERYDESIGNER* d = NewDesigner("SELECT Name, City FROM Customers");
     ASSERT_NE(nullptr, d);
-    HWND editor = d->grid.entry.hwnd;
-    HPS hps = pm::GetPS(editor);
-    ASSERT_NE(nullptr, hps);
-    pm::SetControlFont(editor, hps);
-    FONTMETRICS fm{};
-    gpi::QueryFontMetrics(hps, &fm);
-    pm::ReleasePS(hps);
+    const long row = tbytest::RowHeightInFontOf(d->grid.entry.hwnd);
     d->grid.RepaintNow();
     d->prompt.RepaintNow();
-    EXPECT_EQ(fm.lMaxBaselineExt + 4, d->grid.rowHeight);
-    EXPECT_EQ(fm.lMaxBaselineExt + 4, d->prompt.rowHeight);
+    EXPECT_EQ(row, d->grid.rowHeight);
+    EXPECT_EQ(row, d->prompt.rowHeight);
 }
 
 TEST_F(QueryDesignerTest, KeysMoveTheEditorAndScrollTheCriteria) {

@@ -12,7 +12,6 @@
 #include "foundation/errors.h"
 #include "foundation/utility.h"
 #include "forms/form.h"
-#include "platform/gpi/gpifont.h"
 #include "platform/os/syscalls.h"
 #include "platform/pm/controls.h"
 #include "platform/pm/pmpaint.h"
@@ -21,6 +20,7 @@
 #include "tests/forms/memsource.h"
 #include "tests/foundation/inputtest.h"
 #include "tests/support/boxrecorder.h"
+#include "tests/support/fontrow.h"
 
 using namespace formtest;
 
@@ -174,15 +174,9 @@ TEST_F(FormGridTest, CellsShowInTheFontTheirEditorsTypeIn) {
     // font, the one its cell editors show, so a cell's text keeps its size
     // when the editor takes it over.
     Open();
-    HWND editor = name->GridWindow()->hwnd;
-    HPS hps = pm::GetPS(editor);
-    ASSERT_NE(nullptr, hps);
-    pm::SetControlFont(editor, hps);
-    FONTMETRICS fm{};
-    gpi::QueryFontMetrics(hps, &fm);
-    pm::ReleasePS(hps);
+    const long row = tbytest::RowHeightInFontOf(name->GridWindow()->hwnd);
     form->grid.RepaintNow();
-    EXPECT_EQ(fm.lMaxBaselineExt + 4, form->grid.rowHeight);
+    EXPECT_EQ(row, form->grid.rowHeight);
 }
 
 TEST_F(FormGridTest, AFormLargerThanItsParentOpensInsideIt) {
