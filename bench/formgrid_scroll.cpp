@@ -1,15 +1,23 @@
 // The spreadsheet view scrolling a 1,000,000-row dBASE table on the
 // headless display: from the first screen to the last and back (paged at
 // both ends, by the slider in between), each screen repainted whole through
-// the record source at once, beside SQLite reading as many screens of rows
-// from a native table in the same run.  Prints the ratio of a screen's repaint to SQLite's read of a
-// screen of rows, and the memory at the start, the far end and back.
+// the record source at once, beside three references measured in the same
+// run: SQLite reading as many screens of rows from a native table over one
+// open connection (its pages in its own cache), SQLite reading a screen of
+// rows through a fresh connection (its pages come through read calls), and
+// four 4 KB reads at random places in the 41 MB table file.  Prints the
+// ratio of a screen's repaint to each, and the memory at the start, the far
+// end and back.
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <sqlite3.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,9 +40,32 @@ constexpr long kJumps = 1000;   // screens between them, spread over the table
 long g_ends[2];                 // the first row shown after each pass
 
 std::string g_dir;
-double g_screenSeconds = 0, g_sqliteScreenSeconds = 0;
+double g_screenSeconds = 0, g_sqliteScreenSeconds = 0, g_freshScreenSeconds = 0, g_fourReadsSeconds = 0;
 long g_screens = 0, g_rowsPerScreen = 0;
 long g_rssKb[3];   // open, at the end, back at the start
+
+// The first rows of the screens the grid shows, forwards: paged from the
+// first row, spread to the last, paged to the end.
+std::vector<long> ScreenStarts(long perScreen) {
+    std::vector<long> starts;
+    for (long i = 0; i < kPaged; ++i) starts.push_back(1 + i * perScreen);
+    for (long j = 1; j <= kJumps; ++j) starts.push_back(kRows / kJumps * j - perScreen);
+    for (long i = kPaged; i > 0; --i) starts.push_back(kRows - i * perScreen);
+    return starts;
+}
+
+// A screen of rows of the native table from rowid at; the last text read.
+constexpr const char* kScreenQuery = "SELECT id, name FROM stresste WHERE rowid >= ?1 LIMIT ?2";
+const unsigned char* ReadScreen(sqlite3_stmt* s, long at, long perScreen) {
+    const unsigned char* text = nullptr;
+    sqlite3_bind_int64(s, 1, at);
+    sqlite3_bind_int64(s, 2, perScreen);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        text = sqlite3_column_text(s, 0);
+        text = sqlite3_column_text(s, 1);
+    }
+    return text;
+}
 
 void BM_GridScrollsThereAndBack(benchmark::State& state) {
     for (auto _ : state) {
@@ -89,24 +120,16 @@ void BM_SqliteReadsTheScreens(benchmark::State& state) {
         sqlite3* db = nullptr;
         sqlite3_open((g_dir + "/native.db").c_str(), &db);
         sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, "SELECT id, name FROM stresste WHERE rowid >= ?1 LIMIT ?2", -1, &s, nullptr);
+        sqlite3_prepare_v2(db, kScreenQuery, -1, &s, nullptr);
         const long perScreen = g_rowsPerScreen > 0 ? g_rowsPerScreen : 20;
         long screens = 0;
         const unsigned char* text = nullptr;
         auto t0 = std::chrono::steady_clock::now();
-        std::vector<long> starts;
-        for (long i = 0; i < kPaged; ++i) starts.push_back(1 + i * perScreen);
-        for (long j = 1; j <= kJumps; ++j) starts.push_back(kRows / kJumps * j - perScreen);
-        for (long i = kPaged; i > 0; --i) starts.push_back(kRows - i * perScreen);
+        const std::vector<long> starts = ScreenStarts(perScreen);
         for (int pass = 0; pass < 2; ++pass)
             for (long at : starts) {
                 ++screens;
-                sqlite3_bind_int64(s, 1, at);
-                sqlite3_bind_int64(s, 2, perScreen);
-                while (sqlite3_step(s) == SQLITE_ROW) {
-                    text = sqlite3_column_text(s, 0);
-                    text = sqlite3_column_text(s, 1);
-                }
+                text = ReadScreen(s, at, perScreen);
                 sqlite3_reset(s);
             }
         benchmark::DoNotOptimize(text);
@@ -117,8 +140,54 @@ void BM_SqliteReadsTheScreens(benchmark::State& state) {
     }
 }
 
+// A screen of rows read through a connection opened for it: nothing of the
+// file is in SQLite's cache, every page comes through a read call (from
+// the system's file cache).
+void BM_SqliteFreshConnectionScreens(benchmark::State& state) {
+    const long perScreen = g_rowsPerScreen > 0 ? g_rowsPerScreen : 20;
+    const std::vector<long> starts = ScreenStarts(perScreen);
+    const std::string path = g_dir + "/native.db";
+    const unsigned char* text = nullptr;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (long at : starts) {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+            sqlite3_stmt* s = nullptr;
+            sqlite3_prepare_v2(db, kScreenQuery, -1, &s, nullptr);
+            text = ReadScreen(s, at, perScreen);
+            sqlite3_finalize(s);
+            sqlite3_close(db);
+        }
+        g_freshScreenSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / double(starts.size());
+    }
+    benchmark::DoNotOptimize(text);
+}
+
+// Four reads of a 4 KB page each at random places in the table's file.
+void BM_FourPageReads(benchmark::State& state) {
+    const int fd = open((g_dir + "/STRESSTE.DBF").c_str(), O_RDONLY);
+    const off_t pages = lseek(fd, 0, SEEK_END) / 4096;
+    std::mt19937_64 random(42);
+    char page[4096];
+    constexpr long kGroups = 100000;
+    long sum = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (long g = 0; g < kGroups; ++g)
+            for (int k = 0; k < 4; ++k)
+                sum += pread(fd, page, sizeof page, static_cast<off_t>(random() % static_cast<uint64_t>(pages)) * 4096);
+        g_fourReadsSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kGroups;
+    }
+    benchmark::DoNotOptimize(sum);
+    close(fd);
+}
+
 BENCHMARK(BM_GridScrollsThereAndBack)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SqliteReadsTheScreens)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SqliteFreshConnectionScreens)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FourPageReads)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -140,11 +209,16 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     SetRecordSourceOpener(nullptr);
     SetQueryCatalog(nullptr);
-    if (g_screenSeconds > 0 && g_sqliteScreenSeconds > 0)
-        std::printf("datasheet screen repaint / SQLite screen read: %.2f (%.3f ms against %.3f ms; %ld screens of %ld "
-                    "rows there and back)\n",
-                    g_screenSeconds / g_sqliteScreenSeconds, g_screenSeconds * 1000, g_sqliteScreenSeconds * 1000,
+    if (g_screenSeconds > 0 && g_sqliteScreenSeconds > 0 && g_freshScreenSeconds > 0 && g_fourReadsSeconds > 0) {
+        std::printf("datasheet screen repaint: %.3f ms (%ld screens of %ld rows there and back)\n", g_screenSeconds * 1000,
                     g_screens, g_rowsPerScreen);
+        std::printf("  / SQLite screen read, one open connection:   %6.2f (%.3f ms)\n",
+                    g_screenSeconds / g_sqliteScreenSeconds, g_sqliteScreenSeconds * 1000);
+        std::printf("  / SQLite screen read, a fresh connection:    %6.2f (%.3f ms)\n",
+                    g_screenSeconds / g_freshScreenSeconds, g_freshScreenSeconds * 1000);
+        std::printf("  / four 4 KB reads at random places:          %6.2f (%.3f ms)\n",
+                    g_screenSeconds / g_fourReadsSeconds, g_fourReadsSeconds * 1000);
+    }
     std::printf("first row shown after the forward pass %ld (last row %ld), after the backward pass %ld\n", g_ends[0],
                 kRows, g_ends[1]);
     std::printf("memory (VmRSS): open %ld kB, at the last row %ld kB, back at the first %ld kB\n", g_rssKb[0],

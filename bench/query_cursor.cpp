@@ -3,9 +3,12 @@
 // its start through the record cache, beside SQLite reading the same rows
 // once from a native table, in the same run.  Prints the ratio of the
 // forward walk to SQLite's read, the backward walk's time, and the peak
-// memory of each.  The tables are made in a temporary directory.
+// memory of each.  Each side runs several times and its fastest run counts,
+// so that other work on the machine weighs on neither.  The tables are made
+// in a temporary directory.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +40,7 @@ using bench::StatusKb;
 void BM_CursorForwardsThenBackwards(benchmark::State& state) {
     ResetPeak();
     long base = StatusKb("VmRSS:");
-    double forward = 0, backward = 0;
+    double forward = 1e30, backward = 1e30;
     for (auto _ : state) {
         KVQUERY* q = nullptr;
         KVQUERY::Create(&q, "Q", "SELECT ID, Name FROM Stress", nullptr);
@@ -62,14 +65,14 @@ void BM_CursorForwardsThenBackwards(benchmark::State& state) {
         }
         ClearError();
         auto t2 = std::chrono::steady_clock::now();
-        forward += std::chrono::duration<double>(t1 - t0).count();
-        backward += std::chrono::duration<double>(t2 - t1).count();
+        forward = std::min(forward, std::chrono::duration<double>(t1 - t0).count());
+        backward = std::min(backward, std::chrono::duration<double>(t2 - t1).count());
         if (read != kRows || back != kRows) state.SkipWithError("wrong number of rows");
         q->Close();
         delete q;
     }
-    g_seconds[0] = forward / double(state.iterations());
-    g_seconds[1] = backward / double(state.iterations());
+    g_seconds[0] = forward;
+    g_seconds[1] = backward;
     g_peakKb[0] = StatusKb("VmHWM:") - base;
     state.SetItemsProcessed(state.iterations() * 2 * kRows);
 }
@@ -77,7 +80,7 @@ void BM_CursorForwardsThenBackwards(benchmark::State& state) {
 void BM_SqliteRead(benchmark::State& state) {
     ResetPeak();
     long base = StatusKb("VmRSS:");
-    double total = 0;
+    double best = 1e30;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         sqlite3* db = nullptr;
@@ -95,15 +98,15 @@ void BM_SqliteRead(benchmark::State& state) {
         if (read != kRows) state.SkipWithError("wrong number of rows");
         sqlite3_finalize(s);
         sqlite3_close(db);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
-    g_seconds[2] = total / double(state.iterations());
+    g_seconds[2] = best;
     g_peakKb[1] = StatusKb("VmHWM:") - base;
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-BENCHMARK(BM_CursorForwardsThenBackwards)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SqliteRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CursorForwardsThenBackwards)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SqliteRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -1,12 +1,15 @@
 // A grouped report of some 100 pages rendered to PDF by the report engine
 // and the print job, beside cairo drawing the very items the report draws
-// (captured once) straight onto a PDF surface.  Prints the report's time as
-// a ratio of cairo's, and the process's peak memory.
+// (captured once) straight onto a PDF surface of the same paper, text as
+// text, setting the font only where it changes.  The two run in turns,
+// several times; prints the report's time as a ratio of cairo's, of the
+// best turns and of the median ones, and the process's peak memory.
 #include <benchmark/benchmark.h>
 
 #include <cairo-pdf.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -114,6 +117,9 @@ public:
     std::vector<std::vector<ITEM>> pages;
 };
 
+// The paper's height and the printer page's origin on it, hundredths of an inch.
+long g_paperW = 827, g_paperH = 1169, g_originX = 0, g_originY = 0;
+
 const std::vector<std::vector<ITEM>>& CapturedPages() {
     static std::vector<std::vector<ITEM>> pages;
     if (pages.empty()) {
@@ -123,8 +129,25 @@ const std::vector<std::vector<ITEM>>& CapturedPages() {
         HRECORDING rec = gpi::CreateRecording(800, 1050);
         HPS ps = gpi::CreateRecordingPS(rec);
         CaptureCanvas canvas(ps);
+        // The pages the print job lays out: the PDF queue's paper and the
+        // report's margins.
+        DEVOPENDATA data;
+        data.queue = PDF_QUEUE_NAME;
+        HDC dc = nullptr;
+        DEVCAPS caps = {};
+        REPORTPAGE page = {};
+        if (gpi::OpenPrinterDC(data, true, &dc) || gpi::QueryDeviceCaps(dc, &caps) ||
+            ReportPageMetrics(r->print, caps, &page)) {
+            std::fprintf(stderr, "The PDF queue's page: %s\n", GetErrorText());
+            std::exit(1);
+        }
+        gpi::CloseDC(dc);
+        g_paperW = caps.pageWidth;
+        g_paperH = caps.pageHeight;
+        g_originX = caps.unprintableLeft;
+        g_originY = caps.unprintableBottom;
         KVREPORT engine(r, &source);
-        engine.SetPage(650, 900, 75, 75);
+        engine.SetPage(page.width, page.height, page.xOffset, page.yOffset);
         engine.RunPass1(&canvas);
         for (engine.pageNumber = 1;; ++engine.pageNumber) {
             canvas.pages.emplace_back();
@@ -147,8 +170,6 @@ long g_rssBefore = 0, g_rssAfter = 0;   // around the report's runs
 
 void BM_ReportToPdf(benchmark::State& state) {
     g_rssBefore = MaxRssMb();
-    setenv("TABULYST_USER_PROFILE", (ScratchDir() + "/user.ini").c_str(), 1);
-    gpi::SetPdfQueueDirectory(ScratchDir() + "/pdf");
     KVFORM* r = MakeReport();
     for (auto _ : state) {
         formtest::MemSource source(&Orders());
@@ -162,26 +183,35 @@ void BM_ReportToPdf(benchmark::State& state) {
     delete r;
 }
 
-// The same items, in points on Letter paper, drawn with cairo's own text.
+// The same items where the report draws them, in points on the same
+// paper, drawn with cairo's own text.
 void BM_CairoSameItems(benchmark::State& state) {
     const auto& pages = CapturedPages();
+    const double paperH = static_cast<double>(g_paperH - g_originY);   // hundredths of an inch
     for (auto _ : state) {
         const std::string path = ScratchDir() + "/cairo.pdf";
-        cairo_surface_t* s = cairo_pdf_surface_create(path.c_str(), 612, 792);
+        cairo_surface_t* s = cairo_pdf_surface_create(path.c_str(), g_paperW * 0.72, g_paperH * 0.72);
         cairo_t* cr = cairo_create(s);
         cairo_scale(cr, 0.72, 0.72);   // hundredths of an inch
+        cairo_translate(cr, static_cast<double>(g_originX), 0);
+        const ITEM* font = nullptr;    // the item whose font is set
         for (const auto& page : pages) {
             for (const ITEM& it : page) {
-                const double y = 1100 - it.y;
+                const double y = paperH - it.y;
                 if (it.kind == 0) {
-                    cairo_select_font_face(cr, it.face.c_str(), CAIRO_FONT_SLANT_NORMAL,
-                                           it.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-                    cairo_set_font_size(cr, static_cast<double>(it.h));
+                    if (!font || font->face != it.face || font->bold != it.bold) {
+                        cairo_select_font_face(cr, it.face.c_str(), CAIRO_FONT_SLANT_NORMAL,
+                                               it.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+                        cairo_set_font_size(cr, static_cast<double>(it.h));
+                    } else if (font->h != it.h) {
+                        cairo_set_font_size(cr, static_cast<double>(it.h));
+                    }
+                    font = &it;
                     cairo_move_to(cr, static_cast<double>(it.x), y);
                     cairo_show_text(cr, it.text.c_str());
                 } else if (it.kind == 1) {
                     cairo_move_to(cr, static_cast<double>(it.x), y);
-                    cairo_line_to(cr, static_cast<double>(it.x2), 1100 - it.y2);
+                    cairo_line_to(cr, static_cast<double>(it.x2), paperH - it.y2);
                     cairo_stroke(cr);
                 } else {
                     cairo_rectangle(cr, static_cast<double>(it.x), y, static_cast<double>(it.x2 - it.x),
@@ -198,31 +228,48 @@ void BM_CairoSameItems(benchmark::State& state) {
     state.counters["pages"] = static_cast<double>(pages.size());
 }
 
-BENCHMARK(BM_ReportToPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_CairoSameItems)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Turns of half a second each, interleaved (see main): the machine's load
+// comes and goes, and the best turn of each is compared.
+BENCHMARK(BM_ReportToPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(7);
+BENCHMARK(BM_CairoSameItems)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(7);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) times_[r.run_name.function_name] = r.GetAdjustedRealTime();
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const double ours = times_["BM_ReportToPdf"], cairo = times_["BM_CairoSameItems"];
-        if (cairo > 0)
-            std::printf("report to PDF / cairo alone, %zu pages: %.2f  (%.1f ms against %.1f ms)\n",
-                        CapturedPages().size(), ours / cairo, ours, cairo);
+        std::vector<double>&ours = times_["BM_ReportToPdf"], &cairo = times_["BM_CairoSameItems"];
+        if (!ours.empty() && !cairo.empty()) {
+            std::sort(ours.begin(), ours.end());
+            std::sort(cairo.begin(), cairo.end());
+            const double ourMedian = ours[ours.size() / 2], cairoMedian = cairo[cairo.size() / 2];
+            std::printf("report to PDF / cairo alone, %zu pages: best %.2f (%.1f ms against %.1f ms), median %.2f "
+                        "(%.1f ms against %.1f ms)\n",
+                        CapturedPages().size(), ours[0] / cairo[0], ours[0], cairo[0], ourMedian / cairoMedian,
+                        ourMedian, cairoMedian);
+        }
         std::printf("peak memory: %ld MB after the report's runs (%ld MB before them)\n", g_rssAfter, g_rssBefore);
     }
 
 private:
-    std::map<std::string, double> times_;
+    std::map<std::string, std::vector<double>> times_;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
+    setenv("TABULYST_USER_PROFILE", (ScratchDir() + "/user.ini").c_str(), 1);
+    gpi::SetPdfQueueDirectory(ScratchDir() + "/pdf");
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

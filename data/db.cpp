@@ -287,10 +287,12 @@ long KVDB::GetColumn(long column, KVSTRING& value) {
         short status = qe::GetColumn(statement, static_cast<int>(column), "", &text);
         if (status == qe::QE_NULL) return value.Str("");
         if (status != qe::QE_OK && status != qe::QE_MORE) return KV_SETQEERROR();
-        // A text without trailing blanks is taken as it stands.
+        // A text without trailing blanks is taken as it stands (a plain
+        // text without being counted again).
         if (status == qe::QE_OK) {
             size_t n = std::strlen(text);
-            if (n == 0 || text[n - 1] != ' ') return value.Str(text);
+            if (n == 0 || text[n - 1] != ' ')
+                return value.Type() == DATATYPE_STRING ? value.Assign(text, n) : value.Str(text);
         }
         // Long text comes in pieces; a piece that is neither gives the end.
         std::string whole = text;

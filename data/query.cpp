@@ -562,7 +562,9 @@ void KVQUERY::SplitColumnRef(const char* reference, KVSTRING& source, KVSTRING& 
 
 KVQUERYCOLUMN* KVQUERY::FindColumn(const char* reference) {
     // A plain name (the common case, once per value read) needs no split.
-    if (reference && std::isalpha(static_cast<unsigned char>(reference[0])) && !std::strpbrk(reference, ".[]")) {
+    // (Any other name takes the general road below to the same answer.)
+    const char first = reference ? reference[0] : '\0';
+    if (((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) && !std::strpbrk(reference, ".[]")) {
         for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
             KVQUERYCOLUMN* c = KVLIST<KVQUERYCOLUMN>::DataOf(n);
             if (c->name.IComp(reference) == 0) return c;

@@ -416,6 +416,8 @@ public:
     // Computes a column's value for the current record when it has none yet
     // (a grid column from its field, an expression through Evaluate).
     long ComputeColumn(KVQUERYCOLUMN* column);
+    // The source-field column a grid column shows (none for expressions).
+    KVQUERYCOLUMN* FieldColumn(KVQUERYCOLUMN* column);
     // A parameter's value, asked once per query object.
     long GetParameter(const char* name, KVSTRING& value, long* valueType);
 
@@ -425,10 +427,21 @@ public:
     long MovePrev();
     long MoveLast();
     long MoveTo(long record);
+    // The record count records after (negative: before) the current one
+    // becomes current; 200 when that is before the first or after the last.
+    long MoveBy(long count);
+    // Reads the current record again (the cache row or the statement's row),
+    // dropping values set since it was read; 200 without a current record.
+    long Reread();
     long GetPosition(long& record);
     long GetRecordCount(long& count);
     // The current row's value of a column (by name, as FindColumn reads it).
     long GetColumnValue(const char* columnName, KVSTRING& out);
+    // The current and the originally read value object of a named column
+    // (the current one computed first when it has not been); the text value
+    // "#ERROR" when no column has that name.  Never null.
+    KVSTRING* GetValue(const char* columnName);
+    KVSTRING* GetOriginalValue(const char* columnName);
     long SetColumnValue(const char* columnName, const KVSTRING& value);
     long LockRecord();
     long UpdateRecord();
@@ -496,6 +509,17 @@ private:
     void RestoreSqlNames();
     long current = 0;            // the result row read last; 0 before the first
     std::set<long> deleted;      // result rows deleted through the cursor
+    KVSTRING errorValue_;        // what GetValue gives for an unknown name
+    // What ReadRow does with each column, found on the first row read.
+    struct ReadPlan {
+        bool ready = false;
+        std::vector<KVQUERYCOLUMN*> all, selected;
+        // Grid columns computed for each row, with the source-field column
+        // each one shows (none for expressions).
+        std::vector<std::pair<KVQUERYCOLUMN*, KVQUERYCOLUMN*>> computed;
+    } readPlan_;
+    void PlanReads();
+    KVSTRING* ErrorValue();
 };
 
 // ---------------------------------------------------------------------------

@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,9 @@ struct KVQUERYCACHE {
     // and no walk over the index is needed.
     unsigned long deletedEntries = 0;
     long fetchedRow = 0;         // the statement's current row
+    // The statement's row count, asked once: the cursor's statement keeps
+    // its rows while it is open, and the cache takes every change.
+    long statementRows = -1;
     unsigned long dataSize = 0;  // bytes of data records, those still buffered included
     // Appends not yet written: reading a row writes them first, so that a
     // walk through new rows costs one write per block, not several per row.
@@ -56,6 +61,7 @@ struct KVQUERYCACHE {
             unsigned long start = offset - offset % kBlock;
             unsigned long size = std::max<unsigned long>(kBlock, offset + len - start);
             if (start + size > writtenData) size = writtenData - start;
+            if (long rc = Wait()) return rc;
             dataWindow.assign(size, '\0');
             unsigned long pos = 0, got = 0;
             if (long rc = data.SetFilePtr(long(start), os::ORIGIN_START, &pos)) return rc;
@@ -67,7 +73,69 @@ struct KVQUERYCACHE {
         return 0;
     }
 
+    // Appends reach the files a large block at a time, written by a second
+    // thread while the walk goes on; every other use of the files waits for
+    // that write first.  A write that failed there is done again here, so
+    // that its error is reported as any other.
+    static constexpr size_t kBackgroundBlock = 1 << 20;
+    std::future<bool> writing;
+    std::string writingIndex, writingData;
+    unsigned long writingEntriesAt = 0, writingDataAt = 0;
+
+    static bool WriteAt(os::HFILE file, unsigned long at, const std::string& bytes) {
+        unsigned long pos = 0, put = 0;
+        return bytes.empty() || (os::Seek(file, long(at), os::ORIGIN_START, &pos) == 0 &&
+                                 os::Write(file, bytes.data(), bytes.size(), &put) == 0 && put == bytes.size());
+    }
+
+    bool retry = false;   // the block handed out is still to be written
+
+    long Wait() {
+        if (writing.valid()) retry = !writing.get();
+        if (retry) {
+            unsigned long pos = 0, put = 0;
+            if (!writingIndex.empty()) {
+                if (long rc = index.SetFilePtr(long(writingEntriesAt * 6), os::ORIGIN_START, &pos)) return rc;
+                if (long rc = index.Write(writingIndex.data(), writingIndex.size(), &put)) return rc;
+            }
+            if (!writingData.empty()) {
+                if (long rc = data.SetFilePtr(long(writingDataAt), os::ORIGIN_START, &pos)) return rc;
+                if (long rc = data.Write(writingData.data(), writingData.size(), &put)) return rc;
+            }
+            retry = false;
+        }
+        writingIndex.clear();
+        writingData.clear();
+        return 0;
+    }
+
+    // Hands what is buffered to the writing thread once there is a block.
+    long FlushInBackground() {
+        if (pendingData.size() < kBackgroundBlock && pendingIndex.size() < kBackgroundBlock) return 0;
+        if (long rc = Wait()) return rc;
+        writingIndex.swap(pendingIndex);
+        writingData.swap(pendingData);
+        writingEntriesAt = writtenEntries;
+        writingDataAt = writtenData;
+        writtenEntries += writingIndex.size() / 6;
+        writtenData += writingData.size();
+        const os::HFILE indexFile = index.handle, dataFile = data.handle;
+        try {
+            writing = std::async(std::launch::async, [this, indexFile, dataFile] {
+                return WriteAt(indexFile, writingEntriesAt * 6, writingIndex) &&
+                       WriteAt(dataFile, writingDataAt, writingData);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: written here instead.
+            std::promise<bool> failed;
+            failed.set_value(false);
+            writing = failed.get_future();
+        }
+        return 0;
+    }
+
     long Flush() {
+        if (long rc = Wait()) return rc;
         unsigned long pos = 0, put = 0;
         if (!pendingIndex.empty()) {
             if (long rc = index.SetFilePtr(long(writtenEntries * 6), os::ORIGIN_START, &pos)) return rc;
@@ -84,18 +152,16 @@ struct KVQUERYCACHE {
         return 0;
     }
 
-    // Appends a data record; its offset into *offset.
-    // The text of the row being written and of the field being read, kept
-    // between rows so that a walk allocates nothing per row.
-    std::string rowText, field;
-    KVSTRING raw;
+    // The field being read when it holds escapes, kept between rows so that
+    // a walk allocates nothing per row.
+    std::string field;
 
-    long AppendData(const unsigned char* head, const std::string& text, uint32_t* offset) {
+    // Takes the data record appended to pendingData from start on; its
+    // offset in the file into *offset.
+    long AppendedData(size_t start, uint32_t* offset) {
         *offset = uint32_t(dataSize);
-        pendingData.append(reinterpret_cast<const char*>(head), 4);
-        pendingData.append(text.c_str(), text.size() + 1);
-        dataSize += 4 + text.size() + 1;
-        return pendingData.size() >= kBlock ? Flush() : 0;
+        dataSize += pendingData.size() - start;
+        return FlushInBackground();
     }
 
     ~KVQUERYCACHE() { Remove(); }
@@ -103,6 +169,10 @@ struct KVQUERYCACHE {
     long Create() {
         if (long rc = os::MakePrivateTempDirectory("tbyq", &directory))
             return SetErrorText("Error creating the record cache directory (%ld).", rc);
+        // Room for a block and the record that completes it, so that the two
+        // buffers do not grow by doubling.
+        for (std::string* b : {&pendingData, &writingData, &pendingIndex, &writingIndex})
+            b->reserve(kBackgroundBlock + kBlock);
         indexName = directory + "/INDEX";
         dataName = directory + "/DATA";
         unsigned long action = 0;
@@ -116,6 +186,7 @@ struct KVQUERYCACHE {
     void Remove() {
         if (directory.empty()) return;
         KVSAVEDERROR saved;
+        Wait();
         index.Close();
         data.Close();
         os::DeleteFile(indexName.c_str());
@@ -139,6 +210,7 @@ struct KVQUERYCACHE {
         if (r < indexBlockFirst || r >= indexBlockFirst + indexBlock.size() / 6) {
             unsigned long first = (r - 1) / perBlock * perBlock + 1;
             unsigned long count = std::min(perBlock, writtenEntries - first + 1);
+            if (long rc = Wait()) return rc;
             indexBlock.assign(count * 6, '\0');
             unsigned long pos = 0, got = 0;
             if (long rc = index.SetFilePtr(long((first - 1) * 6), os::ORIGIN_START, &pos)) return rc;
@@ -163,7 +235,7 @@ struct KVQUERYCACHE {
             pendingIndex.append(reinterpret_cast<const char*>(b), 6);
             ++entries;
             if (deleted) ++deletedEntries;
-            return pendingIndex.size() >= kBlock ? Flush() : 0;
+            return FlushInBackground();
         }
         {
             uint32_t oldOffset = 0;
@@ -181,6 +253,7 @@ struct KVQUERYCACHE {
         }
         if (r >= indexBlockFirst && r < indexBlockFirst + indexBlock.size() / 6)
             std::memcpy(&indexBlock[(r - indexBlockFirst) * 6], b, 6);
+        if (long rc = Wait()) return rc;
         unsigned long pos = 0, put = 0;
         if (long rc = index.SetFilePtr(long((r - 1) * 6), os::ORIGIN_START, &pos)) return rc;
         return index.Write(b, 6, &put);
@@ -204,23 +277,20 @@ KVQUERYCOLUMN* Col(KVGLISTITEM* n) { return KVLIST<KVQUERYCOLUMN>::DataOf(n); }
 
 void Escape(const char* text, std::string& out) {
     for (const char* p = text;;) {
-        size_t plain = std::strcspn(p, "\xFE\xFF");
-        out.append(p, plain);
-        p += plain;
-        if (!*p) return;
+        // Values are short and rarely hold either byte: a plain loop finds
+        // the end of the run faster than a library search.
+        const char* q = p;
+        while (static_cast<unsigned char>(*q) < 0xFE && *q) ++q;
+        out.append(p, size_t(q - p));
+        if (!*q) return;
         out += '\xFE';
-        out += static_cast<unsigned char>(*p) == 0xFF ? '\x01' : '\x02';
-        ++p;
+        out += static_cast<unsigned char>(*q) == 0xFF ? '\x01' : '\x02';
+        p = q + 1;
     }
 }
 
-// The field's stored text, its escapes undone; into out unless it has
-// none, when it is returned where it lies.
-const char* Unescape(const char* at, size_t length, std::string& out) {
-    if (!std::memchr(at, '\xFE', length)) {
-        out.assign(at, length);
-        return out.c_str();
-    }
+// The field's stored text, its escapes undone, into out.
+const std::string& Unescape(const char* at, size_t length, std::string& out) {
     out.clear();
     for (size_t i = 0; i < length; ++i) {
         if (at[i] == '\xFE' && i + 1 < length) {
@@ -230,7 +300,7 @@ const char* Unescape(const char* at, size_t length, std::string& out) {
             out += at[i];
         }
     }
-    return out.c_str();
+    return out;
 }
 
 } // namespace
@@ -258,16 +328,21 @@ void KVQUERY::CacheRemove() {
 }
 
 long KVQUERY::CacheWriteRow(long row) {
-    std::string& text = cache_->rowText;
-    text.clear();
+    // The record is built where it is buffered, its length filled in last.
+    std::string& out = cache_->pendingData;
+    const size_t start = out.size();
+    out.append(4, '\0');
     for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
-        if (Col(n)->value) Escape(Col(n)->value->Str(), text);
-        text += '\xFF';
+        if (Col(n)->value) Escape(Col(n)->value->KVSTRING::Str(), out);
+        out += '\xFF';
     }
-    uint32_t length = uint32_t(text.size() + 1);
-    unsigned char head[4] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
+    out += '\0';
+    const uint32_t length = uint32_t(out.size() - start - 4);
+    const unsigned char head[4] = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16),
+                                   uint8_t(length >> 24)};
+    std::memcpy(&out[start], head, 4);
     uint32_t offset = 0;
-    if (long rc = cache_->AppendData(head, text, &offset)) return rc;
+    if (long rc = cache_->AppendedData(start, &offset)) return rc;
     return cache_->WriteEntry(static_cast<unsigned long>(row), offset, 0);
 }
 
@@ -299,9 +374,17 @@ long KVQUERY::CacheReadRow(long row) {
         const char* stop = at < size ? static_cast<const char*>(std::memchr(text + at, '\xFF', size - at)) : nullptr;
         size_t end = stop ? size_t(stop - text) : std::max(at, size);
         if (c->value) {
-            cache_->raw.KVSTRING::Str(Unescape(text + at, end - at, cache_->field));
-            if (long rc = c->value->Copy(cache_->raw)) return rc;
-            if (long rc = c->originalValue->Copy(cache_->raw)) return rc;
+            // The stored text is the value's own (a number's normal form, a
+            // date's day number): it is set as it stands, not parsed.
+            long rc = 0;
+            if (std::memchr(text + at, '\xFE', end - at)) {
+                const std::string& plain = Unescape(text + at, end - at, cache_->field);
+                rc = c->value->Assign(plain.data(), plain.size());
+            } else {
+                rc = c->value->Assign(text + at, end - at);
+            }
+            if (!rc) rc = c->originalValue->Copy(*c->value);
+            if (rc) return rc;
             c->computing = 2;
         }
         at = end + 1;
@@ -311,9 +394,12 @@ long KVQUERY::CacheReadRow(long row) {
 }
 
 long KVQUERY::CacheRows(long& rows) {
-    long statementRows = 0;
-    if (long rc = cursor->GetRowCount(statementRows)) return rc;
-    rows = std::max(statementRows, long(cache_->entries));
+    if (cache_->statementRows < 0) {
+        long statementRows = 0;
+        if (long rc = cursor->GetRowCount(statementRows)) return rc;
+        cache_->statementRows = statementRows;
+    }
+    rows = std::max(cache_->statementRows, long(cache_->entries));
     return 0;
 }
 

@@ -48,6 +48,13 @@ long KVQUERY::GetParameter(const char* parameterName, KVSTRING& value, long* val
     return value.Str(answer.Str());
 }
 
+KVQUERYCOLUMN* KVQUERY::FieldColumn(KVQUERYCOLUMN* c) {
+    if (!c->source) return nullptr;
+    for (KVGLISTITEM* m = columns.First(); m; m = m->next)
+        if (!Col(m)->inGrid && Col(m)->source == c->source && Col(m)->field.IComp(c->field.Str()) == 0) return Col(m);
+    return nullptr;
+}
+
 long KVQUERY::ComputeColumn(KVQUERYCOLUMN* c) {
     if (c->computing == 2) return 0;
     if (c->computing == 1) return SetErrorText("Circular reference created in source of control '%s'.", c->name.Str());
@@ -55,10 +62,7 @@ long KVQUERY::ComputeColumn(KVQUERYCOLUMN* c) {
     long rc = 0;
     if (c->source) {
         // The source's field column holds the value the cursor read.
-        KVQUERYCOLUMN* field = nullptr;
-        for (KVGLISTITEM* m = columns.First(); m && !field; m = m->next)
-            if (!Col(m)->inGrid && Col(m)->source == c->source && Col(m)->field.IComp(c->field.Str()) == 0)
-                field = Col(m);
+        KVQUERYCOLUMN* field = FieldColumn(c);
         if (field && field != c && c->value) rc = field->computing == 2 ? c->value->Copy(*field->value) : 0;
     } else if (c->field.Comp("*") != 0) {
         KVSTRING computed;
@@ -115,6 +119,7 @@ long KVQUERY::OpenSelect(long readOnly) {
     if (!cursor) return KV_SETERROR(ERR_NO_MEMORY);
     current = 0;
     deleted.clear();
+    readPlan_.ready = false;
     long rc = PrepareSources();
     if (!rc) rc = MarkReadOnly();
     if (!rc) rc = cursor->Connect(dataSource.Str());
@@ -203,6 +208,7 @@ long KVQUERY::Close() {
     cursor = nullptr;
     current = 0;
     deleted.clear();
+    readPlan_.ready = false;
     if (!resultTable.IsNull()) {
         std::string table = resultTable.Str();
         resultTable.SetNull();
@@ -216,12 +222,30 @@ long KVQUERY::Close() {
     return rc;
 }
 
-long KVQUERY::ReadRow() {
-    long column = 0;
+void KVQUERY::PlanReads() {
+    readPlan_.all.clear();
+    readPlan_.selected.clear();
+    readPlan_.computed.clear();
     for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
         KVQUERYCOLUMN* c = Col(n);
-        c->computing = 0;
-        if (!c->selected) continue;
+        readPlan_.all.push_back(c);
+        if (c->selected) readPlan_.selected.push_back(c);
+        else if (c->inGrid && c->field.Comp("*") != 0 && !EndsWith(c->field, '*'))
+            readPlan_.computed.push_back({c, FieldColumn(c)});
+    }
+    readPlan_.ready = true;
+}
+
+long KVQUERY::ReadRow() {
+    // The columns' roles are fixed while the query is open: they are found
+    // once, not on every row, and found again should the list change.
+    size_t seen = 0;
+    for (KVGLISTITEM* n = columns.First(); n && readPlan_.ready; n = n->next, ++seen)
+        readPlan_.ready = seen < readPlan_.all.size() && readPlan_.all[seen] == Col(n);
+    if (!readPlan_.ready || seen != readPlan_.all.size()) PlanReads();
+    for (KVQUERYCOLUMN* c : readPlan_.all) c->computing = 0;
+    long column = 0;
+    for (KVQUERYCOLUMN* c : readPlan_.selected) {
         ++column;
         if (long rc = cursor->GetColumn(column, *c->value)) return rc;
         if (long rc = c->originalValue->Copy(*c->value)) return rc;
@@ -230,10 +254,16 @@ long KVQUERY::ReadRow() {
     // The grid's own columns follow from the fields (computed columns keep
     // no original value).
     if (totals) return 0;
-    for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
-        KVQUERYCOLUMN* c = Col(n);
-        if (c->inGrid && !c->selected && c->computing == 0 && c->field.Comp("*") != 0 && !EndsWith(c->field, '*'))
+    for (const auto& [c, field] : readPlan_.computed) {
+        if (c->computing != 0) continue;
+        if (!c->source) {
             if (long rc = ComputeColumn(c)) return rc;
+            continue;
+        }
+        // The source's field column holds the value the cursor read.
+        if (field && field != c && c->value && field->computing == 2)
+            if (long rc = c->value->Copy(*field->value)) return rc;
+        c->computing = 2;
     }
     return 0;
 }
@@ -298,6 +328,42 @@ long KVQUERY::GetRecordCount(long& out) {
     if (long rc = cursor->GetRowCount(rows)) return rc;
     out = rows - long(deleted.size());
     return 0;
+}
+
+// Relative moves go through record numbers, so that they skip deleted
+// records and land where MoveTo would.
+long KVQUERY::MoveBy(long count) {
+    if (!cursor) return KV_SETERROR(ERR_QUERY_NOT_OPEN);
+    long position = 0;
+    if (long rc = GetPosition(position)) return rc;
+    return MoveTo(position + count);
+}
+
+long KVQUERY::Reread() {
+    if (!cursor) return KV_SETERROR(ERR_QUERY_NOT_OPEN);
+    if (cached) return cacheRow > 0 ? CacheReadRow(cacheRow) : KV_SETERROR(ERR_END_OF_FILE);
+    return current > 0 ? ReadResultRow(current) : KV_SETERROR(ERR_END_OF_FILE);
+}
+
+KVSTRING* KVQUERY::ErrorValue() {
+    errorValue_.Str("#ERROR");
+    return &errorValue_;
+}
+
+KVSTRING* KVQUERY::GetValue(const char* columnName) {
+    KVQUERYCOLUMN* c = FindColumn(columnName);
+    if (!c || !c->value) return ErrorValue();
+    if (cursor && ComputeColumn(c)) return ErrorValue();
+    return c->value;
+}
+
+KVSTRING* KVQUERY::GetOriginalValue(const char* columnName) {
+    KVQUERYCOLUMN* c = FindColumn(columnName);
+    // A grid column computed from its source's field shows what that field
+    // column read.
+    if (c && !c->selected && c->inGrid)
+        if (KVQUERYCOLUMN* field = FieldColumn(c)) c = field;
+    return c && c->originalValue ? c->originalValue : ErrorValue();
 }
 
 long KVQUERY::GetColumnValue(const char* columnName, KVSTRING& out) {

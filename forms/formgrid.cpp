@@ -534,14 +534,14 @@ long KVFORMGRID::ScrollToRecord(long n) {
     n = std::clamp(n, 1L, maxFirst);
     if (n == form->firstShown) return 0;
     const long delta = n - form->firstShown;
-    if (std::labs(delta) > rows - 2) {
-        Invalidate();
-    } else {
-        RECTL whole = {};
-        QueryRect(&whole);
-        RECTL data = Band(rowHeight, whole.yTop - whole.yBottom - 1, 0, whole.xRight - 1);
+    // The header row stays as it is: only the data rows move or are drawn anew.
+    RECTL whole = {};
+    QueryRect(&whole);
+    RECTL data = Band(rowHeight, whole.yTop - whole.yBottom - 1, 0, whole.xRight - 1);
+    if (std::labs(delta) > rows - 2)
+        Invalidate(&data);
+    else
         pm::ScrollWindow(hwnd, 0, delta * rowHeight, &data);
-    }
     form->firstShown = n;
     pm::UpdateWindow(hwnd);
     return PositionEditor();

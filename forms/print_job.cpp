@@ -87,6 +87,7 @@ long PrintReport(KVFORM* report, KVRECORDSOURCE* source, const PRINTCANCELLED& c
         return KV_SETERROR(99);
     }
     KVPSCANVAS printer(job.ps), skipped(scratchPs);
+    printer.SetBlankPaper(true);
     const long from = settings.range.Int() == 1 ? std::max(1L, settings.from.Int()) : 1;
     const long to = settings.range.Int() == 1 && !settings.to.IsNull() ? settings.to.Int() : LONG_MAX;
     KVREPORT engine(report, source);
@@ -106,6 +107,7 @@ long PrintReport(KVFORM* report, KVRECORDSOURCE* source, const PRINTCANCELLED& c
             break;
         }
         gpi::ClearRecording(scratch);
+        printer.StartPage();
         rc = engine.ProducePage(wanted ? &printer : &skipped);
         if (rc == 0 && wanted) ++printed;
         if (rc == 0 && engine.Complete()) break;

@@ -93,10 +93,22 @@ public:
     long Text(long x, long y, std::string_view text, const RECTL& clip, long fore, long back) override;
     long Line(const POINTL& from, const POINTL& to) override;
     long Box(const RECTL& rect) override;
+    // On white paper, a page starts blank: a white background behind text
+    // where nothing has been drawn on the page yet would not show, and is
+    // left out (a printed page then holds a fill less for each such text).
+    // StartPage says a new page begins.
+    void SetBlankPaper(bool on) { blankPaper_ = on; }
+    void StartPage() { inked_.clear(); }
 
 private:
+    // Notes what an item may cover on a page of blank paper.
+    void Inked(const RECTL& r);
+    bool MeetsInked(const RECTL& r) const;
+
     HPS hps_;
     std::map<std::string, long> fonts_;   // face key -> logical font id
+    bool blankPaper_ = false;
+    std::vector<RECTL> inked_;            // the page's items so far, inclusive corners
 };
 
 // The length of the next line of text that fits width with the canvas's

@@ -47,10 +47,14 @@ long KVSTRING::SetText(const char* text) {
         SetNull();
         return 0;
     }
-    size_t len = std::strlen(text);
-    if (data && text > data && text < data + size) {
-        // A tail of our own text: it already fits.
-        std::memmove(data, text, len + 1);
+    return Assign(text, std::strlen(text));
+}
+
+long KVSTRING::Assign(const char* text, unsigned long len) {
+    if (data && text >= data && text < data + size) {
+        // A part of our own text: it already fits.
+        std::memmove(data, text, len);
+        data[len] = '\0';
         return 0;
     }
     if (size < len + 1) {
@@ -60,7 +64,8 @@ long KVSTRING::SetText(const char* text) {
         data = grown;
         size = static_cast<uint32_t>(len + 1);
     }
-    std::memcpy(data, text, len + 1);
+    std::memcpy(data, text, len);
+    data[len] = '\0';
     return 0;
 }
 

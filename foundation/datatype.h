@@ -59,6 +59,10 @@ public:
         if (data) data[0] = '\0';
     }
 
+    // Sets the text to the first len bytes at text (len known, so not
+    // counted), without the class's parsing: for texts already in the
+    // value's own form.
+    long Assign(const char* text, unsigned long len);
     // Gives the buffer exactly n bytes (0 frees it), cutting or zero-filling.
     long Resize(unsigned long n);
     // Same buffer size and all bytes of from, whatever the two classes are.

@@ -357,7 +357,31 @@ long Compute(const KVNUMBER& self, const KVNUMBER& op, KVNUMBER& result, Op kind
 
 } // namespace
 
+namespace {
+
+// Whether a text is in the normal form already ("0", "12", "-12.25", ".5"):
+// then it is kept as it stands, as most numbers read from a data source are.
+bool IsNormalNumber(const char* text) {
+    if (!text) return false;
+    const char* p = text;
+    if (p[0] == '0') return p[1] == '\0';
+    if (*p == '-') ++p;
+    bool digits = false;
+    if (*p >= '1' && *p <= '9')
+        for (digits = true; *p >= '0' && *p <= '9';) ++p;
+    if (*p == '.') {
+        const char* fraction = ++p;
+        while (*p >= '0' && *p <= '9') ++p;
+        if (p == fraction || p[-1] == '0') return false;
+        digits = true;
+    }
+    return digits && *p == '\0';
+}
+
+} // namespace
+
 long KVNUMBER::Str(const char* text) {
+    if (IsNormalNumber(text)) return SetText(text);
     std::string normal;
     qe::ParseNumber(text, 0, 0, &normal);
     return SetText(normal.c_str());

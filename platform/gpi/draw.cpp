@@ -124,6 +124,47 @@ void DeviceOfRect(HPS ps, double x0, double y0, double x1, double y1, cairo_rect
     r->height = static_cast<int>(std::lround(b)) - r->y;
 }
 
+// Whether solid lines along an axis may be filled as the rectangles their
+// strokes cover: on pixels, where the stroker gives the same cells, slower.
+// Printed pages and recordings keep their lines as lines (a viewer draws a
+// thin line at least a pixel wide).
+bool AxisLines(HPS ps) {
+    cairo_new_path(ps->cr);
+    return ps->pixelTarget && ps->lineType == LINETYPE_SOLID && !ps->antialias;
+}
+
+// Adds the rectangle, in device units, of the cells of the run from a to b
+// (one of x or y the same) that a segment through their centres reaching
+// half a unit beyond each, a line's width across, strokes.  The context's
+// transform is the identity.
+void AddRun(HPS ps, const POINTL& a, const POINTL& b) {
+    const double half = std::max(UnitDev(ps), ps->minLineDev) / 2;
+    const bool across = a.y == b.y;
+    double x0, y0, x1, y1;
+    if (across) {
+        x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x) + 1.0, y0 = y1 = a.y + 0.5;
+    } else {
+        y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y) + 1.0, x0 = x1 = a.x + 0.5;
+    }
+    cairo_matrix_transform_point(&ps->toDevice, &x0, &y0);
+    cairo_matrix_transform_point(&ps->toDevice, &x1, &y1);
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    if (across) {
+        y0 -= half, y1 += half;
+    } else {
+        x0 -= half, x1 += half;
+    }
+    cairo_rectangle(ps->cr, x0, y0, x1 - x0, y1 - y0);
+}
+
+// Fills the runs added, which share no cell.
+void FillRuns(HPS ps) {
+    cairo_set_antialias(ps->cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_fill_rule(ps->cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(ps->cr);
+}
+
 } // namespace
 
 long Move(HPS ps, const POINTL& pt) {
@@ -145,6 +186,15 @@ long PolyLine(HPS ps, long count, const POINTL* pts) {
     if (count < 0 || (count > 0 && !pts))
         return RecordError(GPIERR_INVALID_PARAMETER, "A line needs its points.");
     if (count == 0) return 0;
+    if (count == 1 && AxisLines(ps) && (ps->pos.x == pts[0].x || ps->pos.y == pts[0].y)) {
+        const POINTL a = ps->pos, b = pts[0];
+        ps->pos = b;
+        if (!SetSourceForMix(ps, ps->lineColor)) return 0;
+        cairo_identity_matrix(ps->cr);
+        AddRun(ps, a, b);
+        FillRuns(ps);
+        return 0;
+    }
     BeginPath(ps);
     POINTL from = ps->pos;
     for (long i = 0; i < count; ++i) {
@@ -172,6 +222,18 @@ long Box(HPS ps, long control, const POINTL& corner) {
         BeginPath(ps);
         cairo_rectangle(ps->cr, l + 1.0, b + 1.0, r - l - 1.0, t - b - 1.0);
         FillPath(ps, ps->areaColor);
+    }
+    if (l != r && b != t && AxisLines(ps)) {
+        // The four runs of AddBoxOutline.
+        if (!SetSourceForMix(ps, ps->lineColor)) return 0;
+        auto pt = [](long x, long y) { return POINTL{static_cast<int32_t>(x), static_cast<int32_t>(y)}; };
+        cairo_identity_matrix(ps->cr);
+        AddRun(ps, pt(l, b), pt(r - 1, b));
+        AddRun(ps, pt(r, b), pt(r, t - 1));
+        AddRun(ps, pt(l + 1, t), pt(r, t));
+        AddRun(ps, pt(l, b + 1), pt(l, t));
+        FillRuns(ps);
+        return 0;
     }
     BeginPath(ps);
     AddBoxOutline(ps->cr, l, b, r, t);

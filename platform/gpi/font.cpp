@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "platform/gpi/fontimpl.h"
 #include "platform/gpi/psimpl.h"
@@ -240,6 +241,18 @@ PangoContext* LayoutContext() {
     return ctx;
 }
 
+PangoLayout* NewLineLayout(const PangoFontDescription* desc, const char* text, PangoAttrList* more) {
+    PangoLayout* layout = pango_layout_new(LayoutContext());
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_font_description(layout, desc);
+    pango_layout_set_text(layout, text, -1);
+    PangoAttrList* attrs = more ? more : pango_attr_list_new();
+    pango_attr_list_insert_before(attrs, pango_attr_font_features_new("kern 0, liga 0, clig 0, calt 0"));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+    return layout;
+}
+
 FontLineMetrics LineMetrics(const PangoFontDescription* desc) {
     static std::map<std::string, FontLineMetrics> cache;
     char* s = pango_font_description_to_string(desc);
@@ -375,10 +388,23 @@ long QueryCharBox(HPS ps, double* cx, double* cy) {
 
 long QueryFontMetrics(HPS ps, FONTMETRICS* out) {
     if (!CheckPS(ps)) return GPIERR_INVALID_PS;
+    // Windows ask for the metrics of their font on every paint: they are
+    // measured once for each font, size, stretch and resolution.
+    using Key = std::tuple<const ResolvedFace*, double, double, bool, bool, double>;
+    static std::map<Key, FONTMETRICS> cache;
     CurrentFont f;
+    GetCurrentFontFace(ps, &f);
+    const Key key{f.face, f.em, f.sx, f.underline, f.strikeout, ps->unitsPerInchY};
+    auto it = cache.find(key);
+    if (it != cache.end()) {
+        *out = it->second;
+        return 0;
+    }
     GetCurrentFont(ps, &f);
     FillMetrics(ps, f, out);
     FreeCurrentFont(&f);
+    if (cache.size() >= 1024) cache.clear();
+    cache.emplace(key, *out);
     return 0;
 }
 

@@ -27,6 +27,12 @@ const ResolvedFace& ResolveFace(const std::string& faceName, bool bold, bool ita
 // hinting, so that measuring and drawing agree on every device.
 PangoContext* LayoutContext();
 
+// A new layout of one line of text (valid UTF-8) in desc in the layout
+// context, its characters one after the other as the width table measures
+// them (no kerning, no ligatures), with the attributes of more (null for
+// none; taken over).
+PangoLayout* NewLineLayout(const PangoFontDescription* desc, const char* text, PangoAttrList* more = nullptr);
+
 // The current font of a space: a description with its size (the em height in
 // page units), the horizontal stretch of the character box, and the styles
 // that are drawn as lines.

@@ -9,8 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
+#include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/gpi/fontimpl.h"
 #include "platform/gpi/psimpl.h"
@@ -18,18 +22,184 @@
 namespace gpi {
 namespace {
 
-// A laid-out line of text in the current font.  The layout is shared with
-// the cache below and only read.
+// Plain text in a font: the characters U+0020 to U+00FF that the font's
+// own glyphs show one to one, each with its advance and ink box, so that a
+// line of them is set by adding advances instead of laying it out.  The
+// table is made by laying all of them out once in the layout context, so a
+// line set from it has the very glyphs and positions a layout gives.
+struct PlainFont {
+    struct Char {
+        unsigned glyph = 0;
+        int advance = 0;                       // pango units
+        int inkLeft = 0, inkRight = 0;         // pango units from the pen
+        int inkTop = 0, inkBottom = 0;         // pango units, y down from the baseline
+        bool plain = false;
+    };
+    PangoFont* font = nullptr;                 // referenced
+    cairo_scaled_font_t* scaled = nullptr;     // the font's own
+    double ascent = 0, descent = 0;
+    Char chars[224];                           // U+0020 .. U+00FF
+    ~PlainFont() {
+        if (font) g_object_unref(font);
+    }
+};
+
+std::unique_ptr<PlainFont> MakePlainFont(const ResolvedFace* face, double em) {
+    auto out = std::make_unique<PlainFont>();
+    std::string text;
+    std::vector<int> charAt;                   // by byte offset: the code point starting there, or -1
+    for (unsigned c = 0x20; c <= 0xFF; ++c) {
+        // Controls, and the soft hyphen that a layout hides.
+        if ((c >= 0x7F && c < 0xA0) || c == 0xAD) continue;
+        char buf[8];
+        const size_t n = static_cast<size_t>(g_unichar_to_utf8(c, buf));
+        charAt.resize(text.size() + n, -1);
+        charAt[text.size()] = static_cast<int>(c);
+        text.append(buf, n);
+    }
+    charAt.push_back(-1);
+    PangoFontDescription* desc = pango_font_description_copy(face->desc);
+    pango_font_description_set_absolute_size(desc, em * PANGO_SCALE);
+    FontLineMetrics lm = LineMetrics(desc);
+    out->ascent = lm.ascent;
+    out->descent = lm.descent;
+    PangoLayout* layout = NewLineLayout(desc, text.c_str());
+    pango_font_description_free(desc);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    // The font the letters come in; characters another font shows are left
+    // to the layout.
+    const size_t letterA = text.find('A');
+    for (GSList* r = line->runs; r && !out->font; r = r->next) {
+        auto* run = static_cast<PangoGlyphItem*>(r->data);
+        if (static_cast<size_t>(run->item->offset) <= letterA &&
+            letterA < static_cast<size_t>(run->item->offset + run->item->length))
+            out->font = static_cast<PangoFont*>(g_object_ref(run->item->analysis.font));
+    }
+    if (out->font) out->scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(out->font));
+    for (GSList* r = out->scaled ? line->runs : nullptr; r; r = r->next) {
+        auto* run = static_cast<PangoGlyphItem*>(r->data);
+        if (run->item->analysis.font != out->font || run->item->analysis.level % 2) continue;
+        const PangoGlyphString* gs = run->glyphs;
+        const int itemEnd = run->item->offset + run->item->length;
+        for (int i = 0; i < gs->num_glyphs; ++i) {
+            const int cluster = gs->log_clusters[i];
+            const bool alone = (i == 0 || gs->log_clusters[i - 1] != cluster) &&
+                               (i + 1 == gs->num_glyphs || gs->log_clusters[i + 1] != cluster);
+            const int at = run->item->offset + cluster;
+            const int next = i + 1 < gs->num_glyphs ? run->item->offset + gs->log_clusters[i + 1] : itemEnd;
+            const int c = charAt[static_cast<size_t>(at)];
+            const PangoGlyphInfo& g = gs->glyphs[i];
+            if (!alone || c < 0 || next != at + g_utf8_skip[static_cast<unsigned char>(text[static_cast<size_t>(at)])] ||
+                (g.glyph & PANGO_GLYPH_UNKNOWN_FLAG) || g.glyph == PANGO_GLYPH_EMPTY || g.geometry.x_offset ||
+                g.geometry.y_offset)
+                continue;
+            PangoRectangle ink;
+            pango_font_get_glyph_extents(out->font, g.glyph, &ink, nullptr);
+            PlainFont::Char& ch = out->chars[c - 0x20];
+            ch.glyph = g.glyph;
+            ch.advance = g.geometry.width;
+            ch.inkLeft = ink.x;
+            ch.inkRight = ink.x + ink.width;
+            ch.inkTop = ink.y;
+            ch.inkBottom = ink.y + ink.height;
+            ch.plain = true;
+        }
+    }
+    g_object_unref(layout);
+    return out;
+}
+
+// Glyph tables by face and size; a few dozen fonts are in use at a time.
+const PlainFont& PlainFontFor(const ResolvedFace* face, double em) {
+    static std::map<std::pair<const ResolvedFace*, double>, std::unique_ptr<PlainFont>> fonts;
+    auto key = std::make_pair(face, em);
+    auto it = fonts.find(key);
+    if (it != fonts.end()) return *it->second;
+    if (fonts.size() >= 256) fonts.clear();
+    return *fonts.emplace(key, MakePlainFont(face, em)).first->second;
+}
+
+// A laid-out line of text in the current font: glyphs set from the font's
+// table (plain), or a layout shared with the cache below and only read.
 struct Laid {
     CurrentFont font;
     PangoLayout* layout = nullptr;
+    const PlainFont* plain = nullptr;
+    std::string_view text;       // plain: what the glyphs show, valid UTF-8
     double width = 0;            // page units, stretch included
     double ascent = 0, descent = 0;
+    // Plain: the ink's box in page units from the pen, y up, stretch
+    // included; empty (left > right) when nothing shows.
+    double inkLeft = 0, inkRight = -1, inkBottom = 0, inkTop = 0;
     ~Laid() {
         if (layout) g_object_unref(layout);
         FreeCurrentFont(&font);
     }
 };
+
+// The glyphs and clusters of the last plain line set on this thread.
+struct PlainLine {
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_text_cluster_t> clusters;
+    std::vector<double> edges;   // each character's right edge, pango units / PANGO_SCALE
+};
+PlainLine& LastPlainLine() {
+    thread_local PlainLine line;
+    return line;
+}
+
+// Sets text from the current font's glyph table; false when a character
+// needs the layout (outside U+0020 to U+00FF, shown by another font, or
+// malformed).
+bool SetPlain(std::string_view text, Laid* out) {
+    const PlainFont& pf = PlainFontFor(out->font.face, out->font.em);
+    if (!pf.scaled) return false;
+    PlainLine& line = LastPlainLine();
+    line.glyphs.clear();
+    line.clusters.clear();
+    line.edges.clear();
+    int pen = 0;
+    int inkL = INT32_MAX, inkR = INT32_MIN, inkT = INT32_MAX, inkB = INT32_MIN;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char b = static_cast<unsigned char>(text[i]);
+        unsigned c = b;
+        int n = 1;
+        if (b >= 0x80) {
+            if ((b != 0xC2 && b != 0xC3) || i + 1 >= text.size() ||
+                (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80)
+                return false;
+            c = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
+            n = 2;
+        }
+        if (c < 0x20) return false;
+        const PlainFont::Char& ch = pf.chars[c - 0x20];
+        if (!ch.plain) return false;
+        line.glyphs.push_back({ch.glyph, pen / double(PANGO_SCALE), 0});
+        line.clusters.push_back({n, 1});
+        if (ch.inkLeft < ch.inkRight) {
+            inkL = std::min(inkL, pen + ch.inkLeft);
+            inkR = std::max(inkR, pen + ch.inkRight);
+            inkT = std::min(inkT, ch.inkTop);
+            inkB = std::max(inkB, ch.inkBottom);
+        }
+        pen += ch.advance;
+        line.edges.push_back(pen / double(PANGO_SCALE));
+        i += static_cast<size_t>(n);
+    }
+    const double sx = out->font.sx;
+    out->plain = &pf;
+    out->text = text;
+    out->width = pen / double(PANGO_SCALE) * sx;
+    out->ascent = pf.ascent;
+    out->descent = pf.descent;
+    if (inkL < inkR) {
+        out->inkLeft = inkL / double(PANGO_SCALE) * sx;
+        out->inkRight = inkR / double(PANGO_SCALE) * sx;
+        out->inkTop = -inkT / double(PANGO_SCALE);
+        out->inkBottom = -inkB / double(PANGO_SCALE);
+    }
+    return true;
+}
 
 // Lines laid out lately, by font and text: a report or a window draws the
 // same captions, headings and values over and over, and laying a line out
@@ -84,14 +254,7 @@ Shape LayOut(const CurrentFont& font, std::string_view text, long ulStart, long 
     PangoFontDescription* desc = pango_font_description_copy(font.face->desc);
     pango_font_description_set_absolute_size(desc, font.em * PANGO_SCALE);
     gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    out.layout = pango_layout_new(LayoutContext());
-    pango_layout_set_single_paragraph_mode(out.layout, TRUE);
-    pango_layout_set_font_description(out.layout, desc);
-    pango_layout_set_text(out.layout, valid, -1);
-    g_free(valid);
     PangoAttrList* attrs = pango_attr_list_new();
-    // Characters one after the other, as the width table measures them.
-    pango_attr_list_insert(attrs, pango_attr_font_features_new("kern 0, liga 0, clig 0, calt 0"));
     if (font.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (font.strikeout) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
     if (ulStart >= 0) {
@@ -100,8 +263,8 @@ Shape LayOut(const CurrentFont& font, std::string_view text, long ulStart, long 
         a->end_index = static_cast<guint>(ulEnd);
         pango_attr_list_insert(attrs, a);
     }
-    pango_layout_set_attributes(out.layout, attrs);
-    pango_attr_list_unref(attrs);
+    out.layout = NewLineLayout(desc, valid, attrs);
+    g_free(valid);
     PangoRectangle logical;
     pango_layout_line_get_extents(pango_layout_get_line_readonly(out.layout, 0), nullptr, &logical);
     out.width = logical.width / double(PANGO_SCALE);
@@ -114,6 +277,7 @@ Shape LayOut(const CurrentFont& font, std::string_view text, long ulStart, long 
 
 void Lay(HPS ps, std::string_view text, long ulStart, long ulEnd, Laid* out) {
     GetCurrentFontFace(ps, &out->font);
+    if (ulStart < 0 && !out->font.underline && !out->font.strikeout && SetPlain(text, out)) return;
     ShapeCache& cache = Shapes();
     const std::string& key = cache.Key(out->font, ulStart, ulEnd, text);
     const Shape* s = cache.Find(key);
@@ -176,14 +340,35 @@ void ClipToArea(HPS ps, double x0, double y0, double x1, double y1) {
 }
 
 // Draws a laid-out line with its baseline starting at (x, y), page units.
+// The glyphs are placed in device units scaled from the page's, so that
+// they sit where the line was measured on every device.
 void Show(HPS ps, const Laid& t, double x, double y, long color, long backColor, bool overpaintBack) {
     cairo_t* cr = ps->cr;
     if (overpaintBack) FillArea(ps, x, y - t.descent, x + t.width, y + t.ascent, backColor);
+    if (t.plain && t.text.empty()) return;
     if (!SetSourceForMix(ps, color)) return;
     double dx = x, dy = y;
     cairo_matrix_transform_point(&ps->toDevice, &dx, &dy);
     double ux, uy;
     UnitScale(ps, &ux, &uy);
+    if (t.plain) {
+        // Each drawing call sets the context up for itself: nothing to restore.
+        // The origin is a current point to the context, kept to 1/256 of a
+        // device unit: the glyphs start there as those of a layout do.
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, ux * t.font.sx, 0, 0, uy, std::nearbyint(dx * 256) / 256, std::nearbyint(dy * 256) / 256);
+        cairo_set_matrix(cr, &m);
+        cairo_set_scaled_font(cr, t.plain->scaled);
+        const PlainLine& line = LastPlainLine();
+        const int n = static_cast<int>(line.glyphs.size());
+        // Where the target keeps text (a PDF), the characters go with the glyphs.
+        if (cairo_surface_has_show_text_glyphs(cairo_get_target(cr)))
+            cairo_show_text_glyphs(cr, t.text.data(), static_cast<int>(t.text.size()), line.glyphs.data(), n,
+                                   line.clusters.data(), n, static_cast<cairo_text_cluster_flags_t>(0));
+        else
+            cairo_show_glyphs(cr, line.glyphs.data(), n);
+        return;
+    }
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_translate(cr, dx, dy);
@@ -201,6 +386,20 @@ void Show(HPS ps, const Laid& t, double x, double y, long color, long backColor,
     cairo_restore(cr);
 }
 
+// Whether a plain line drawn from (x, y) keeps its ink inside the page
+// rectangle x0..x1, y0..y1 with a device unit to spare, so that clipping to
+// the rectangle would change nothing.
+bool InkWithin(HPS ps, const Laid& t, double x, double y, double x0, double y0, double x1, double y1) {
+    if (!t.plain) return false;
+    if (t.inkLeft > t.inkRight) return true;
+    double ux, uy;
+    UnitScale(ps, &ux, &uy);
+    if (!(ux > 0) || !(uy > 0)) return false;
+    const double mx = 1 / ux, my = 1 / uy;
+    return x + t.inkLeft >= x0 + mx && x + t.inkRight <= x1 - mx && y + t.inkBottom >= y0 + my &&
+           y + t.inkTop <= y1 - my;
+}
+
 bool IsControl(gunichar c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
 } // namespace
@@ -215,14 +414,7 @@ void WidthTable(const CurrentFont& font, long first, long count, int32_t* widths
         char buf[8];
         text.append(buf, static_cast<size_t>(g_unichar_to_utf8(c, buf)));
     }
-    PangoLayout* layout = pango_layout_new(LayoutContext());
-    pango_layout_set_single_paragraph_mode(layout, TRUE);
-    pango_layout_set_font_description(layout, font.desc);
-    pango_layout_set_text(layout, text.c_str(), -1);
-    PangoAttrList* attrs = pango_attr_list_new();
-    pango_attr_list_insert(attrs, pango_attr_font_features_new("kern 0, liga 0, clig 0, calt 0"));
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
+    PangoLayout* layout = NewLineLayout(font.desc, text.c_str());
     for (long i = 0; i < count; ++i) {
         widths[i] = 0;
         if (index[static_cast<size_t>(i)] < 0) continue;
@@ -264,6 +456,10 @@ long QueryCharEdges(HPS ps, std::string_view text, std::vector<double>* edges) {
     edges->clear();
     Laid t;
     Lay(ps, text, -1, -1, &t);
+    if (t.plain) {
+        for (double e : LastPlainLine().edges) edges->push_back(e * t.font.sx);
+        return 0;
+    }
     const char* s = pango_layout_get_text(t.layout);
     for (const char* p = s; *p; p = g_utf8_next_char(p)) {
         PangoRectangle pos;
@@ -294,12 +490,19 @@ long CharStringPosAt(HPS ps, const POINTL& pt, const RECTL& r, long options, std
     double y0 = std::min(r.yBottom, r.yTop), y1 = std::max(r.yBottom, r.yTop) + 1.0;
     Laid t;
     Lay(ps, text, -1, -1, &t);
-    cairo_save(ps->cr);
     if (options & CHS_OPAQUE) FillArea(ps, x0, y0, x1, y1, ps->backColor);
-    if (options & CHS_CLIP) ClipToArea(ps, x0, y0, x1, y1);
-    Show(ps, t, pt.x, pt.y, ps->charColor, ps->backColor,
-         ps->backMix == BM_OVERPAINT && !(options & CHS_OPAQUE));
-    cairo_restore(ps->cr);
+    const bool overpaint = ps->backMix == BM_OVERPAINT && !(options & CHS_OPAQUE);
+    // The text's background is clipped as its glyphs are.
+    const bool clip = (options & CHS_CLIP) &&
+                      !(InkWithin(ps, t, pt.x, pt.y, x0, y0, x1, y1) &&
+                        (!overpaint || (pt.x >= x0 && pt.x + t.width <= x1 && pt.y - t.descent >= y0 &&
+                                        pt.y + t.ascent <= y1)));
+    if (clip) {
+        cairo_save(ps->cr);
+        ClipToArea(ps, x0, y0, x1, y1);
+    }
+    Show(ps, t, pt.x, pt.y, ps->charColor, ps->backColor, overpaint);
+    if (clip) cairo_restore(ps->cr);
     ps->pos = POINTL{pt.x + static_cast<int32_t>(std::lround(t.width)), pt.y};
     return 0;
 }
@@ -339,11 +542,14 @@ long DrawText(HPS ps, std::string_view text, RECTL* rect, long fore, long back, 
         back = ps->backColor;
     }
     if (r.xRight <= r.xLeft || r.yTop <= r.yBottom) return 0;
-    cairo_save(ps->cr);
     if (flags & DT_ERASERECT) FillArea(ps, r.xLeft, r.yBottom, r.xRight, r.yTop, back);
-    ClipToArea(ps, r.xLeft, r.yBottom, r.xRight, r.yTop);
+    const bool clip = !InkWithin(ps, t, x, base, r.xLeft, r.yBottom, r.xRight, r.yTop);
+    if (clip) {
+        cairo_save(ps->cr);
+        ClipToArea(ps, r.xLeft, r.yBottom, r.xRight, r.yTop);
+    }
     Show(ps, t, x, base, fore, back, false);
-    cairo_restore(ps->cr);
+    if (clip) cairo_restore(ps->cr);
     return 0;
 }
 

@@ -253,6 +253,9 @@ bool Connection::ColumnType(const std::string& engineTable, const std::string& c
 
 namespace {
 
+// The scan's column that is the record number (the table's ROWID).
+constexpr size_t kRecordNumber = static_cast<size_t>(-1);
+
 // Whole columns of a table read straight from its file, in blocks of about
 // 64 KB, as the virtual table's scan reads them.  The table is found by its
 // number at every call: the connection may close it (a dropped table, or a
@@ -305,6 +308,11 @@ public:
         char scratch[kViewScratch];
         for (size_t i = 0; i < fields_.size(); ++i) {
             Value& v = (*row)[i];
+            if (fields_[i] == kRecordNumber) {
+                v.kind = Value::Integer;
+                v.integer = recno;
+                continue;
+            }
             FieldView view;
             if (!table_->View(record, fields_[i], &view, scratch)) {
                 if (!table_->Decode(record, fields_[i], &v, failure)) return false;
@@ -346,6 +354,10 @@ std::unique_ptr<TableScan> Connection::OpenTableScan(const std::string& engineTa
         if (!e || !EqualsNoCase(e->engineName, engineTable)) continue;
         std::vector<size_t> fields;
         for (const std::string& c : columns) {
+            if (c.empty()) {
+                fields.push_back(kRecordNumber);
+                continue;
+            }
             int i = e->table->FieldIndex(c);
             if (i < 0) return nullptr;
             fields.push_back(static_cast<size_t>(i));

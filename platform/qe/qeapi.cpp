@@ -79,11 +79,18 @@ short EndOfData() {
 
 short Fail(long native, const std::string& message) { return SetLastFailure(MakeFailure(native, message)); }
 
-bool Started() {
-    if (g_started) return true;
+// The failures of the look-ups below, kept out of their common path.
+[[gnu::noinline, gnu::cold]] bool NotStarted() {
     Fail(QE_ERR_NOT_STARTED, "The database library has not been started.");
     return false;
 }
+
+[[gnu::noinline, gnu::cold]] Statement* NoStatement(HSTMT h) {
+    Fail(QE_ERR_BAD_STATEMENT, "Invalid statement handle " + std::to_string(h) + ".");
+    return nullptr;
+}
+
+inline bool Started() { return g_started || NotStarted(); }
 
 ConnectionSlot* ConnectionOf(HCONN h) {
     if (!Started()) return nullptr;
@@ -92,14 +99,10 @@ ConnectionSlot* ConnectionOf(HCONN h) {
     return c;
 }
 
-Statement* StatementOf(HSTMT h) {
+inline Statement* StatementOf(HSTMT h) {
     if (!Started()) return nullptr;
     StatementSlot* s = g_statements.Get(h);
-    if (!s) {
-        Fail(QE_ERR_BAD_STATEMENT, "Invalid statement handle " + std::to_string(h) + ".");
-        return nullptr;
-    }
-    return s->statement.get();
+    return s ? s->statement.get() : NoStatement(h);
 }
 
 // Lets the engine statements of a connection go before it changes its
@@ -294,7 +297,7 @@ short GetColumn(HSTMT statement, int column, const char* picture, const char** t
         *text = empty;
         return SetLastFailure(f);
     }
-    SetLastError(status, 0, std::string());
+    SetLastStatus(status);
     return status;
 }
 

@@ -123,8 +123,9 @@ public:
     virtual bool Columns(const std::string& reference, std::vector<ColumnInfo>* columns, std::string* table,
                          std::string* qualifier, Failure* failure) = 0;
     virtual bool ColumnType(const std::string& engineTable, const std::string& column, ColumnInfo* info) = 0;
-    // A TableScan of the columns of an engine table (unquoted name), or null
-    // when the driver reads it through the engine only (the default).
+    // A TableScan of the columns of an engine table (unquoted name; an empty
+    // name is the row's key), or null when the driver reads it through the
+    // engine only (the default).
     virtual std::unique_ptr<TableScan> OpenTableScan(const std::string& /*engineTable*/,
                                                      const std::vector<std::string>& /*columns*/) {
         return nullptr;

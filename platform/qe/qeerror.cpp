@@ -12,7 +12,13 @@ short LastStatus() { return g_status; }
 long LastNativeCode() { return g_native; }
 const std::string& LastMessage() { return g_message; }
 
-void ClearLastError() { SetLastError(0, 0, std::string()); }
+void ClearLastError() { SetLastStatus(0); }
+
+void SetLastStatus(short status) {
+    g_status = status;
+    g_native = 0;
+    if (!g_message.empty()) g_message.clear();
+}
 
 void SetLastError(short status, long native, const std::string& message) {
     g_status = status;

@@ -66,6 +66,8 @@ const std::string& LastMessage();
 
 // Clears the record (status 0, no native code, empty message).
 void ClearLastError();
+// A status without a native code or message (the common success path).
+void SetLastStatus(short status);
 
 // Sets the record; the library's own calls use it.
 void SetLastError(short status, long native, const std::string& message);

@@ -278,7 +278,13 @@ bool Statement::OpenScan(const SqlStatement& st) {
     std::string base = UnquoteName(st.table);
     std::vector<std::string> names;
     for (const Column& c : columns_) {
-        if (!c.hasInfo || !EqualsNoCase(c.originTable, base) || EqualsNoCase(c.originColumn, "rowid")) return false;
+        if (!EqualsNoCase(c.originTable, base)) return false;
+        // The table's own rowid (no field of that name) is the scan's key.
+        if (!c.hasInfo && EqualsNoCase(c.originColumn, "rowid")) {
+            names.emplace_back();
+            continue;
+        }
+        if (!c.hasInfo || EqualsNoCase(c.originColumn, "rowid")) return false;
         names.push_back(c.originColumn);
     }
     scan_ = conn_.OpenTableScan(base, names);
@@ -581,10 +587,8 @@ bool Statement::ColumnText(int column, const char* picture, const char** text, s
         return true;
     }
     if (pieceColumn_ != column && v.kind == Value::Integer) {
-        char buf[24];
-        auto end = std::to_chars(buf, buf + sizeof buf, v.integer).ptr;
-        text_.assign(buf, static_cast<size_t>(end - buf));
-        *text = text_.c_str();
+        *std::to_chars(number_, number_ + sizeof number_ - 1, v.integer).ptr = '\0';
+        *text = number_;
         *status = QE_OK;
         return true;
     }

@@ -195,6 +195,7 @@ private:
     size_t pieceOffset_ = 0;
     std::string pieceText_;       // its whole text
     std::string text_;            // the text last handed out
+    char number_[24] = {};        // ... when it is an integer
 };
 
 } // namespace qe

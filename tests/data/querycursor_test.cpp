@@ -96,6 +96,51 @@ TEST_F(QueryCursorTest, ChangesNewRecordsAndDeletionsOnEachKind) {
     }
 }
 
+TEST_F(QueryCursorTest, RelativeMovesRereadsAndValueObjects) {
+    // Claim: with and without the record cache, MoveBy counts records (a
+    // deleted one skipped) from the current one and refuses to leave the
+    // result without moving; Reread drops a value set since the row was
+    // read; GetValue and GetOriginalValue give the current and the read
+    // value, and "#ERROR" for a name no column has.
+    for (const char* table : {"PeopleA", "PeopleB"}) {
+        SCOPED_TRACE(table);
+        KVQUERY* q = Open(std::string("SELECT ID, Name, City FROM ") + table + " ORDER BY ID");
+        ASSERT_TRUE(q && q->IsOpen());
+        EXPECT_EQ(ERR_END_OF_FILE, q->Reread()) << "no current record yet";
+        ClearError();
+        ASSERT_EQ(0, q->MoveTo(2));
+        ASSERT_EQ(0, q->DeleteRecord()) << GetErrorText();
+        ASSERT_EQ(0, q->MoveFirst());
+        // Records are now IDs 1, 3, 4, 5.
+        struct Step {
+            long by;
+            long rc;
+            const char* id;   // the current record's ID afterwards
+        } steps[] = {{2, 0, "4"}, {-1, 0, "3"}, {0, 0, "3"}, {3, ERR_END_OF_FILE, "3"},
+                     {-2, ERR_END_OF_FILE, "3"}, {2, 0, "5"}, {-3, 0, "1"}};
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.by);
+            EXPECT_EQ(step.rc, q->MoveBy(step.by));
+            ClearError();
+            EXPECT_STREQ(step.id, q->GetValue("ID")->Str());
+        }
+
+        ASSERT_EQ(0, q->SetColumnValue("Name", KVSTRING("Zed")));
+        EXPECT_STREQ("Zed", q->GetValue("Name")->Str());
+        EXPECT_STREQ("Ada", q->GetOriginalValue("Name")->Str());
+        ASSERT_EQ(0, q->Reread()) << GetErrorText();
+        EXPECT_STREQ("Ada", q->GetValue("Name")->Str());
+        long position = 0;
+        ASSERT_EQ(0, q->GetPosition(position));
+        EXPECT_EQ(1, position);
+
+        EXPECT_STREQ("#ERROR", q->GetValue("Nope")->Str());
+        q->GetValue("Nope")->Str("changed by a caller");
+        EXPECT_STREQ("#ERROR", q->GetOriginalValue("Nope")->Str());
+        delete q;
+    }
+}
+
 TEST_F(QueryCursorTest, AnEditAfterAnotherCursorsChangeIsRefused) {
     // Claim: when a second cursor changes a row after the first read it,
     // the first one's edit reports the exact message and the other's change
@@ -227,6 +272,50 @@ TEST_F(QueryCursorTest, TheRecordCacheKeepsRowsInAPrivateDirectory) {
     ClearError();
     EXPECT_EQ(0, q->Close());
     EXPECT_NE(0, stat(directory.c_str(), &st)) << "the cache went with the cursor";
+    delete q;
+}
+
+TEST_F(QueryCursorTest, AWalkThroughMoreThanAWriteBlockReadsEveryRowBack) {
+    // Claim: rows whose cache records fill more than one block written in
+    // the background read back whole in either direction and out of order,
+    // and the index holds one entry for each of them.
+    const std::string path = dir_.file("WIDE");
+    const long rows = 3000;   // about 480 bytes of cache record each
+    auto textOf = [](long id) { return std::string(200 + id % 40, char('a' + id % 26)) + std::to_string(id); };
+    {
+        KVDB db;
+        ASSERT_EQ(0, db.Connect("DSN=QEDBF;")) << GetErrorText();
+        ASSERT_EQ(0, db.Execute(("CREATE TABLE " + path + " (ID NUMERIC(6,0), TEXT CHAR(250))").c_str()));
+        ASSERT_EQ(0, db.BeginTrans()) << GetErrorText();
+        for (long id = 1; id <= rows; ++id)
+            ASSERT_EQ(0, db.Execute(("INSERT INTO " + path + " (ID, TEXT) VALUES (" + std::to_string(id) + ", '" +
+                                     textOf(id) + "')").c_str()))
+                << GetErrorText();
+        ASSERT_EQ(0, db.Commit()) << GetErrorText();
+        db.Disconnect();
+    }
+    catalog_.tables.push_back({"Wide", path, "DSN=QEDBF;", {{"ID", "ID", 2, 32}, {"Text", "TEXT", 1, 250}}, {}});
+    KVQUERY* q = Open("SELECT ID, Text FROM Wide");
+    ASSERT_TRUE(q && q->IsOpen());
+    auto expectRow = [&](long id) {
+        EXPECT_EQ(std::to_string(id), q->GetValue("ID")->Str());
+        EXPECT_EQ(textOf(id), q->GetValue("Text")->Str()) << "row " << id;
+    };
+    for (long id = 1; id <= rows; ++id) {
+        ASSERT_EQ(0, q->MoveNext()) << GetErrorText();
+        expectRow(id);
+    }
+    EXPECT_EQ(ERR_END_OF_FILE, q->MoveNext());
+    ClearError();
+    for (long id = rows - 1; id >= 1; --id) {
+        ASSERT_EQ(0, q->MovePrev()) << GetErrorText();
+        if (id % 97 == 0 || id < 3) expectRow(id);
+    }
+    for (long id : {rows, 1L, rows / 2, 7L, rows - 1}) {
+        ASSERT_EQ(0, q->MoveTo(id)) << GetErrorText();
+        expectRow(id);
+    }
+    EXPECT_EQ(size_t(rows) * 6, tbytest::ReadFileBytes(q->CacheDirectory() + std::string("/INDEX")).size());
     delete q;
 }
 

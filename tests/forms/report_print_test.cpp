@@ -16,6 +16,7 @@
 
 #include "foundation/errors.h"
 #include "forms/printjob.h"
+#include "platform/gpi/gpibitmap.h"
 #include "tests/forms/memsource.h"
 #include "tests/forms/reportfixture.h"
 #include "tests/support/testsupport.h"
@@ -226,6 +227,41 @@ TEST_F(ReportPrintTest, AFormPrintsItsRecordsAndNeedsADetailSection) {
     EXPECT_EQ((std::vector<std::string>{"Order list Customer: Cust1 20 Customer: Cust2 40 Customer: Cust3 60",
                                         "Customer: Cust4 80 Customer: Cust5 100"}),
               PdfPages(pdf));
+}
+
+TEST(ReportCanvasTest, AWhiteBackgroundOnBlankPaperIsDrawnOnlyOverWhatThePageHolds) {
+    // A printed page starts blank: text's white background is left out where
+    // nothing lies under it yet on the page, and drawn where it covers an
+    // earlier item; other colours are always drawn, and elsewhere (the
+    // preview's recording) white is too.  The bitmap starts yellow so that
+    // a background left out shows; "ooo" has no ink below its baseline, so
+    // a cell two rows under it shows the background alone.
+    HBITMAP bmp = gpi::CreateBitmap(200, 100);
+    HPS ps = gpi::CreateMemoryPS(bmp, PU_PELS);
+    auto pel = [&](int x, int y) {
+        uint32_t rgb = 0;
+        gpi::QueryPel(ps, POINTL{x, y}, &rgb);
+        return rgb;
+    };
+    for (bool blankPaper : {true, false}) {
+        gpi::FillRect(ps, RECTL{0, 0, 200, 100}, CLR_YELLOW);
+        KVPSCANVAS canvas(ps);
+        canvas.SetBlankPaper(blankPaper);
+        canvas.StartPage();
+        ASSERT_EQ(0, canvas.Box(RECTL{100, 10, 190, 90}));
+        ASSERT_EQ(0x000000u, pel(100, 38));
+        ASSERT_EQ(0, canvas.Text(20, 40, "ooo", RECTL{10, 30, 90, 60}, CLR_BLACK, CLR_WHITE));
+        ASSERT_EQ(0, canvas.Text(95, 40, "ooo", RECTL{90, 30, 180, 60}, CLR_BLACK, CLR_WHITE));
+        ASSERT_EQ(0, canvas.Text(20, 70, "ooo", RECTL{10, 65, 90, 90}, CLR_BLACK, CLR_PINK));
+        EXPECT_EQ(blankPaper ? 0xFFFF00u : 0xFFFFFFu, pel(21, 38)) << "over nothing";
+        EXPECT_EQ(0xFFFFFFu, pel(100, 38)) << "over the box's edge";
+        EXPECT_EQ(0xFF00FFu, pel(21, 68)) << "pink";
+        canvas.StartPage();
+        ASSERT_EQ(0, canvas.Text(95, 20, "ooo", RECTL{90, 12, 180, 30}, CLR_BLACK, CLR_WHITE));
+        EXPECT_EQ(blankPaper ? 0x000000u : 0xFFFFFFu, pel(100, 18)) << "a new page holds nothing yet";
+    }
+    gpi::DestroyPS(ps);
+    gpi::DeleteBitmap(bmp);
 }
 
 } // namespace

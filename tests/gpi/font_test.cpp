@@ -2,11 +2,15 @@
 // character box, text measures consistently and is drawn where measured.
 #include <gtest/gtest.h>
 
+#include <pango/pangocairo.h>
 #include <strings.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/gpi/fontimpl.h"
 #include "platform/gpi/gpierror.h"
 #include "platform/gpi/gpifont.h"
 #include "tests/gpi/canvas.h"
@@ -169,6 +173,80 @@ TEST(FontTest, ATextMeasuresAlikeInEachFontHoweverOftenItIsMeasured) {
         gpi::SetCharSet(cv.ps(), id);
         EXPECT_EQ(width[id], TextWidth(cv.ps(), text)) << "font " << id;
     }
+}
+
+// A line of the current font laid out by pango in the layer's layout
+// context.
+PangoLayout* LayoutOf(HPS ps, const std::string& text) {
+    gpi::CurrentFont f;
+    gpi::GetCurrentFont(ps, &f);
+    PangoLayout* layout = gpi::NewLineLayout(f.desc, text.c_str());
+    gpi::FreeCurrentFont(&f);
+    return layout;
+}
+
+TEST(FontTest, TextLooksAndMeasuresAsItsPangoLayout) {
+    // However a line is set, its characters' edges and its pixels are those
+    // of the same line laid out and drawn by pango at the same origin, with
+    // a clip where the text reaches past its rectangle and none where it
+    // lies inside: accented letters, pairs that kerning or ligatures would
+    // join, characters outside Latin-1 and a stretched character box alike.
+    struct Font {
+        const char* face;
+        double cx, cy;
+        uint16_t selection;
+    } fonts[] = {{"Helv", 17, 17, 0}, {"Tms Rmn", 23, 23, 0}, {"Courier", 15, 15, 0}, {"Helv", 26, 13, FATTR_SEL_BOLD}};
+    const char* texts[] = {"Wide Wall 12345", "AVATAR Tj fi ffl", "na\xC3\xAFve caf\xC3\xA9 \xC3\x98re \xC3\x9F\xC3\xBF",
+                           "12,50 \xE2\x82\xAC", "\xCE\xA9mega", " ", ""};
+    const RECTL clips[] = {{0, 0, 299, 59}, {40, 14, 90, 30}};   // inside all of the canvas / cutting through
+    for (const Font& font : fonts)
+        for (const char* text : texts)
+            for (const RECTL& clip : clips) {
+                const std::string what = std::string(font.face) + " " + std::to_string(font.cx) + ": '" + text +
+                                         "' clipped to " + std::to_string(clip.xLeft);
+                Canvas ours(300, 60), theirs(300, 60);
+                UseFont(ours.ps(), font.face, font.cy, font.selection);
+                gpi::SetCharBox(ours.ps(), font.cx, font.cy);
+                gpi::SetCharColor(ours.ps(), CLR_BLACK);
+                ASSERT_EQ(0, gpi::CharStringPosAt(ours.ps(), POINTL{20, 20}, clip, CHS_CLIP, text));
+
+                PangoLayout* layout = LayoutOf(ours.ps(), text);
+                gpi::CurrentFont f;
+                gpi::GetCurrentFontFace(ours.ps(), &f);
+                std::vector<double> edges, expected;
+                ASSERT_EQ(0, gpi::QueryCharEdges(ours.ps(), text, &edges));
+                for (const char* p = text; *p; p = g_utf8_next_char(p)) {
+                    PangoRectangle pos;
+                    pango_layout_index_to_pos(layout, static_cast<int>(p - text), &pos);
+                    expected.push_back(std::max(pos.x, pos.x + pos.width) / double(PANGO_SCALE) * f.sx);
+                }
+                EXPECT_EQ(expected, edges) << what;
+
+                cairo_matrix_t toDevice;
+                gpi::QueryPSMatrix(theirs.ps(), &toDevice);
+                cairo_t* cr = cairo_create(gpi::QueryPSSurface(theirs.ps()));
+                cairo_set_matrix(cr, &toDevice);
+                cairo_rectangle(cr, clip.xLeft, clip.yBottom, clip.xRight + 1.0 - clip.xLeft, clip.yTop + 1.0 - clip.yBottom);
+                cairo_clip(cr);
+                double dx = 20, dy = 20;
+                cairo_matrix_transform_point(&toDevice, &dx, &dy);
+                cairo_identity_matrix(cr);
+                cairo_translate(cr, dx, dy);
+                cairo_scale(cr, f.sx, 1);
+                cairo_font_options_t* o = cairo_font_options_create();
+                cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+                cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+                cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+                cairo_set_font_options(cr, o);
+                cairo_font_options_destroy(o);
+                cairo_set_source_rgb(cr, 0, 0, 0);
+                cairo_move_to(cr, 0, 0);
+                pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(layout, 0));
+                cairo_destroy(cr);
+                g_object_unref(layout);
+                cairo_surface_mark_dirty(gpi::QueryPSSurface(theirs.ps()));
+                EXPECT_TRUE(ours.Snapshot() == theirs.Snapshot()) << what;
+            }
 }
 
 TEST(FontTest, MetricsOfTheCurrentFont) {

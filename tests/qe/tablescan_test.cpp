@@ -116,6 +116,18 @@ TEST_F(TableScanTest, ReadsLiveRecordsInOrderScrollsAndSeesItsOwnChanges) {
     EndStatement(s);
 }
 
+TEST_F(TableScanTest, TheRowidColumnIsTheRecordNumberAsTheEngineGivesIt) {
+    // Claim: a result that names the table's ROWID among its columns (as
+    // every cursor over a dBASE table does) reads the same rows through the
+    // table reader as through the engine, the ROWID being the record number.
+    const std::string sql = "SELECT A.ID, A.ROWID, A.NAME FROM " + db_.file("SCAN") + " A";
+    std::vector<std::string> scanned = qetest::Rows(db_.conn(), sql);
+    ASSERT_EQ(size_t(kRows - kRows / 7), scanned.size());
+    EXPECT_EQ(qetest::Rows(db_.conn(), sql, QE_OPTION_READ_ONLY), scanned);
+    // Record 9 holds ID 9: the ninth record, the eighth live row.
+    EXPECT_EQ(scanned[7].substr(0, 4), "9|9|");
+}
+
 TEST_F(TableScanTest, ARecordDeletedByAnotherUserIsReportedNotSkipped) {
     // Claim: a row that another user deleted after the count reads as
     // deleted, not as the row after it, and the rows around it stay in place.
