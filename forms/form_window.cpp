@@ -121,6 +121,21 @@ KVQUERY* OwnerQuery(const KVFORM* form) {
     return owner && owner != form && owner->GetType() == OBJECT_QUERY ? static_cast<KVQUERY*>(owner) : nullptr;
 }
 
+// The frame of a designer that another object of the application has open
+// on the stored table or query shown; null when there is none.
+KVWINDOW* OpenDesignerOf(const KVAPPOBJECT* shown) {
+    if (!application || shown->GetRecNum() == 0) return nullptr;
+    for (KVGLISTITEM* i = application->openObjects.First(); i; i = i->next) {
+        KVAPPOBJECT* open = KVLIST<KVAPPOBJECT>::DataOf(i);
+        if (open == shown || open->GetType() != shown->GetType() || open->GetDatabase() != shown->GetDatabase() ||
+            open->GetRecNum() != shown->GetRecNum())
+            continue;
+        KVWINDOW* window = open->GetDesignWindow();
+        if (window && window->frame && window->frame->hwnd) return window->frame;
+    }
+    return nullptr;
+}
+
 KVFORMSECTION* DetailOf(KVFORM* form) {
     for (KVGLISTITEM* s = form->sections.First(); s; s = s->next)
         if (KVLIST<KVFORMSECTION>::DataOf(s)->kind.Int() == SECTION_DETAIL) return KVLIST<KVFORMSECTION>::DataOf(s);
@@ -688,11 +703,19 @@ long KVFORM::SwitchToDesign() {
     // A subform asks its parent once its own message is over: the switch
     // deletes it.
     if (parentForm) return parentForm->PostMsg(WM_COMMAND, pm::MPFromShorts(CMD_DESIGN, 0));
+    KVAPPOBJECT* target = owner ? owner : this;
+    // A table or query already in a designer of its own is brought to the
+    // front, and the datasheet closes with its unchanged copy.
+    if (target != this && !target->GetChanged())
+        if (KVWINDOW* designer = OpenDesignerOf(target)) {
+            const HWND client = hwnd;
+            if (pm::SendMsg(client, WM_CLOSE, 0, 0) == 0) designer->Activate();
+            return 0;
+        }
     const long keptChanged = changed;
     if (long rc = PrepareClose(false)) return rc;
     CloseWindows();
     DeleteSubforms();
-    KVAPPOBJECT* target = owner ? owner : this;
     long rc = target->Design();
     if (rc) {
         ShowError("Error switching to design view.");
@@ -835,8 +858,10 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             return reply;
         }
         if (Busy()) {
+            // A datasheet is named as the table or query it shows.
+            const KVAPPOBJECT* named = owner && owner != this ? owner : this;
             ShowMessageF(MB_OK | MB_WARNING | MB_MOVEABLE, nullptr,
-                         "%s '%s' is busy and cannot be closed now.", TypeName(), GetName());
+                         "%s '%s' is busy and cannot be closed now.", named->TypeName(), named->GetName());
             return 1;
         }
         if (long rc = Close()) return static_cast<MRESULT>(rc);
