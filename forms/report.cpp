@@ -983,7 +983,7 @@ long KVREPORT::DrawControl(KVFORMCTL* control, long from, long to) {
         if (text.IsNull()) return 0;
         long h = 0;
         if (long rc = TextAttributes(control, &h)) return rc;
-        std::string line = text.Str();
+        std::string_view line = text.Str();
         line = line.substr(0, line.find_first_of("\r\n"));
         const long align = control->alignment.Int();
         std::vector<double> edges;   // measured only where the alignment needs the width
