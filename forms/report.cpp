@@ -445,13 +445,19 @@ long KVREPORT::Accumulate(KVAGGVALUE& acc, const KVSTRING& v, long type) {
         break;
     }
     if (empty) return 0;
+    // The numbers are worked in the report's own scratch values, whose
+    // buffers last from row to row.
+    KVNUMBER& x = numbers[0];
+    KVNUMBER& held = numbers[1];
     if (acc.kind == AGGREGATE_SUM || acc.kind == AGGREGATE_AVG) {
-        KVNUMBER x(LeadingNumber(v.Str()).c_str()), sum;
+        if (long rc = x.Str(LeadingNumber(v.Str()).c_str())) return rc;
         if (acc.value.IsNull()) {
-            sum.Str(x.Str());
-        } else if (long rc = KVNUMBER(acc.value.Str()).Add(x, sum)) {
-            return rc;
+            ++acc.count;
+            return acc.value.Str(x.Str());
         }
+        KVNUMBER& sum = numbers[2];
+        if (long rc = held.Str(acc.value.Str())) return rc;
+        if (long rc = held.Add(x, sum)) return rc;
         ++acc.count;
         return acc.value.Str(sum.Str());
     }
@@ -461,7 +467,9 @@ long KVREPORT::Accumulate(KVAGGVALUE& acc, const KVSTRING& v, long type) {
     if (acc.value.IsNull()) return acc.value.Str(v.Str());
     int cmp;
     if (type == DATATYPE_NUMBER) {
-        cmp = KVNUMBER(LeadingNumber(v.Str()).c_str()).Compare(KVNUMBER(LeadingNumber(acc.value.Str()).c_str()));
+        x.Str(LeadingNumber(v.Str()).c_str());
+        held.Str(LeadingNumber(acc.value.Str()).c_str());
+        cmp = x.Compare(held);
     } else if (type == DATATYPE_DATE) {
         cmp = KVDATE(v.Str()).Compare(KVDATE(acc.value.Str()));
     } else {
@@ -796,7 +804,8 @@ long KVREPORT::FormatSection(KVFORMSECTION* section) {
             if (outputFlag && control->forwardReference) {
                 rc = ReadForward(control, true);
             } else {
-                KVSTRING value;
+                KVSTRING& value = evaluated;   // never in use twice: formatting does not nest
+                value.SetNull();
                 long t = DATATYPE_STRING;
                 control->evalState = 1;
                 rc = EvaluateReportSource(control->source, value, &t);
@@ -974,12 +983,12 @@ long KVREPORT::DrawControl(KVFORMCTL* control, long from, long to) {
     switch (control->Type()) {
     case CTL_STATIC:
     case CTL_ENTRY: {
-        KVSTRING text;
-        if (control->Type() == CTL_STATIC) {
-            text.Str(control->caption.Str());
-        } else if (long rc = ControlValueText(control, text, true)) {
-            return rc;
+        const KVSTRING* shown = &control->caption;
+        if (control->Type() != CTL_STATIC) {
+            if (long rc = ControlValueText(control, drawn, true)) return rc;
+            shown = &drawn;
         }
+        const KVSTRING& text = *shown;
         if (text.IsNull()) return 0;
         long h = 0;
         if (long rc = TextAttributes(control, &h)) return rc;

@@ -263,6 +263,9 @@ private:
     std::unordered_map<const KVSTRING*, std::unique_ptr<PREPARED>> prepared;   // by the source's own address
     std::vector<std::vector<KVAGGVALUE>*> aggregateLists;   // the accumulators of each control, in report order
     KVSTRING gathered;                                       // a value for an accumulator
+    KVNUMBER numbers[3];                                     // scratch of the accumulators' arithmetic
+    KVSTRING evaluated;                                      // a control's value as formatting computes it
+    KVSTRING drawn;                                          // a control's text as drawing shows it
     std::map<KVFORMSECTION*, bool> closing;   // group footers whose group ends at this record
     KVFORMSECTION* currentSection = nullptr;
     KVFORMCTL* currentControl = nullptr;
