@@ -593,6 +593,7 @@ long KVREPORT::ReadPassBytes(unsigned long n, char* out) {
 
 long KVREPORT::ReadPass1Value(KVSTRING& out) {
     out.SetNull();
+    std::string& buffer = readValue;
     unsigned char bytes[4];
     if (long rc = ReadPassBytes(4, reinterpret_cast<char*>(bytes))) return rc;
     const uint32_t length = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
@@ -600,7 +601,7 @@ long KVREPORT::ReadPass1Value(KVSTRING& out) {
     // A length is never believed beyond what the file still holds.
     if (length > passSize - std::min(readPosition, passSize))
         return SetErrorText("Error %ld reading value from pass 1 temp file.", 0L);
-    std::string buffer(length, '\0');
+    buffer.assign(length, '\0');
     if (long rc = ReadPassBytes(length, buffer.data())) return rc;
     return out.Str(buffer.c_str());
 }
@@ -1351,8 +1352,10 @@ long KVREPORT::Body() {
             currentRecord = 0;
         }
         outerHeaderShown = false;
-        closing.clear();
-        std::vector<KVFORMSECTION*> footers;
+        // Every group footer gets its entry anew, so the map keeps its
+        // nodes from record to record.
+        std::vector<KVFORMSECTION*>& footers = groupFooters;
+        footers.clear();
         for (KVGLISTITEM* i = form->sections.First(); i; i = i->next)
             if (Kind(SectionAt(i)) == SECTION_GROUPFOOTER) footers.push_back(SectionAt(i));
         bool outerClosed = currentRecord == 0;

@@ -266,6 +266,8 @@ private:
     KVNUMBER numbers[3];                                     // scratch of the accumulators' arithmetic
     KVSTRING evaluated;                                      // a control's value as formatting computes it
     KVSTRING drawn;                                          // a control's text as drawing shows it
+    std::vector<KVFORMSECTION*> groupFooters;                // the group footers, found at each record
+    std::string readValue;                                   // a value read from the pass file
     std::map<KVFORMSECTION*, bool> closing;   // group footers whose group ends at this record
     KVFORMSECTION* currentSection = nullptr;
     KVFORMCTL* currentControl = nullptr;
