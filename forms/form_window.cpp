@@ -323,10 +323,12 @@ long KVFORM::CreateWindow(HWND owner) {
     // The spreadsheet view scrolls its rows and columns.
     if (view == FORM_VIEW_SPREADSHEET) flags |= FCF_VERTSCROLL | FCF_HORZSCROLL;
     const std::string caption = title.IsNull() ? "Form: " + std::string(GetName()) : title.Str();
-    const long cx = width.Int() > 0 ? UnitsToPx(width.Int(), false) : 480;
-    const long cy = height.Int() > 0 ? UnitsToPx(height.Int(), true) : 360;
-    long rc = CreateStdWindow(owner, 0, flags, nullptr, caption.c_str(), WS_VISIBLE | WS_CLIPCHILDREN,
-                              UnitsToPx(left.Int(), false), UnitsToPx(top.Int(), true), cx, cy);
+    long cx = width.Int() > 0 ? UnitsToPx(width.Int(), false) : 480;
+    long cy = height.Int() > 0 ? UnitsToPx(height.Int(), true) : 360;
+    long x = UnitsToPx(left.Int(), false), y = UnitsToPx(top.Int(), true);
+    // The stored place is kept; the window shows inside its parent.
+    FitInParent(owner, &x, &y, &cx, &cy);
+    long rc = CreateStdWindow(owner, 0, flags, nullptr, caption.c_str(), WS_VISIBLE | WS_CLIPCHILDREN, x, y, cx, cy);
     static const char kFrameFont[] = "10.System Proportional";
     static const char kClientFont[] = "8.Helv";
     if (rc == 0) rc = frame->SetPresParam(PP_FONTNAMESIZE, sizeof kFrameFont, kFrameFont);
@@ -396,7 +398,7 @@ long KVFORM::LayoutRows(KVFORMSECTION* detail, long cx, long top, long bottom) {
             sections.Delete(item);
         } else {
             const long shown = std::min(h, bottom - top);
-            rc = copy->Place(0, top, cx, shown);
+            rc = copy->Place(0, top, cx, h);
             if (shown == h) ++rowsShown;
             top += shown;
             last = item;
@@ -417,7 +419,11 @@ long KVFORM::LayoutRows(KVFORMSECTION* detail, long cx, long top, long bottom) {
         last = added;
         rc = copy->Create();
         const long shown = std::min(h, bottom - top);
-        if (rc == 0) rc = copy->Place(0, top, cx, shown);
+        // A row cut by the bottom keeps its height, its controls their place
+        // from its top; it lies under the footer and the navigation row,
+        // which hide what does not fit.
+        if (rc == 0) rc = copy->Place(0, top, cx, h);
+        if (rc == 0) copy->LowerRow();
         if (rc == 0) rc = copy->ShowRow();
         if (shown == h) ++rowsShown;
         top += shown;
@@ -892,7 +898,13 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (view == FORM_VIEW_SPREADSHEET && grid.hwnd) {
             // The spreadsheet view runs the commands; saving writes its record.
             if (command == CMD_SAVERECORD) {
-                long rc = grid.UpdateRecord();
+                // A cell its rule refused has said why already.
+                long rc = grid.CommitCell();
+                if (rc == ERR_INVALID_DATA_VALUE) {
+                    ClearError();
+                    return static_cast<MRESULT>(rc);
+                }
+                if (rc == 0) rc = grid.UpdateRecord();
                 if (rc) ShowError("Error updating record.");
                 return static_cast<MRESULT>(rc ? rc : cancelEvent);
             }
