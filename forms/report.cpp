@@ -186,6 +186,9 @@ long KVREPORT::Prepare(const KVSTRING& src, PREPARED** out) {
         // A text that does not parse is left to Evaluate, which shows why
         // each time it is evaluated.
         if (!made->text.IsNull() && made->text[0] == '=' && made->parsed.Parse(made->text.Str() + 1)) ClearError();
+        // One being evaluated (a macro of its own changed it) lives on
+        // until the run ends.
+        if (entry && entry->parsed.InUse()) retired.push_back(std::move(entry));
         entry = std::move(made);
     }
     *out = entry.get();
@@ -1223,6 +1226,7 @@ long KVREPORT::RunPass1(KVREPORTCANVAS* measure) {
     // have changed since the last one.
     names.clear();
     prepared.clear();
+    retired.clear();
     forwards.clear();
     long need = 0;
     long rc = AnalyseReport(&need);

@@ -261,6 +261,7 @@ private:
     std::map<KVFORMCTL*, FORWARD> forwards;
     std::map<std::string, NAMEREF, std::less<>> names;                     // by the bare name as written
     std::unordered_map<const KVSTRING*, std::unique_ptr<PREPARED>> prepared;   // by the source's own address
+    std::vector<std::unique_ptr<PREPARED>> retired;   // replaced while being evaluated
     std::vector<std::vector<KVAGGVALUE>*> aggregateLists;   // the accumulators of each control, in report order
     KVSTRING gathered;                                       // a value for an accumulator
     KVNUMBER numbers[3];                                     // scratch of the accumulators' arithmetic
