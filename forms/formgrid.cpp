@@ -299,7 +299,8 @@ long KVFORMGRID::Layout() {
 // Painting
 // ---------------------------------------------------------------------------
 
-long KVFORMGRID::CellText(KVFORMCTL* c, long record, bool current, bool newRow, KVSTRING& text) {
+long KVFORMGRID::CellText(KVFORMCTL* c, long record, bool current, bool newRow, const KVSTRING* read,
+                          KVSTRING& text) {
     text.SetNull();
     long rc = 0;
     if (current && c->gridValue) {
@@ -308,6 +309,8 @@ long KVFORMGRID::CellText(KVFORMCTL* c, long record, bool current, bool newRow, 
         KVSTRING literal(c->defaultValue);
         literal.Unquote();
         rc = c->value->Str(literal.Str());
+    } else if (read) {
+        rc = c->value->Str(read->Str());
     } else {
         // The control keeps its state: painting only looks.
         const long readOnly = c->readOnly, evalState = c->evalState;
@@ -416,10 +419,19 @@ long KVFORMGRID::Paint() {
         }
     }
     long rc = 0;
-    if (first >= 0) {
+    // The rows' values in one read where every column painted shows a
+    // column of the source; else the cursor walks the rows and each cell is
+    // evaluated on its record.
+    const bool batch = first >= 0 && ReadColumns(columns, area);
+    long rowsRead = 0;
+    if (batch) {
+        rc = form->recordSource->ReadRecords(form->firstShown + first, last - first + 1, readColumns_, readValues_,
+                                             &rowsRead);
+    }
+    if (first >= 0 && rc == 0) {
         long record = form->firstShown + first;
         bool more = form->recordSource != nullptr;
-        if (more) {
+        if (more && !batch) {
             rc = form->recordSource->MoveTo(record);
             if (rc == ERR_END_OF_FILE) {
                 ClearError();
@@ -429,6 +441,7 @@ long KVFORMGRID::Paint() {
         }
         for (long i = first; i <= last && rc == 0; ++i, ++record) {
             const long top = (i + 1) * r, bottom = (i + 2) * r - 1;
+            if (batch) more = i - first < rowsRead;
             const bool newRow = !more;
             if (newRow && record > recordCount + 1) break;
             RECTL selector = Band(top, bottom, 0, SELECTOR_WIDTH - 1);
@@ -441,13 +454,15 @@ long KVFORMGRID::Paint() {
             const bool current = record == form->currentRecord && !form->newRecord ? true
                                  : record == form->currentRecord && form->newRecord;
             long cx = SELECTOR_WIDTH;
+            const KVSTRING* rowValues = batch && more ? &readValues_[size_t(i - first) * readColumns_.size()] : nullptr;
             for (long k = firstColumn; k < static_cast<long>(columns.size()) && rc == 0; ++k) {
                 KVFORMCTL* c = columns[k];
                 const long w = ColumnWidth(c);
                 RECTL cell = Band(top, bottom, cx, cx + w - 1);
                 if (meets(cell) && c->value) {
                     KVSTRING text;
-                    rc = CellText(c, record, current, newRow && !current, text);
+                    rc = CellText(c, record, current, newRow && !current, rowValues ? rowValues + (k - firstColumn) : nullptr,
+                                  text);
                     if (rc) break;
                     DrawCell(hps, c, text, cell, top, bottom, cx, w);
                     DrawColorLine(hps, cell.xLeft, cell.yBottom, cell.xRight - 1, cell.yBottom, CLR_DARKGRAY);
@@ -464,6 +479,7 @@ long KVFORMGRID::Paint() {
                 gpi::InvertRect(hps, band);
             }
             if (newRow) break;
+            if (batch) continue;
             rc = form->recordSource->MoveNext();
             if (rc == ERR_END_OF_FILE) {
                 ClearError();
@@ -475,10 +491,10 @@ long KVFORMGRID::Paint() {
     pm::EndPaint(hps);
     if (rc) ClearError();
     // The value objects hold the current record's values again, and the
-    // cursor stands on it.
+    // cursor stands on it (a batch read never left it).
     for (KVFORMCTL* c : columns)
         if (c->value && c->gridValue) c->value->Copy(*c->gridValue);
-    if (form->recordSource && form->currentRecord >= 1 && form->currentRecord <= recordCount) {
+    if (!batch && form->recordSource && form->currentRecord >= 1 && form->currentRecord <= recordCount) {
         if (form->recordSource->MoveTo(form->currentRecord)) ClearError();
     }
     UpdateVertScroll();
@@ -486,6 +502,37 @@ long KVFORMGRID::Paint() {
     PositionEditor();
     SetAccelerators();
     return 0;
+}
+
+bool KVFORMGRID::ReadColumns(const std::vector<KVFORMCTL*>& columns, const RECTL& area) {
+    if (!form->recordSource) return false;
+    // The columns from the first shown to the last that meets the area, each
+    // by its number in the source; one that shows no column of it (a
+    // calculated or unbound control, an unknown name) is evaluated per row.
+    readColumns_.clear();
+    long x = SELECTOR_WIDTH;
+    for (long k = firstColumn; k < static_cast<long>(columns.size()) && x < area.xRight; ++k) {
+        KVFORMCTL* c = columns[k];
+        x += ColumnWidth(c);
+        KVSTRING src(c->source);
+        src.Trim();
+        if (!c->value) {
+            readColumns_.push_back(0);
+            continue;
+        }
+        if (src.IsNull() || src.Str()[0] == '=') return false;
+        long column = 0, type = 0, readOnly = 0;
+        if (form->recordSource->FindColumn(src.Str(), &column, &type, &readOnly) || column == 0) {
+            ClearError();
+            return false;
+        }
+        readColumns_.push_back(column);
+    }
+    // A column without a value is never painted: the first shown column's
+    // stands in for it in the read.
+    for (long& column : readColumns_)
+        if (column == 0) column = readColumns_.front() ? readColumns_.front() : 1;
+    return !readColumns_.empty();
 }
 
 void KVFORMGRID::SetAccelerators() {
