@@ -588,8 +588,11 @@ long KVFORMGRID::ScrollToRecord(long n) {
     else
         pm::ScrollWindow(hwnd, 0, delta * rowHeight, &data);
     form->firstShown = n;
+    // The editor goes to its new place first, so that what it uncovers is
+    // painted with the rest in one paint.
+    const long rc = PositionEditor();
     pm::UpdateWindow(hwnd);
-    return PositionEditor();
+    return rc;
 }
 
 long KVFORMGRID::UpdateVertScroll() {
