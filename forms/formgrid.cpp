@@ -343,6 +343,61 @@ long KVFORMGRID::CellText(KVFORMCTL* c, long record, bool current, bool newRow, 
     return c->format.IsNull() ? c->value->ToEditString(text) : c->value->ToEditString(text, c->format.Str());
 }
 
+namespace {
+
+// The grid lines of the data cells, a cell's along its bottom and right
+// edges: drawn as few long lines, the bottom edges of adjoining cells of a
+// row as one and the right edges of a column's adjoining cells as one.
+class GridLines {
+public:
+    GridLines(HPS hps, size_t columns) : hps_(hps), columns_(columns) {}
+    // A cell drawn in column k (window coordinates).
+    void Cell(size_t k, const RECTL& cell) {
+        if (rowOpen_ && cell.yBottom == rowY_ && cell.xLeft == rowRight_ + 1) {
+            rowRight_ = cell.xRight - 1;
+        } else {
+            EndRow();
+            rowOpen_ = true;
+            rowY_ = cell.yBottom;
+            rowLeft_ = cell.xLeft;
+            rowRight_ = cell.xRight - 1;
+        }
+        Column& c = columns_[k];
+        if (c.open && c.x == cell.xRight - 1 && c.bottom == cell.yTop) {
+            c.bottom = cell.yBottom;
+            return;
+        }
+        DrawColumn(c);
+        c = Column{true, cell.xRight - 1, cell.yTop - 1, cell.yBottom};
+    }
+    // The row's bottom edges.
+    void EndRow() {
+        if (rowOpen_) DrawColorLine(hps_, rowLeft_, rowY_, rowRight_, rowY_, CLR_DARKGRAY);
+        rowOpen_ = false;
+    }
+    // Everything still to draw.
+    void Flush() {
+        EndRow();
+        for (Column& c : columns_) DrawColumn(c);
+    }
+
+private:
+    struct Column {
+        bool open = false;
+        long x = 0, top = 0, bottom = 0;
+    };
+    void DrawColumn(Column& c) {
+        if (c.open) DrawColorLine(hps_, c.x, c.bottom, c.x, c.top, CLR_DARKGRAY);
+        c.open = false;
+    }
+    HPS hps_;
+    std::vector<Column> columns_;
+    bool rowOpen_ = false;
+    long rowY_ = 0, rowLeft_ = 0, rowRight_ = 0;
+};
+
+} // namespace
+
 void KVFORMGRID::DrawCell(HPS hps, KVFORMCTL* c, const KVSTRING& text, const RECTL& cell, long top, long bottom,
                           long x, long w) {
     const long kind = c->Type();
@@ -418,6 +473,7 @@ long KVFORMGRID::Paint() {
             last = i;
         }
     }
+    GridLines lines(hps, columns.size());
     long rc = 0;
     // The rows' values in one read where every column painted shows a
     // column of the source; else the cursor walks the rows and each cell is
@@ -465,16 +521,15 @@ long KVFORMGRID::Paint() {
                                   text);
                     if (rc) break;
                     DrawCell(hps, c, text, cell, top, bottom, cx, w);
-                    DrawColorLine(hps, cell.xLeft, cell.yBottom, cell.xRight - 1, cell.yBottom, CLR_DARKGRAY);
-                    DrawColorLine(hps, cell.xRight - 1, cell.yBottom, cell.xRight - 1, cell.yTop - 1, CLR_DARKGRAY);
+                    lines.Cell(size_t(k), cell);
                 }
                 cx += w;
             }
+            lines.EndRow();
             if (rc) break;
-            if (!newRow && IsSelected(record)) {
-                RECTL band = Band(top, bottom, SELECTOR_WIDTH, lastRight);
-                gpi::InvertRect(hps, band);
-            } else if (newRow && IsSelected(record)) {
+            if (IsSelected(record)) {
+                // Inverted with its grid lines.
+                lines.Flush();
                 RECTL band = Band(top, bottom, SELECTOR_WIDTH, lastRight);
                 gpi::InvertRect(hps, band);
             }
@@ -488,6 +543,7 @@ long KVFORMGRID::Paint() {
             }
         }
     }
+    lines.Flush();
     pm::EndPaint(hps);
     if (rc) ClearError();
     // The value objects hold the current record's values again, and the
