@@ -436,8 +436,6 @@ long KVFORMGRID::Paint() {
     // The cells in the grid's font, the one its editors show.
     pm::SetControlFont(hwnd, hps);
     FillColorBoxRect(hps, &area, CLR_WHITE, CLR_WHITE);
-    // The cells in the view's font ("8.Helv"), the one their editors show.
-    pm::SetControlFont(hwnd, hps);
     FONTMETRICS fm = {};
     gpi::QueryFontMetrics(hps, &fm);
     if (fm.lMaxBaselineExt > 0) rowHeight = fm.lMaxBaselineExt + 4;
