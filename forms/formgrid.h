@@ -10,8 +10,12 @@
 // column k starts at 24 plus the widths of the columns before it, less
 // those left of firstColumn.
 //
-// Only the rows that meet the update rectangle are painted, with one cursor
-// move to the first of them and one step per further row.  The current
+// Only the rows that meet the update rectangle are painted.  Where every
+// column painted shows a column of the record source, their values come
+// from one batch read of those records, which leaves the cursor on the
+// current record; otherwise (a calculated or unbound column in view) the
+// cursor moves to the first of them, steps once per further row, and goes
+// back to the current record.  The current
 // record's cell is edited in its column's editor (the control's spreadsheet
 // window); cells are checked as form view checks a control, and the record
 // is written back when the current record changes.
