@@ -6,8 +6,8 @@
 // open connection (its pages in its own cache), SQLite reading a screen of
 // rows through a fresh connection (its pages come through read calls), and
 // four 4 KB reads at random places in the 41 MB table file.  Prints the
-// ratio of a screen's repaint to each, and the memory at the start, the far
-// end and back.
+// ratio of a screen's repaint to each, and the memory at the start, after
+// the first screens paged, at the far end and back.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -43,6 +43,7 @@ std::string g_dir;
 double g_screenSeconds = 0, g_sqliteScreenSeconds = 0, g_freshScreenSeconds = 0, g_fourReadsSeconds = 0;
 long g_screens = 0, g_rowsPerScreen = 0;
 long g_rssKb[3];   // open, at the end, back at the start
+long g_rssPagedKb = 0;   // after the first screens paged forwards
 
 // The first rows of the screens the grid shows, forwards: paged from the
 // first row, spread to the last, paged to the end.
@@ -100,6 +101,7 @@ void BM_GridScrollsThereAndBack(benchmark::State& state) {
             };
             if (pass == 1) form->grid.ScrollToRecord(rows), ++screens;
             for (long i = 0; i < kPaged; ++i) page();
+            if (pass == 0) g_rssPagedKb = bench::StatusKb("VmRSS:");
             for (long j = 1; j <= kJumps; ++j) {
                 const long at = pass == 0 ? rows / kJumps * j : rows - rows / kJumps * j;
                 form->grid.ScrollToRecord(at);
@@ -221,8 +223,8 @@ int main(int argc, char** argv) {
     }
     std::printf("first row shown after the forward pass %ld (last row %ld), after the backward pass %ld\n", g_ends[0],
                 kRows, g_ends[1]);
-    std::printf("memory (VmRSS): open %ld kB, at the last row %ld kB, back at the first %ld kB\n", g_rssKb[0],
-                g_rssKb[1], g_rssKb[2]);
+    std::printf("memory (VmRSS): open %ld kB, after %ld screens paged %ld kB, at the last row %ld kB, back at the first %ld kB\n",
+                g_rssKb[0], kPaged, g_rssPagedKb, g_rssKb[1], g_rssKb[2]);
     TermWindowSystem();
     std::filesystem::remove_all(g_dir);
     return 0;

@@ -443,6 +443,13 @@ public:
     KVSTRING* GetValue(const char* columnName);
     KVSTRING* GetOriginalValue(const char* columnName);
     long SetColumnValue(const char* columnName, const KVSTRING& value);
+    // The edit forms of the columns listed of the records from first on, at
+    // most count of them, row after row into out (grown to fit, never
+    // shrunk), read in one pass over the result; the number read into read
+    // (fewer at the end).  The current record and the values set into it
+    // stay as they were, without reading it again.
+    long ReadRecords(long first, long count, const std::vector<KVQUERYCOLUMN*>& wanted, std::vector<KVSTRING>& out,
+                     long& read);
     long LockRecord();
     long UpdateRecord();
     long CancelEdit();

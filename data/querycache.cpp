@@ -53,6 +53,20 @@ struct KVQUERYCACHE {
     // that a walk in either direction reads each block once.
     std::string indexBlock, dataWindow;
     unsigned long indexBlockFirst = 0, dataWindowStart = 0;
+    // Entries changed inside the index block reach the file when another
+    // block is read in its place, one write for them all: the block is the
+    // only reader of the index file.
+    bool indexBlockChanged = false;
+
+    long WriteIndexBlock() {
+        if (!indexBlockChanged) return 0;
+        if (long rc = Wait()) return rc;
+        unsigned long pos = 0, put = 0;
+        if (long rc = index.SetFilePtr(long((indexBlockFirst - 1) * 6), os::ORIGIN_START, &pos)) return rc;
+        if (long rc = index.Write(indexBlock.data(), indexBlock.size(), &put)) return rc;
+        indexBlockChanged = false;
+        return 0;
+    }
 
     // Points *out at len bytes at offset of the written data, inside the
     // window; valid until the next read.
@@ -210,6 +224,7 @@ struct KVQUERYCACHE {
         if (r < indexBlockFirst || r >= indexBlockFirst + indexBlock.size() / 6) {
             unsigned long first = (r - 1) / perBlock * perBlock + 1;
             unsigned long count = std::min(perBlock, writtenEntries - first + 1);
+            if (long rc = WriteIndexBlock()) return rc;
             if (long rc = Wait()) return rc;
             indexBlock.assign(count * 6, '\0');
             unsigned long pos = 0, got = 0;
@@ -251,8 +266,11 @@ struct KVQUERYCACHE {
             std::memcpy(&pendingIndex[(r - 1 - writtenEntries) * 6], b, 6);
             return 0;
         }
-        if (r >= indexBlockFirst && r < indexBlockFirst + indexBlock.size() / 6)
+        if (r >= indexBlockFirst && r < indexBlockFirst + indexBlock.size() / 6) {
             std::memcpy(&indexBlock[(r - indexBlockFirst) * 6], b, 6);
+            indexBlockChanged = true;
+            return 0;
+        }
         if (long rc = Wait()) return rc;
         unsigned long pos = 0, put = 0;
         if (long rc = index.SetFilePtr(long((r - 1) * 6), os::ORIGIN_START, &pos)) return rc;

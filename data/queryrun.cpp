@@ -375,6 +375,56 @@ long KVQUERY::GetColumnValue(const char* columnName, KVSTRING& out) {
     return c->value->ToEditString(out);
 }
 
+long KVQUERY::ReadRecords(long first, long count, const std::vector<KVQUERYCOLUMN*>& wanted,
+                          std::vector<KVSTRING>& out, long& read) {
+    read = 0;
+    if (!cursor) return KV_SETERROR(ERR_QUERY_NOT_OPEN);
+    if (count <= 0) return 0;
+    // The current record's values, as read and as set since, are put aside
+    // and back: the cursor stays on it without a read.
+    struct Kept {
+        KVQUERYCOLUMN* column;
+        KVSTRING value, original;
+        long computing;
+    };
+    std::vector<Kept> kept;
+    kept.reserve(readPlan_.all.size());
+    for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
+        KVQUERYCOLUMN* c = Col(n);
+        kept.push_back({c, {}, {}, c->computing});
+        if (c->value) kept.back().value.Copy(*c->value);
+        if (c->originalValue) kept.back().original.Copy(*c->originalValue);
+    }
+    const long keptRow = cached ? cacheRow : current;
+    const size_t width = wanted.size();
+    if (out.size() < size_t(count) * width) out.resize(size_t(count) * width);
+    long rc = MoveTo(first);
+    while (rc == 0) {
+        for (size_t k = 0; k < width && rc == 0; ++k) {
+            KVQUERYCOLUMN* c = wanted[k];
+            KVSTRING& text = out[size_t(read) * width + k];
+            rc = ComputeColumn(c);
+            if (rc == 0) rc = c->value ? c->value->ToEditString(text) : text.Str("");
+        }
+        if (rc || ++read == count) break;
+        rc = MoveNext();
+    }
+    if (rc == ERR_END_OF_FILE) {
+        ClearError();
+        rc = 0;
+    }
+    if (cached) cacheRow = keptRow;
+    else current = keptRow;
+    for (Kept& k : kept) {
+        if (k.column->value)
+            if (long r = k.column->value->Copy(k.value); r && !rc) rc = r;
+        if (k.column->originalValue)
+            if (long r = k.column->originalValue->Copy(k.original); r && !rc) rc = r;
+        k.column->computing = k.computing;
+    }
+    return rc;
+}
+
 // ---------------------------------------------------------------------------
 // Writing back
 

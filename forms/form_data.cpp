@@ -74,6 +74,33 @@ long OpenRecordSource(KVDATABASE* db, const char* source, KVRECORDSOURCE** out) 
 
 long KVRECORDSOURCE::AddSort(const char*, long) { return SetErrorText("This record source cannot be sorted."); }
 
+long KVRECORDSOURCE::ReadRecords(long first, long count, const std::vector<long>& columns,
+                                 std::vector<KVSTRING>& values, long* read) {
+    *read = 0;
+    if (count <= 0) return 0;
+    long position = 0;
+    if (long rc = GetPosition(&position)) return rc;
+    const size_t width = columns.size();
+    if (values.size() < size_t(count) * width) values.resize(size_t(count) * width);
+    long rc = MoveTo(first);
+    while (rc == 0) {
+        for (size_t k = 0; k < width && rc == 0; ++k) rc = GetColumnValue(columns[k], values[size_t(*read) * width + k]);
+        if (rc || ++*read == count) break;
+        rc = MoveNext();
+    }
+    if (rc == ERR_END_OF_FILE) {
+        ClearError();
+        rc = 0;
+    }
+    if (position >= 1) {
+        KVSAVEDERROR saved;
+        const long back = MoveTo(position);
+        if (rc) saved.Restore();
+        else rc = back;
+    }
+    return rc;
+}
+
 
 // ---------------------------------------------------------------------------
 // The record source

@@ -299,7 +299,8 @@ long KVFORMGRID::Layout() {
 // Painting
 // ---------------------------------------------------------------------------
 
-long KVFORMGRID::CellText(KVFORMCTL* c, long record, bool current, bool newRow, KVSTRING& text) {
+long KVFORMGRID::CellText(KVFORMCTL* c, long record, bool current, bool newRow, const KVSTRING* read,
+                          KVSTRING& text) {
     text.SetNull();
     long rc = 0;
     if (current && c->gridValue) {
@@ -308,6 +309,8 @@ long KVFORMGRID::CellText(KVFORMCTL* c, long record, bool current, bool newRow, 
         KVSTRING literal(c->defaultValue);
         literal.Unquote();
         rc = c->value->Str(literal.Str());
+    } else if (read) {
+        rc = c->value->Str(read->Str());
     } else {
         // The control keeps its state: painting only looks.
         const long readOnly = c->readOnly, evalState = c->evalState;
@@ -339,6 +342,61 @@ long KVFORMGRID::CellText(KVFORMCTL* c, long record, bool current, bool newRow, 
     }
     return c->format.IsNull() ? c->value->ToEditString(text) : c->value->ToEditString(text, c->format.Str());
 }
+
+namespace {
+
+// The grid lines of the data cells, a cell's along its bottom and right
+// edges: drawn as few long lines, the bottom edges of adjoining cells of a
+// row as one and the right edges of a column's adjoining cells as one.
+class GridLines {
+public:
+    GridLines(HPS hps, size_t columns) : hps_(hps), columns_(columns) {}
+    // A cell drawn in column k (window coordinates).
+    void Cell(size_t k, const RECTL& cell) {
+        if (rowOpen_ && cell.yBottom == rowY_ && cell.xLeft == rowRight_ + 1) {
+            rowRight_ = cell.xRight - 1;
+        } else {
+            EndRow();
+            rowOpen_ = true;
+            rowY_ = cell.yBottom;
+            rowLeft_ = cell.xLeft;
+            rowRight_ = cell.xRight - 1;
+        }
+        Column& c = columns_[k];
+        if (c.open && c.x == cell.xRight - 1 && c.bottom == cell.yTop) {
+            c.bottom = cell.yBottom;
+            return;
+        }
+        DrawColumn(c);
+        c = Column{true, cell.xRight - 1, cell.yTop - 1, cell.yBottom};
+    }
+    // The row's bottom edges.
+    void EndRow() {
+        if (rowOpen_) DrawColorLine(hps_, rowLeft_, rowY_, rowRight_, rowY_, CLR_DARKGRAY);
+        rowOpen_ = false;
+    }
+    // Everything still to draw.
+    void Flush() {
+        EndRow();
+        for (Column& c : columns_) DrawColumn(c);
+    }
+
+private:
+    struct Column {
+        bool open = false;
+        long x = 0, top = 0, bottom = 0;
+    };
+    void DrawColumn(Column& c) {
+        if (c.open) DrawColorLine(hps_, c.x, c.bottom, c.x, c.top, CLR_DARKGRAY);
+        c.open = false;
+    }
+    HPS hps_;
+    std::vector<Column> columns_;
+    bool rowOpen_ = false;
+    long rowY_ = 0, rowLeft_ = 0, rowRight_ = 0;
+};
+
+} // namespace
 
 void KVFORMGRID::DrawCell(HPS hps, KVFORMCTL* c, const KVSTRING& text, const RECTL& cell, long top, long bottom,
                           long x, long w) {
@@ -378,8 +436,6 @@ long KVFORMGRID::Paint() {
     // The cells in the grid's font, the one its editors show.
     pm::SetControlFont(hwnd, hps);
     FillColorBoxRect(hps, &area, CLR_WHITE, CLR_WHITE);
-    // The cells in the view's font ("8.Helv"), the one their editors show.
-    pm::SetControlFont(hwnd, hps);
     FONTMETRICS fm = {};
     gpi::QueryFontMetrics(hps, &fm);
     if (fm.lMaxBaselineExt > 0) rowHeight = fm.lMaxBaselineExt + 4;
@@ -417,11 +473,21 @@ long KVFORMGRID::Paint() {
             last = i;
         }
     }
+    GridLines lines(hps, columns.size());
     long rc = 0;
-    if (first >= 0) {
+    // The rows' values in one read where every column painted shows a
+    // column of the source; else the cursor walks the rows and each cell is
+    // evaluated on its record.
+    const bool batch = first >= 0 && ReadColumns(columns, area);
+    long rowsRead = 0;
+    if (batch) {
+        rc = form->recordSource->ReadRecords(form->firstShown + first, last - first + 1, readColumns_, readValues_,
+                                             &rowsRead);
+    }
+    if (first >= 0 && rc == 0) {
         long record = form->firstShown + first;
         bool more = form->recordSource != nullptr;
-        if (more) {
+        if (more && !batch) {
             rc = form->recordSource->MoveTo(record);
             if (rc == ERR_END_OF_FILE) {
                 ClearError();
@@ -431,6 +497,7 @@ long KVFORMGRID::Paint() {
         }
         for (long i = first; i <= last && rc == 0; ++i, ++record) {
             const long top = (i + 1) * r, bottom = (i + 2) * r - 1;
+            if (batch) more = i - first < rowsRead;
             const bool newRow = !more;
             if (newRow && record > recordCount + 1) break;
             RECTL selector = Band(top, bottom, 0, SELECTOR_WIDTH - 1);
@@ -443,29 +510,31 @@ long KVFORMGRID::Paint() {
             const bool current = record == form->currentRecord && !form->newRecord ? true
                                  : record == form->currentRecord && form->newRecord;
             long cx = SELECTOR_WIDTH;
+            const KVSTRING* rowValues = batch && more ? &readValues_[size_t(i - first) * readColumns_.size()] : nullptr;
             for (long k = firstColumn; k < static_cast<long>(columns.size()) && rc == 0; ++k) {
                 KVFORMCTL* c = columns[k];
                 const long w = ColumnWidth(c);
                 RECTL cell = Band(top, bottom, cx, cx + w - 1);
                 if (meets(cell) && c->value) {
                     KVSTRING text;
-                    rc = CellText(c, record, current, newRow && !current, text);
+                    rc = CellText(c, record, current, newRow && !current, rowValues ? rowValues + (k - firstColumn) : nullptr,
+                                  text);
                     if (rc) break;
                     DrawCell(hps, c, text, cell, top, bottom, cx, w);
-                    DrawColorLine(hps, cell.xLeft, cell.yBottom, cell.xRight - 1, cell.yBottom, CLR_DARKGRAY);
-                    DrawColorLine(hps, cell.xRight - 1, cell.yBottom, cell.xRight - 1, cell.yTop - 1, CLR_DARKGRAY);
+                    lines.Cell(size_t(k), cell);
                 }
                 cx += w;
             }
+            lines.EndRow();
             if (rc) break;
-            if (!newRow && IsSelected(record)) {
-                RECTL band = Band(top, bottom, SELECTOR_WIDTH, lastRight);
-                gpi::InvertRect(hps, band);
-            } else if (newRow && IsSelected(record)) {
+            if (IsSelected(record)) {
+                // Inverted with its grid lines.
+                lines.Flush();
                 RECTL band = Band(top, bottom, SELECTOR_WIDTH, lastRight);
                 gpi::InvertRect(hps, band);
             }
             if (newRow) break;
+            if (batch) continue;
             rc = form->recordSource->MoveNext();
             if (rc == ERR_END_OF_FILE) {
                 ClearError();
@@ -474,13 +543,14 @@ long KVFORMGRID::Paint() {
             }
         }
     }
+    lines.Flush();
     pm::EndPaint(hps);
     if (rc) ClearError();
     // The value objects hold the current record's values again, and the
-    // cursor stands on it.
+    // cursor stands on it (a batch read never left it).
     for (KVFORMCTL* c : columns)
         if (c->value && c->gridValue) c->value->Copy(*c->gridValue);
-    if (form->recordSource && form->currentRecord >= 1 && form->currentRecord <= recordCount) {
+    if (!batch && form->recordSource && form->currentRecord >= 1 && form->currentRecord <= recordCount) {
         if (form->recordSource->MoveTo(form->currentRecord)) ClearError();
     }
     UpdateVertScroll();
@@ -488,6 +558,37 @@ long KVFORMGRID::Paint() {
     PositionEditor();
     SetAccelerators();
     return 0;
+}
+
+bool KVFORMGRID::ReadColumns(const std::vector<KVFORMCTL*>& columns, const RECTL& area) {
+    if (!form->recordSource) return false;
+    // The columns from the first shown to the last that meets the area, each
+    // by its number in the source; one that shows no column of it (a
+    // calculated or unbound control, an unknown name) is evaluated per row.
+    readColumns_.clear();
+    long x = SELECTOR_WIDTH;
+    for (long k = firstColumn; k < static_cast<long>(columns.size()) && x < area.xRight; ++k) {
+        KVFORMCTL* c = columns[k];
+        x += ColumnWidth(c);
+        KVSTRING src(c->source);
+        src.Trim();
+        if (!c->value) {
+            readColumns_.push_back(0);
+            continue;
+        }
+        if (src.IsNull() || src.Str()[0] == '=') return false;
+        long column = 0, type = 0, readOnly = 0;
+        if (form->recordSource->FindColumn(src.Str(), &column, &type, &readOnly) || column == 0) {
+            ClearError();
+            return false;
+        }
+        readColumns_.push_back(column);
+    }
+    // A column without a value is never painted: the first shown column's
+    // stands in for it in the read.
+    for (long& column : readColumns_)
+        if (column == 0) column = readColumns_.front() ? readColumns_.front() : 1;
+    return !readColumns_.empty();
 }
 
 void KVFORMGRID::SetAccelerators() {
@@ -543,8 +644,11 @@ long KVFORMGRID::ScrollToRecord(long n) {
     else
         pm::ScrollWindow(hwnd, 0, delta * rowHeight, &data);
     form->firstShown = n;
+    // The editor goes to its new place first, so that what it uncovers is
+    // painted with the rest in one paint.
+    const long rc = PositionEditor();
     pm::UpdateWindow(hwnd);
-    return PositionEditor();
+    return rc;
 }
 
 long KVFORMGRID::UpdateVertScroll() {

@@ -10,8 +10,12 @@
 // column k starts at 24 plus the widths of the columns before it, less
 // those left of firstColumn.
 //
-// Only the rows that meet the update rectangle are painted, with one cursor
-// move to the first of them and one step per further row.  The current
+// Only the rows that meet the update rectangle are painted.  Where every
+// column painted shows a column of the record source, their values come
+// from one batch read of those records, which leaves the cursor on the
+// current record; otherwise (a calculated or unbound column in view) the
+// cursor moves to the first of them, steps once per further row, and goes
+// back to the current record.  The current
 // record's cell is edited in its column's editor (the control's spreadsheet
 // window); cells are checked as form view checks a control, and the record
 // is written back when the current record changes.
@@ -149,7 +153,13 @@ private:
     KVFORMCTL* CurrentControl() const;
     // A control's value for record (the current one from its spreadsheet
     // value, the new row its Default value) into text.
-    long CellText(KVFORMCTL* control, long record, bool current, bool newRow, KVSTRING& text);
+    // read, when given, is the record's value of the control's column as a
+    // batch read had it.
+    long CellText(KVFORMCTL* control, long record, bool current, bool newRow, const KVSTRING* read, KVSTRING& text);
+    // The source's column numbers of the columns a paint of area shows,
+    // into readColumns_; false when a column there is not one of the
+    // source's (it is evaluated on its own record instead).
+    bool ReadColumns(const std::vector<KVFORMCTL*>& columns, const RECTL& area);
     // The clipboard commands without a record selection, by the current
     // column's kind.
     void CellClipboard(unsigned short command);
@@ -158,4 +168,8 @@ private:
     void DrawCell(HPS hps, KVFORMCTL* control, const KVSTRING& text, const RECTL& cell, long top, long bottom,
                   long x, long width);
     static MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+    // What a paint reads in one go: the columns and, row after row, their
+    // values; kept between paints so that scrolling allocates nothing new.
+    std::vector<long> readColumns_;
+    std::vector<KVSTRING> readValues_;
 };

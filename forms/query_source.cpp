@@ -2,6 +2,7 @@
 #include "forms/query_source.h"
 
 #include <new>
+#include <vector>
 
 #include "data/db.h"
 #include "data/query.h"
@@ -64,6 +65,17 @@ public:
         if (long rc = q_->ComputeColumn(c)) return rc;
         return c->value ? c->value->ToEditString(out) : out.Str("");
     }
+    long ReadRecords(long first, long count, const std::vector<long>& columns, std::vector<KVSTRING>& values,
+                     long* read) override {
+        *read = 0;
+        wanted_.clear();
+        for (long column : columns) {
+            KVQUERYCOLUMN* c = Column(column);
+            if (!c) return SetErrorText("Invalid column number.");
+            wanted_.push_back(c);
+        }
+        return q_->ReadRecords(first, count, wanted_, values, *read);
+    }
     long SetColumnValue(long column, const KVSTRING& value) override {
         KVQUERYCOLUMN* c = Column(column);
         if (!c) return SetErrorText("Invalid column number.");
@@ -114,6 +126,7 @@ private:
     }
     KVQUERY* q_;
     KVQUERYCOLUMN* lastKey_ = nullptr;   // the sort key AddSort placed last
+    std::vector<KVQUERYCOLUMN*> wanted_;   // the columns ReadRecords reads, kept between calls
 };
 
 } // namespace

@@ -13,6 +13,8 @@
 // in the error state.  Values travel as edit texts of their value type.
 #pragma once
 
+#include <vector>
+
 #include "foundation/datatype.h"
 
 class KVDATABASE;
@@ -47,6 +49,15 @@ public:
     virtual long FindColumn(const char* name, long* column, long* type, long* readOnly) = 0;
     // The current record's value of a column, in edit form.
     virtual long GetColumnValue(long column, KVSTRING& out) = 0;
+    // The values, in edit form, of the columns listed of the records from
+    // first on, at most count of them: row after row into values (grown to
+    // fit, never shrunk; what lies past the rows read is left as it was),
+    // the number of records read into *read (fewer at the end of data).
+    // The current record, and any value set into it, stay as they were.
+    // The default moves through the records and back; a source that can
+    // read them without moving overrides it.
+    virtual long ReadRecords(long first, long count, const std::vector<long>& columns, std::vector<KVSTRING>& values,
+                             long* read);
     // Sets a column of the row being written (the current one, or the new
     // row that InsertRecord adds).
     virtual long SetColumnValue(long column, const KVSTRING& value) = 0;

@@ -319,4 +319,91 @@ TEST_F(QueryCursorTest, AWalkThroughMoreThanAWriteBlockReadsEveryRowBack) {
     delete q;
 }
 
+TEST_F(QueryCursorTest, AScreenOfRecordsIsReadWithoutLeavingTheCurrentOne) {
+    // Claim: with and without the record cache, ReadRecords reads the listed
+    // columns of consecutive records (a deleted one skipped, fewer at the
+    // end), and the current record keeps its place and the value set into
+    // it, which UpdateRecord then writes to that record.
+    for (const char* table : {"PeopleA", "PeopleB"}) {
+        SCOPED_TRACE(table);
+        KVQUERY* q = Open(std::string("SELECT ID, Name, City FROM ") + table + " ORDER BY ID");
+        ASSERT_TRUE(q && q->IsOpen());
+        ASSERT_EQ(0, q->MoveTo(4));
+        ASSERT_EQ(0, q->DeleteRecord()) << GetErrorText();
+        // Records are now IDs 1, 2, 3, 5.
+        ASSERT_EQ(0, q->MoveTo(2));
+        ASSERT_EQ(0, q->LockRecord()) << GetErrorText();
+        ASSERT_EQ(0, q->SetColumnValue("City", KVSTRING("Dover")));
+        const std::vector<KVQUERYCOLUMN*> wanted{q->FindColumn("Name"), q->FindColumn("ID")};
+        struct Case {
+            long first, count;
+            std::vector<std::string> rows;   // "Name:ID" of each record read
+        } cases[] = {{1, 3, {"Ada:1", "Bo:2", "Cy:3"}},
+                     {3, 5, {"Cy:3", "Ed:5"}},
+                     {2, 1, {"Bo:2"}},
+                     {5, 2, {}},
+                     {1, 0, {}}};
+        std::vector<KVSTRING> values;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.first);
+            long read = -1;
+            ASSERT_EQ(0, q->ReadRecords(c.first, c.count, wanted, values, read)) << GetErrorText();
+            ASSERT_EQ(long(c.rows.size()), read);
+            for (size_t r = 0; r < c.rows.size(); ++r)
+                EXPECT_EQ(c.rows[r], std::string(values[2 * r].Str()) + ":" + values[2 * r + 1].Str());
+            long position = 0;
+            ASSERT_EQ(0, q->GetPosition(position));
+            EXPECT_EQ(2, position);
+            EXPECT_STREQ("Dover", q->GetValue("City")->Str()) << "the value set stays";
+            EXPECT_STREQ("Denver", q->GetOriginalValue("City")->Str());
+            EXPECT_STREQ("Bo", q->GetValue("Name")->Str());
+        }
+        ASSERT_EQ(0, q->UpdateRecord()) << GetErrorText();
+        ASSERT_EQ(0, q->MoveNext());
+        EXPECT_STREQ("3", q->GetValue("ID")->Str()) << "the walk goes on from the current record";
+        EXPECT_EQ(0, q->Close());
+        delete q;
+        EXPECT_EQ((std::vector<std::string>{"1:Ada:Boston", "2:Bo:Dover", "3:Cy:Boston", "5:Ed:Reno"}),
+                  Contents(table));
+    }
+}
+
+TEST_F(QueryCursorTest, ADeletionInTheIndexBlockSurvivesAWalkThroughAnotherBlock) {
+    // Claim: a record deleted where the cache's index is already on disk
+    // stays deleted after the cursor has read a later index block, and the
+    // rows between read back as they are.
+    const std::string path = dir_.file("LONG");
+    const long rows = 12000;   // more entries than one index block holds
+    {
+        KVDB db;
+        ASSERT_EQ(0, db.Connect("DSN=QEDBF;")) << GetErrorText();
+        ASSERT_EQ(0, db.Execute(("CREATE TABLE " + path + " (ID NUMERIC(6,0))").c_str()));
+        ASSERT_EQ(0, db.BeginTrans()) << GetErrorText();
+        for (long id = 1; id <= rows; ++id)
+            ASSERT_EQ(0, db.Execute(("INSERT INTO " + path + " (ID) VALUES (" + std::to_string(id) + ")").c_str()))
+                << GetErrorText();
+        ASSERT_EQ(0, db.Commit()) << GetErrorText();
+        db.Disconnect();
+    }
+    catalog_.tables.push_back({"Long", path, "DSN=QEDBF;", {{"ID", "ID", 2, 32}}, {}});
+    KVQUERY* q = Open("SELECT ID FROM Long");
+    ASSERT_TRUE(q && q->IsOpen());
+    // The last row first: the index gets entries for the rows before it,
+    // written out by the next read of a cached row.
+    ASSERT_EQ(0, q->MoveTo(rows)) << GetErrorText();
+    ASSERT_EQ(0, q->MoveTo(rows)) << GetErrorText();
+    ASSERT_EQ(0, q->MoveTo(5)) << GetErrorText();
+    ASSERT_EQ(0, q->DeleteRecord()) << GetErrorText();
+    ASSERT_EQ(0, q->MoveTo(rows - 10)) << GetErrorText();
+    EXPECT_STREQ(std::to_string(rows - 9).c_str(), q->GetValue("ID")->Str());
+    long count = 0;
+    ASSERT_EQ(0, q->GetRecordCount(count));
+    EXPECT_EQ(rows - 1, count);
+    for (long record : {4L, 5L, 6L}) {
+        ASSERT_EQ(0, q->MoveTo(record)) << GetErrorText();
+        EXPECT_STREQ(std::to_string(record < 5 ? record : record + 1).c_str(), q->GetValue("ID")->Str());
+    }
+    delete q;
+}
+
 } // namespace

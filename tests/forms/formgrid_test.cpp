@@ -256,6 +256,79 @@ TEST_F(FormGridTest, PaintingAndScrollingKeepTheCurrentRecord) {
     EXPECT_GT(form->firstShown + rows - 1, 150);
 }
 
+// A source that counts the batch reads asked of it and the moves made
+// outside them.
+class CountingSource : public MemSource {
+public:
+    using MemSource::MemSource;
+    long ReadRecords(long first, long count, const std::vector<long>& columns, std::vector<KVSTRING>& values,
+                     long* read) override {
+        ++reads;
+        lastFirst = first;
+        lastCount = count;
+        inRead = true;
+        const long rc = KVRECORDSOURCE::ReadRecords(first, count, columns, values, read);
+        inRead = false;
+        return rc;
+    }
+    long MoveTo(long record) override {
+        if (!inRead) ++movesOutside;
+        return MemSource::MoveTo(record);
+    }
+    long reads = 0, lastFirst = 0, lastCount = 0, movesOutside = 0;
+    bool inRead = false;
+
+    static inline MEMTABLE* table = nullptr;
+    static inline CountingSource* opened = nullptr;
+    static long Opener(KVDATABASE*, const char*, KVRECORDSOURCE** out) {
+        *out = opened = new CountingSource(table);
+        return 0;
+    }
+};
+
+// Claim: where every column shown is one of the source's, a scroll paints
+// the screen from one batch read of its rows and moves the cursor no
+// further: the current record stays where it was.
+TEST_F(FormGridTest, AScreenIsPaintedFromOneReadAndTheCursorStaysPut) {
+    Open(200);
+    form->modified = 0;
+    pm::SendMsg(form->hwnd, WM_CLOSE, 0, 0);
+    form = nullptr;
+    CountingSource::table = &Table();
+    SetRecordSourceOpener(CountingSource::Opener);
+    KVFORMSECTION* detail = nullptr;
+    ASSERT_NO_FATAL_FAILURE(NewSheet("Customers", &detail));
+    ASSERT_EQ(0, detail->AddEntry(&id, "CustomerID", 0, 0, 80, 22, "CustomerID", 0));
+    ASSERT_EQ(0, detail->AddEntry(&name, "Name", 0, 0, 200, 22, "Name", 30));
+    ASSERT_EQ(0, form->Display()) << GetErrorText();
+    Pump();
+    Command(163);
+    ASSERT_EQ(2, form->currentRecord);
+    CountingSource& source = *CountingSource::opened;
+    // A page down moves the rows still in view and reads those uncovered;
+    // the slider draws every row anew.
+    const struct {
+        USHORT how;
+        short to;
+        long firstShown;
+    } scrolls[] = {{SB_PAGEDOWN, 0, 1 + form->grid.RowsConsidered() - 1}, {SB_SLIDERPOSITION, 100, 100}};
+    for (const auto& scroll : scrolls) {
+        SCOPED_TRACE(scroll.how);
+        source.reads = source.movesOutside = 0;
+        pm::SendMsg(form->grid.hwnd, WM_VSCROLL, 0, pm::MPFromShorts(scroll.to, scroll.how));
+        Pump();
+        ASSERT_EQ(scroll.firstShown, form->firstShown);
+        EXPECT_EQ(1, source.reads);
+        EXPECT_EQ(0, source.movesOutside);
+    }
+    EXPECT_EQ(100, source.lastFirst);
+    EXPECT_GE(source.lastCount, form->grid.RowsConsidered() - 1) << "every data row in view";
+    long position = 0;
+    ASSERT_EQ(0, form->recordSource->GetPosition(&position));
+    EXPECT_EQ(2, position);
+    EXPECT_STREQ("Birchwood Crafts", name->value->Str());
+}
+
 // Columns beyond the right edge scroll into view sideways, whole columns at
 // a time, by moving the current cell and by the horizontal scroll bar.
 TEST_F(FormGridTest, ColumnsScrollSideways) {

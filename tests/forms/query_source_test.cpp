@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/db.h"
 #include "data/query.h"
@@ -13,6 +15,7 @@
 #include "forms/form.h"
 #include "shell/database.h"
 #include "shell/sample.h"
+#include "tests/forms/memsource.h"
 #include "tests/forms/samplefixture.h"
 #include "tests/support/testsupport.h"
 
@@ -136,6 +139,59 @@ TEST_F(QuerySourceTest, AReportsGroupFieldsOrderItsQueryAheadOfItsOwnOrder) {
         EXPECT_EQ(c.rows, seen) << c.source << " grouped by " << c.groups[0].field;
     }
     SetRecordSourceOpener(nullptr);
+}
+
+TEST_F(QuerySourceTest, ABatchReadGivesWhatMovingThroughTheRecordsGives) {
+    // Claim: over the query layer and through the default that other
+    // sources inherit, ReadRecords gives each record's values as MoveTo and
+    // GetColumnValue do, fewer at the end, stays on the current record, and
+    // refuses a column the source does not have.
+    formtest::MEMTABLE table;
+    table.columns = {"Name", "City"};
+    table.types = {DATATYPE_STRING, DATATYPE_STRING};
+    table.rows = {{"Ada", "Boston"}, {"Bo", "Denver"}, {"Cy", "Reno"}, {"Di", "Austin"}};
+    table.versions = {0, 0, 0, 0};
+    auto customers = Source("Customers");
+    ASSERT_TRUE(customers);
+    formtest::MemSource memory(&table);
+    for (KVRECORDSOURCE* s : {customers.get(), static_cast<KVRECORDSOURCE*>(&memory)}) {
+        ASSERT_EQ(0, s->Open()) << GetErrorText();
+        long count = 0;
+        ASSERT_EQ(0, s->GetRecordCount(&count));
+        ASSERT_GT(count, 3);
+        std::vector<long> columns;
+        for (const char* name : {"City", "Name"}) {
+            long number = 0, type = 0, readOnly = 0;
+            ASSERT_EQ(0, s->FindColumn(name, &number, &type, &readOnly));
+            columns.push_back(number);
+        }
+        std::vector<std::string> walked;
+        for (long r = 1; r <= count; ++r) {
+            ASSERT_EQ(0, s->MoveTo(r));
+            walked.push_back(Value(*s, "City") + "/" + Value(*s, "Name"));
+        }
+        ASSERT_EQ(0, s->MoveTo(2));
+        std::vector<KVSTRING> values;
+        for (long first : {1L, count - 1}) {
+            SCOPED_TRACE(first);
+            long read = 0;
+            ASSERT_EQ(0, s->ReadRecords(first, 3, columns, values, &read)) << GetErrorText();
+            ASSERT_EQ(std::min(3L, count - first + 1), read);
+            for (long r = 0; r < read; ++r)
+                EXPECT_EQ(walked[size_t(first - 1 + r)],
+                          std::string(values[size_t(2 * r)].Str()) + "/" + values[size_t(2 * r + 1)].Str());
+            long position = 0;
+            ASSERT_EQ(0, s->GetPosition(&position));
+            EXPECT_EQ(2, position);
+            EXPECT_EQ(walked[1], Value(*s, "City") + "/" + Value(*s, "Name"));
+        }
+        long read = 0;
+        if (s == customers.get()) {
+            EXPECT_NE(0, s->ReadRecords(1, 2, {columns[0], 999}, values, &read));
+            ClearError();
+        }
+        EXPECT_EQ(0, s->Close());
+    }
 }
 
 } // namespace
