@@ -3,20 +3,19 @@
 // Layer: forms; calls data.
 #pragma once
 
-#include <string>
-#include <vector>
-
 class KVAPPOBJECT;
 class KVDATABASE;
 
-// The names of the columns a Source shows, in order (the query run once,
-// read-only).
-long QueryColumnNames(KVDATABASE* db, const char* source, std::vector<std::string>* names);
-
 // The datasheet of a table or stored query (or the text of a select
-// statement): a form made for it, of one text column per column shown, in
-// the spreadsheet view, titled with the kind ("Table", "Query") and the
-// name.  It is not stored; its window deletes it.
+// statement): a form made for it, in the spreadsheet view, titled with the
+// kind ("Table", "Query") and the name, with one control per column the
+// source shows, in its order: a bitmap control for binary values, else a
+// text control as long as the column's size.  A column that shows a table
+// column (also through a join or as a group) takes that column's format,
+// validation rule and text, default value and description (on the status
+// bar); a sum, average, minimum or maximum only its format; numbers are
+// right-aligned, also where they are counted, summed or computed.  It is
+// not stored; its window deletes it.
 // shown is the name in the title (null: source itself).  owner, when
 // given, is the table or query whose datasheet this is: the datasheet
 // saves and designs it, and deletes it when its window closes.

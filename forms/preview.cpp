@@ -25,6 +25,7 @@
 #include "platform/pm/pmwin.h"
 #include "platform/pm/static.h"
 #include "shell/database.h"
+#include "shell/dbwin.h"
 #include "shell/tabulyst.h"
 
 namespace {
@@ -269,6 +270,12 @@ long KVPREVIEWWINDOW::Command(unsigned short command) {
     case PREVIEW_CMD_FIRST: return pageNumber != 1 ? GotoPage(1) : 0;
     case PREVIEW_CMD_LAST: return GotoPage(LONG_MAX);
     case PREVIEW_CMD_PRINT: {
+        // The Print dialog first (pages and copies); Cancel prints nothing.
+        if (long asked = report->print.PrintDialog(report->GetName())) {
+            if (asked == ERR_CANCELED) ClearError();
+            else ShowError("Error getting printer information.");
+            return 0;
+        }
         // The print job runs its own pass over the rows; the preview's page
         // is produced again afterwards.
         const long shown = pageNumber;
@@ -301,7 +308,17 @@ long KVPREVIEWWINDOW::Command(unsigned short command) {
         return 0;
     case PREVIEW_CMD_SAVE: return SaveReport(false), 0;
     case PREVIEW_CMD_SAVEAS: return SaveReport(true), 0;
-    default: return 0;
+    default: {
+        // The application's commands (the New commands, Run macro, Exit,
+        // the windows' arrangement, help, Connect) are the database
+        // window's.  It may close this preview meanwhile: nothing of it is
+        // touched after.
+        KVDATABASE* db = report->GetDatabase();
+        if (!db && application) db = application->currentDatabase;
+        if (IsApplicationCommand(command) && db && db->dbWindow.hwnd)
+            db->dbWindow.SendMsg(WM_COMMAND, pm::MPFromShorts(command, 0), 0);
+        return 0;
+    }
     }
 }
 
@@ -349,7 +366,20 @@ void KVPREVIEWWINDOW::Finish(bool toDesign) {
 }
 
 MRESULT KVPREVIEWWINDOW::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
+    // The report is the active object while its preview is used, as macros
+    // and the menus see it.  Only an activation reports a failure: a report
+    // that is not open would otherwise show it at every message.
+    const bool activated = msg == WM_ACTIVATE && mp1;
+    if (application && msg != WM_DESTROY && application->SetActiveObject(report) != 0) {
+        if (activated) ShowError("Error setting active object.");
+        else ClearError();
+    }
     switch (msg) {
+    case WM_ACTIVATE:
+        // The print preview's menu bar, keys (table 110) and tools.
+        if (activated && application && frame && application->SetWindowType(frame->hwnd, WINDOW_PRINTPREVIEW))
+            ShowError("Error setting window type.");
+        return KVWINDOW::WndProc(msg, mp1, mp2);
     case WM_PAINT: Paint(); return 0;
     case WM_SIZE: Layout(); return 0;
     case WM_HSCROLL: Scrolled(false, mp2); return 0;

@@ -10,13 +10,22 @@
 // Letter paper.
 //
 // Commands (WM_COMMAND): 176 "<", 177 ">", 178 "<<", 179 ">>", 166 to 175
-// the scrolling keys, 121 Print (the report printed as its settings say;
-// its failure is shown), 113 Close preview, 122 Print Setup (a confirmed
+// the scrolling keys, 121 Print (the Print dialog, then the report printed
+// as its settings say; a failure is shown, Cancel prints nothing), 113 Close preview, 122 Print Setup (a confirmed
 // setup marks the report changed; the page shown keeps its layout), 182
 // Save (Save As for a report not stored yet), 183 Save As, 278 Cancel (back
 // to the designer when the report is held for design, else as closing).
 // Closing and Cancel first offer a changed design for saving ("Save report
-// '%s'?"); Cancel there keeps the preview open.
+// '%s'?"); Cancel there keeps the preview open.  The application's commands
+// (IsApplicationCommand: New, Run macro, Exit, Tile, Cascade, help,
+// Connect) go to the database window.
+//
+// While the preview is active its window type is the print preview's
+// (KVAPP::SetWindowType, 112): the main frame shows its menu bar (File:
+// New, Save, Save As, Print, Print setup, Connect, Run macro, Close
+// preview, Exit; Window; Help), whose commands reach this window, its keys
+// (accelerator table 110) and its tools (Print, Setup, Cancel); the report
+// is the active object.
 //
 // The page entry (156) takes a page number: while it has the focus the
 // frame's keys are accelerator table 111, Enter or Tab (180) going to the

@@ -108,6 +108,11 @@ const SAMPLEQUERY kQueries[] = {
      "16;16;140;110;"},
     {"Large orders", "Orders of more than five units",
      "SELECT OrderID, CustomerID, ProductID, Quantity \nFROM Orders \nWHERE Quantity > 5", "16;16;140;120;"},
+    {"Units by customer", "Units and orders of each customer: a join and totals",
+     "SELECT Customers.Name, Customers.City, SUM(Orders.Quantity) AS Units, COUNT(Orders.OrderID) AS OrderCount "
+     "\nFROM Customers, Orders, Customers INNER JOIN Orders ON Customers.CustomerID=Orders.CustomerID "
+     "\nGROUP BY Customers.Name, Customers.City",
+     "16;16;140;110;196;16;140;120;"},
 };
 
 // The connect string of the dBASE tables in directory; a directory with

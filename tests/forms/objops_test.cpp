@@ -290,9 +290,9 @@ TEST_F(ObjectOpsTest, ATableDatasheetBelongsToItsTable) {
         long alignment;
         long length;
         const char* status;
-    } const columns[] = {{"ProductID", ALIGN_RIGHT, 0, "Number of the product"},
+    } const columns[] = {{"ProductID", ALIGN_RIGHT, 32, "Number of the product"},
                          {"Description", ALIGN_LEFT, 30, "What the product is"},
-                         {"Price", ALIGN_RIGHT, 0, "Price of one unit"}};
+                         {"Price", ALIGN_RIGHT, 32, "Price of one unit"}};
     for (const auto& c : columns) {
         SCOPED_TRACE(c.name);
         KVFORMCTL* control = nullptr;
@@ -334,6 +334,103 @@ TEST_F(ObjectOpsTest, ATableDatasheetBelongsToItsTable) {
     Pump();
     EXPECT_TRUE(Windows().empty());
     EXPECT_EQ(nullptr, FirstOpen(OBJECT_TABLE));
+}
+
+TEST_F(ObjectOpsTest, AQueryDatasheetsColumnsComeFromTheirTableColumns) {
+    // Claim: a query's datasheet gives each column the control its table's
+    // datasheet would: a column shown through a join or as a group takes
+    // its table column's format, rule, default and description; totals and
+    // computed columns take their type (numbers right-aligned, a count
+    // without the counted column's attributes); binary values get a bitmap
+    // control; a field that two sources share is read from its own source.
+    OpenSample();
+    if (HasFatalFailure()) return;
+    KVTABLE* customers = nullptr;
+    ASSERT_EQ(0, LoadTable(db, "Customers", &customers)) << GetErrorText();
+    KVCOLUMN* name = customers->FindColumn("Name");
+    ASSERT_NE(nullptr, name);
+    name->format.Str(">");
+    name->defaultValue.Str("Walk-in");
+    name->validationRule.Str("<> ''");
+    name->validationText.Str("A customer has a name.");
+    ASSERT_EQ(0, customers->Store()) << GetErrorText();
+    delete customers;
+
+    struct COLUMN {
+        const char* name;
+        long kind;
+        long alignment;
+        long length;
+        const char* format;
+        const char* rule;
+        const char* defaultValue;
+        const char* status;
+    };
+    auto expectColumns = [&](const std::vector<COLUMN>& expected) {
+        auto* sheet = static_cast<KVFORM*>(FirstOpen(OBJECT_FORM));
+        ASSERT_NE(nullptr, sheet);
+        const std::vector<KVFORMCTL*> controls = sheet->grid.Columns();
+        std::vector<std::string> names, wanted;
+        for (KVFORMCTL* c : controls) names.push_back(c->name.Str());
+        for (const COLUMN& c : expected) wanted.push_back(c.name);
+        ASSERT_EQ(wanted, names) << "one column per column shown, in order, named as the query names them";
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const COLUMN& c = expected[i];
+            const KVFORMCTL* control = controls[i];
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(c.kind, control->Type());
+            EXPECT_EQ(c.alignment, control->alignment.Int());
+            EXPECT_EQ(c.length, control->length.Int());
+            EXPECT_STREQ(c.format, control->format.Str());
+            EXPECT_STREQ(c.rule, control->validationRule.Str());
+            EXPECT_STREQ(c.defaultValue, control->defaultValue.Str());
+            EXPECT_STREQ(c.status, control->statusBarText.Str());
+        }
+    };
+    ASSERT_EQ(0, db->dbWindow.SelectObject(OBJECT_QUERY, "Units by customer")) << GetErrorText();
+    Press(OBJECT_QUERY, DBPAGE_OPEN);
+    ASSERT_EQ(std::vector<std::string>{"Query: Units by customer"}, Windows()) << LastBox();
+    expectColumns({{"Name", CTL_ENTRY, ALIGN_LEFT, 30, ">", "<> ''", "Walk-in", "Name of the customer"},
+                   {"City", CTL_ENTRY, ALIGN_LEFT, 20, "", "", "", "City of the customer's address"},
+                   {"Units", CTL_ENTRY, ALIGN_RIGHT, 32, "", "", "", ""},
+                   {"OrderCount", CTL_ENTRY, ALIGN_RIGHT, 32, "", "", "", ""}});
+    auto* sheet = static_cast<KVFORM*>(FirstOpen(OBJECT_FORM));
+    ASSERT_NE(nullptr, sheet);
+    EXPECT_EQ(6, sheet->grid.recordCount) << "one row for each customer who ordered";
+    EXPECT_EQ(0, db->CloseObject(OBJECT_QUERY, "Units by customer")) << GetErrorText();
+    Pump();
+
+    KVQUERY* q = nullptr;
+    ASSERT_EQ(0, KVQUERY::Create(&q, "",
+                                 "SELECT Shipments.ShipmentID, Shipments.Label, Shipments.Weight * 2 AS Doubled, "
+                                 "Orders.OrderID, Shipments.OrderID FROM Shipments, Orders",
+                                 db))
+        << GetErrorText();
+    ASSERT_EQ(0, ShowDesignedQueryDatasheet(q)) << GetErrorText();
+    Pump();
+    ASSERT_EQ(1u, Windows().size()) << LastBox();
+    expectColumns({{"ShipmentID", CTL_ENTRY, ALIGN_RIGHT, 32, "", "", "", "Number of the shipment"},
+                   {"Label", CTL_BITMAP, ALIGN_LEFT, 10, "", "", "", "The label's bytes"},
+                   {"Doubled", CTL_ENTRY, ALIGN_RIGHT, 254, "", "", "", ""},
+                   {"OrderID", CTL_ENTRY, ALIGN_RIGHT, 32, "", "", "", "Number of the order"},
+                   {"OrderID", CTL_ENTRY, ALIGN_RIGHT, 32, "", "", "", "The order shipped"}});
+    // Three shipments by eight orders: the two order numbers differ on
+    // most rows, as each is read from its own table.
+    sheet = static_cast<KVFORM*>(FirstOpen(OBJECT_FORM));
+    ASSERT_NE(nullptr, sheet);
+    KVFORMCTL* ordered = sheet->grid.Columns()[3];
+    KVFORMCTL* shipped = sheet->grid.Columns()[4];
+    long differ = 0;
+    for (long record = 1; record <= 24; ++record) {
+        ASSERT_EQ(0, sheet->GotoRecord(record)) << GetErrorText();
+        ASSERT_NE(nullptr, ordered->value);
+        ASSERT_NE(nullptr, shipped->value);
+        differ += ordered->value->Comp(shipped->value->Str()) != 0;
+    }
+    EXPECT_EQ(21, differ) << "each shipment's order matches one order of the eight";
+    pm::SendMsg(sheet->hwnd, WM_CLOSE);
+    Pump();
+    EXPECT_TRUE(Windows().empty());
 }
 
 TEST_F(ObjectOpsTest, DesignFromATableDatasheetBringsAnOpenDesignerForward) {
@@ -444,3 +541,4 @@ TEST_F(ObjectOpsTest, TheStatusBarShowsTheCurrentControlsTextAndNothingElse) {
 }
 
 } // namespace
+

@@ -21,9 +21,13 @@
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmwin.h"
 #include "platform/pm/scrollbar.h"
+#include "shell/database.h"
+#include "shell/dbwin.h"
+#include "shell/tabulyst.h"
 #include "tests/forms/memsource.h"
 #include "tests/forms/reportfixture.h"
 #include "tests/foundation/inputtest.h"
+#include "tests/shell/appfixture.h"
 #include "tests/support/boxrecorder.h"
 #include "tests/support/testsupport.h"
 
@@ -434,6 +438,106 @@ TEST_F(PreviewTest, AFormIsPreviewedOverItsRecords) {
     ASSERT_EQ(0, StandardFormViews()->Preview(form)) << GetErrorText();
     owned.release();
     ExpectPreviewClosesOnClose("Preview: Rows form");
+}
+
+} // namespace
+
+namespace {
+
+// The preview among the program's windows: the application started with an
+// application file open, its database window beside the preview.
+class PreviewWindowTypeTest : public apptest::AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        setenv("TABULYST_USER_PROFILE", dir.file("user.ini").c_str(), 1);
+        ASSERT_EQ(0, gpi::SetPdfQueueDirectory(dir.file("pdf")));
+        app->appFiles = &realFiles;
+        const std::string path = dir.file("SHOP.TBY");
+        ASSERT_EQ(0, KVDATABASE::Create(path.c_str(), "Shop", "")) << GetErrorText();
+        ASSERT_EQ(0, OpenApplication(path.c_str())) << GetErrorText();
+        db = app->currentDatabase;
+        report = formtest::NumbersReport(&table);
+        source = std::make_unique<MemSource>(&table);
+        source->Open();
+        ASSERT_EQ(0, KVPREVIEWWINDOW::Open(report.get(), source.get(), app->hwnd, &preview)) << GetErrorText();
+        previewFrame = preview->frame->hwnd;
+        Pump();
+    }
+    void TearDown() override {
+        if (preview && pm::IsWindow(previewFrame)) preview->frame->Destroy(), delete preview;
+        report.reset();
+        CloseApplication();
+        unsetenv("TABULYST_USER_PROFILE");
+        AppTest::TearDown();
+    }
+    // The menu bar the main frame shows, and the frame its commands reach.
+    HWND MenuBar() { return pm::WindowFromID(app->MainFrame(), FID_MENU); }
+    // A command chosen from the menu bar, as it reaches the menu's owner.
+    void Choose(USHORT command) {
+        pm::SendMsg(pm::QueryWindow(MenuBar(), QW_OWNER), WM_COMMAND, pm::MPFromShorts(command, 0),
+                    pm::MPFromShorts(CMDSRC_MENU, FALSE));
+        Pump();
+    }
+
+    KVDATABASEFILES realFiles;
+    tbytest::TempDir dir;
+    KVDATABASE* db = nullptr;
+    formtest::MEMTABLE table;
+    std::unique_ptr<KVFORM> report;
+    std::unique_ptr<MemSource> source;
+    KVPREVIEWWINDOW* preview = nullptr;
+    HWND previewFrame = 0;
+};
+
+// The active preview shows the print preview's menu bar, keys and tools,
+// whose commands reach it; the application's commands on that menu go on
+// to the database window; the database window's own type returns when it
+// is activated, and the preview's when the preview is again.
+TEST_F(PreviewWindowTypeTest, ThePreviewHasTheMenuBarOfItsOwnWindowType) {
+    auto expectPreviewType = [&](const char* when) {
+        EXPECT_EQ(WINDOW_PRINTPREVIEW, app->windowType) << when;
+        EXPECT_EQ(app->menus[WINDOW_PRINTPREVIEW - WINDOW_NOAPPLICATION], MenuBar()) << "menu 112 " << when;
+        EXPECT_EQ(previewFrame, pm::QueryWindow(MenuBar(), QW_OWNER)) << "its commands reach the preview " << when;
+        EXPECT_EQ(app->accelTables[110 - WINDOW_NOAPPLICATION], pm::QueryAccelTable(previewFrame))
+            << "the keys of table 110 " << when;
+        EXPECT_EQ(report.get(), app->activeObject) << "the report is the active object " << when;
+    };
+    expectPreviewType("once it opens");
+
+    ASSERT_EQ(0, db->dbWindow.frame->Activate());
+    Pump();
+    EXPECT_EQ(WINDOW_DATABASE, app->windowType);
+    EXPECT_EQ(app->menus[WINDOW_DATABASE - WINDOW_NOAPPLICATION], MenuBar());
+    ASSERT_EQ(0, preview->frame->Activate());
+    Pump();
+    expectPreviewType("activated again");
+
+    // Window, Tile: the database window lays out the preview beside itself.
+    SWP before = {}, after = {};
+    pm::QueryWindowPos(previewFrame, &before);
+    Choose(CMD_TILE);
+    pm::QueryWindowPos(previewFrame, &after);
+    EXPECT_TRUE(before.x != after.x || before.y != after.y || before.cx != after.cx || before.cy != after.cy)
+        << "Tile reached the database window";
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+
+    Choose(PREVIEW_CMD_NEXT);
+    EXPECT_EQ(2, preview->CurrentPage()) << "the preview's own command";
+    // File, Print asks with the Print dialog; Cancel there prints nothing.
+    std::vector<ULONG> asked;
+    pm::SetDialogResponder([&asked](HWND dlg, ULONG id) {
+        asked.push_back(id);
+        pm::DismissDialog(dlg, DID_CANCEL);
+    });
+    Choose(PREVIEW_CMD_PRINT);
+    pm::SetDialogResponder(nullptr);
+    EXPECT_EQ(std::vector<ULONG>{107}, asked) << "the Print dialog";
+    EXPECT_TRUE(formtest::DirectoryFiles(dir.file("pdf")).empty()) << "nothing printed";
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    Choose(PREVIEW_CMD_CLOSE);
+    EXPECT_FALSE(pm::IsWindow(previewFrame)) << "File, Close preview";
+    preview = nullptr;
 }
 
 } // namespace

@@ -35,7 +35,7 @@ std::vector<std::string> Column(qe::HCONN conn, const char* sql) {
 TEST(SampleTest, TheSampleApplicationListsItsTablesOverDbaseFiles) {
     // Claim: the sample has three dBASE tables with rows, made through the
     // library, a table definition for each naming its directory and
-    // physical table, and two queries; making it again changes nothing.
+    // physical table, and three queries; making it again changes nothing.
     ClearError();
     tbytest::DataSourceHome home;
     tbytest::TempDir dir;
@@ -66,7 +66,7 @@ TEST(SampleTest, TheSampleApplicationListsItsTablesOverDbaseFiles) {
     ASSERT_EQ(4u, tables.size()) << "customers, products, orders, shipments";
     EXPECT_EQ(0u, tables[0].find("Customers\xFF" "CUSTOMER\xFF" "DSN=QEDBF;DB=" + where + ";\xFF")) << tables[0];
     EXPECT_NE(std::string::npos, tables[0].find("\xFF" "4\xFF" "CustomerID\xFF")) << "four columns follow";
-    EXPECT_EQ((std::vector<std::string>{"Customer list", "Large orders"}), queries);
+    EXPECT_EQ((std::vector<std::string>{"Customer list", "Large orders", "Units by customer"}), queries);
     EXPECT_EQ(0, db->file.Close());
     delete db;
 
