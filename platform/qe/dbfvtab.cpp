@@ -401,8 +401,9 @@ int BuildKeyMap(DbfCursor* c, int column, KeyClass kind, const FileStamp& stamp)
 }
 
 // An equality lookup of column i: the candidates from the key map where the
-// value can be keyed, else a scan.
-int FilterByKey(DbfCursor* c, int column, sqlite3_value* arg) {
+// value can be keyed, else a scan.  known: the file's stamp, when it was just
+// found unchanged since the map was built.
+int FilterByKey(DbfCursor* c, int column, sqlite3_value* arg, const FileStamp* known) {
     DbfVtab* v = reinterpret_cast<DbfVtab*>(c->base.pVtab);
     KeyClass kind = KeyClassOf(v->table->fields()[static_cast<size_t>(column)]);
     if (sqlite3_value_type(arg) == SQLITE_NULL) return SQLITE_OK;   // equal to nothing: eof
@@ -434,7 +435,8 @@ int FilterByKey(DbfCursor* c, int column, sqlite3_value* arg) {
     if (!c->map && !(c->map = new (std::nothrow) KeyMap)) return SQLITE_NOMEM;
     FileStamp stamp;
     Failure failure;
-    if (!v->table->file().Stamp(&stamp, &failure)) return Error(&v->base, v->connection, failure);
+    if (known) stamp = *known;
+    else if (!v->table->file().Stamp(&stamp, &failure)) return Error(&v->base, v->connection, failure);
     if (c->map->column != column || c->map->changes != v->table->changes() || !(c->map->stamp == stamp) ||
         c->map->limit != c->limit)
         if (int rc = BuildKeyMap(c, column, kind, stamp)) return rc;
@@ -460,16 +462,26 @@ int DbfFilter(sqlite3_vtab_cursor* cursor, int idxNum, const char*, int argc, sq
     DbfCursor* c = reinterpret_cast<DbfCursor*>(cursor);
     DbfVtab* v = reinterpret_cast<DbfVtab*>(cursor->pVtab);
     Failure failure;
-    if (!v->table->PrepareRead(&failure)) return Error(&v->base, v->connection, failure);
-    c->reader->Forget();
-    c->limit = v->table->recordCount();
     c->single = idxNum == 1;
     c->eof = true;
     c->listed = false;
-    if (idxNum >= 2) {
-        int column = idxNum - 2;
+    // A lookup of a statement that has its key map: while the file is as it
+    // was when the map was built, nobody has written it since (a writer
+    // changes the file before it ends), so the records read then are still
+    // the table's and the header need not be read again for every lookup.
+    const int column = idxNum - 2;
+    FileStamp stamp;
+    if (column >= 0 && c->map && c->map->column == column && c->map->changes == v->table->changes() &&
+        v->table->file().Stamp(&stamp, &failure) && stamp == c->map->stamp && argc >= 1) {
+        c->limit = c->map->limit;
+        return FilterByKey(c, column, argv[0], &stamp);
+    }
+    if (!v->table->PrepareRead(&failure)) return Error(&v->base, v->connection, failure);
+    c->reader->Forget();
+    c->limit = v->table->recordCount();
+    if (column >= 0) {
         if (argc < 1 || static_cast<size_t>(column) >= v->table->fields().size()) return Seek(c, 1);
-        return FilterByKey(c, column, argv[0]);
+        return FilterByKey(c, column, argv[0], nullptr);
     }
     if (c->single) {
         if (argc < 1 || sqlite3_value_numeric_type(argv[0]) != SQLITE_INTEGER) return SQLITE_OK;
