@@ -61,8 +61,11 @@ protected:
         ASSERT_FALSE(want.empty()) << "a case that selects nothing shows nothing";
         ASSERT_EQ(std::string::npos, want[0].find("ERROR")) << want[0];
         EXPECT_EQ(want, got);
-        if (looksUp == 1) EXPECT_GT(lookups, 0u) << "the statement was meant to look keys up, not scan";
-        if (looksUp == 0) EXPECT_EQ(0u, lookups) << "no map can answer this comparison";
+        if (looksUp == 1) {
+            EXPECT_GT(lookups, 0u) << "the statement was meant to look keys up, not scan";
+        } else if (looksUp == 0) {
+            EXPECT_EQ(0u, lookups) << "no map can answer this comparison";
+        }
     }
 
     qetest::DbfFixture db_;
