@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 ARGS ?=
 FUZZ_TARGETS = condition criteria sql
 
-.PHONY: all deps run test bench fuzz disks clean
+.PHONY: all deps run test bench fuzz disks journey-shots clean
 
 all: run
 
@@ -26,6 +26,13 @@ test: deps
 	cmake -S . -B $(BUILD)/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTBY_SANITIZE=ON
 	cmake --build $(BUILD)/test -j $(JOBS)
 	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS)
+
+# The user's journeys under Xvfb, a screenshot per step, dialog and box in
+# $(BUILD)/journey-shots, for a person to look at; not part of make test.
+journey-shots: deps
+	cmake -S . -B $(BUILD)/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTBY_SANITIZE=ON
+	cmake --build $(BUILD)/test -j $(JOBS) --target journeys_test tabulyst tabulyst-setup tabulyst-sample
+	scripts/journey-shots $(BUILD)/test $(BUILD)/journey-shots
 
 disks: deps
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DTBY_TESTS=OFF

@@ -26,6 +26,7 @@
 #include "platform/gpi/gpifont.h"
 #include "platform/pm/accel.h"
 #include "platform/pm/combobox.h"
+#include "platform/pm/controls.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/frame.h"
 #include "platform/pm/pmerror.h"
@@ -288,6 +289,8 @@ void KVCOLUMNWIN::Paint() {
     if (!hps) return;
     RECTL all{};
     QueryRect(&all);
+    // The cells in the grid's font, the one its editors show.
+    pm::SetControlFont(hwnd, hps);
     gpi::FillRect(hps, update, CLR_WHITE);
     // The cells in the designer's font, the one their editors show.
     pm::SetControlFont(hwnd, hps);
@@ -1249,6 +1252,8 @@ void KVPROMPTWIN::Paint() {
     RECTL update{};
     HPS hps = pm::BeginPaint(hwnd, &update);
     if (!hps) return;
+    // The row captions in the grid's font, so that they stand level with its rows.
+    pm::SetControlFont(designer->grid.hwnd ? designer->grid.hwnd : hwnd, hps);
     gpi::FillRect(hps, update, CLR_PALEGRAY);
     pm::SetControlFont(hwnd, hps);
     FONTMETRICS metrics{};

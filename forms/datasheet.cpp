@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data/query.h"
+#include "data/querykind.h"
 #include "data/table.h"
 #include "forms/form.h"
 #include "foundation/errors.h"
@@ -46,31 +47,59 @@ long OpenDatasheet(KVDATABASE* db, const char* kindName, const char* source, con
     form->defaultView.Int(FORM_VIEW_SPREADSHEET);
     KVFORMSECTION* detail = nullptr;
     long rc = form->AddSection(&detail, SECTION_DETAIL, 100);
-    // A table's columns keep their validation rules in its datasheet.
-    KVTABLE* table = nullptr;
-    if (rc == 0 && std::string(kindName) == "Table" && LoadTable(db, source, &table)) {
-        ClearError();
-        table = nullptr;
-    }
+    // A table's columns lend their controls what the datasheet shows and
+    // checks of them: validation rule and text, format, default value, the
+    // description on the status bar, numbers right-aligned and texts no
+    // longer than the column holds.
+    const KVTABLE* table =
+        owner && owner->GetType() == OBJECT_TABLE ? static_cast<const KVTABLE*>(owner) : nullptr;
     for (const std::string& name : columns) {
         KVFORMCTL* c = nullptr;
         KVSTRING bound;
         if (rc == 0) rc = KVQUERY::QuoteName(bound, name.c_str());
         if (rc == 0) rc = detail->AddEntry(&c, name.c_str(), 0, 0, 100, 20, bound.Str(), 0);
         const KVCOLUMN* column = rc == 0 && table ? table->FindColumn(name.c_str()) : nullptr;
-        if (column && !column->validationRule.IsNull()) {
+        if (!column) continue;
+        if (!column->validationRule.IsNull()) {
             c->validationRule.Copy(column->validationRule);
             c->validationText.Copy(column->validationText);
         }
+        if (!column->format.IsNull()) c->format.Copy(column->format);
+        if (!column->defaultValue.IsNull()) c->defaultValue.Copy(column->defaultValue);
+        if (!column->description.IsNull()) c->statusBarText.Copy(column->description);
+        if (column->type.Int() == DATATYPE_NUMBER) c->alignment.Int(ALIGN_RIGHT);
+        if (column->type.Int() == DATATYPE_STRING && column->length.Int() > 0) c->length.Int(column->length.Int());
     }
-    delete table;
     if (rc == 0) rc = form->Display();
     if (rc) DiscardForm(form);
     return rc;
 }
 
-long OpenTableDatasheet(KVDATABASE* db, const char* name) { return OpenDatasheet(db, "Table", name); }
-long OpenQueryDatasheet(KVDATABASE* db, const char* name) { return OpenDatasheet(db, "Query", name); }
+long OpenTableDatasheet(KVDATABASE* db, const char* name) {
+    // The datasheet belongs to the table: it is found, closed and designed
+    // as that table, and the table goes with its window.
+    KVTABLE* table = nullptr;
+    if (long rc = LoadTable(db, name, &table)) return rc;
+    const std::string stored = table->GetName();
+    long rc = OpenDatasheet(db, "Table", stored.c_str(), nullptr, table);
+    if (rc) {
+        KVSAVEDERROR saved;
+        delete table;
+        saved.Restore();
+    }
+    return rc;
+}
+long OpenQueryDatasheet(KVDATABASE* db, const char* name) {
+    KVQUERY* query = nullptr;
+    if (long rc = LoadQuery(db, name, &query)) return rc;
+    long rc = ShowQueryDatasheet(query);
+    if (rc) {
+        KVSAVEDERROR saved;
+        delete query;
+        saved.Restore();
+    }
+    return rc;
+}
 
 
 long ShowQueryDatasheet(KVQUERY* query) {

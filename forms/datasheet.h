@@ -22,8 +22,10 @@ long QueryColumnNames(KVDATABASE* db, const char* source, std::vector<std::strin
 // saves and designs it, and deletes it when its window closes.
 long OpenDatasheet(KVDATABASE* db, const char* kindName, const char* source, const char* shown = nullptr,
                    KVAPPOBJECT* owner = nullptr);
-// The tables' datasheet, as the table designer and the database window
-// open it.
+// The datasheet of the stored table or query of that name, as the table
+// designer and the database window open it: the table or query is loaded
+// and the datasheet owns it (found, closed and designed as that object; the
+// table's datasheet saves nothing).
 long OpenTableDatasheet(KVDATABASE* db, const char* name);
 long OpenQueryDatasheet(KVDATABASE* db, const char* name);
 // The queries' datasheet hook (data/querykind.h): the stored query shown by

@@ -408,6 +408,9 @@ long KVFORM::UpdateRecord() {
             return rc;
         }
         newRecord = 0;
+        // The record added is the current one now, no longer the new one
+        // (a mark that cannot be shown takes nothing from the write).
+        if (ShowMarks()) ClearError();
         RunEvent(FORM_EVENT_AFTERINSERT);
     } else {
         RunEvent(FORM_EVENT_BEFOREUPDATE);

@@ -121,6 +121,21 @@ KVQUERY* OwnerQuery(const KVFORM* form) {
     return owner && owner != form && owner->GetType() == OBJECT_QUERY ? static_cast<KVQUERY*>(owner) : nullptr;
 }
 
+// The frame of a designer that another object of the application has open
+// on the stored table or query shown; null when there is none.
+KVWINDOW* OpenDesignerOf(const KVAPPOBJECT* shown) {
+    if (!application || shown->GetRecNum() == 0) return nullptr;
+    for (KVGLISTITEM* i = application->openObjects.First(); i; i = i->next) {
+        KVAPPOBJECT* open = KVLIST<KVAPPOBJECT>::DataOf(i);
+        if (open == shown || open->GetType() != shown->GetType() || open->GetDatabase() != shown->GetDatabase() ||
+            open->GetRecNum() != shown->GetRecNum())
+            continue;
+        KVWINDOW* window = open->GetDesignWindow();
+        if (window && window->frame && window->frame->hwnd) return window->frame;
+    }
+    return nullptr;
+}
+
 KVFORMSECTION* DetailOf(KVFORM* form) {
     for (KVGLISTITEM* s = form->sections.First(); s; s = s->next)
         if (KVLIST<KVFORMSECTION>::DataOf(s)->kind.Int() == SECTION_DETAIL) return KVLIST<KVFORMSECTION>::DataOf(s);
@@ -308,10 +323,12 @@ long KVFORM::CreateWindow(HWND owner) {
     // The spreadsheet view scrolls its rows and columns.
     if (view == FORM_VIEW_SPREADSHEET) flags |= FCF_VERTSCROLL | FCF_HORZSCROLL;
     const std::string caption = title.IsNull() ? "Form: " + std::string(GetName()) : title.Str();
-    const long cx = width.Int() > 0 ? UnitsToPx(width.Int(), false) : 480;
-    const long cy = height.Int() > 0 ? UnitsToPx(height.Int(), true) : 360;
-    long rc = CreateStdWindow(owner, 0, flags, nullptr, caption.c_str(), WS_VISIBLE | WS_CLIPCHILDREN,
-                              UnitsToPx(left.Int(), false), UnitsToPx(top.Int(), true), cx, cy);
+    long cx = width.Int() > 0 ? UnitsToPx(width.Int(), false) : 480;
+    long cy = height.Int() > 0 ? UnitsToPx(height.Int(), true) : 360;
+    long x = UnitsToPx(left.Int(), false), y = UnitsToPx(top.Int(), true);
+    // The stored place is kept; the window shows inside its parent.
+    FitInParent(owner, &x, &y, &cx, &cy);
+    long rc = CreateStdWindow(owner, 0, flags, nullptr, caption.c_str(), WS_VISIBLE | WS_CLIPCHILDREN, x, y, cx, cy);
     static const char kFrameFont[] = "10.System Proportional";
     static const char kClientFont[] = "8.Helv";
     if (rc == 0) rc = frame->SetPresParam(PP_FONTNAMESIZE, sizeof kFrameFont, kFrameFont);
@@ -381,7 +398,7 @@ long KVFORM::LayoutRows(KVFORMSECTION* detail, long cx, long top, long bottom) {
             sections.Delete(item);
         } else {
             const long shown = std::min(h, bottom - top);
-            rc = copy->Place(0, top, cx, shown);
+            rc = copy->Place(0, top, cx, h);
             if (shown == h) ++rowsShown;
             top += shown;
             last = item;
@@ -402,7 +419,11 @@ long KVFORM::LayoutRows(KVFORMSECTION* detail, long cx, long top, long bottom) {
         last = added;
         rc = copy->Create();
         const long shown = std::min(h, bottom - top);
-        if (rc == 0) rc = copy->Place(0, top, cx, shown);
+        // A row cut by the bottom keeps its height, its controls their place
+        // from its top; it lies under the footer and the navigation row,
+        // which hide what does not fit.
+        if (rc == 0) rc = copy->Place(0, top, cx, h);
+        if (rc == 0) copy->LowerRow();
         if (rc == 0) rc = copy->ShowRow();
         if (shown == h) ++rowsShown;
         top += shown;
@@ -688,11 +709,19 @@ long KVFORM::SwitchToDesign() {
     // A subform asks its parent once its own message is over: the switch
     // deletes it.
     if (parentForm) return parentForm->PostMsg(WM_COMMAND, pm::MPFromShorts(CMD_DESIGN, 0));
+    KVAPPOBJECT* target = owner ? owner : this;
+    // A table or query already in a designer of its own is brought to the
+    // front, and the datasheet closes with its unchanged copy.
+    if (target != this && !target->GetChanged())
+        if (KVWINDOW* designer = OpenDesignerOf(target)) {
+            const HWND client = hwnd;
+            if (pm::SendMsg(client, WM_CLOSE, 0, 0) == 0) designer->Activate();
+            return 0;
+        }
     const long keptChanged = changed;
     if (long rc = PrepareClose(false)) return rc;
     CloseWindows();
     DeleteSubforms();
-    KVAPPOBJECT* target = owner ? owner : this;
     long rc = target->Design();
     if (rc) {
         ShowError("Error switching to design view.");
@@ -835,8 +864,10 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             return reply;
         }
         if (Busy()) {
+            // A datasheet is named as the table or query it shows.
+            const KVAPPOBJECT* named = owner && owner != this ? owner : this;
             ShowMessageF(MB_OK | MB_WARNING | MB_MOVEABLE, nullptr,
-                         "%s '%s' is busy and cannot be closed now.", TypeName(), GetName());
+                         "%s '%s' is busy and cannot be closed now.", named->TypeName(), named->GetName());
             return 1;
         }
         if (long rc = Close()) return static_cast<MRESULT>(rc);
@@ -867,7 +898,13 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (view == FORM_VIEW_SPREADSHEET && grid.hwnd) {
             // The spreadsheet view runs the commands; saving writes its record.
             if (command == CMD_SAVERECORD) {
-                long rc = grid.UpdateRecord();
+                // A cell its rule refused has said why already.
+                long rc = grid.CommitCell();
+                if (rc == ERR_INVALID_DATA_VALUE) {
+                    ClearError();
+                    return static_cast<MRESULT>(rc);
+                }
+                if (rc == 0) rc = grid.UpdateRecord();
                 if (rc) ShowError("Error updating record.");
                 return static_cast<MRESULT>(rc ? rc : cancelEvent);
             }

@@ -363,10 +363,12 @@ long KVFORMDESIGNER::Create() {
         saved.Restore();
     }
     if (rc == 0) {
-        const long cx = form->width.Int() > 0 ? UnitsToPx(form->width.Int(), false) : 480;
-        const long cy = form->height.Int() > 0 ? UnitsToPx(form->height.Int(), true) : 360;
+        long cx = form->width.Int() > 0 ? UnitsToPx(form->width.Int(), false) : 480;
+        long cy = form->height.Int() > 0 ? UnitsToPx(form->height.Int(), true) : 360;
+        long x = UnitsToPx(form->left.Int(), false), y = UnitsToPx(form->top.Int(), true);
+        FitInParent(pm::QueryWindow(frame->hwnd, QW_PARENT), &x, &y, &cx, &cy);
         const long changed = form->GetChanged();
-        rc = frame->SetPos(UnitsToPx(form->left.Int(), false), UnitsToPx(form->top.Int(), true), cx, cy);
+        rc = frame->SetPos(x, y, cx, cy);
         if (rc == 0) rc = frame->Show();
         if (rc == 0) rc = frame->Activate();
         if (rc == 0) rc = Layout();

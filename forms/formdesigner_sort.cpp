@@ -7,7 +7,10 @@
 
 #include "forms/formdesigner_tools.h"
 #include "foundation/errors.h"
+#include "platform/gpi/gpifont.h"
+#include "platform/pm/controls.h"
 #include "platform/pm/frame.h"
+#include "platform/pm/pmpaint.h"
 #include "platform/pm/msgbox.h"
 #include "platform/pm/pmerror.h"
 #include "platform/pm/pmqueue.h"
@@ -78,6 +81,30 @@ KVFORMSECTION* KVSORTWIN::MatchingFooter(KVFORM* form, KVFORMSECTION* header) {
     return nullptr;
 }
 
+namespace {
+
+// Where the window first opens (left, top, right and bottom edges in the
+// main client): 48 by 20 average characters of the main window's font, its
+// right edge at the middle of the client, level with the client's top.
+RECTL DefaultRect() {
+    HWND main = appBase && appBase->hwnd ? appBase->hwnd : HWND_DESKTOP;
+    long average = 8;
+    if (HPS hps = pm::GetPS(main)) {
+        pm::SetControlFont(main, hps);
+        FONTMETRICS fm{};
+        if (gpi::QueryFontMetrics(hps, &fm) == 0 && fm.lAveCharWidth > 0) average = fm.lAveCharWidth;
+        pm::ReleasePS(hps);
+    }
+    RECTL client{};
+    pm::QueryWindowRect(main, &client);
+    pm::DiscardLastError();
+    const long width = 48 * average, height = 20 * average;
+    const long x = std::max(0L, (client.xRight - client.xLeft) / 2 - width);
+    return RECTL{static_cast<int32_t>(x), 0, static_cast<int32_t>(x + width), static_cast<int32_t>(height)};
+}
+
+} // namespace
+
 KVSORTWIN::~KVSORTWIN() {
     grid.Destroy();
     if (frame && frame->hwnd) frame->Destroy();
@@ -87,7 +114,7 @@ long KVSORTWIN::Create(KVFORMDESIGNER* d) {
     designer = d;
     KVFORM* f = d->form;
     RECTL& remembered = appBase ? appBase->floatingWindowRects[FLOATING_SORTING] : d->trackRect;
-    if (remembered.yTop == 0) remembered = RECTL{120, 300, 460, 440};
+    if (remembered.yTop == 0) remembered = DefaultRect();
     std::vector<std::string> names;
     if (!f->source.IsNull() && f->GetDatabase()) {
         KVSAVEDERROR saved;

@@ -375,6 +375,8 @@ long KVFORMGRID::Paint() {
     RECTL area = {};
     HPS hps = pm::BeginPaint(hwnd, &area);
     if (!hps) return 0;
+    // The cells in the grid's font, the one its editors show.
+    pm::SetControlFont(hwnd, hps);
     FillColorBoxRect(hps, &area, CLR_WHITE, CLR_WHITE);
     // The cells in the view's font ("8.Helv"), the one their editors show.
     pm::SetControlFont(hwnd, hps);

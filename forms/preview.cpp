@@ -107,6 +107,7 @@ long KVPREVIEWWINDOW::Open(KVFORM* report, KVRECORDSOURCE* source, HWND parent, 
     if (rc == 0) rc = w->pageEntry.SetPresParam(PP_FONTNAMESIZE, sizeof kFont, kFont);
     if (rc == 0) rc = w->Layout();
     if (rc == 0) rc = w->frame->Show();
+    if (rc == 0) rc = w->frame->Activate();
     if (rc) return rc;
     *out = w.release();
     return 0;

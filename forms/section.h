@@ -114,6 +114,9 @@ public:
     // Shows or hides the section with its strip.
     long ShowRow();
     long HideRow();
+    // Puts the section and its strip under every other window of the form,
+    // so that a continuous row cut by the bottom lies under the footer.
+    void LowerRow();
     // The mark of a Detail row's selector: "*" the new record, the
     // current-record triangle, or none; and its selected look.
     long SetMark(const char* mark);

@@ -26,6 +26,7 @@
 #include "platform/pm/pmmsg.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/pmpresparam.h"
+#include "platform/pm/pmerror.h"
 #include "platform/pm/pmwin.h"
 
 long KVFORMSECTION::PixelHeight() const { return UnitsToPx(height.Int(), true); }
@@ -73,6 +74,12 @@ long KVFORMSECTION::ShowRow() {
     return hwnd ? Show() : 0;
 }
 
+void KVFORMSECTION::LowerRow() {
+    if (selectorStrip && selectorStrip->hwnd) pm::SetWindowPos(selectorStrip->hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER);
+    if (hwnd) pm::SetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER);
+    pm::DiscardLastError();
+}
+
 long KVFORMSECTION::HideRow() {
     if (selectorStrip && selectorStrip->hwnd) selectorStrip->Hide();
     return hwnd ? Hide() : 0;
@@ -98,8 +105,9 @@ long KVFORMSECTION::SetSelected(bool selected) {
 
 long KVFORMSECTION::Create() {
     if (!form || !form->hwnd) return SetErrorText("The form of this section has no window.");
-    // A section taller than the window reaches under the navigation row,
-    // which lies above it: it never paints there.
+    // Sections overlap where the detail scrolls under the footer and the
+    // navigation row: each paints, with its controls, only where no window
+    // above it lies.
     if (long rc = CreateChild(form->hwnd, "", WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 0, PixelHeight(), 0, form->hwnd))
         return rc;
     if (form->recordSelectors.Int() && kind.Int() >= SECTION_HEADER && kind.Int() <= SECTION_FOOTER) {

@@ -320,6 +320,10 @@ void KVCHECKBOX::Paint() {
     WindowSize(hwnd, &cx, &cy);
     long fore = Color(hwnd, PP_FOREGROUNDCOLORINDEX, CLR_BLACK);
     long back = Color(hwnd, PP_BACKGROUNDCOLORINDEX, CLR_PALEGRAY);
+    // Beside and below the square the window shows its background: the
+    // owner's label is a window of its own, and nothing else paints there,
+    // so whatever covered the window before would stay.
+    gpi::FillRect(hps, RECTL{0, 0, static_cast<int32_t>(cx), static_cast<int32_t>(cy)}, back);
     if (round_)
         PaintDisc(hps, cy, fore, back, Color(hwnd, PP_BORDERCOLORINDEX, CLR_DARKGRAY));
     else

@@ -348,6 +348,22 @@ long KVWINDOW::SetPos(long x, long y, long cx, long cy) {
                                       SWP_MOVE | SWP_SIZE));
 }
 
+void KVWINDOW::FitInParent(HWND parent, long* x, long* top, long* cx, long* cy) {
+    RECTL r{};
+    if (!pm::QueryWindowRect(parent, &r)) {
+        pm::DiscardLastError();
+        return;
+    }
+    auto fit = [](long room, long* at, long* size) {
+        if (room <= 0) return;
+        if (*size > room) *size = room;
+        if (*at + *size > room) *at = room - *size;
+        if (*at < 0) *at = 0;
+    };
+    fit(r.xRight - r.xLeft, x, cx);
+    fit(r.yTop - r.yBottom, top, cy);
+}
+
 long KVWINDOW::PlaceAt(long x, long y, long cx, long cy) {
     long oldX, oldY, oldCx, oldCy;
     if (long rc = QueryPos(&oldX, &oldY, &oldCx, &oldCy)) return rc;

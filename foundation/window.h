@@ -156,6 +156,11 @@ public:
     // repaints what the window covers, so an editor placed again on each
     // paint of its parent must not move when it need not.
     long PlaceAt(long x, long y, long cx, long cy);
+    // Brings a place for a child of parent (x and top from the parent's
+    // top-left corner) inside the parent: a window running past the right or
+    // bottom edge moves back in, and one larger than the parent is cut to
+    // its size, so that its borders and scroll bars can be reached.
+    static void FitInParent(HWND parent, long* x, long* top, long* cx, long* cy);
     // Position, size and the three state flags; a null pointer is skipped.
     long QueryPos(long* x, long* top, long* cx, long* cy, long* active = nullptr,
                   long* minimized = nullptr, long* maximized = nullptr);

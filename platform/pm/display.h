@@ -68,6 +68,10 @@ public:
     // too, so that a drag leaving the device's view goes on (the headless
     // display has nothing to hold).
     virtual void GrabPointer(bool grab) { (void)grab; }
+    // What the device's screen shows, read back from it as an RGB24 image
+    // surface the caller destroys; null when the device has no screen of
+    // its own (the headless display shows only the desktop surface).
+    virtual cairo_surface_t* CaptureScreen() { return nullptr; }
 
     // The clipboard shared with other programs; a display without one (the
     // headless display) keeps these defaults.  The program becomes its

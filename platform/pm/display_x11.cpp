@@ -95,6 +95,17 @@ unsigned XCursorFor(LONG sptr) {
     }
 }
 
+// The 8-bit value of one colour channel of an X pixel, given the channel's mask.
+uint32_t Channel(unsigned long pixel, unsigned long mask) {
+    if (!mask) return 0;
+    while (!(mask & 1)) {
+        mask >>= 1;
+        pixel >>= 1;
+    }
+    unsigned long value = pixel & mask;
+    return mask == 0xFF ? static_cast<uint32_t>(value) : static_cast<uint32_t>(value * 255 / mask);
+}
+
 class X11Display : public Display {
 public:
     ~X11Display() override {
@@ -252,6 +263,38 @@ public:
         else
             XUngrabPointer(dpy_, CurrentTime);
         XFlush(dpy_);
+    }
+
+    // The root window as the server has it, once it has carried out every
+    // request sent so far (the last Show's pixels among them).
+    cairo_surface_t* CaptureScreen() override {
+        XSync(dpy_, False);
+        int screen = DefaultScreen(dpy_);
+        int w = DisplayWidth(dpy_, screen), h = DisplayHeight(dpy_, screen);
+        XImage* img = XGetImage(dpy_, RootWindow(dpy_, screen), 0, 0, static_cast<unsigned>(w),
+                                static_cast<unsigned>(h), AllPlanes, ZPixmap);
+        if (!img) return nullptr;
+        cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        if (cairo_surface_status(out) != CAIRO_STATUS_SUCCESS) {
+            XDestroyImage(img);
+            cairo_surface_destroy(out);
+            return nullptr;
+        }
+        unsigned char* data = cairo_image_surface_get_data(out);
+        int stride = cairo_image_surface_get_stride(out);
+        const unsigned long masks[3] = {img->red_mask, img->green_mask, img->blue_mask};
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(data + static_cast<size_t>(y) * stride);
+            for (int x = 0; x < w; ++x) {
+                unsigned long pixel = XGetPixel(img, x, y);
+                uint32_t rgb = 0;
+                for (unsigned long mask : masks) rgb = (rgb << 8) | Channel(pixel, mask);
+                row[x] = rgb;
+            }
+        }
+        XDestroyImage(img);
+        cairo_surface_mark_dirty(out);
+        return out;
     }
 
     void SetClipboardOwner(ClipboardSource* source) override {

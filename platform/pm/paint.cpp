@@ -387,4 +387,15 @@ BOOL SaveDesktopPng(const std::string& path) {
     return TRUE;
 }
 
+BOOL SaveScreenPng(const std::string& path) {
+    State& st = S();
+    if (!st.surface || !st.display) return Fail(PMERR_NOT_INITIALIZED);
+    cairo_surface_t* screen = st.display->CaptureScreen();
+    if (!screen) return SaveDesktopPng(path);
+    cairo_status_t status = cairo_surface_write_to_png(screen, path.c_str());
+    cairo_surface_destroy(screen);
+    if (status != CAIRO_STATUS_SUCCESS) return Fail(PMERR_IO);
+    return TRUE;
+}
+
 } // namespace pm

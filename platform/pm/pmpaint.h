@@ -58,5 +58,10 @@ cairo_surface_t* QueryDesktopSurface();
 uint32_t QueryDesktopPixel(LONG x, LONG y);
 // Writes the desktop surface to a PNG file.
 BOOL SaveDesktopPng(const std::string& path);
+// Writes what the display's screen shows to a PNG file: on X11 the whole X
+// screen as the server has it (the root window with every program's windows
+// on it, after all that was drawn has reached the server); on the headless
+// display, which has no screen, the desktop surface.
+BOOL SaveScreenPng(const std::string& path);
 
 } // namespace pm

@@ -30,8 +30,12 @@ void TitleBar_Paint(HWND hwnd) {
     SetControlFont(hwnd, hps);
     RECTL text{r.xLeft + 4, r.yBottom + 1, r.xRight - 4, r.yTop - 1};
     std::string title = WindowText(hwnd);
+    // Centred; a title wider than the bar shows its start, cut at the right.
+    RECTL extent = text;
+    gpi::DrawText(hps, title, &extent, 0, 0, DT_LEFT | DT_VCENTER | DT_QUERYEXTENT);
+    ULONG align = extent.xRight - extent.xLeft > text.xRight - text.xLeft ? DT_LEFT : DT_CENTER;
     gpi::DrawText(hps, title, &text, active ? SYSCLR_HILITEFOREGROUND : SYSCLR_DISABLEDTEXT,
-                  SYSCLR_BUTTONMIDDLE, DT_CENTER | DT_VCENTER);
+                  SYSCLR_BUTTONMIDDLE, align | DT_VCENTER);
     EndPaint(hps);
 }
 

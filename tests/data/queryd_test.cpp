@@ -15,7 +15,6 @@
 #include "data/queryd.h"
 #include "data/table.h"
 #include "platform/pm/button.h"
-#include "platform/pm/controls.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/entryfield.h"
 #include "platform/pm/listbox.h"
@@ -32,6 +31,7 @@
 #include "tests/data/dbfixture.h"
 #include "tests/shell/appfixture.h"
 #include "tests/support/querydesigner.h"
+#include "tests/support/fontrow.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -716,6 +716,20 @@ TEST_F(QueryDesignerTest, ClosingAChangedQueryAsksAndCancelKeepsIt) {
     KVSTRING record;
     EXPECT_NE(0, db_->FindObject(OBJECT_QUERY, "Query1", record)) << "nothing stored";
     ClearError();
+}
+
+TEST_F(QueryDesignerTest, TheGridsCellsAndCaptionsShowInItsEditorsFont) {
+    // Claim: the design grid measures its rows and draws its cells, and the
+    // prompt pane its row captions, in the grid's font, the one the cell
+    // editors show; so an edited cell keeps its text's size and each
+    // caption stands level with its row.
+    KVQUERYDESIGNER* d = NewDesigner("SELECT Name, City FROM Customers");
+    ASSERT_NE(nullptr, d);
+    const long row = tbytest::RowHeightInFontOf(d->grid.entry.hwnd);
+    d->grid.RepaintNow();
+    d->prompt.RepaintNow();
+    EXPECT_EQ(row, d->grid.rowHeight);
+    EXPECT_EQ(row, d->prompt.rowHeight);
 }
 
 TEST_F(QueryDesignerTest, KeysMoveTheEditorAndScrollTheCriteria) {

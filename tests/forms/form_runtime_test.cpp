@@ -4,6 +4,7 @@
 // controls and the form window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "foundation/errors.h"
 #include "forms/form.h"
+#include "platform/gpi/gpi.h"
 #include "platform/pm/pmsys.h"
 #include "platform/pm/pmpaint.h"
 #include "platform/pm/scrollbar.h"
@@ -585,6 +587,31 @@ TEST_F(FormRuntimeTest, TheSingleViewScrollsAndLimitedListsRefuse) {
     EXPECT_EQ("Value must match one of the values in the list.", boxes.boxes.back().text);
 }
 
+TEST_F(FormRuntimeTest, TheDetailsControlsStayUnderTheFooter) {
+    // Claim: where the Detail runs under the form's footer, a control of the
+    // Detail that paints again (a button shows its press) leaves the footer
+    // as it is.
+    Build();
+    KVFORMSECTION* detail = form->sections.At(0);
+    detail->height.Int(600);
+    KVFORMCTL* button = nullptr;
+    ASSERT_EQ(0, detail->AddButton(&button, "Low", 20, 150, 400, 400, "Low"));
+    KVFORMSECTION* footer = nullptr;
+    ASSERT_EQ(0, form->AddSection(&footer, SECTION_FOOTER, 60));
+    footer->backColor.Int(CLR_RED);
+    Open();
+    HWND low = button->FormWindow()->hwnd;
+    RECTL b{}, f{};
+    pm::QueryWindowRect(low, &b);
+    pm::QueryWindowRect(footer->hwnd, &f);
+    KVWINDOW::MapPoints(low, HWND_DESKTOP, reinterpret_cast<POINTL*>(&b), 2);
+    KVWINDOW::MapPoints(footer->hwnd, HWND_DESKTOP, reinterpret_cast<POINTL*>(&f), 2);
+    ASSERT_TRUE(b.yBottom < f.yTop && b.yTop > f.yBottom && b.xLeft < f.xRight) << "the button lies under the footer";
+    const LONG x = (std::max(b.xLeft, f.xLeft) + std::min(b.xRight, f.xRight)) / 2, y = (f.yBottom + f.yTop) / 2;
+    button->FormWindow()->RepaintNow();
+    EXPECT_EQ(gpi::ColorRGB(CLR_RED), pm::QueryDesktopPixel(x, y));
+}
+
 // Record selectors: each Detail row's selector marks the current record
 // (the new record with "*"); clicking one selects its row's record; every
 // record can be selected and the selection deleted after the confirmation.
@@ -620,6 +647,68 @@ TEST_F(FormRuntimeTest, RecordSelectorsSelectAndDeleteRecords) {
     EXPECT_TRUE(Table().rows.empty());
     EXPECT_EQ(1, form->newRecord) << "nothing left but the new record";
     EXPECT_EQ("AfterDelete", g_events.back());
+}
+
+TEST_F(FormRuntimeTest, AContinuousRowCutByTheBottomShowsItsTopUnderTheFooter) {
+    // Claim: in the continuous view the last row, which only partly fits,
+    // shows its top part: its controls keep their place from the row's top
+    // as in every other row, and what does not fit lies under the footer.
+    Build();
+    form->view = FORM_VIEW_CONTINUOUS;
+    form->vcrControls.Int(0);
+    form->sections.At(0)->height.Int(40);
+    form->height.Int(175);
+    KVFORMSECTION* footer = nullptr;
+    ASSERT_EQ(0, form->AddSection(&footer, SECTION_FOOTER, 30));
+    footer->backColor.Int(CLR_RED);
+    Open();
+    const std::vector<KVFORMSECTION*> rows = form->DetailRows();
+    ASSERT_GE(rows.size(), 2u);
+    // The top of a row's first control below the row's top, on the desktop.
+    auto offset = [](KVFORMSECTION* row) {
+        HWND control = KVLIST<KVFORMCTL>::DataOf(row->controls.First())->FormWindow()->hwnd;
+        RECTL c{}, r{};
+        pm::QueryWindowRect(control, &c);
+        pm::QueryWindowRect(row->hwnd, &r);
+        KVWINDOW::MapPoints(control, HWND_DESKTOP, reinterpret_cast<POINTL*>(&c), 2);
+        KVWINDOW::MapPoints(row->hwnd, HWND_DESKTOP, reinterpret_cast<POINTL*>(&r), 2);
+        return r.yTop - c.yTop;
+    };
+    KVFORMSECTION* last = rows.back();
+    RECTL lr{}, fr{};
+    pm::QueryWindowRect(last->hwnd, &lr);
+    pm::QueryWindowRect(footer->hwnd, &fr);
+    KVWINDOW::MapPoints(last->hwnd, HWND_DESKTOP, reinterpret_cast<POINTL*>(&lr), 2);
+    KVWINDOW::MapPoints(footer->hwnd, HWND_DESKTOP, reinterpret_cast<POINTL*>(&fr), 2);
+    ASSERT_GT(lr.yTop, fr.yTop) << "the last row starts above the footer";
+    ASSERT_LT(lr.yTop - fr.yTop, last->PixelHeight()) << "and does not fit above it";
+    EXPECT_EQ(offset(rows[0]), offset(last));
+    last->RepaintNow();
+    EXPECT_EQ(gpi::ColorRGB(CLR_RED), pm::QueryDesktopPixel((fr.xLeft + fr.xRight) / 2, fr.yTop - 2))
+        << "the footer over the row";
+}
+
+TEST_F(FormRuntimeTest, ASavedNewRecordIsMarkedCurrentNoLongerNew) {
+    // Claim: once File, Save Record has added the new record, its
+    // selector shows the current record's mark instead of the new record's.
+    Build();
+    Open();
+    const std::vector<KVFORMSECTION*> rows = form->DetailRows();
+    ASSERT_EQ(1u, rows.size());
+    ASSERT_NE(nullptr, rows[0]->selectorStrip);
+    auto mark = [&] {
+        KVSTRING text;
+        KVLIST<KVFORMCTL>::DataOf(rows[0]->selectorStrip->controls.First())->FormWindow()->GetText(text);
+        return std::string(text.Str());
+    };
+    Command(156);   // Records, Go to, New
+    ASSERT_EQ(4, form->currentRecord);
+    EXPECT_EQ("*", mark());
+    TypeInto(name, "Dogwood Garden");
+    Command(244);   // File, Save Record
+    ASSERT_EQ(4u, Table().rows.size()) << (boxes.boxes.empty() ? "the record was not added" : boxes.boxes.back().text);
+    EXPECT_EQ(0, form->newRecord);
+    EXPECT_EQ("\xE2\x96\xB6", mark());
 }
 
 // Tab order: Tab and Shift+Tab move through the tab-stop controls of the

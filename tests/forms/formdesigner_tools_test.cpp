@@ -362,7 +362,12 @@ protected:
         d->form->sortingShown.Int(1);
         d->ShowToolWindows();
         Pump();
-        return DesignToolsOf(d)->sorting;
+        // Out of the way of the design surfaces, which the cases click, as
+        // a user would move it.
+        KVSORTWIN& w = DesignToolsOf(d)->sorting;
+        if (w.frame && w.frame->hwnd) pm::SetWindowPos(w.frame->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_MOVE);
+        Pump();
+        return w;
     }
     // Types a field into a row's Field cell and commits it.
     static long TypeField(KVSORTWIN& w, long row, const char* text) {
@@ -389,6 +394,27 @@ protected:
     }
     static KVFORMSECTION* Nth(KVFORM* f, long index) { return f->sections.At(index); }
 };
+
+TEST_F(SortingTest, TheWindowFirstOpensAtTheTopOfTheMainClientLeftOfItsMiddle) {
+    // Claim: with no place remembered, the window opens level with the main
+    // client's top, its right edge at the client's middle, wholly inside
+    // the client, so that its rows can be reached on a small screen.
+    app.floatingWindowRects[FLOATING_SORTING] = RECTL{};
+    KVFORMDESIGNER* d = Design("Customer list", 1);
+    d->form->sortingShown.Int(1);
+    d->ShowToolWindows();
+    Pump();
+    KVSORTWIN& w = DesignToolsOf(d)->sorting;
+    ASSERT_TRUE(w.frame && w.frame->hwnd);
+    long x = 0, top = 0, cx = 0, cy = 0;
+    ASSERT_EQ(0, w.frame->QueryPos(&x, &top, &cx, &cy));
+    RECTL client{};
+    ASSERT_TRUE(pm::QueryWindowRect(pm::QueryWindow(w.frame->hwnd, QW_PARENT), &client));
+    EXPECT_EQ(0, top);
+    EXPECT_EQ((client.xRight - client.xLeft) / 2, x + cx);
+    EXPECT_GT(cx, 0);
+    EXPECT_LE(cy, client.yTop - client.yBottom);
+}
 
 TEST_F(SortingTest, FieldsTypedIntoRowsMakeNestedGroupsAndChecksShowTheirSections) {
     KVFORMDESIGNER* d = Design("Customers");

@@ -15,10 +15,12 @@
 #include "platform/os/syscalls.h"
 #include "platform/pm/controls.h"
 #include "platform/pm/pmpaint.h"
+#include "platform/pm/pmwin.h"
 #include "platform/pm/scrollbar.h"
 #include "tests/forms/memsource.h"
 #include "tests/foundation/inputtest.h"
 #include "tests/support/boxrecorder.h"
+#include "tests/support/fontrow.h"
 
 using namespace formtest;
 
@@ -37,7 +39,7 @@ public:
     }
     // Customers in spreadsheet view: a number, a name that may not be empty,
     // a city with a rule, a label (never a column) and a calculated column.
-    void Open(long rows = 3) {
+    void Open(long rows = 3, long width = 500, long height = 250) {
         MEMTABLE& t = tables.Table("Customers");
         t.columns = {"CustomerID", "Name", "City"};
         t.types = {DATATYPE_NUMBER, DATATYPE_STRING, DATATYPE_STRING};
@@ -49,7 +51,7 @@ public:
             t.versions.push_back(0);
         }
         KVFORMSECTION* detail = nullptr;
-        ASSERT_NO_FATAL_FAILURE(NewSheet("Customers", &detail));
+        ASSERT_NO_FATAL_FAILURE(NewSheet("Customers", &detail, width, height));
         KVFORMCTL* label = nullptr;
         ASSERT_EQ(0, detail->AddStatic(&label, "Caption", 10, 10, 80, 20, "Name"));
         ASSERT_EQ(0, detail->AddEntry(&id, "CustomerID", 120, 10, 80, 22, "CustomerID", 0));
@@ -63,11 +65,11 @@ public:
     }
     // A form over the table of that name in spreadsheet view, with its
     // Detail section, not yet shown.
-    void NewSheet(const char* table, KVFORMSECTION** detail) {
+    void NewSheet(const char* table, KVFORMSECTION** detail, long width = 500, long height = 250) {
         ASSERT_EQ(0, KVFORM::New(&form, table, 0, nullptr)) << GetErrorText();
         form->source.Str(table);
-        form->width.Int(500);
-        form->height.Int(250);
+        form->width.Int(width);
+        form->height.Int(height);
         form->view = FORM_VIEW_SPREADSHEET;
         ASSERT_EQ(0, form->AddSection(detail, SECTION_DETAIL, 200));
     }
@@ -149,6 +151,51 @@ TEST_F(FormGridTest, ACellPassesTheSameChecksAsFormView) {
     EXPECT_EQ(2, form->currentRecord);
     EXPECT_EQ("Alder", Table().rows[0][1]);
     EXPECT_EQ("Salem", Table().rows[0][2]);
+}
+
+TEST_F(FormGridTest, SavingARecordWhoseCellTheRuleRefusesSaysWhyOnce) {
+    // Claim: File, Save Record on a cell its validation rule refuses shows
+    // the rule's box and no second box about the record, and writes nothing.
+    Open();
+    Command(159);
+    Command(159);
+    ASSERT_EQ(2, form->grid.currentColumn);
+    TypeCell("Nowhere");
+    boxes.boxes.clear();
+    Command(244);   // Save Record
+    ASSERT_EQ(1u, boxes.boxes.size()) << boxes.boxes.back().text;
+    EXPECT_EQ("Value must be: <> \"Nowhere\"", boxes.boxes[0].text);
+    EXPECT_EQ("Boston", Table().rows[0][2]);
+    EXPECT_TRUE(Table().log.empty());
+}
+
+TEST_F(FormGridTest, CellsShowInTheFontTheirEditorsTypeIn) {
+    // Claim: the rows are measured and their cells drawn in the grid's
+    // font, the one its cell editors show, so a cell's text keeps its size
+    // when the editor takes it over.
+    Open();
+    const long row = tbytest::RowHeightInFontOf(name->GridWindow()->hwnd);
+    form->grid.RepaintNow();
+    EXPECT_EQ(row, form->grid.rowHeight);
+}
+
+TEST_F(FormGridTest, AFormLargerThanItsParentOpensInsideIt) {
+    // Claim: a datasheet whose stored size exceeds its parent's (the main
+    // client of a small screen) opens inside the parent, so that its
+    // scroll bars and borders can be reached; the stored size is kept.
+    Open(3, 5000, 5000);
+    HWND frame = form->frame->hwnd;
+    RECTL parent{}, inside{};
+    ASSERT_TRUE(pm::QueryWindowRect(pm::QueryWindow(frame, QW_PARENT), &parent));
+    SWP swp{};
+    ASSERT_TRUE(pm::QueryWindowPos(frame, &swp));
+    inside = RECTL{swp.x, swp.y, swp.x + swp.cx, swp.y + swp.cy};
+    EXPECT_GE(inside.xLeft, parent.xLeft);
+    EXPECT_GE(inside.yBottom, parent.yBottom);
+    EXPECT_LE(inside.xRight, parent.xRight);
+    EXPECT_LE(inside.yTop, parent.yTop);
+    EXPECT_EQ(5000, form->width.Int());
+    EXPECT_EQ(5000, form->height.Int());
 }
 
 TEST_F(FormGridTest, TheNewRowInsertsAndDeletingAsksFirst) {

@@ -21,6 +21,7 @@
 #include "platform/pm/pmqueue.h"
 #include "platform/pm/pmwin.h"
 #include "shell/database.h"
+#include "shell/function.h"
 #include "shell/macro.h"
 #include "shell/sample.h"
 #include "tests/shell/appfixture.h"
@@ -98,6 +99,12 @@ protected:
         db->dbWindow.TurnTo(kind);
         pm::SendMsg(db->dbWindow.pages[kind - 1].hwnd, WM_COMMAND, button, pm::MPFromShorts(CMDSRC_PUSHBUTTON, TRUE));
         Pump();
+    }
+    // The first open object of the kind; null when none is open.
+    KVAPPOBJECT* FirstOpen(long type) {
+        for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)
+            if (KVLIST<KVAPPOBJECT>::DataOf(i)->GetType() == type) return KVLIST<KVAPPOBJECT>::DataOf(i);
+        return nullptr;
     }
     std::string LastBox() { return boxes.boxes.empty() ? "" : boxes.boxes.back().text; }
     // Closes the test's application file and opens the sample application,
@@ -202,11 +209,6 @@ TEST_F(ObjectOpsTest, AQueryDatasheetSavesDesignsAndClosesItsOwnQuery) {
     // changed query offers to save it, and No deletes the query with it.
     OpenSample();
     if (HasFatalFailure()) return;
-    auto open = [&](long type) -> KVAPPOBJECT* {
-        for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)
-            if (KVLIST<KVAPPOBJECT>::DataOf(i)->GetType() == type) return KVLIST<KVAPPOBJECT>::DataOf(i);
-        return nullptr;
-    };
     auto designed = [&] {
         KVQUERY* q = nullptr;
         EXPECT_EQ(0, KVQUERY::Create(&q, "",
@@ -221,7 +223,7 @@ TEST_F(ObjectOpsTest, AQueryDatasheetSavesDesignsAndClosesItsOwnQuery) {
     };
 
     KVQUERY* q = designed();
-    auto* sheet = static_cast<KVFORM*>(open(OBJECT_FORM));
+    auto* sheet = static_cast<KVFORM*>(FirstOpen(OBJECT_FORM));
     ASSERT_NE(nullptr, sheet);
     EXPECT_EQ(q, sheet->owner) << "the datasheet holds its query";
     EXPECT_EQ(2, sheet->grid.ColumnCount()) << "the join's and the criterion's columns are not shown";
@@ -245,24 +247,171 @@ TEST_F(ObjectOpsTest, AQueryDatasheetSavesDesignsAndClosesItsOwnQuery) {
 
     pm::SendMsg(sheet->hwnd, WM_COMMAND, pm::MPFromShorts(191, 0), 0);
     Pump();
-    EXPECT_EQ(nullptr, open(OBJECT_FORM)) << "the datasheet went";
-    ASSERT_EQ(q, open(OBJECT_QUERY)) << "the same query in its designer";
+    EXPECT_EQ(nullptr, FirstOpen(OBJECT_FORM)) << "the datasheet went";
+    ASSERT_EQ(q, FirstOpen(OBJECT_QUERY)) << "the same query in its designer";
     EXPECT_NE(nullptr, q->designer);
     EXPECT_EQ(std::vector<std::string>{"Query: Big orders"}, Windows());
     EXPECT_EQ(0, db->CloseObject(OBJECT_QUERY, "Big orders")) << GetErrorText();
     Pump();
-    EXPECT_EQ(nullptr, open(OBJECT_QUERY));
+    EXPECT_EQ(nullptr, FirstOpen(OBJECT_QUERY));
 
     designed();
-    sheet = static_cast<KVFORM*>(open(OBJECT_FORM));
+    sheet = static_cast<KVFORM*>(FirstOpen(OBJECT_FORM));
     ASSERT_NE(nullptr, sheet);
     boxes.answer = MBID_NO;
     pm::SendMsg(sheet->hwnd, WM_CLOSE, 0, 0);
     Pump();
     EXPECT_EQ("Save Query 'Query1'?", LastBox());
     EXPECT_TRUE(Windows().empty());
-    EXPECT_EQ(nullptr, open(OBJECT_FORM));
-    EXPECT_EQ(nullptr, open(OBJECT_QUERY)) << "the query went with its datasheet";
+    EXPECT_EQ(nullptr, FirstOpen(OBJECT_FORM));
+    EXPECT_EQ(nullptr, FirstOpen(OBJECT_QUERY)) << "the query went with its datasheet";
+}
+
+TEST_F(ObjectOpsTest, ATableDatasheetBelongsToItsTable) {
+    // Claim: a table's datasheet, opened from the Tables page, is owned by
+    // the table: it is found as that table, shows the table datasheet's
+    // menu, stores nothing on Save or Save As, and its Table Design opens
+    // the designer on that same table while the datasheet goes.
+    OpenSample();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(0, db->dbWindow.SelectObject(OBJECT_TABLE, "Products")) << GetErrorText();
+    Press(OBJECT_TABLE, DBPAGE_OPEN);
+    EXPECT_EQ(std::vector<std::string>{"Table: Products"}, Windows()) << LastBox();
+    auto* sheet = static_cast<KVFORM*>(FirstOpen(OBJECT_FORM));
+    ASSERT_NE(nullptr, sheet);
+    KVAPPOBJECT* table = FirstOpen(OBJECT_TABLE);
+    ASSERT_NE(nullptr, table);
+    EXPECT_EQ(table, sheet->owner);
+    EXPECT_STREQ("Products", table->GetName());
+    EXPECT_EQ(WINDOW_TABLEDATASHEET, app->windowType) << "the table datasheet's menu";
+    // Its columns as the table defines them.
+    struct {
+        const char* name;
+        long alignment;
+        long length;
+        const char* status;
+    } const columns[] = {{"ProductID", ALIGN_RIGHT, 0, "Number of the product"},
+                         {"Description", ALIGN_LEFT, 30, "What the product is"},
+                         {"Price", ALIGN_RIGHT, 0, "Price of one unit"}};
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.name);
+        KVFORMCTL* control = nullptr;
+        ASSERT_EQ(0, sheet->FindControl(&control, c.name)) << GetErrorText();
+        EXPECT_EQ(c.alignment, control->alignment.Int());
+        EXPECT_EQ(c.length, control->length.Int());
+        EXPECT_STREQ(c.status, control->statusBarText.Str());
+    }
+    KVAPPOBJECT* found = nullptr;
+    EXPECT_EQ(0, app->FindOpenObject(OBJECT_TABLE, "[products]", &found)) << GetErrorText();
+    EXPECT_EQ(sheet, found);
+    EXPECT_NE(0, app->FindOpenObject(OBJECT_FORM, "Products", &found)) << "no form of that name is open";
+    ClearError();
+
+    bool asked = false;
+    pm::SetDialogResponder([&](HWND dlg, ULONG) {
+        asked = true;
+        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(MBID_YES, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, 0));
+    });
+    for (USHORT command : {182, 183}) pm::SendMsg(sheet->hwnd, WM_COMMAND, pm::MPFromShorts(command, 0), 0);
+    pm::SetDialogResponder(nullptr);
+    Pump();
+    EXPECT_FALSE(asked) << "no name is asked for";
+    EXPECT_TRUE(boxes.boxes.empty()) << LastBox();
+    KVSTRING record;
+    EXPECT_NE(0, db->FindObject(OBJECT_FORM, "Products", record)) << "no form stored from the datasheet";
+    EXPECT_NE(0, db->FindObject(OBJECT_QUERY, "Products", record)) << "nor a query";
+    ClearError();
+
+    pm::SendMsg(sheet->hwnd, WM_COMMAND, pm::MPFromShorts(191, 0), 0);
+    Pump();
+    EXPECT_TRUE(boxes.boxes.empty()) << LastBox();
+    EXPECT_EQ(nullptr, FirstOpen(OBJECT_FORM)) << "the datasheet went";
+    ASSERT_EQ(table, FirstOpen(OBJECT_TABLE)) << "the same table in its designer";
+    ASSERT_NE(nullptr, table->GetDesignWindow());
+    EXPECT_NE(0u, table->GetDesignWindow()->hwnd);
+    EXPECT_EQ(WINDOW_TABLEDESIGN, app->windowType);
+    EXPECT_EQ(0, db->CloseObject(OBJECT_TABLE, "Products")) << GetErrorText();
+    Pump();
+    EXPECT_TRUE(Windows().empty());
+    EXPECT_EQ(nullptr, FirstOpen(OBJECT_TABLE));
+}
+
+TEST_F(ObjectOpsTest, DesignFromATableDatasheetBringsAnOpenDesignerForward) {
+    // Claim: Table Design on the datasheet of a table that is already open
+    // in its designer brings that designer to the front and closes the
+    // datasheet with its copy of the table, in place of failing on the
+    // designer's lock.
+    OpenSample();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(0, db->dbWindow.SelectObject(OBJECT_TABLE, "Products")) << GetErrorText();
+    Press(OBJECT_TABLE, DBPAGE_OPEN);
+    Press(OBJECT_TABLE, DBPAGE_DESIGN);
+    KVAPPOBJECT* found = nullptr;
+    ASSERT_EQ(0, app->FindOpenObject(OBJECT_TABLE, "Products", &found)) << GetErrorText();
+    auto* sheet = dynamic_cast<KVFORM*>(found);
+    ASSERT_NE(nullptr, sheet);
+    ASSERT_EQ(2u, Windows().size());
+    pm::SendMsg(sheet->hwnd, WM_COMMAND, pm::MPFromShorts(191, 0), 0);
+    Pump();
+    EXPECT_TRUE(boxes.boxes.empty()) << LastBox();
+    EXPECT_EQ(std::vector<std::string>{"Table: Products"}, Windows());
+    std::vector<long> kinds;
+    for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)
+        kinds.push_back(KVLIST<KVAPPOBJECT>::DataOf(i)->GetType());
+    EXPECT_EQ(std::vector<long>{OBJECT_TABLE}, kinds) << "the designer's table alone";
+    ASSERT_EQ(0, app->FindOpenObject(OBJECT_TABLE, "Products", &found)) << GetErrorText();
+    ASSERT_NE(nullptr, found->GetDesignWindow());
+    EXPECT_EQ(WINDOW_TABLEDESIGN, app->windowType) << "the designer is the active window";
+}
+
+TEST_F(ObjectOpsTest, TheCloseActionClosesTableAndQueryDatasheets) {
+    // Claim: the Close macro action, through CloseObject, reaches the
+    // datasheet of a table and of a query by their own kind and name, and
+    // the datasheet's table or query goes with its window; a kind that is
+    // not the datasheet's finds nothing open.
+    OpenSample();
+    if (HasFatalFailure()) return;
+    KVFUNCTION* close = nullptr;
+    ASSERT_EQ(0, FindFunction(&close, "Close"));
+    auto act = [&](const char* kind, const char* name) {
+        KVSTRING args[2];
+        args[0].Str(kind);
+        args[1].Str(name);
+        KVSTRING* pointers[2] = {&args[0], &args[1]};
+        KVSTRING result;
+        ClearError();
+        boxes.boxes.clear();
+        long rc = close->Call(result, 2, pointers);
+        Pump();
+        return rc;
+    };
+    struct {
+        long kind;
+        const char* kindName;
+        const char* name;
+        bool designed;   // the designer's datasheet of a query never saved
+    } const cases[] = {{OBJECT_TABLE, "Table", "Customers", false},
+                       {OBJECT_QUERY, "Query", "Customer list", false},
+                       {OBJECT_QUERY, "Query", "Query1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.designed) {
+            KVQUERY* q = nullptr;
+            ASSERT_EQ(0, KVQUERY::Create(&q, "", "SELECT Name FROM Customers", db)) << GetErrorText();
+            ASSERT_EQ(0, ShowDesignedQueryDatasheet(q)) << GetErrorText();
+            Pump();
+        } else {
+            ASSERT_EQ(0, db->dbWindow.SelectObject(c.kind, c.name)) << GetErrorText();
+            Press(c.kind, DBPAGE_OPEN);
+        }
+        ASSERT_EQ(std::vector<std::string>{std::string(c.kindName) + ": " + c.name}, Windows()) << LastBox();
+        EXPECT_NE(0, act(c.kind == OBJECT_TABLE ? "Query" : "Table", c.name)) << "not open as the other kind";
+        EXPECT_EQ(1u, Windows().size());
+        EXPECT_EQ(0, act(c.kindName, c.name)) << LastBox();
+        EXPECT_TRUE(boxes.boxes.empty()) << LastBox();
+        EXPECT_TRUE(Windows().empty());
+        EXPECT_EQ(nullptr, app->openObjects.First()) << "the datasheet's objects went with it";
+    }
 }
 
 } // namespace

@@ -91,13 +91,15 @@ protected:
     int32_t unprintableBottom = 0;
     int32_t pageHeight = 0;
 
-    // The preview on top bears that title and goes away on WM_CLOSE.
+    // The preview on top bears that title, is the active window and goes
+    // away on WM_CLOSE.
     void ExpectPreviewClosesOnClose(const char* title) {
         Pump();
         HWND frame = pm::QueryWindow(HWND_DESKTOP, QW_TOP);
         char text[64] = {};
         pm::QueryWindowText(frame, sizeof text, text);
         EXPECT_STREQ(title, text);
+        EXPECT_TRUE(pm::IsWindowActive(frame)) << "the preview is activated when it opens";
         pm::SendMsg(pm::WindowFromID(frame, FID_CLIENT), WM_CLOSE, 0, 0);
         Pump();
         EXPECT_NE(frame, pm::QueryWindow(HWND_DESKTOP, QW_TOP)) << "the preview closed";

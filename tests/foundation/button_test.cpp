@@ -235,6 +235,24 @@ TEST_F(ButtonTest, APaintCoversTheFacesCorners) {
     }
 }
 
+TEST_F(ButtonTest, ACheckBoxWiderThanItsSquareLeavesNothingOfWhatWasThere) {
+    // Claim: a check box or radio button in a window larger than its
+    // square (a form's control, 18 by 18) paints the rest of the window in
+    // its background colour, so that a dialog closed over it leaves no trace.
+    for (Kind kind : {Kind::Check, Kind::Radio}) {
+        SCOPED_TRACE(kind == Kind::Check ? "check box" : "radio button");
+        auto b = Make(kind);
+        ASSERT_EQ(0, b->CreateChild(owner.hwnd, "", WS_VISIBLE, 20, 20, 30, 20, kId, owner.hwnd)) << GetErrorText();
+        Pump();
+        HPS hps = pm::GetPS(b->hwnd);
+        gpi::FillRect(hps, RECTL{0, 0, 30, 20}, CLR_RED);
+        pm::ReleasePS(hps);
+        b->RepaintNow();
+        for (POINTL p : {POINTL{29, 19}, POINTL{20, 10}, POINTL{0, 0}, POINTL{16, 19}})
+            EXPECT_EQ(gpi::ColorRGB(CLR_PALEGRAY), Pixel(b->hwnd, p.x, p.y)) << p.x << "," << p.y;
+    }
+}
+
 TEST_F(ButtonTest, CheckedBoxesShowTheirMarks) {
     // Claim: a checked check box draws its tick in the foreground colour
     // through the square's centre line, a checked radio button its dot at

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -111,6 +112,19 @@ void JourneyTest::SetUp() {
 // installs them again.
 void JourneyTest::InstallResponders() {
     pm::SetDialogResponder([this](HWND dlg, ULONG id) {
+        if (boxShown_) {   // the box let show for its screenshot
+            ULONG answer = boxShown_;
+            boxShown_ = 0;
+            pm::UpdateWindow(HWND_DESKTOP);
+            Snap("box");
+            pm::DismissDialog(dlg, answer);
+            return;
+        }
+        if (!shots_.empty()) {
+            pm::UpdateWindow(HWND_DESKTOP);
+            std::string title = pm::WindowText(dlg);
+            Snap(title.empty() ? "dialog" : "dialog " + title);
+        }
         if (dialogs_.empty()) {
             ADD_FAILURE() << "an unexpected dialog (" << id << ") \"" << pm::WindowText(dlg) << "\"";
             pm::DismissDialog(dlg, DID_CANCEL);
@@ -122,9 +136,17 @@ void JourneyTest::InstallResponders() {
     });
     pm::SetMessageBoxResponder([this](const pm::MessageBoxRequest& box) -> ULONG {
         boxes.push_back(box.text);
-        if (boxAnswers.empty()) return MBID_OK;
-        ULONG answer = boxAnswers.front();
-        boxAnswers.pop_front();
+        ULONG answer = MBID_OK;
+        if (!boxAnswers.empty()) {
+            answer = boxAnswers.front();
+            boxAnswers.pop_front();
+        }
+        // For its screenshot the box shows itself, and the dialog
+        // responder answers it once it is painted.
+        if (!shots_.empty() && pm::IsInitialized()) {
+            boxShown_ = answer;
+            return 0UL;
+        }
         return answer;
     });
 }
@@ -143,7 +165,8 @@ void JourneyTest::TearDown() {
 void JourneyTest::Step(const std::string& name) {
     if (!step_.empty()) Shoot();
     step_ = name;
-    shotCount_ = 0;
+    shotNames_.clear();
+    boxShown_ = 0;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     trace_.reset();
     trace_ = std::make_unique<::testing::ScopedTrace>(
@@ -152,13 +175,35 @@ void JourneyTest::Step(const std::string& name) {
 
 void JourneyTest::Shoot() {
     if (shots_.empty() || !app) return;
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     Pump();
-    // J3_DesignATable... gives J3-<step>.png.
+    SaveStepShot("");
+}
+
+void JourneyTest::Snap(const std::string& what) {
+    if (shots_.empty() || !pm::IsInitialized()) return;
+    SaveStepShot(what);
+}
+
+// J3_DesignATable... gives J3-<step>[-<what>][-<n>].png, n counting the
+// shots of one name within the step from the second on.
+void JourneyTest::SaveStepShot(const std::string& what) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string journeyName = info->name();
-    std::string name = shots_ + "/" + journeyName.substr(0, journeyName.find('_')) + "-" + Slug(step_) +
-                       (shotCount_++ ? "-" + std::to_string(shotCount_) : "") + ".png";
-    pm::SaveDesktopPng(name);
+    std::string base = journeyName.substr(0, journeyName.find('_')) + "-" + Slug(step_) +
+                       (what.empty() ? "" : "-" + Slug(what));
+    long same = std::count(shotNames_.begin(), shotNames_.end(), base);
+    shotNames_.push_back(base);
+    std::string name = shots_ + "/" + base + (same ? "-" + std::to_string(same + 1) : "") + ".png";
+    if (!pm::SaveScreenPng(name)) ADD_FAILURE() << "the screenshot " << name << " could not be saved";
+}
+
+pm::DisplayOptions JourneyTest::Display() {
+    const char* x11 = std::getenv("TBY_JOURNEY_X11");
+    const char* display = std::getenv("DISPLAY");
+    if (!x11 || !*x11 || !display || !*display) return tbytest::HeadlessDisplay();
+    pm::DisplayOptions options;
+    options.kind = pm::DisplayKind::X11;
+    return options;
 }
 
 void JourneyTest::Start(const std::string& path) {
@@ -167,7 +212,7 @@ void JourneyTest::Start(const std::string& path) {
     SetRowSourceHost(&rowSources_);
     SetRecordSourceOpener(OpenQueryRecordSource);
     app = new KVAPP(&sources_, &files_);
-    ASSERT_EQ(0, app->Init(tbytest::HeadlessDisplay())) << GetErrorText();
+    ASSERT_EQ(0, app->Init(Display())) << GetErrorText();
     InstallResponders();
     ASSERT_EQ(0, sources_.Init()) << GetErrorText();
     ASSERT_EQ(0, app->Create()) << GetErrorText();

@@ -3,8 +3,16 @@
 // object wired as main.cpp wires it and started on the headless desktop,
 // and helpers that drive it as a user does: menu keys, typed text, clicks,
 // and answers to the dialogs and boxes it shows.  Every check made within
-// a step names the journey and the step; with TBY_JOURNEY_SHOTS naming a
-// directory, each step saves the desktop there as a PNG.
+// a step names the journey and the step.
+//
+// With TBY_JOURNEY_SHOTS naming a directory, each step saves the screen
+// there as a PNG when it ends, and each dialog and message box as it shows
+// (the box painted, as a user sees it, before it is answered).  With
+// TBY_JOURNEY_X11 set as well and DISPLAY naming an X display, the program
+// runs on that display instead of the headless one, its desktop the
+// screen's size, and the screenshots are of the X screen
+// (scripts/journey-shots runs them so under Xvfb).  Input is injected into
+// the window system the same way on either display.
 //
 // The data a journey leaves is read back with tools other than the
 // program: python3 with dbfread for dBASE files, the database library for
@@ -96,12 +104,20 @@ public:   // the journeys' helpers drive the program through them
     std::string Home() const { return home_; }
     std::string Shots() const { return shots_; }
 
+    // The display the journeys start the window system on: the headless
+    // 640 by 480 desktop, or the X display (see above).
+    static pm::DisplayOptions Display();
+    // Saves the screen now as a screenshot of the step, named after what it
+    // shows; nothing without TBY_JOURNEY_SHOTS or a running window system.
+    void Snap(const std::string& what);
+
     KVAPP* app = nullptr;
     std::vector<std::string> boxes;   // the texts of the boxes shown, in order
     std::deque<ULONG> boxAnswers;     // answers for the next boxes; OK after them
 
 private:
     void Shoot();
+    void SaveStepShot(const std::string& suffix);
 
     tbytest::TempDir tmp_;
     std::string home_, shots_, step_, cwd_;
@@ -113,7 +129,8 @@ private:
     KVQUERYROWHOST rowSources_;
     std::vector<std::string> argStore_;
     std::vector<char*> argv_;
-    int shotCount_ = 0;
+    std::vector<std::string> shotNames_;   // the step's screenshots so far
+    ULONG boxShown_ = 0;   // a box let show for its screenshot: its answer
     ULONG now_ = 100000;
 };
 

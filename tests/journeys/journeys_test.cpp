@@ -242,12 +242,11 @@ TEST_F(Journey, J1_InstallFromTheDisksAndTheSampleOpens) {
         ASSERT_EQ(DLG_SETUP, id);
         pm::SetDlgItemText(dlg, DID_SETUP_DIRECTORY, "~/tabulyst");
         pm::SendDlgItemMsg(dlg, DID_SETUP_UPDATEPATH, BM_SETCHECK, pm::MPFromLong(1));
-        if (!Shots().empty()) pm::SaveDesktopPng(Shots() + "/J1-setup-start-dialog.png");
         pm::DismissDialog(dlg, DID_OK);
     });
     OnDialog([](HWND, ULONG id) { EXPECT_EQ(DLG_INSTALL, id) << "the progress dialog"; });
     {
-        HAB hab = pm::Initialize(tbytest::HeadlessDisplay());
+        HAB hab = pm::Initialize(Display());
         HMQ hmq = pm::CreateMsgQueue(hab, 100);
         InstallResponders();
         std::string program = disks + "/DISK1/setup";

@@ -399,6 +399,33 @@ TEST_F(FrameTest, TheSystemMenuOffersMoveAndSizeAsTheFrameAllows) {
     }
 }
 
+TEST_F(FrameTest, ATitleWiderThanItsBarShowsItsStart) {
+    // Claim: a title that does not fit its bar starts at the bar's left and
+    // is cut at the right, instead of losing its start as a centred one
+    // would (a help window's "Tabulyst Help - ..."); one that fits is centred.
+    struct Case {
+        const char* title;
+        bool inkAtStart;   // text within the first pixels of the bar
+    } cases[] = {{"I                                                            I", true}, {"I", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        HWND frame = Std(HWND_DESKTOP, FCF_TITLEBAR, c.title, 10, 10, 150, 80);
+        HWND bar = pm::WindowFromID(frame, FID_TITLEBAR);
+        ASSERT_NE(0u, bar);
+        pm::SendMsg(bar, TBM_SETHILITE, TRUE, 0);
+        pm::UpdateWindow(bar);
+        SWP s{};
+        pm::QueryWindowPos(bar, &s);
+        const POINTL mid = At(bar, 0, s.cy / 2);
+        const uint32_t background = pm::QueryDesktopPixel(mid.x + 2, mid.y + s.cy / 2 - 2);
+        bool ink = false;
+        for (LONG x = 3; x < 14; ++x)
+            for (LONG y = -3; y <= 3; ++y) ink |= pm::QueryDesktopPixel(mid.x + x, mid.y + y) != background;
+        EXPECT_EQ(c.inkAtStart, ink);
+        pm::DestroyWindow(frame);
+    }
+}
+
 TEST_F(FrameTest, TitleBarMovesAndBorderSizes) {
     // Claim: the title bar shows whether its frame is active and moves the
     // frame when dragged (unless FS_NOMOVE); the sizing border sizes it from
