@@ -545,10 +545,12 @@ void KVQUERYDESIGNER::AddTable() {
 
 void KVQUERYDESIGNER::OpenSpreadsheet() {
     if (grid.CommitCell()) return;
+    // Any visible column counts, the source fields included: a "*" read
+    // from SQL stays hidden itself and shows its source's fields instead.
     bool shown = false;
     for (KVGLISTITEM* n = query->columns.First(); n && !shown; n = n->next) {
         KVQUERYCOLUMN* c = KVLIST<KVQUERYCOLUMN>::DataOf(n);
-        shown = c->inGrid && c->visible && !c->field.IsNull();
+        shown = c->visible && !c->field.IsNull();
     }
     if (!shown) {
         ShowMessageF(MB_OK | MB_ERROR | MB_MOVEABLE, "Error", "Query must have at least one column in the result set.");

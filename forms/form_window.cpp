@@ -915,6 +915,20 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
                                   IsDatabaseCommand(command);
             if (!formsOwn) return grid.SendMsg(WM_COMMAND, mp1, mp2), 0;
         }
+        // The keys that act on the control being edited (Esc, Del and the
+        // clipboard keys) come to the form that holds a subform, since its
+        // frame has the accelerators: while the user is in the subform and
+        // no records of this form are selected, they act in the subform.
+        if (command == CMD_UNDO || command == CMD_DELETESELECTION || command == CMD_CUT || command == CMD_COPY ||
+            command == CMD_PASTE) {
+            KVFORMCTL* current = activeSection && !selStart ? activeSection->currentControl : nullptr;
+            KVFORM* sub = current && current->Type() == CTL_SUBFORM ? current->subform : nullptr;
+            if (sub && sub->hwnd) {
+                MRESULT reply = 0;
+                sub->SendMsg(WM_COMMAND, mp1, mp2, &reply);
+                return reply;
+            }
+        }
         switch (command) {
         case CMD_CLOSEFORM: PostMsg(WM_CLOSE); return 0;
         case CMD_NEXTSECTION:

@@ -112,10 +112,12 @@ long PrintForm(KVFORM* form, long ask) {
     }
     if (status.dialog) pm::DestroyWindow(status.dialog);
     g_status = outer;
+    // The job's own failure is shown here and not handed on, so that the
+    // command that started it does not report it a second time; a cancel
+    // still reaches the caller, which says nothing about it.
     if (rc && rc != ERR_CANCELED) {
-        KVSAVEDERROR saved;
         ShowError("Error printing '%s'.", form->GetName());
-        saved.Restore();
+        return 0;
     }
     return rc;
 }

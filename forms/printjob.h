@@ -47,9 +47,12 @@ long PrintReport(KVFORM* report, KVRECORDSOURCE* source, const PRINTCANCELLED& c
 // application's client (the desktop without one); the window takes the
 // report over when it opens.  PrintForm prints the report as its settings
 // say with the Print Status dialog (108) showing the job; its Cancel stops
-// the job after the current page.  A failure is shown ("Error printing
-// '%s'.") and returned; the report stays the caller's.  With ask the
-// Print dialog (107) comes first (96 when it is cancelled).  A form is
+// the job after the current page.  A failure of the job is shown ("Error
+// printing '%s'.") and not returned (0), so that callers do not report it
+// again; a cancelled job gives 96.  Failures before the job starts (no
+// Detail section, the Print dialog) are returned unshown.  The report
+// stays the caller's.  With ask the Print dialog (107) comes first (96
+// when it is cancelled).  A form is
 // previewed and printed the same way, its sections laid out over its rows.
 long PreviewForm(KVFORM* form);
 long PrintForm(KVFORM* form, long ask);

@@ -234,13 +234,20 @@ namespace {
 // Sends WM_CLOSE to every window of the main client but the database
 // window of db, topmost first.  With stopAtRefusal the first non-zero reply
 // ends the walk and is returned; else every window is asked and 0 returned.
+// A window that refuses without recording why (a designer whose save
+// question was answered Cancel replies 1) was stopped by the user: the
+// error state then says "Canceled by user." (96) for the box that reports
+// the refusal, which would otherwise name an error without a text.
 long CloseOtherWindows(KVDATABASE* db, bool stopAtRefusal) {
     if (!application->hwnd) return 0;
     const HWND own = db->dbWindow.frame ? db->dbWindow.frame->hwnd : 0;
     for (HWND child : pm::EnumChildren(application->hwnd)) {
         if (child == own || !pm::IsWindow(child)) continue;
+        if (stopAtRefusal) ClearError();
         MRESULT reply = pm::SendMsg(child, WM_CLOSE, 0, 0);
-        if (reply && stopAtRefusal) return static_cast<long>(reply);
+        if (!reply || !stopAtRefusal) continue;
+        if (GetErrorCode() == 0) KV_SETERROR(ERR_CANCELED);
+        return static_cast<long>(reply);
     }
     return 0;
 }

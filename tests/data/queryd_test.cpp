@@ -189,6 +189,25 @@ protected:
     querytest::DesignerInput input_{[this] { Pump(); }};
 };
 
+// The database window's New Query on a table designs "SELECT * FROM
+// [table]": its "*" column stays hidden and shows the table's fields, so
+// Run opens the datasheet with every field instead of refusing a query
+// without columns.
+TEST_F(QueryDesignerTest, ASelectStarQueryRunsWithEveryField) {
+    KVQUERYDESIGNER* d = NewDesigner("SELECT * FROM [Customers]");
+    ASSERT_NE(nullptr, d);
+    Command(d, 226);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    ASSERT_EQ(1, Viewer::calls);
+    EXPECT_EQ(6u, Viewer::rows.size()) << "every customer";
+    std::vector<std::string> shown;
+    for (KVGLISTITEM* n = Viewer::query->columns.First(); n; n = n->next)
+        if (KVQUERYCOLUMN* c = KVLIST<KVQUERYCOLUMN>::DataOf(n); c->visible && !c->field.IsNull())
+            shown.push_back(c->name.Str());
+    EXPECT_EQ((std::vector<std::string>{"CustomerID", "Name", "City", "Phone"}), shown);
+    delete Viewer::query;
+}
+
 TEST_F(QueryDesignerTest, AQueryBuiltByHandRunsIsViewedSavedAndReopened) {
     // Claim: two tables added, fields dragged onto the grid, a join dragged
     // between them, a total and a criterion typed give the rows of that

@@ -21,6 +21,7 @@
 #include "shell/function.h"
 #include "shell/macro.h"
 #include "shell/sample.h"
+#include "platform/pm/entryfield.h"
 #include "tests/forms/forminput.h"
 #include "tests/support/boxrecorder.h"
 #include "tests/support/testsupport.h"
@@ -306,6 +307,44 @@ TEST_F(SampleFormTest, TabEntersTheOrdersSubformAndCtrlShiftTabLeavesIt) {
     Pump();
     EXPECT_EQ(before, detail->currentControl);
     EXPECT_EQ(1, form->currentRecord);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+}
+
+// Esc, Del and the clipboard keys reach the form that holds the subform
+// (its frame has the accelerators); while the user is in the orders they
+// act on the order being edited: Del deletes the selected text, Esc puts
+// the value back, Copy and Paste go through the subform's control.  The
+// customer is left alone and nothing is written.
+TEST_F(SampleFormTest, EditingKeysInTheOrdersSubformActOnTheOrder) {
+    OpenCustomers();
+    KVFORM* sub = Control("Orders")->subform;
+    ASSERT_NE(nullptr, sub);
+    ASSERT_EQ(0, Control("Orders")->section->SetCurrentControl(Control("Next customer")));
+    Command(159);   // Tab into the orders
+    ASSERT_NE(nullptr, sub->activeSection);
+    KVFORMCTL* order = sub->activeSection->currentControl;
+    ASSERT_NE(nullptr, order);
+    ASSERT_EQ("1001", Shown(order));
+    HWND entry = order->FormWindow()->hwnd;
+
+    pm::SendMsg(entry, EM_SETSEL, pm::MPFromShorts(0, 2), 0);
+    Command(134);   // Del
+    EXPECT_EQ("01", Shown(order)) << "Del deletes the selected text of the order's control";
+    Command(185);   // Esc
+    EXPECT_EQ("1001", Shown(order)) << "Esc puts the order's value back";
+    EXPECT_EQ(0, order->dirty);
+
+    pm::SendMsg(entry, EM_SETSEL, pm::MPFromShorts(0, 32767), 0);
+    Command(186);   // Copy
+    pm::SendMsg(entry, EM_SETSEL, pm::MPFromShorts(4, 4), 0);
+    Command(133);   // Paste
+    EXPECT_EQ("10011001", Shown(order));
+    Command(185);
+    EXPECT_EQ("1001", Shown(order));
+
+    EXPECT_EQ("Alder Books", Shown(Control("Name"))) << "the customer is untouched";
+    EXPECT_EQ(0, form->modified);
+    EXPECT_EQ("1", ReadBack("select CustomerID from Orders where OrderID = 1001", "CustomerID"));
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
 }
 

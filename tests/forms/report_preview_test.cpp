@@ -244,6 +244,34 @@ TEST_F(PreviewTest, CancelInTheStatusDialogLeavesNoDocument) {
     SetRecordSourceOpener(nullptr);
 }
 
+// A job that fails (here a range past the last page) is reported once, by
+// the job, with the reason; the command then succeeds, so that the window
+// or macro that started it says nothing more.  A report without a Detail
+// section fails before any job, unshown, for its caller to report.
+TEST_F(PreviewTest, AFailedJobIsReportedOnceAndNotHandedOn) {
+    formtest::MemSourceScope tables;
+    tables.Table("Numbers") = table;
+    report->source.Str("Numbers");
+    report->print.range.Int(1);
+    report->print.from.Int(9);
+    report->print.to.Int(9);
+    {
+        tbytest::BoxRecorder boxes;
+        EXPECT_EQ(0, PrintForm(report.get(), 0)) << "the failure was shown already";
+        ASSERT_EQ(1u, boxes.boxes.size());
+        EXPECT_NE(std::string::npos, boxes.boxes[0].text.find("Error printing 'Numbers'.")) << boxes.boxes[0].text;
+        EXPECT_NE(std::string::npos, boxes.boxes[0].text.find("no pages to print")) << boxes.boxes[0].text;
+    }
+    EXPECT_TRUE(formtest::DirectoryFiles(dir.file("pdf")).empty()) << "nothing was printed";
+
+    KVFORMSECTION* detail = nullptr;
+    ASSERT_EQ(0, report->GetSection(&detail, SECTION_DETAIL));
+    report->sections.Delete(report->sections.Find(detail));
+    tbytest::BoxRecorder boxes;
+    EXPECT_NE(0, PrintForm(report.get(), 0));
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+}
+
 // The Print dialog before the job: the range typed there is printed, and
 // only it (To below From becomes From, no copies one); Cancel prints
 // nothing and keeps the settings.

@@ -19,6 +19,7 @@
 #include "platform/gpi/gpibitmap.h"
 #include "tests/forms/memsource.h"
 #include "tests/forms/reportfixture.h"
+#include "tests/support/boxrecorder.h"
 #include "tests/support/testsupport.h"
 
 namespace {
@@ -148,7 +149,9 @@ TEST_F(ReportPrintTest, AMissingDefaultQueueFallsBackWithoutFailingNew) {
 }
 
 // The database window's Print reaches the job through the form views, with
-// the report's Source opened through the record-source opener.
+// the report's Source opened through the record-source opener.  A Source
+// that cannot be opened fails the job, which says so itself; the command
+// does not hand that failure on to be reported again.
 TEST_F(ReportPrintTest, PrintThroughTheFormViewsOpensTheSourceAndPrints) {
     formtest::MemSourceScope tables;
     tables.Table("Numbers") = table;
@@ -157,7 +160,11 @@ TEST_F(ReportPrintTest, PrintThroughTheFormViewsOpensTheSourceAndPrints) {
     ASSERT_EQ(1u, PdfFiles().size());
     EXPECT_EQ(3u, PdfPages(dir.file("pdf/" + PdfFiles()[0])).size());
     report->source.Str("No such table");
-    EXPECT_NE(0, StandardFormViews()->Print(report.get(), 0));
+    tbytest::BoxRecorder boxes;
+    EXPECT_EQ(0, StandardFormViews()->Print(report.get(), 0));
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ(0u, boxes.boxes[0].text.rfind("Error printing 'Numbers'.", 0)) << boxes.boxes[0].text;
+    EXPECT_NE(std::string::npos, boxes.boxes[0].text.find("No such table")) << boxes.boxes[0].text;
     EXPECT_EQ(1u, PdfFiles().size());
 }
 

@@ -58,11 +58,13 @@ public:
     MRESULT WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) override {
         if (msg != WM_CLOSE) return KVWINDOW::WndProc(msg, mp1, mp2);
         log_->push_back(std::string("close ") + name_);
+        if (!reason.empty()) SetErrorText("%s", reason.c_str());
         if (refuse) return refuse;
         frame->Destroy();
         return 0;
     }
     long refuse = 0;
+    std::string reason;   // recorded as the error before refusing, when set
 
 private:
     Log* log_;
@@ -459,14 +461,26 @@ TEST_F(DbWinTest, ClosingTheApplicationClosesTheOtherWindowsFirst) {
     EXPECT_EQ((Log{"close below"}), log);
     ASSERT_EQ(1u, boxes.boxes.size());
     EXPECT_EQ(0u, boxes.boxes[0].text.rfind("Error closing database.", 0)) << boxes.boxes[0].text;
+    EXPECT_NE(std::string::npos, boxes.boxes[0].text.find("Canceled by user."))
+        << "a refusal that recorded nothing is the user's cancel: " << boxes.boxes[0].text;
     ASSERT_NE(nullptr, app->currentDatabase);
 
+    // A window that says why it refuses keeps its reason.
+    below->reason = "Error saving macro.";
+    pm::SendMsg(Win().frame->hwnd, WM_CLOSE);
+    ASSERT_EQ(2u, boxes.boxes.size());
+    EXPECT_NE(std::string::npos, boxes.boxes[1].text.find("Error saving macro.")) << boxes.boxes[1].text;
+    EXPECT_EQ(std::string::npos, boxes.boxes[1].text.find("Canceled by user.")) << boxes.boxes[1].text;
+    boxes.boxes.clear();
+    log.clear();
+
     below->refuse = 0;
+    below->reason.clear();
     pm::SendMsg(Win().frame->hwnd, WM_CLOSE);
     EXPECT_EQ(nullptr, app->currentDatabase);
     EXPECT_EQ(WINDOW_NOAPPLICATION, app->windowType);
     EXPECT_TRUE(pm::EnumChildren(app->hwnd).empty()) << "no window is left in the main client";
-    EXPECT_EQ(1u, boxes.boxes.size()) << "no further box";
+    EXPECT_TRUE(boxes.boxes.empty()) << "no further box";
     // The file was closed and opens again.
     ASSERT_EQ(0, OpenApplication(path.c_str())) << GetErrorText();
     EXPECT_EQ(0, CloseApplication());
