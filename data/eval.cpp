@@ -473,6 +473,63 @@ long Evaluate(const char* text, KVSTRING& result, long& type, void* context, Ide
     return 0;
 }
 
+KVEXPRESSION::~KVEXPRESSION() { Clear(); }
+
+void KVEXPRESSION::Clear() {
+    DeleteSyntaxTree(tree);
+    tree = nullptr;
+    tokens.clear();
+    text.SetNull();
+}
+
+long KVEXPRESSION::Parse(const char* source) {
+    Clear();
+    if (long status = text.KVSTRING::Str(source ? source : "")) return status;
+    if (text.IsNull()) return 0;
+    KVSTRING copy;
+    if (long status = copy.KVSTRING::Str(text.Str())) return status;
+    long position = 0;
+    KVBTREE<KVSYNTAXNODE>* parsed = nullptr;
+    if (long status = ParseWholeCondition(copy, position, parsed)) {
+        DeleteSyntaxTree(parsed);
+        ClearError();
+        return status;
+    }
+    if (!parsed) return 0;
+    for (KVGBTREE* n = parsed->First(); n; n = n->Next()) {
+        KVSYNTAXNODE* node = &NodeOf(n);
+        tokens.emplace_back(node, KVSTRING());
+        if (long status = tokens.back().second.KVSTRING::Str(node->text.Str())) {
+            DeleteSyntaxTree(parsed);
+            tokens.clear();
+            return status;
+        }
+    }
+    tree = parsed;
+    return 0;
+}
+
+long KVEXPRESSION::Evaluate(KVSTRING& result, long& type, void* context, IdentifierCallback callback,
+                            long typesOnly) {
+    result.SetNull();
+    type = DATATYPE_STRING;
+    if (!tree) return 0;
+    for (auto& [node, token] : tokens) {
+        if (long status = node->text.KVSTRING::Str(token.Str())) return status;
+        node->valueType = 0;
+    }
+    inUse = true;
+    long valueType = DATATYPE_STRING;
+    long status = EvalTree(tree, result, valueType, context, AGGREGATE_NONE, callback, typesOnly);
+    inUse = false;
+    if (status) {
+        result.SetNull();
+        return status;
+    }
+    type = valueType;
+    return 0;
+}
+
 long TestIdentifierCallback(void* /*context*/, const char* /*name*/, long /*aggregateKind*/, KVSYNTAXNODE* result,
                             long* valueType) {
     *valueType = DATATYPE_STRING;

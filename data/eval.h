@@ -21,6 +21,9 @@
 // resolver or a built-in function.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "data/token.h"
 #include "foundation/btree.h"
 #include "foundation/datatype.h"
@@ -67,6 +70,39 @@ long Evaluate(const char* text, KVSTRING& result, long& type, void* context, Ide
 // aggregate).  The query layer folds constants of its own trees with this.
 long EvalTree(KVBTREE<KVSYNTAXNODE>* tree, KVSTRING& result, long& type, void* context, long aggregateKind,
               IdentifierCallback callback, long typesOnly);
+
+// An expression parsed once and evaluated as often as needed: a report
+// evaluates the source of each control once for every row.  Evaluating
+// writes values into the tree's nodes, so each evaluation first gives every
+// node back the token it was parsed with.  An expression is not evaluated
+// while it is being evaluated (InUse); a caller that would re-enter it uses
+// Evaluate on its text instead.
+class KVEXPRESSION {
+public:
+    KVEXPRESSION() = default;
+    ~KVEXPRESSION();
+    KVEXPRESSION(const KVEXPRESSION&) = delete;
+    KVEXPRESSION& operator=(const KVEXPRESSION&) = delete;
+
+    // Parses text as one whole expression, showing nothing: on a failure
+    // the status is returned, the error state is cleared and the expression
+    // holds nothing (Evaluate on the text then shows the error).
+    long Parse(const char* text);
+    bool IsParsed() const { return tree != nullptr; }
+    bool InUse() const { return inUse; }
+    // The text parsed ("" before Parse).
+    const KVSTRING& Text() const { return text; }
+    // As Evaluate of the text parsed: the result and its type, or a failure
+    // with the error state set, the result empty and the type 1.
+    long Evaluate(KVSTRING& result, long& type, void* context, IdentifierCallback callback, long typesOnly);
+
+private:
+    void Clear();
+    KVSTRING text;
+    KVBTREE<KVSYNTAXNODE>* tree = nullptr;
+    std::vector<std::pair<KVSYNTAXNODE*, KVSTRING>> tokens;   // each node and the token it was parsed with
+    bool inUse = false;
+};
 
 // The resolver of the self-test: every name is the text "banana" of type 1.
 long TestIdentifierCallback(void* context, const char* name, long aggregateKind, KVSYNTAXNODE* result,

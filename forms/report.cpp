@@ -39,6 +39,21 @@ std::string Bare(const char* name) {
 
 bool IsPage(const std::string& name) { return strcasecmp(name.c_str(), "page") == 0; }
 
+// Bare without copying: the name within the text.
+std::string_view BareView(const char* name) {
+    std::string_view n = name ? name : "";
+    while (!n.empty() && n.front() == ' ') n.remove_prefix(1);
+    while (!n.empty() && n.back() == ' ') n.remove_suffix(1);
+    if (n.size() >= 2 && n.front() == '[' && n.back() == ']') n = n.substr(1, n.size() - 2);
+    return n;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool IsPage(std::string_view name) { return SameName(name, "page"); }
+
 // The leading decimal number of a text ("0" when it has none): blanks, a
 // sign, digits, a point and digits.
 std::string LeadingNumber(const char* text) {
@@ -144,6 +159,42 @@ long KVREPORT::FindColumn(const char* name, long* column, long* type) {
     return source->FindColumn(name, column, type, &readOnly);
 }
 
+long KVREPORT::LookUpName(std::string_view name, const char* rawName, const NAMEREF** out) {
+    auto it = names.find(name);
+    if (it == names.end()) {
+        const std::string key(name);
+        NAMEREF ref;
+        if (long rc = FindColumn(key.c_str(), &ref.column, &ref.columnType)) return rc;
+        if (!ref.column) {
+            ref.control = FindControl(key.c_str());
+            if (!ref.control) return SetErrorText("Column or control name '%s' not found.", rawName);
+        }
+        it = names.emplace(key, ref).first;
+    }
+    *out = &it->second;
+    return 0;
+}
+
+long KVREPORT::Prepare(const KVSTRING& src, PREPARED** out) {
+    std::unique_ptr<PREPARED>& entry = prepared[&src];
+    const char* raw = src.IsNull() ? "" : src.Str();
+    if (!entry || entry->raw != raw) {
+        auto made = std::make_unique<PREPARED>();
+        made->raw = raw;
+        if (long rc = made->text.Str(raw)) return rc;
+        made->text.Trim();
+        // A text that does not parse is left to Evaluate, which shows why
+        // each time it is evaluated.
+        if (!made->text.IsNull() && made->text[0] == '=' && made->parsed.Parse(made->text.Str() + 1)) ClearError();
+        // One being evaluated (a macro of its own changed it) lives on
+        // until the run ends.
+        if (entry && entry->parsed.InUse()) retired.push_back(std::move(entry));
+        entry = std::move(made);
+    }
+    *out = entry.get();
+    return 0;
+}
+
 long KVREPORT::SetControlValue(KVFORMCTL* control, const KVSTRING& text, long type) {
     if (!control->value || control->value->Type() != type) {
         KVSTRING* made = nullptr;
@@ -214,11 +265,15 @@ long KVREPORT::AnalyseReport(long* needPass1) {
         }
     }
     bool forward = false, accumulators = false;
+    aggregateLists.clear();
     for (KVGLISTITEM* i = form->sections.First(); i; i = i->next)
         for (KVGLISTITEM* c = SectionAt(i)->controls.First(); c; c = c->next) {
             KVFORMCTL* control = KVLIST<KVFORMCTL>::DataOf(c);
             forward = forward || control->forwardReference;
-            accumulators = accumulators || !aggregates[control].empty();
+            auto list = aggregates.find(control);
+            if (list == aggregates.end() || list->second.empty()) continue;
+            accumulators = true;
+            aggregateLists.push_back(&list->second);
         }
     *needPass1 = forward || accumulators ? 1 : 0;
     return 0;
@@ -294,7 +349,7 @@ long KVREPORT::AggregateText(const KVAGGVALUE& acc, KVSTRING& out) const {
 long KVREPORT::ReportNameValue(const char* rawName, long kind, KVSTRING& result, long* type) {
     result.SetNull();
     *type = DATATYPE_STRING;
-    const std::string name = Bare(rawName);
+    const std::string_view name = BareView(rawName);
     if (name.empty()) return SetErrorText("Invalid blank column or control name.");
     if (IsPage(name)) {
         *type = DATATYPE_NUMBER;
@@ -302,23 +357,23 @@ long KVREPORT::ReportNameValue(const char* rawName, long kind, KVSTRING& result,
     }
     if (kind != AGGREGATE_NONE) {
         *type = DATATYPE_NUMBER;
-        if (currentControl)
-            for (const KVAGGVALUE& acc : aggregates[currentControl]) {
-                if (acc.kind != kind || strcasecmp(Bare(acc.name.Str()).c_str(), name.c_str()) != 0) continue;
+        auto list = currentControl ? aggregates.find(currentControl) : aggregates.end();
+        if (list != aggregates.end())
+            for (const KVAGGVALUE& acc : list->second) {
+                if (acc.kind != kind || !SameName(BareView(acc.name.Str()), name)) continue;
                 if (kind != AGGREGATE_SUM && kind != AGGREGATE_AVG && kind != AGGREGATE_COUNT) *type = acc.valueType;
                 if (acc.loaded) return acc.loadedValue.IsNull() ? 0 : result.Str(acc.loadedValue.Str());
                 return AggregateText(acc, result);
             }
         return SetErrorText("Aggregate value not accumulated for ctl.");
     }
-    long column = 0, columnType = 0;
-    if (long rc = FindColumn(name.c_str(), &column, &columnType)) return rc;
-    if (column) {
-        *type = columnType;
-        return source->GetColumnValue(column, result);
+    const NAMEREF* ref = nullptr;
+    if (long rc = LookUpName(name, rawName, &ref)) return rc;
+    if (ref->column) {
+        *type = ref->columnType;
+        return source->GetColumnValue(ref->column, result);
     }
-    KVFORMCTL* control = FindControl(name.c_str());
-    if (!control) return SetErrorText("Column or control name '%s' not found.", rawName);
+    KVFORMCTL* control = ref->control;
     if (control->evalState == 2) {
         *type = control->value ? control->value->Type() : DATATYPE_STRING;
         return ControlValueText(control, result, false);
@@ -351,12 +406,18 @@ long KVREPORT::ReportNameValue(const char* rawName, long kind, KVSTRING& result,
 }
 
 long KVREPORT::EvaluateReportSource(const KVSTRING& src, KVSTRING& result, long* type) {
-    KVSTRING text(src.Str());
-    text.Trim();
+    PREPARED* ready = nullptr;
+    if (long rc = Prepare(src, &ready)) return rc;
+    const KVSTRING& text = ready->text;
     if (text.IsNull()) return 0;
     if (text[0] == '=') {
         long t = DATATYPE_STRING;
-        if (Evaluate(text.Str() + 1, result, t, this, EvalCallback, 0) != 0) {
+        // The tree parsed once; Evaluate on the text where it did not parse
+        // or is being evaluated already.
+        const long rc = ready->parsed.IsParsed() && !ready->parsed.InUse()
+                            ? ready->parsed.Evaluate(result, t, this, EvalCallback, 0)
+                            : Evaluate(text.Str() + 1, result, t, this, EvalCallback, 0);
+        if (rc != 0) {
             ClearError();
             *type = DATATYPE_STRING;
             return result.Str("#Error");
@@ -387,13 +448,19 @@ long KVREPORT::Accumulate(KVAGGVALUE& acc, const KVSTRING& v, long type) {
         break;
     }
     if (empty) return 0;
+    // The numbers are worked in the report's own scratch values, whose
+    // buffers last from row to row.
+    KVNUMBER& x = numbers[0];
+    KVNUMBER& held = numbers[1];
     if (acc.kind == AGGREGATE_SUM || acc.kind == AGGREGATE_AVG) {
-        KVNUMBER x(LeadingNumber(v.Str()).c_str()), sum;
+        if (long rc = x.Str(LeadingNumber(v.Str()).c_str())) return rc;
         if (acc.value.IsNull()) {
-            sum.Str(x.Str());
-        } else if (long rc = KVNUMBER(acc.value.Str()).Add(x, sum)) {
-            return rc;
+            ++acc.count;
+            return acc.value.Str(x.Str());
         }
+        KVNUMBER& sum = numbers[2];
+        if (long rc = held.Str(acc.value.Str())) return rc;
+        if (long rc = held.Add(x, sum)) return rc;
         ++acc.count;
         return acc.value.Str(sum.Str());
     }
@@ -403,7 +470,9 @@ long KVREPORT::Accumulate(KVAGGVALUE& acc, const KVSTRING& v, long type) {
     if (acc.value.IsNull()) return acc.value.Str(v.Str());
     int cmp;
     if (type == DATATYPE_NUMBER) {
-        cmp = KVNUMBER(LeadingNumber(v.Str()).c_str()).Compare(KVNUMBER(LeadingNumber(acc.value.Str()).c_str()));
+        x.Str(LeadingNumber(v.Str()).c_str());
+        held.Str(LeadingNumber(acc.value.Str()).c_str());
+        cmp = x.Compare(held);
     } else if (type == DATATYPE_DATE) {
         cmp = KVDATE(v.Str()).Compare(KVDATE(acc.value.Str()));
     } else {
@@ -415,31 +484,30 @@ long KVREPORT::Accumulate(KVAGGVALUE& acc, const KVSTRING& v, long type) {
 }
 
 long KVREPORT::AccumulateAggregates(KVFORMSECTION* finished) {
-    for (KVGLISTITEM* i = form->sections.First(); i; i = i->next)
-        for (KVGLISTITEM* c = SectionAt(i)->controls.First(); c; c = c->next) {
-            KVFORMCTL* control = KVLIST<KVFORMCTL>::DataOf(c);
-            for (KVAGGVALUE& acc : aggregates[control]) {
-                const std::string name = Bare(acc.name.Str());
-                KVSTRING v;
-                long type = DATATYPE_NUMBER;
-                if (IsPage(name)) {
-                    v.Int(pageNumber);
+    const bool detail = Kind(finished) == SECTION_DETAIL;
+    KVSTRING& v = gathered;
+    for (std::vector<KVAGGVALUE>* list : aggregateLists)
+        for (KVAGGVALUE& acc : *list) {
+            const std::string_view name = BareView(acc.name.Str());
+            long type = DATATYPE_NUMBER;
+            v.SetNull();
+            if (IsPage(name)) {
+                v.Int(pageNumber);
+            } else {
+                const NAMEREF* ref = nullptr;
+                if (long rc = LookUpName(name, acc.name.Str(), &ref)) return rc;
+                if (ref->column) {
+                    if (!detail) continue;
+                    type = ref->columnType;
+                    if (long rc = source->GetColumnValue(ref->column, v)) return rc;
                 } else {
-                    long column = 0;
-                    if (long rc = FindColumn(name.c_str(), &column, &type)) return rc;
-                    if (column) {
-                        if (Kind(finished) != SECTION_DETAIL) continue;
-                        if (long rc = source->GetColumnValue(column, v)) return rc;
-                    } else {
-                        KVFORMCTL* other = FindControl(name.c_str());
-                        if (!other) return SetErrorText("Column or control name '%s' not found.", acc.name.Str());
-                        if (other->section != finished) continue;
-                        type = other->value ? other->value->Type() : DATATYPE_STRING;
-                        if (long rc = ControlValueText(other, v, false)) return rc;
-                    }
+                    KVFORMCTL* other = ref->control;
+                    if (other->section != finished) continue;
+                    type = other->value ? other->value->Type() : DATATYPE_STRING;
+                    if (long rc = ControlValueText(other, v, false)) return rc;
                 }
-                if (long rc = Accumulate(acc, v, type)) return rc;
             }
+            if (long rc = Accumulate(acc, v, type)) return rc;
         }
     return 0;
 }
@@ -528,6 +596,7 @@ long KVREPORT::ReadPassBytes(unsigned long n, char* out) {
 
 long KVREPORT::ReadPass1Value(KVSTRING& out) {
     out.SetNull();
+    std::string& buffer = readValue;
     unsigned char bytes[4];
     if (long rc = ReadPassBytes(4, reinterpret_cast<char*>(bytes))) return rc;
     const uint32_t length = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
@@ -535,7 +604,7 @@ long KVREPORT::ReadPass1Value(KVSTRING& out) {
     // A length is never believed beyond what the file still holds.
     if (length > passSize - std::min(readPosition, passSize))
         return SetErrorText("Error %ld reading value from pass 1 temp file.", 0L);
-    std::string buffer(length, '\0');
+    buffer.assign(length, '\0');
     if (long rc = ReadPassBytes(length, buffer.data())) return rc;
     return out.Str(buffer.c_str());
 }
@@ -596,12 +665,12 @@ long KVREPORT::ForwardTag(KVFORMCTL* control, std::string* tag) const {
 }
 
 long KVREPORT::ReadForward(KVFORMCTL* control, bool advance) {
-    std::string tag;
-    if (long rc = ForwardTag(control, &tag)) return rc;
     FORWARD& fw = forwards[control];
+    if (fw.tag.empty())
+        if (long rc = ForwardTag(control, &fw.tag)) return rc;
     unsigned long position = fw.position, start = 0;
     KVSTRING text;
-    if (long rc = ReadPass1Entry(&position, tag.c_str(), text, &start)) return rc;
+    if (long rc = ReadPass1Entry(&position, fw.tag.c_str(), text, &start)) return rc;
     // A look ahead keeps the place of the entry it found, so the next one
     // does not search again.
     fw.position = advance ? position : start;
@@ -739,7 +808,8 @@ long KVREPORT::FormatSection(KVFORMSECTION* section) {
             if (outputFlag && control->forwardReference) {
                 rc = ReadForward(control, true);
             } else {
-                KVSTRING value;
+                KVSTRING& value = evaluated;   // never in use twice: formatting does not nest
+                value.SetNull();
                 long t = DATATYPE_STRING;
                 control->evalState = 1;
                 rc = EvaluateReportSource(control->source, value, &t);
@@ -747,11 +817,11 @@ long KVREPORT::FormatSection(KVFORMSECTION* section) {
             }
             control->evalState = 2;
             if (rc == 0 && !outputFlag && control->forwardReference) {
-                std::string tag;
+                FORWARD& fw = forwards[control];
                 KVSTRING value;
-                rc = ForwardTag(control, &tag);
+                if (fw.tag.empty()) rc = ForwardTag(control, &fw.tag);
                 if (rc == 0) rc = ControlValueText(control, value, false);
-                const KVSTRING tagText(tag.c_str());
+                const KVSTRING tagText(fw.tag.c_str());
                 if (rc == 0) rc = WritePass1Value(&tagText);
                 if (rc == 0) rc = WritePass1Value(value.IsNull() ? nullptr : &value);
             }
@@ -917,16 +987,16 @@ long KVREPORT::DrawControl(KVFORMCTL* control, long from, long to) {
     switch (control->Type()) {
     case CTL_STATIC:
     case CTL_ENTRY: {
-        KVSTRING text;
-        if (control->Type() == CTL_STATIC) {
-            text.Str(control->caption.Str());
-        } else if (long rc = ControlValueText(control, text, true)) {
-            return rc;
+        const KVSTRING* shown = &control->caption;
+        if (control->Type() != CTL_STATIC) {
+            if (long rc = ControlValueText(control, drawn, true)) return rc;
+            shown = &drawn;
         }
+        const KVSTRING& text = *shown;
         if (text.IsNull()) return 0;
         long h = 0;
         if (long rc = TextAttributes(control, &h)) return rc;
-        std::string line = text.Str();
+        std::string_view line = text.Str();
         line = line.substr(0, line.find_first_of("\r\n"));
         const long align = control->alignment.Int();
         std::vector<double> edges;   // measured only where the alignment needs the width
@@ -1152,6 +1222,12 @@ long KVREPORT::DrawSubreports(KVFORMSECTION* section, long from, long* to) {
 long KVREPORT::RunPass1(KVREPORTCANVAS* measure) {
     canvas = measure;
     EndReport();
+    // Names, sources and tags are found anew for each run: the report may
+    // have changed since the last one.
+    names.clear();
+    prepared.clear();
+    retired.clear();
+    forwards.clear();
     long need = 0;
     long rc = AnalyseReport(&need);
     if (rc == 0 && need) {
@@ -1280,8 +1356,10 @@ long KVREPORT::Body() {
             currentRecord = 0;
         }
         outerHeaderShown = false;
-        closing.clear();
-        std::vector<KVFORMSECTION*> footers;
+        // Every group footer gets its entry anew, so the map keeps its
+        // nodes from record to record.
+        std::vector<KVFORMSECTION*>& footers = groupFooters;
+        footers.clear();
         for (KVGLISTITEM* i = form->sections.First(); i; i = i->next)
             if (Kind(SectionAt(i)) == SECTION_GROUPFOOTER) footers.push_back(SectionAt(i));
         bool outerClosed = currentRecord == 0;

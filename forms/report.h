@@ -46,8 +46,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "data/eval.h"
 #include "foundation/datatype.h"
 #include "forms/form.h"
 #include "platform/os/file.h"
@@ -195,6 +197,22 @@ private:
     struct FORWARD {
         unsigned long position = 0;   // read position of its entries
         bool peeked = false;          // value read ahead by a reference before its section
+        std::string tag;              // its entries' number ("" until first needed)
+    };
+    // What a name of a source stands for: a column of the record source or
+    // a control of the report.  Found once in a run.
+    struct NAMEREF {
+        long column = 0;
+        long columnType = DATATYPE_STRING;
+        KVFORMCTL* control = nullptr;
+    };
+    // A source (a control's or a group's) made ready once in a run: trimmed,
+    // and an expression parsed.  raw is the text it was made from: a source
+    // changed since is made ready again.
+    struct PREPARED {
+        std::string raw;
+        KVSTRING text;          // trimmed; an expression with its "="
+        KVEXPRESSION parsed;    // parsed when the text is an expression that parses
     };
 
     static long AnalyseCallback(void* context, const char* name, long kind, KVSYNTAXNODE* result, long* type);
@@ -202,6 +220,8 @@ private:
     long SetControlValue(KVFORMCTL* control, const KVSTRING& text, long type);
     long ControlValueText(KVFORMCTL* control, KVSTRING& out, bool withFormat);
     long FindColumn(const char* name, long* column, long* type);
+    long LookUpName(std::string_view name, const char* rawName, const NAMEREF** out);
+    long Prepare(const KVSTRING& source, PREPARED** out);
     KVFORMCTL* FindControl(const char* name) const;
     long SectionNumber(const KVFORMSECTION* section) const;
     KVFORMSECTION* SectionAt(KVGLISTITEM* item) const;
@@ -239,6 +259,16 @@ private:
     KVREPORTCANVAS* canvas = nullptr;
     std::map<KVFORMCTL*, std::vector<KVAGGVALUE>> aggregates;
     std::map<KVFORMCTL*, FORWARD> forwards;
+    std::map<std::string, NAMEREF, std::less<>> names;                     // by the bare name as written
+    std::unordered_map<const KVSTRING*, std::unique_ptr<PREPARED>> prepared;   // by the source's own address
+    std::vector<std::unique_ptr<PREPARED>> retired;   // replaced while being evaluated
+    std::vector<std::vector<KVAGGVALUE>*> aggregateLists;   // the accumulators of each control, in report order
+    KVSTRING gathered;                                       // a value for an accumulator
+    KVNUMBER numbers[3];                                     // scratch of the accumulators' arithmetic
+    KVSTRING evaluated;                                      // a control's value as formatting computes it
+    KVSTRING drawn;                                          // a control's text as drawing shows it
+    std::vector<KVFORMSECTION*> groupFooters;                // the group footers, found at each record
+    std::string readValue;                                   // a value read from the pass file
     std::map<KVFORMSECTION*, bool> closing;   // group footers whose group ends at this record
     KVFORMSECTION* currentSection = nullptr;
     KVFORMCTL* currentControl = nullptr;

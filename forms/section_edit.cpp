@@ -19,6 +19,7 @@
 #include "platform/pm/msgbox.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmwin.h"
+#include "platform/qe/qeconvert.h"
 #include "shell/tabulyst.h"
 
 namespace {
@@ -218,11 +219,35 @@ long KVFORMSECTION::SetCurrentControl(KVFORMCTL* c) {
     return 0;
 }
 
+namespace {
+
+// Whether typed text is a number and nothing else: blanks, a sign, digits
+// with at most one point, blanks.  Blank text is no value at all.
+bool ReadsAsNumber(const char* text) {
+    const qe::NumberScan s = qe::ScanNumber(text);
+    if (!s.found) {
+        for (const char* p = text; *p; ++p)
+            if (*p != ' ' && (*p < '\t' || *p > '\r')) return false;
+        return true;
+    }
+    const char* p = s.end;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    return *p == '\0';
+}
+
+} // namespace
+
 long CheckControlText(KVFORM* form, KVFORMCTL* target, const KVSTRING& text, bool* holds) {
     *holds = false;
     // Allow null: No refuses an empty value.
     if (!target->allowNull.IsNull() && target->allowNull.Int() == 0 && text.IsNull()) {
         ShowMessageF(MB_OK | MB_ERROR | MB_MOVEABLE, nullptr, "'%s' can not be null.", target->name.Str());
+        return 0;
+    }
+    // A number is typed as one: text around it or in place of it would be
+    // dropped without a word when the value takes the text.
+    if (target->value && target->value->Type() == DATATYPE_NUMBER && !text.IsNull() && !ReadsAsNumber(text.Str())) {
+        ShowMessageF(MB_OK | MB_ERROR | MB_MOVEABLE, nullptr, "'%s' must be a number.", target->name.Str());
         return 0;
     }
     KVSTRING rule(target->validationRule);

@@ -88,7 +88,16 @@ const char* KVSTRING::Str() const { return data ? data : ""; }
 long KVSTRING::Int() const {
     if (!data) return 0;
     errno = 0;
-    return std::strtol(data, nullptr, 10);
+    // The stored numbers of forms and reports are short runs of digits,
+    // read very often: those are read here, anything else by strtol.
+    const char* p = data;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    long value = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9' && digits < 18; ++p, ++digits) value = value * 10 + (*p - '0');
+    if (digits == 0 || *p != '\0') return std::strtol(data, nullptr, 10);
+    return negative ? -value : value;
 }
 
 double KVSTRING::Float() const {

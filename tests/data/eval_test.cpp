@@ -471,3 +471,75 @@ TEST_F(EvalTest, SelfTestShowsNoBox) {
 }
 
 } // namespace
+
+namespace {
+
+// A name whose value changes between evaluations: "N" is the counter,
+// "T" its text; the rest as Resolve has them.
+struct Counter {
+    Resolver names;
+    long n = 0;
+};
+
+long ResolveCounter(void* context, const char* name, long kind, KVSYNTAXNODE* result, long* type) {
+    auto* c = static_cast<Counter*>(context);
+    if (std::strcmp(name, "N") == 0 || std::strcmp(name, "T") == 0) {
+        *type = name[0] == 'N' ? DATATYPE_NUMBER : DATATYPE_STRING;
+        return result->text.Str((std::string(name[0] == 'N' ? "" : "x") + std::to_string(c->n)).c_str());
+    }
+    return Resolve(&c->names, name, kind, result, type);
+}
+
+} // namespace
+
+// An expression parsed once gives, evaluation after evaluation, what
+// Evaluate of its text gives: literals are unquoted again, the branch IIF
+// did not take before is taken now, and names are resolved anew.
+TEST_F(EvalTest, ParsedOnceEvaluatesAsItsText) {
+    const char* const texts[] = {
+        "'a' & \"b\" & N",   "N * 2 + 1.5",         "IIF(N > 1, 'big ' & T, Price)", "Sum(N) + Sum([Order Date])",
+        "N IN (1, 3, 5)",    "N BETWEEN 2 AND 3",   "NOT N = 2",                      "Len(T & 'yz')",
+        "LEAST(N, 2)",       "Upper(T) = 'X2'",     "Twice - N",                      "N / 4",
+    };
+    for (const char* text : texts) {
+        KVEXPRESSION parsed;
+        ASSERT_EQ(0, parsed.Parse(text)) << text;
+        ASSERT_TRUE(parsed.IsParsed()) << text;
+        Counter counter;
+        for (counter.n = 0; counter.n < 4; ++counter.n) {
+            KVSTRING once("stale"), fresh;
+            long onceType = 99, freshType = 99;
+            const long onceStatus = parsed.Evaluate(once, onceType, &counter, ResolveCounter, 0);
+            const long freshStatus = Evaluate(text, fresh, freshType, &counter, ResolveCounter, 0);
+            EXPECT_EQ(freshStatus, onceStatus) << text << " with N " << counter.n;
+            EXPECT_STREQ(fresh.Str(), once.Str()) << text << " with N " << counter.n;
+            EXPECT_EQ(freshType, onceType) << text << " with N " << counter.n;
+        }
+    }
+}
+
+// A text that does not parse is refused without a box and holds nothing;
+// a failing evaluation leaves the result empty, and the next one works.
+TEST_F(EvalTest, ParsedOnceFailures) {
+    for (const char* text : {"3 +", "(1 + 2", "'abc"}) {
+        recorder.boxes.clear();
+        KVEXPRESSION parsed;
+        EXPECT_NE(0, parsed.Parse(text)) << text;
+        EXPECT_FALSE(parsed.IsParsed()) << text;
+        EXPECT_TRUE(recorder.boxes.empty()) << text;
+        EXPECT_EQ(0, GetErrorCode()) << text;
+    }
+    KVEXPRESSION parsed;
+    ASSERT_EQ(0, parsed.Parse("IIF(N = 1, Missing, N)"));
+    Counter counter;
+    counter.n = 1;
+    KVSTRING value("stale");
+    long type = 0;
+    EXPECT_NE(0, parsed.Evaluate(value, type, &counter, ResolveCounter, 0));
+    EXPECT_TRUE(value.IsNull());
+    EXPECT_EQ(DATATYPE_STRING, type);
+    ClearError();
+    counter.n = 2;
+    EXPECT_EQ(0, parsed.Evaluate(value, type, &counter, ResolveCounter, 0));
+    EXPECT_STREQ("2", value.Str());
+}

@@ -289,6 +289,36 @@ TEST_F(FormRuntimeTest, ValidationTakesTheTypedTextAsAValue) {
     EXPECT_EQ("Alder Books", Table().rows[0][1]);
 }
 
+// A number control takes numbers only: text in place of the number, or
+// around it, is refused with a box and the stored value stays, instead of
+// the value silently becoming empty or the number's first digits.
+TEST_F(FormRuntimeTest, ANumberControlRefusesTextThatIsNoNumber) {
+    struct CASE {
+        const char* typed;
+        const char* stored;   // what reaches the table; null when refused
+    } cases[] = {
+        {"x1001", nullptr}, {"12abc", nullptr}, {"1,234", nullptr}, {"-", nullptr},
+        {" 42 ", "42"},     {"-1.50", "-1.5"},  {"", ""},
+    };
+    for (const CASE& c : cases) {
+        Reset();
+        Build();
+        Open();
+        TypeInto(id, c.typed);
+        Command(244);
+        if (c.stored) {
+            EXPECT_TRUE(boxes.boxes.empty()) << c.typed << ": " << boxes.boxes.front().text;
+            EXPECT_EQ(c.stored, Table().rows[0][0]) << c.typed;
+        } else {
+            EXPECT_EQ(1, form->cancelEvent) << c.typed;
+            ASSERT_FALSE(boxes.boxes.empty()) << c.typed;
+            EXPECT_EQ("'CustomerID' must be a number.", boxes.boxes.back().text);
+            EXPECT_EQ("1", Table().rows[0][0]) << c.typed;
+            EXPECT_EQ(c.typed, Shown(id)) << "the typed text stays in the window";
+        }
+    }
+}
+
 // Deleting the current record with a pending edit: the edit goes with it
 // and never lands in the record that takes its number.
 TEST_F(FormRuntimeTest, DeletingDropsThePendingEdit) {

@@ -357,6 +357,41 @@ TEST_F(ReportTest, AReportOverNoRows) {
     EXPECT_STREQ("There is no data for the report to print.", GetErrorText());
 }
 
+// One engine run twice: what the second run shows follows the sources and
+// group field as they are then, not as the first run found them; and a
+// source that one control's evaluation reaches while another's is under
+// way (a control named by two others) is evaluated right in each.
+TEST_F(ReportTest, ASecondRunFollowsChangedSources) {
+    Rows({"Cust", "N", "M"}, {2, 2, 2}, {{"1", "2", "5"}, {"1", "3", "7"}, {"2", "4", "1"}});
+    KVFORMSECTION *gh = nullptr, *gf = nullptr;
+    Group("Cust", 20, 20, &gh, &gf);
+    Text(gh, "Head", "=\"c\" & [Cust]", 0);
+    KVFORMCTL* row = Text(detail, "Row", "N", 0);
+    Text(detail, "Twice", "=[Row] * 2", 0, 200);
+    Text(detail, "Both", "=[Row] & \"/\" & [Twice]", 0, 400);
+    KVFORMCTL* total = Text(gf, "Total", "=Sum([N])", 0);
+    source = std::make_unique<MemSource>(&table);
+    source->Open();
+    ASSERT_EQ(0, Produce(source.get(), 1000, 600)) << GetErrorText();
+    EXPECT_EQ("c1 2 4 2/4 3 6 3/6 5 c2 4 8 4/8 4", Texts(canvas));
+
+    KVREPORT* first = engine.release();
+    row->source.Str("M");
+    total->source.Str("=Max([M]) & \"!\"");
+    gh->groupField.Str("=1");
+    canvas.pages.clear();
+    ASSERT_EQ(0, source->MoveTo(1));
+    first->SetPage(600, 1000, 0, 0);
+    ASSERT_EQ(0, first->RunPass1(&canvas)) << GetErrorText();
+    for (first->pageNumber = 1; first->pageNumber < 50; ++first->pageNumber) {
+        canvas.pages.emplace_back();
+        ASSERT_EQ(0, first->ProducePage(&canvas)) << GetErrorText();
+        if (first->Complete()) break;
+    }
+    delete first;
+    EXPECT_EQ("c1 5 10 5/10 7 14 7/14 1 2 1/2 7!", Texts(canvas));
+}
+
 // Names: circular single-name sources stop the report, a failing
 // expression shows "#Error" in its control alone, unknown names stop it.
 TEST_F(ReportTest, NameFailuresStopTheReportOrShowError) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -117,7 +118,8 @@ TEST(KVStringTest, NumericGettersAndSetters) {
         long asInt;
         double asFloat;
     } cases[] = {{"12.9", 12, 12.9}, {"abc", 0, 0.0}, {"-7x", -7, -7.0}, {"  42", 42, 42.0},
-                 {"1e3", 1, 1000.0}};
+                 {"1e3", 1, 1000.0}, {"150", 150, 150.0}, {"-40", -40, -40.0}, {"-", 0, 0.0},
+                 {"99999999999999999999", LONG_MAX, 1e20}, {"-99999999999999999999", LONG_MIN, -1e20}};
     for (auto& c : cases) {
         KVSTRING s(c.text);
         EXPECT_EQ(c.asInt, s.Int()) << c.text;
