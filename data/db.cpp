@@ -7,6 +7,7 @@
 // column definitions per kind; the library's status; the timing test.
 #include "data/db.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -318,6 +319,39 @@ long KVDB::GetColumn(long column, KVSTRING& value) {
     }
     default: return KV_SETERROR(ERR_INVALID_DATA_TYPE);
     }
+}
+
+long KVDB::ReadColumns(long first, KVSTRING* const* values, long count) {
+    DataSourceKind kind{};
+    if (long rc = GetConnectionType(kind)) return rc;
+    constexpr long kBatch = 32;
+    const char* texts[kBatch];
+    size_t lengths[kBatch];
+    short statuses[kBatch];
+    for (long done = 0; done < count; done += kBatch) {
+        const long n = std::min(kBatch, count - done);
+        if (qe::GetColumns(statement, static_cast<int>(first + done), static_cast<int>(n), texts, lengths, statuses) !=
+            qe::QE_OK)
+            return KV_SETQEERROR();
+        for (long i = 0; i < n; ++i) {
+            KVSTRING& value = *values[done + i];
+            const short type = value.Type();
+            const size_t length = lengths[i];
+            // Dates take the picture; long texts and texts with trailing
+            // blanks take the road of one column.
+            if (type == DATATYPE_DATE || statuses[i] == qe::QE_MORE || (length && texts[i][length - 1] == ' ')) {
+                if (long rc = GetColumn(first + done + i, value)) return rc;
+                continue;
+            }
+            if (type != DATATYPE_STRING && type != DATATYPE_NUMBER && type != DATATYPE_BINARY)
+                return KV_SETERROR(ERR_INVALID_DATA_TYPE);
+            long rc = statuses[i] == qe::QE_NULL   ? value.Str("")
+                      : type == DATATYPE_STRING ? value.Assign(texts[i], length)
+                                                : value.Str(texts[i]);
+            if (rc) return rc;
+        }
+    }
+    return 0;
 }
 
 namespace {

@@ -143,6 +143,9 @@ public:
     // removed); dates through the picture "m/d/yyyy h:m:s.ss"; NULL empties
     // the value; another type gives 101.
     long GetColumn(long column, KVSTRING& value);
+    // Columns first to first + count - 1 into values[0] to values[count - 1]
+    // at once, each as GetColumn gives it.
+    long ReadColumns(long first, KVSTRING* const* values, long count);
     // Sets the column of the pending or current row: empty is NULL; dates
     // travel as the kind's date text; another type gives 101.
     long SetColumn(long column, const KVSTRING& value);

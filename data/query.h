@@ -521,6 +521,7 @@ private:
     struct ReadPlan {
         bool ready = false;
         std::vector<KVQUERYCOLUMN*> all, selected;
+        std::vector<KVSTRING*> selectedValues;   // the value of each selected column
         // Grid columns computed for each row, with the source-field column
         // each one shows (none for expressions).
         std::vector<std::pair<KVQUERYCOLUMN*, KVQUERYCOLUMN*>> computed;

@@ -293,10 +293,30 @@ namespace {
 
 KVQUERYCOLUMN* Col(KVGLISTITEM* n) { return KVLIST<KVQUERYCOLUMN>::DataOf(n); }
 
+// Whether any of the n bytes at p is 0xFE or 0xFF, eight at a time: a byte
+// is one of them exactly when its complement, less its lowest bit, is zero.
+bool HasEscapeBytes(const char* p, size_t n) {
+    constexpr uint64_t kLow = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL, kMask = 0xFEFEFEFEFEFEFEFEULL;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x = 0;
+        std::memcpy(&x, p + i, 8);
+        const uint64_t y = ~x & kMask;
+        if ((y - kLow) & ~y & kHigh) return true;
+    }
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0xFE) return true;
+    return false;
+}
+
 void Escape(const char* text, std::string& out) {
+    // Values rarely hold either byte: the common case is one copy.
+    const size_t n = std::strlen(text);
+    if (!HasEscapeBytes(text, n)) {
+        out.append(text, n);
+        return;
+    }
     for (const char* p = text;;) {
-        // Values are short and rarely hold either byte: a plain loop finds
-        // the end of the run faster than a library search.
         const char* q = p;
         while (static_cast<unsigned char>(*q) < 0xFE && *q) ++q;
         out.append(p, size_t(q - p));

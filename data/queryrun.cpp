@@ -226,10 +226,14 @@ void KVQUERY::PlanReads() {
     readPlan_.all.clear();
     readPlan_.selected.clear();
     readPlan_.computed.clear();
+    readPlan_.selectedValues.clear();
     for (KVGLISTITEM* n = columns.First(); n; n = n->next) {
         KVQUERYCOLUMN* c = Col(n);
         readPlan_.all.push_back(c);
-        if (c->selected) readPlan_.selected.push_back(c);
+        if (c->selected) {
+            readPlan_.selected.push_back(c);
+            readPlan_.selectedValues.push_back(c->value);
+        }
         else if (c->inGrid && c->field.Comp("*") != 0 && !EndsWith(c->field, '*'))
             readPlan_.computed.push_back({c, FieldColumn(c)});
     }
@@ -244,10 +248,10 @@ long KVQUERY::ReadRow() {
         readPlan_.ready = seen < readPlan_.all.size() && readPlan_.all[seen] == Col(n);
     if (!readPlan_.ready || seen != readPlan_.all.size()) PlanReads();
     for (KVQUERYCOLUMN* c : readPlan_.all) c->computing = 0;
-    long column = 0;
+    // The selected columns are the statement's, in order, read in one call.
+    if (long rc = cursor->ReadColumns(1, readPlan_.selectedValues.data(), long(readPlan_.selectedValues.size())))
+        return rc;
     for (KVQUERYCOLUMN* c : readPlan_.selected) {
-        ++column;
-        if (long rc = cursor->GetColumn(column, *c->value)) return rc;
         if (long rc = c->originalValue->Copy(*c->value)) return rc;
         c->computing = 2;
     }

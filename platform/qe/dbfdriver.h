@@ -110,5 +110,8 @@ private:
 
 // Registers the qedbf module on an engine connection.
 int RegisterDbfModule(sqlite3* db, Connection* connection);
+// How many equality lookups of this process were answered from a key map
+// (for tests and benchmarks that check a join did not scan).
+uint64_t KeyMapLookups();
 
 } // namespace qe::dbf

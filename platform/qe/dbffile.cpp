@@ -644,6 +644,7 @@ bool Table::Refresh(Failure* failure) {
                                              " records, but the file holds only " + std::to_string(room) + ".");
         return false;
     }
+    if (count != recordCount_) ++changes_;
     recordCount_ = count;
     headerBytes_.assign(reinterpret_cast<const char*>(h), 32);
     return true;
@@ -1048,6 +1049,7 @@ bool Table::ReadLiveRecord(uint32_t recno, std::string* bytes, Failure* failure)
 }
 
 bool Table::Insert(const std::vector<const Value*>& values, uint32_t* recno, Journal& journal, Failure* failure) {
+    ++changes_;
     if (!CheckWritable(true, failure)) return false;
     uint64_t end = headerLength_ + static_cast<uint64_t>(recordCount_ + 1ull) * recordLength_ + 1;
     if (recordCount_ == 0xFFFFFFFFu || end >= kWriteLockOffset) {
@@ -1075,6 +1077,7 @@ bool Table::Insert(const std::vector<const Value*>& values, uint32_t* recno, Jou
 }
 
 bool Table::Update(uint32_t recno, const std::vector<const Value*>& values, Journal& journal, Failure* failure) {
+    ++changes_;
     if (!CheckWritable(true, failure)) return false;
     std::string old;
     if (!ReadLiveRecord(recno, &old, failure)) return false;
@@ -1094,6 +1097,7 @@ bool Table::Update(uint32_t recno, const std::vector<const Value*>& values, Jour
 }
 
 bool Table::Delete(uint32_t recno, Journal& journal, Failure* failure) {
+    ++changes_;
     std::string old;
     if (!CheckWritable(false, failure) || !ReadLiveRecord(recno, &old, failure)) return false;
     if (!journal.Write(file_, headerLength_ + static_cast<uint64_t>(recno - 1) * recordLength_, "*", 1, failure))
@@ -1152,6 +1156,7 @@ bool Table::FinishWrites(Journal& journal, Failure* failure) {
 }
 
 void Table::Invalidate() {
+    ++changes_;
     keysValid_ = false;
     changed_ = false;
     Failure ignored;

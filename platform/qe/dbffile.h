@@ -184,6 +184,11 @@ public:
     // Its .cpg file, found without regard to case; empty when it has none.
     std::string CodePageFilePath() const;
     const FileStamp& openedStamp() const { return openedStamp_; }
+    // Grows whenever this table's records may have changed: a write through
+    // it, a rollback, or a record count that another program changed.
+    // Whatever is derived from the records (a key map) is valid while this
+    // and the file's stamp stay as they were.
+    uint64_t changes() const { return changes_; }
     File& file() { return file_; }
 
     // Reads the record count again; fails with DBF_ERR_CHANGED when another
@@ -279,6 +284,7 @@ private:
     bool indexStampValid_ = false;
     bool writeLocked_ = false;
     bool changed_ = false;      // written since the lock was taken
+    uint64_t changes_ = 0;      // see changes()
     // Uniqueness: per unique index, key hash to record numbers, valid while
     // the index file's counter and the table file's stamp are those below.
     std::vector<std::unordered_multimap<uint64_t, uint32_t>> keySets_;

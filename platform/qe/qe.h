@@ -65,6 +65,13 @@ long RowNumber(HSTMT statement);
 // -1 (the text is one piece; call again for the next) or -2 (NULL, empty
 // text).
 short GetColumn(HSTMT statement, int column, const char* picture, const char** text);
+// The current row's columns first to first + count - 1 at once, as GetColumn
+// gives them without a picture: texts[i] and lengths[i] (the text's bytes,
+// valid until the next fetch or read of the statement) and statuses[i], 0 or
+// -2 (NULL); -1 for a column that does not come in one piece, to be read with
+// GetColumn.  Returns 0, or the failure of them all (no current row, a column
+// outside the result).
+short GetColumns(HSTMT statement, int first, int count, const char** texts, size_t* lengths, short* statuses);
 
 // Sets a column of the pending row (after NewRow) or of the current row, to
 // text read with the picture (empty: as it is), or to NULL; PostRow writes.

@@ -301,6 +301,14 @@ short GetColumn(HSTMT statement, int column, const char* picture, const char** t
     return status;
 }
 
+short GetColumns(HSTMT statement, int first, int count, const char** texts, size_t* lengths, short* statuses) {
+    Statement* s = StatementOf(statement);
+    if (!s) return LastStatus();
+    Failure f;
+    if (!s->ColumnTexts(first, count, texts, lengths, statuses, &f)) return SetLastFailure(f);
+    return Ok();
+}
+
 short SetColumn(HSTMT statement, int column, const char* picture, const char* text) {
     Statement* s = StatementOf(statement);
     if (!s) return LastStatus();

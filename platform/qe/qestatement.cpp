@@ -620,6 +620,44 @@ bool Statement::ColumnText(int column, const char* picture, const char** text, s
     return true;
 }
 
+bool Statement::ColumnTexts(int first, int count, const char** texts, size_t* lengths, short* statuses,
+                            Failure* failure) {
+    if (count <= 0) return true;
+    if (first < 1 || first + count - 1 > ColumnCount()) {
+        *failure = MakeFailure(QE_ERR_BAD_COLUMN, "Column " + std::to_string(first < 1 ? first : first + count - 1) +
+                                               " is not in the result (1 to " + std::to_string(ColumnCount()) + ").");
+        return false;
+    }
+    if (!hasRow_) {
+        *failure = MakeFailure(QE_ERR_NO_ROW, "There is no current row.");
+        return false;
+    }
+    if (numbers_.size() < static_cast<size_t>(count)) numbers_.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int column = first + i;
+        const Value& v = row_[static_cast<size_t>(column - 1)];
+        texts[i] = "";
+        lengths[i] = 0;
+        if (v.IsNull()) {
+            statuses[i] = QE_NULL;
+        } else if (pieceColumn_ != column && v.kind == Value::Text && v.bytes.size() <= kTextPiece) {
+            texts[i] = v.bytes.c_str();
+            lengths[i] = v.bytes.size();
+            statuses[i] = QE_OK;
+        } else if (pieceColumn_ != column && v.kind == Value::Integer) {
+            char* number = numbers_[static_cast<size_t>(i)].data();
+            char* end = std::to_chars(number, number + 23, v.integer).ptr;
+            *end = '\0';
+            texts[i] = number;
+            lengths[i] = static_cast<size_t>(end - number);
+            statuses[i] = QE_OK;
+        } else {
+            statuses[i] = QE_MORE;   // ColumnText reads it
+        }
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- changing rows
 
 bool Statement::Writable(int column, Failure* failure) {

@@ -26,6 +26,7 @@
 // read; otherwise it fails with QE_ERR_ROW_CHANGED and changes nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -94,6 +95,8 @@ public:
     // The current row's column as text (pictures apply to date-time
     // columns); *status 0, -1 (more pieces follow) or -2 (NULL).
     bool ColumnText(int column, const char* picture, const char** text, short* status, Failure* failure);
+    // Columns first.. first + count - 1 at once (see qe::GetColumns).
+    bool ColumnTexts(int first, int count, const char** texts, size_t* lengths, short* statuses, Failure* failure);
 
     bool SetColumn(int column, const char* picture, const char* text, Failure* failure);
     bool SetNull(int column, Failure* failure);
@@ -196,6 +199,7 @@ private:
     std::string pieceText_;       // its whole text
     std::string text_;            // the text last handed out
     char number_[24] = {};        // ... when it is an integer
+    std::vector<std::array<char, 24>> numbers_;   // the integers of ColumnTexts, one per column
 };
 
 } // namespace qe

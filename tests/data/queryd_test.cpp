@@ -79,6 +79,7 @@ protected:
         ASSERT_EQ(0, CreateSampleApplication(directory_.c_str(), path)) << GetErrorText();
         ASSERT_EQ(0, KVDATABASE::Open(&db_, path.Str())) << GetErrorText();
         app->currentDatabase = db_;
+        savedDesignHook_ = KVQUERY::designHook;
         RegisterQueryDesigner();
         SetQueryViewer(Viewer::Show);
         Viewer::rows.clear();
@@ -89,11 +90,13 @@ protected:
         pm::SetDialogResponder(nullptr);
         while (KVQUERY* q = OpenQuery()) delete q;   // a designer goes with its query
         SetQueryViewer(nullptr);
+        KVQUERY::designHook = savedDesignHook_;   // later tests see the program as they found it
         app->currentDatabase = nullptr;
         db_->file.Close();
         delete db_;
         apptest::AppTest::TearDown();
     }
+    long (*savedDesignHook_)(KVQUERY*) = nullptr;
 
     KVQUERY* OpenQuery() {
         for (KVGLISTITEM* i = app->openObjects.First(); i; i = i->next)

@@ -255,6 +255,46 @@ TEST_F(QeApiTest, Columns) {
     });
 }
 
+TEST_F(QeApiTest, ColumnsAtOnceAgreeWithOneAtATime) {
+    // Claim: every column that comes in one piece reads at once as GetColumn
+    // gives it (NULL as -2); a long text says -1 and reads alone; no row or a
+    // column outside the result fails them all.
+    ASSERT_EQ(QE_OK, qetest::Exec(f_.conn(), "UPDATE CUST SET NOTES = '" + std::string(9000, 'n') + "' WHERE NAME = 'Baker'"));
+    SetStatementOption(f_.conn(), QE_OPTION_UPDATABLE);
+    HSTMT s = Execute(f_.conn(), "SELECT NAME, AMOUNT, BORN, OK, NOTES, CITY, ROWID FROM CUST");
+    ASSERT_NE(0, s) << LastMessage();
+    const char* texts[7];
+    size_t lengths[7];
+    short statuses[7];
+    EXPECT_EQ(QE_DATASOURCE, GetColumns(s, 1, 7, texts, lengths, statuses)) << "before the first row";
+    EXPECT_EQ(QE_ERR_NO_ROW, LastNativeCode());
+    int rows = 0;
+    while (FetchNext(s) == QE_OK) {
+        SCOPED_TRACE(++rows);
+        ASSERT_EQ(QE_OK, GetColumns(s, 1, 7, texts, lengths, statuses)) << LastMessage();
+        std::vector<std::string> atOnce;
+        for (int i = 0; i < 7; ++i) atOnce.emplace_back(texts[i], lengths[i]);
+        for (int i = 0; i < 7; ++i) {
+            const char* one = nullptr;
+            short status = GetColumn(s, i + 1, "", &one);
+            if (statuses[i] == QE_MORE) {
+                EXPECT_EQ(QE_MORE, status) << "column " << i + 1 << " is read in pieces";
+                while (status == QE_MORE) status = GetColumn(s, i + 1, "", &one);
+                continue;
+            }
+            EXPECT_EQ(status, statuses[i]) << "column " << i + 1;
+            EXPECT_EQ(std::string(one), atOnce[static_cast<size_t>(i)]) << "column " << i + 1;
+        }
+        EXPECT_EQ(rows == 1 ? QE_OK : rows == 2 ? QE_MORE : QE_NULL, statuses[4]) << "only Baker's notes are long";
+        EXPECT_EQ(QE_OK, GetColumns(s, 6, 2, texts, lengths, statuses));
+        EXPECT_EQ(std::to_string(rows), std::string(texts[1], lengths[1])) << "the record number";
+        EXPECT_EQ(QE_DATASOURCE, GetColumns(s, 6, 3, texts, lengths, statuses));
+        EXPECT_EQ(QE_ERR_BAD_COLUMN, LastNativeCode());
+    }
+    EXPECT_EQ(3, rows);
+    EndStatement(s);
+}
+
 TEST_F(QeApiTest, ChangingRows) {
     // Set a column or NULL on the current or pending row, post, delete: through a result of one table.
     RunSteps(f_.conn(), {
