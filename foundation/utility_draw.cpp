@@ -50,10 +50,15 @@ long Edge(HPS hps, long color, long x1, long y1, long x2, long y2) {
 // The four edges of a three-dimensional border: left and top in `light`,
 // bottom and right in `dark`.
 long Border3D(HPS hps, const RECTL* r, long light, long dark) {
-    if (long rc = Edge(hps, light, r->xLeft, r->yBottom, r->xLeft, r->yTop)) return rc;
-    if (long rc = Edge(hps, light, r->xLeft, r->yTop, r->xRight, r->yTop)) return rc;
-    if (long rc = Edge(hps, dark, r->xLeft + 1, r->yBottom, r->xRight, r->yBottom)) return rc;
-    return Edge(hps, dark, r->xRight, r->yBottom, r->xRight, r->yTop - 1);
+    const POINTL lit[4] = {Pt(r->xLeft, r->yBottom), Pt(r->xLeft, r->yTop), Pt(r->xLeft, r->yTop),
+                           Pt(r->xRight, r->yTop)};
+    const POINTL shade[4] = {Pt(r->xLeft + 1, r->yBottom), Pt(r->xRight, r->yBottom), Pt(r->xRight, r->yBottom),
+                             Pt(r->xRight, r->yTop - 1)};
+    GPI_TRY(gpi::SetLineColor(hps, light));
+    GPI_TRY(gpi::Segments(hps, 2, lit));
+    GPI_TRY(gpi::SetLineColor(hps, dark));
+    GPI_TRY(gpi::Segments(hps, 2, shade));
+    return 0;
 }
 
 // A border, then the inside filled and outlined in color.

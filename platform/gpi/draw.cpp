@@ -133,6 +133,14 @@ bool AxisLines(HPS ps) {
     return ps->pixelTarget && ps->lineType == LINETYPE_SOLID && !ps->antialias;
 }
 
+// Whether page cells are device pixels: one page unit a pixel, the axes
+// those of the device (y perhaps flipped) and the origin on a pixel corner.
+bool CellsArePixels(HPS ps) {
+    const cairo_matrix_t& m = ps->toDevice;
+    return std::fabs(m.xx) == 1 && std::fabs(m.yy) == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::floor(m.x0) &&
+           m.y0 == std::floor(m.y0) && ps->minLineDev <= 1;
+}
+
 // Adds the rectangle, in device units, of the cells of the run from a to b
 // (one of x or y the same) that a segment through their centres reaching
 // half a unit beyond each, a line's width across, strokes.  The context's
@@ -206,6 +214,31 @@ long PolyLine(HPS ps, long count, const POINTL* pts) {
     return 0;
 }
 
+long Segments(HPS ps, long count, const POINTL* ends) {
+    if (!CheckPS(ps)) return GPIERR_INVALID_PS;
+    if (count < 0 || (count > 0 && !ends))
+        return RecordError(GPIERR_INVALID_PARAMETER, "A line needs its points.");
+    if (count == 0) return 0;
+    // Filled at once, a cell two lines share is drawn once: the same cells as
+    // line by line wherever drawing a cell twice changes nothing.
+    bool together = ps->mix != FM_INVERT && AxisLines(ps);
+    for (long i = 0; together && i < count; ++i)
+        together = ends[2 * i].x == ends[2 * i + 1].x || ends[2 * i].y == ends[2 * i + 1].y;
+    if (!together) {
+        for (long i = 0; i < count; ++i) {
+            ps->pos = ends[2 * i];
+            if (long rc = PolyLine(ps, 1, &ends[2 * i + 1])) return rc;
+        }
+        return 0;
+    }
+    ps->pos = ends[2 * count - 1];
+    if (!SetSourceForMix(ps, ps->lineColor)) return 0;
+    cairo_identity_matrix(ps->cr);
+    for (long i = 0; i < count; ++i) AddRun(ps, ends[2 * i], ends[2 * i + 1]);
+    FillRuns(ps);
+    return 0;
+}
+
 long Box(HPS ps, long control, const POINTL& corner) {
     if (!CheckPS(ps)) return GPIERR_INVALID_PS;
     if (control < DRO_OUTLINE || control > DRO_OUTLINEFILL)
@@ -216,6 +249,19 @@ long Box(HPS ps, long control, const POINTL& corner) {
         BeginPath(ps);
         cairo_rectangle(ps->cr, l, b, r - l + 1.0, t - b + 1.0);
         FillPath(ps, ps->areaColor);
+        return 0;
+    }
+    if (control == DRO_OUTLINEFILL && ps->mix != FM_INVERT && l != r && b != t && AxisLines(ps) &&
+        CellsArePixels(ps) && ColorRGB(ps->lineColor) == ColorRGB(ps->areaColor)) {
+        // Outline and inside in one colour: every cell of the box, one
+        // rectangle of pixels.
+        if (!SetSourceForMix(ps, ps->areaColor)) return 0;
+        double x0 = l, y0 = b, x1 = r + 1.0, y1 = t + 1.0;
+        cairo_matrix_transform_point(&ps->toDevice, &x0, &y0);
+        cairo_matrix_transform_point(&ps->toDevice, &x1, &y1);
+        cairo_identity_matrix(ps->cr);
+        cairo_rectangle(ps->cr, std::min(x0, x1), std::min(y0, y1), std::fabs(x1 - x0), std::fabs(y1 - y0));
+        FillRuns(ps);
         return 0;
     }
     if (control == DRO_OUTLINEFILL && r - l >= 2 && t - b >= 2) {

@@ -183,6 +183,10 @@ long Line(HPS hps, const POINTL& pt);
 // Connected lines from the current position through each point; every cell is
 // drawn once, also where segments meet.
 long PolyLine(HPS hps, long count, const POINTL* pts);
+// Separate lines, the i-th from ends[2i] to ends[2i + 1], as Line draws each
+// in turn; the current position becomes the last end.  On pixels, solid lines
+// along the axes in a mix other than invert are filled in one step.
+long Segments(HPS hps, long count, const POINTL* ends);
 // A box between the current position and corner (inclusive): its outline in
 // the line attributes, its inside in the area colour, or both.  With both,
 // every cell is drawn once (the outline in the line colour, the rest in the

@@ -46,6 +46,50 @@ TEST(DrawTest, BoxesCoverTheCellsTheirCornersName) {
     }
 }
 
+TEST(DrawTest, BatchedDrawingMatchesDrawingPieceByPiece) {
+    // Segments gives the pixels of its lines drawn one by one, and a box whose
+    // outline and inside share a colour those of its fill then its outline,
+    // on pixels and on scaled units, overpainting and inverting, where lines
+    // cross and where one is diagonal.
+    const POINTL ends[] = {{2, 3}, {20, 3}, {5, 1}, {5, 18}, {20, 3}, {20, 18}, {3, 16}, {9, 16}, {4, 4}, {17, 11}};
+    struct Case {
+        const char* what;
+        long units, mix, count;
+    } cases[] = {
+        {"crossing lines", PU_PELS, FM_OVERPAINT, 4},
+        {"crossing lines inverted", PU_PELS, FM_INVERT, 4},
+        {"with a diagonal", PU_PELS, FM_OVERPAINT, 5},
+        {"scaled units", PU_LOENGLISH, FM_OVERPAINT, 4},
+    };
+    for (const Case& c : cases) {
+        Canvas batched(24, 24, c.units), single(24, 24, c.units);
+        for (Canvas* cv : {&batched, &single}) {
+            cv->Pattern();
+            gpi::SetMix(cv->ps(), c.mix);
+            gpi::SetLineColor(cv->ps(), CLR_BLUE);
+            gpi::SetAreaColor(cv->ps(), CLR_BLUE);
+        }
+        ASSERT_EQ(0, gpi::Segments(batched.ps(), c.count, ends)) << c.what;
+        for (long i = 0; i < c.count; ++i) {
+            gpi::Move(single.ps(), ends[2 * i]);
+            gpi::Line(single.ps(), ends[2 * i + 1]);
+        }
+        POINTL at = {};
+        gpi::QueryCurrentPosition(batched.ps(), &at);
+        EXPECT_EQ(ends[2 * c.count - 1].x, at.x) << c.what << ": the position ends at the last end";
+        EXPECT_EQ(single.Snapshot(), batched.Snapshot()) << c.what << ": lines";
+        for (POINTL corner : {POINTL{12, 9}, POINTL{3, 9}, POINTL{4, 4}}) {
+            gpi::Move(batched.ps(), {3, 4});
+            gpi::Box(batched.ps(), DRO_OUTLINEFILL, corner);
+            gpi::Move(single.ps(), {3, 4});
+            gpi::Box(single.ps(), DRO_FILL, corner);
+            gpi::Box(single.ps(), DRO_OUTLINE, corner);
+        }
+        if (c.mix == FM_INVERT) continue;  // there, the two ways differ where outline and fill meet
+        EXPECT_EQ(single.Snapshot(), batched.Snapshot()) << c.what << ": boxes in one colour";
+    }
+}
+
 TEST(DrawTest, LinesCoverBothEndCellsAndFollowTheLineType) {
     // Solid lines reach both ends; the alternate type draws every other cell
     // and the dotted type one in three, starting at the first.
