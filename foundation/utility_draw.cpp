@@ -49,11 +49,14 @@ long Edge(HPS hps, long color, long x1, long y1, long x2, long y2) {
 
 // The four edges of a three-dimensional border: left and top in `light`,
 // bottom and right in `dark`.
+// Each pair of edges is drawn in one step; outside the inverting mix, where
+// a corner drawn twice is drawn the same, the pair shares no corner, so that
+// it fills as two plain rectangles.
 long Border3D(HPS hps, const RECTL* r, long light, long dark) {
-    const POINTL lit[4] = {Pt(r->xLeft, r->yBottom), Pt(r->xLeft, r->yTop), Pt(r->xLeft, r->yTop),
-                           Pt(r->xRight, r->yTop)};
-    const POINTL shade[4] = {Pt(r->xLeft + 1, r->yBottom), Pt(r->xRight, r->yBottom), Pt(r->xRight, r->yBottom),
-                             Pt(r->xRight, r->yTop - 1)};
+    const long l = r->xLeft, b = r->yBottom, rr = r->xRight, t = r->yTop;
+    const bool apart = gpi::QueryMix(hps) != FM_INVERT;
+    const POINTL lit[4] = {Pt(l, b), Pt(l, apart && t - 1 >= b ? t - 1 : t), Pt(l, t), Pt(rr, t)};
+    const POINTL shade[4] = {Pt(l + 1, b), Pt(rr, b), Pt(rr, apart && t - 1 >= b + 1 ? b + 1 : b), Pt(rr, t - 1)};
     GPI_TRY(gpi::SetLineColor(hps, light));
     GPI_TRY(gpi::Segments(hps, 2, lit));
     GPI_TRY(gpi::SetLineColor(hps, dark));

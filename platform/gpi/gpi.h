@@ -157,6 +157,7 @@ long QueryColor(HPS hps);       // the line colour; CLR_BLACK on error
 long QueryBackColor(HPS hps);
 
 long SetMix(HPS hps, long mix);         // FM_*
+long QueryMix(HPS hps);                 // FM_OVERPAINT on error
 long SetBackMix(HPS hps, long mix);     // BM_*
 long SetLineType(HPS hps, long type);   // LINETYPE_*
 long SetArcParams(HPS hps, const ARCPARAMS& params);

@@ -306,6 +306,7 @@ long SetCharColor(HPS ps, long c) { return SetMember(ps, &GPIPS::charColor, c); 
 long SetBackColor(HPS ps, long c) { return SetMember(ps, &GPIPS::backColor, c); }
 long QueryColor(HPS ps) { return ps ? ps->lineColor : CLR_BLACK; }
 long QueryBackColor(HPS ps) { return ps ? ps->backColor : CLR_BLACK; }
+long QueryMix(HPS ps) { return ps ? ps->mix : FM_OVERPAINT; }
 
 namespace {
 // Sets an attribute of a few named values first .. last, where first (the

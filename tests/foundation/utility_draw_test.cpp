@@ -153,6 +153,37 @@ TEST(DrawTest, BordersPanelsAndButtonFacesPaintTheirEdges) {
     EXPECT_EQ(0, std::memcmp(&copy, &rect, sizeof rect)) << "the caller's rectangle is unchanged";
 }
 
+TEST(DrawTest, BordersDrawnInFewStepsKeepTheirEdgesPixels) {
+    // Claim: a three-dimensional border paints the pixels of its four edges
+    // drawn as lines one by one (left, top, bottom, right), also inverting,
+    // where corners drawn twice come back, and one or two pixels high.
+    struct {
+        const char* what;
+        RECTL rect;
+        long mix;
+    } cases[] = {
+        {"overpainting", {1, 1, 9, 6}, FM_OVERPAINT},
+        {"inverting", {1, 1, 9, 6}, FM_INVERT},
+        {"one pixel high", {1, 3, 9, 3}, FM_OVERPAINT},
+        {"two pixels high", {1, 3, 9, 4}, FM_OVERPAINT},
+        {"one pixel wide", {4, 1, 4, 6}, FM_OVERPAINT},
+    };
+    for (auto& c : cases) {
+        gpitest::Canvas border(11, 8), lines(11, 8);
+        for (gpitest::Canvas* cv : {&border, &lines}) {
+            cv->Pattern();
+            gpi::SetMix(cv->ps(), c.mix);
+        }
+        ASSERT_EQ(0, DrawRaisedBorder(border.ps(), &c.rect)) << c.what;
+        const RECTL& r = c.rect;
+        DrawColorLine(lines.ps(), r.xLeft, r.yBottom, r.xLeft, r.yTop, CLR_WHITE);
+        DrawColorLine(lines.ps(), r.xLeft, r.yTop, r.xRight, r.yTop, CLR_WHITE);
+        DrawColorLine(lines.ps(), r.xLeft + 1, r.yBottom, r.xRight, r.yBottom, CLR_DARKGRAY);
+        DrawColorLine(lines.ps(), r.xRight, r.yBottom, r.xRight, r.yTop - 1, CLR_DARKGRAY);
+        EXPECT_EQ(lines.Snapshot(), border.Snapshot()) << c.what;
+    }
+}
+
 TEST(DrawTest, AFailingStepIsRecordedAndStopsTheDrawing) {
     // Claim: the drawing layer's error of the first failing step is
     // returned and recorded with its text and this module's location.
