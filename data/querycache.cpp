@@ -458,7 +458,9 @@ long KVQUERY::CacheStep(long direction) {
     long rows = 0;
     if (long rc = CacheRows(rows)) return rc;
     long r = cacheRow + direction;
-    while (r >= 1 && r <= rows && cache_->Deleted(static_cast<unsigned long>(r))) r += direction;
+    // While nothing is deleted every row is a record: no entry to look at.
+    if (cache_->deletedEntries)
+        while (r >= 1 && r <= rows && cache_->Deleted(static_cast<unsigned long>(r))) r += direction;
     if (r < 1) {
         SetErrorCodeText(ERR_END_OF_FILE, "Beginning of file reached.");
         return ERR_END_OF_FILE;

@@ -96,6 +96,31 @@ TEST_F(QueryCursorTest, ChangesNewRecordsAndDeletionsOnEachKind) {
     }
 }
 
+TEST_F(QueryCursorTest, StepsSkipDeletedRecordsBothWays) {
+    // Claim: MoveNext and MovePrev pass over records deleted through the
+    // cursor, the first and the last included, with the record cache
+    // (dBASE) and without it, and stop at either end.
+    for (const char* table : {"PeopleA", "PeopleB"}) {
+        SCOPED_TRACE(table);
+        KVQUERY* q = Open(std::string("SELECT ID, Name FROM ") + table + " ORDER BY ID");
+        ASSERT_TRUE(q && q->IsOpen());
+        for (long record : {5, 3, 1}) {   // IDs 5, 3 and 1, from the end so that the numbers hold
+            ASSERT_EQ(0, q->MoveTo(record)) << GetErrorText();
+            ASSERT_EQ(0, q->DeleteRecord()) << GetErrorText();
+        }
+        ASSERT_EQ(0, q->MoveFirst()) << GetErrorText();
+        std::string forwards = q->GetValue("ID")->Str();
+        while (q->MoveNext() == 0) forwards += std::string(",") + q->GetValue("ID")->Str();
+        ClearError();
+        std::string backwards = q->GetValue("ID")->Str();
+        while (q->MovePrev() == 0) backwards += std::string(",") + q->GetValue("ID")->Str();
+        ClearError();
+        EXPECT_EQ("2,4", forwards);
+        EXPECT_EQ("4,2", backwards);
+        delete q;
+    }
+}
+
 TEST_F(QueryCursorTest, RelativeMovesRereadsAndValueObjects) {
     // Claim: with and without the record cache, MoveBy counts records (a
     // deleted one skipped) from the current one and refuses to leave the
