@@ -280,8 +280,19 @@ void GetCurrentFontFace(HPS ps, CurrentFont* f) {
         if (it != ps->fonts.end()) attrs = &it->second;
     }
     if (attrs) {
-        f->face = &ResolveFace(attrs->szFacename, attrs->fsSelection & FATTR_SEL_BOLD,
-                               attrs->fsSelection & FATTR_SEL_ITALIC);
+        // The face last resolved, kept for the next call: text drawn cell by
+        // cell asks for one font over and over.
+        static char lastName[FACESIZE] = {};
+        static unsigned lastStyle = 0;
+        static const ResolvedFace* last = nullptr;
+        const unsigned style = attrs->fsSelection & (FATTR_SEL_BOLD | FATTR_SEL_ITALIC);
+        if (!last || style != lastStyle || std::strncmp(lastName, attrs->szFacename, FACESIZE) != 0) {
+            const std::string name(attrs->szFacename, strnlen(attrs->szFacename, FACESIZE));
+            last = &ResolveFace(name, style & FATTR_SEL_BOLD, style & FATTR_SEL_ITALIC);
+            std::strncpy(lastName, attrs->szFacename, FACESIZE);
+            lastStyle = style;
+        }
+        f->face = last;
         f->em = ps->boxCy;
         f->sx = ps->boxCx / ps->boxCy;
         f->underline = attrs->fsSelection & FATTR_SEL_UNDERSCORE;

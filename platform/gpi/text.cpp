@@ -331,10 +331,28 @@ void FillArea(HPS ps, double x0, double y0, double x1, double y1, long color) {
     cairo_fill(cr);
 }
 
+const cairo_matrix_t kIdentity = {1, 0, 0, 1, 0, 0};
+
 void ClipToArea(HPS ps, double x0, double y0, double x1, double y1) {
     cairo_t* cr = ps->cr;
     cairo_new_path(cr);
-    cairo_set_matrix(cr, &ps->toDevice);
+    const cairo_matrix_t& m = ps->toDevice;
+    if (m.xy == 0 && m.yx == 0) {
+        // An upright page: where the corners fall on whole device units the
+        // same rectangle is clipped under the identity, the matrix that
+        // plain text is then drawn under (see Show).
+        double ax = x0, ay = y0, bx = x1, by = y1;
+        cairo_matrix_transform_point(&m, &ax, &ay);
+        cairo_matrix_transform_point(&m, &bx, &by);
+        auto whole = [](double v) { return std::nearbyint(v) == v; };
+        if (whole(ax) && whole(ay) && whole(bx) && whole(by)) {
+            cairo_set_matrix(cr, &kIdentity);
+            cairo_rectangle(cr, std::min(ax, bx), std::min(ay, by), std::abs(bx - ax), std::abs(by - ay));
+            cairo_clip(cr);
+            return;
+        }
+    }
+    cairo_set_matrix(cr, &m);
     cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
     cairo_clip(cr);
 }
@@ -355,18 +373,37 @@ void Show(HPS ps, const Laid& t, double x, double y, long color, long backColor,
         // Each drawing call sets the context up for itself: nothing to restore.
         // The origin is a current point to the context, kept to 1/256 of a
         // device unit: the glyphs start there as those of a layout do.
-        cairo_matrix_t m;
-        cairo_matrix_init(&m, ux * t.font.sx, 0, 0, uy, std::nearbyint(dx * 256) / 256, std::nearbyint(dy * 256) / 256);
-        cairo_set_matrix(cr, &m);
-        cairo_set_scaled_font(cr, t.plain->scaled);
+        const double ox = std::nearbyint(dx * 256) / 256, oy = std::nearbyint(dy * 256) / 256;
         const PlainLine& line = LastPlainLine();
         const int n = static_cast<int>(line.glyphs.size());
+        const cairo_glyph_t* glyphs = line.glyphs.data();
+        if (ux * t.font.sx == 1 && uy == 1) {
+            // One device unit a page unit: the glyphs are moved to the origin
+            // themselves and the matrix stays the identity from line to line,
+            // so that the context keeps its font instead of looking it up
+            // again for each new matrix.  The sums are exact (multiples of
+            // 1/1024 far within a double), so the glyphs land where a
+            // translated matrix puts them.
+            thread_local std::vector<cairo_glyph_t> placed;
+            placed.assign(line.glyphs.begin(), line.glyphs.end());
+            for (cairo_glyph_t& g : placed) {
+                g.x += ox;
+                g.y += oy;
+            }
+            glyphs = placed.data();
+            cairo_set_matrix(cr, &kIdentity);
+        } else {
+            cairo_matrix_t m;
+            cairo_matrix_init(&m, ux * t.font.sx, 0, 0, uy, ox, oy);
+            cairo_set_matrix(cr, &m);
+        }
+        cairo_set_scaled_font(cr, t.plain->scaled);
         // Where the target keeps text (a PDF), the characters go with the glyphs.
         if (cairo_surface_has_show_text_glyphs(cairo_get_target(cr)))
-            cairo_show_text_glyphs(cr, t.text.data(), static_cast<int>(t.text.size()), line.glyphs.data(), n,
+            cairo_show_text_glyphs(cr, t.text.data(), static_cast<int>(t.text.size()), glyphs, n,
                                    line.clusters.data(), n, static_cast<cairo_text_cluster_flags_t>(0));
         else
-            cairo_show_glyphs(cr, line.glyphs.data(), n);
+            cairo_show_glyphs(cr, glyphs, n);
         return;
     }
     cairo_save(cr);
@@ -513,7 +550,9 @@ long DrawText(HPS ps, std::string_view text, RECTL* rect, long fore, long back, 
     size_t lineEnd = text.find_first_of("\r\n");
     if (lineEnd != std::string_view::npos) text = text.substr(0, lineEnd);
     long ulStart = -1, ulEnd = -1;
-    std::string shown = (flags & DT_MNEMONIC) ? StripMnemonic(text, &ulStart, &ulEnd) : std::string(text);
+    std::string stripped;
+    std::string_view shown = text;
+    if (flags & DT_MNEMONIC) shown = stripped = StripMnemonic(text, &ulStart, &ulEnd);
     Laid t;
     Lay(ps, shown, ulStart, ulEnd, &t);
     const RECTL r = *rect;
