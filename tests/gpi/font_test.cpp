@@ -393,4 +393,67 @@ TEST(FontTest, DrawTextAlignsInItsRectangleWithMnemonic) {
     EXPECT_LE(Bounds(underline).xRight, letters.xLeft + fWidth) << "only the F is underlined";
 }
 
+TEST(FontTest, CellsDrawnOneAfterAnotherDrawAsEachAlone) {
+    // A grid draws cell after cell on one space, with lines and fills in
+    // between: each cell's text shows as it does when drawn by a space of
+    // its own, whatever was drawn, clipped or selected before it.
+    struct CellText {
+        const char* text;
+        RECTL rect;
+        unsigned long flags;
+        double cx;   // character box width; its height is 16
+    } cells[] = {
+        {"Ygg plain", {2, 62, 100, 78}, DT_LEFT | DT_TOP, 16},
+        {"1234567", {2, 42, 100, 58}, DT_RIGHT | DT_TOP, 16},
+        {"Cut through a narrow cell", {110, 62, 150, 78}, DT_LEFT | DT_TOP, 16},
+        {"gypq low", {110, 42, 190, 52}, DT_LEFT | DT_BOTTOM, 16},
+        {"Mid", {2, 22, 100, 38}, DT_LEFT | DT_VCENTER, 16},
+        {"\xCE\xA9mega", {110, 22, 190, 38}, DT_CENTER | DT_TOP, 16},
+        {"Stretched", {2, 2, 100, 18}, DT_LEFT | DT_TOP, 24},
+        {"Sta cut", {110, 2, 140, 18}, DT_RIGHT | DT_TOP, 12},
+    };
+    const int cx = 200, cy = 80;
+    auto pels = [&](HPS ps) {
+        std::string out;
+        for (int y = 0; y < cy; ++y)
+            for (int x = 0; x < cx; ++x) {
+                uint32_t p = 0;
+                gpi::QueryPel(ps, POINTL{x, y}, &p);
+                out.append(reinterpret_cast<const char*>(&p), 3);
+            }
+        return out;
+    };
+    auto drawCell = [](HPS ps, const CellText& c) {
+        gpi::SetCharBox(ps, c.cx, 16);
+        RECTL r = c.rect;
+        ASSERT_EQ(0, gpi::DrawText(ps, c.text, &r, CLR_BLACK, CLR_WHITE, c.flags)) << c.text;
+    };
+
+    Canvas together(cx, cy);
+    UseFont(together.ps(), "Helv", 16);
+    for (const CellText& c : cells) {
+        drawCell(together.ps(), c);
+        // A grid line under the cell, drawn through the page's own matrix.
+        gpi::SetColor(together.ps(), CLR_DARKGRAY);
+        gpi::Move(together.ps(), POINTL{c.rect.xLeft, c.rect.yBottom - 1});
+        gpi::Line(together.ps(), POINTL{c.rect.xRight, c.rect.yBottom - 1});
+    }
+
+    HBITMAP alone = gpi::CreateBitmap(cx, cy);
+    for (const CellText& c : cells) {
+        HPS ps = gpi::CreateMemoryPS(alone, PU_PELS);
+        UseFont(ps, "Helv", 16);
+        drawCell(ps, c);
+        gpi::SetColor(ps, CLR_DARKGRAY);
+        gpi::Move(ps, POINTL{c.rect.xLeft, c.rect.yBottom - 1});
+        gpi::Line(ps, POINTL{c.rect.xRight, c.rect.yBottom - 1});
+        gpi::DestroyPS(ps);
+    }
+    HPS ps = gpi::CreateMemoryPS(alone, PU_PELS);
+    EXPECT_TRUE(pels(together.ps()) == pels(ps));
+    EXPECT_FALSE(together.Painted().empty());
+    gpi::DestroyPS(ps);
+    gpi::DeleteBitmap(alone);
+}
+
 } // namespace
