@@ -82,9 +82,8 @@ long LoadQuery(KVDATABASE* db, const char* name, KVQUERY** out) {
     *out = nullptr;
     if (!db) return KV_SETERROR(ERR_NO_DATABASE);
     KVSTRING record;
-    if (long rc = db->FindObject(OBJECT_QUERY, name, record)) return rc;
     long position = 0;
-    if (long rc = db->GetObjectPos(&position)) return rc;
+    if (long rc = db->FindObjectAt(OBJECT_QUERY, name, record, &position)) return rc;
     KVQUERY* q = nullptr;
     if (long rc = KVQUERY::FromRecord(&q, record, db)) return rc;
     if (long rc = q->recordNumber.Int(position)) {

@@ -447,9 +447,8 @@ long LoadTable(KVDATABASE* database, const char* name, KVTABLE** out) {
     *out = nullptr;
     if (!database) return KV_SETERROR(ERR_NO_DATABASE);
     KVSTRING record;
-    if (long rc = database->FindObject(OBJECT_TABLE, name, record)) return rc;
     long position = 0;
-    if (long rc = database->GetObjectPos(&position)) return rc;
+    if (long rc = database->FindObjectAt(OBJECT_TABLE, name, record, &position)) return rc;
     KVTABLE* table = nullptr;
     if (long rc = KVTABLE::Read(&table, database, record)) return rc;
     if (long rc = table->recordNumber.Int(position)) {

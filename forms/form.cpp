@@ -134,9 +134,8 @@ long LoadFormObject(KVDATABASE* db, long kind, const char* name, KVFORM** out) {
     *out = nullptr;
     if (!db) return KV_SETERROR(ERR_INVALID_DATABASE);
     KVSTRING record;
-    if (long rc = db->FindObject(kind, name, record)) return rc;
     long pos = 0;
-    if (long rc = db->GetObjectPos(&pos)) return rc;
+    if (long rc = db->FindObjectAt(kind, name, record, &pos)) return rc;
     KVFORM* form = nullptr;
     if (long rc = KVFORM::Load(&form, kind == OBJECT_REPORT, record, db)) return rc;
     if (long rc = form->recordNumber.Int(pos)) {

@@ -220,6 +220,9 @@ public:
     long GetNextObject(long kind, KVSTRING& record);
     // The position (record number) of the record read last.
     long GetObjectPos(long* position);
+    // FindObject, then the found record's position: what a loader keeps of
+    // the object it reads.
+    long FindObjectAt(long kind, const char* name, KVSTRING& record, long* position);
     // Releases the lock on the record at position.
     long UnlockObject(long position);
 

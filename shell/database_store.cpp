@@ -103,6 +103,11 @@ long KVDATABASE::GetObjectPos(long* position) {
     return 0;
 }
 
+long KVDATABASE::FindObjectAt(long kind, const char* name, KVSTRING& record, long* position) {
+    if (long rc = FindObject(kind, name, record)) return rc;
+    return GetObjectPos(position);
+}
+
 long KVDATABASE::UnlockObject(long position) {
     const auto pos = static_cast<unsigned long>(position);
     if (long rc = file.UnlockRec(pos)) return rc;
@@ -513,9 +518,8 @@ long KVDATABASE::SettlePending(unsigned long pos, long kind) {
 long KVDATABASE::DeleteObject(long kind, const char* name, long ask) {
     if (long rc = CheckKind(kind)) return rc;
     KVSTRING record;
-    if (long rc = FindObject(kind, name, record)) return rc;
     long pos = 0;
-    if (long rc = GetObjectPos(&pos)) return rc;
+    if (long rc = FindObjectAt(kind, name, record, &pos)) return rc;
     // Locked first, so that nothing outside the file goes while another
     // process still has the object in a designer.
     VICTIM victim{kind, static_cast<unsigned long>(pos)};

@@ -401,10 +401,8 @@ long LoadMacro(KVDATABASE* db, const char* name, KVMACRO** out) {
     *out = nullptr;
     if (!db) return KV_SETERROR(ERR_NO_DATABASE);
     KVSTRING record;
-    if (long rc = db->FindObject(OBJECT_MACRO, name, record)) return rc;
-    KVNUMBER position;
     long pos = 0;
-    if (long rc = db->GetObjectPos(&pos)) return rc;
+    if (long rc = db->FindObjectAt(OBJECT_MACRO, name, record, &pos)) return rc;
     if (long rc = KVMACRO::Load(out, record, db)) return rc;
     (*out)->recordNumber.Int(pos);
     return 0;
