@@ -257,6 +257,19 @@ long ReleasePass(KVDB& db, long rc) {
     return rc;
 }
 
+// The end of a walk through the query's cursor: reaching its end is no
+// failure; the cursor closes, keeping an error already recorded.
+long EndWalk(KVDB* cursor, long rc) {
+    if (rc == ERR_END_OF_FILE) {
+        ClearError();
+        rc = 0;
+    }
+    KVSAVEDERROR saved;
+    cursor->Close();
+    if (rc) saved.Restore();
+    return rc;
+}
+
 // The copied columns take the table's columns as their SQL names.
 void Rename(const std::vector<KVQUERYCOLUMN*>& cols, KVTABLE* t) {
     for (size_t i = 0; i < cols.size(); ++i) {
@@ -293,15 +306,7 @@ long KVQUERY::ProcessRows(KVSTRING& physical) {
         if (!rc) rc = EvalCriteriaRows(pass, 0);
         if (!rc && pass) rc = WriteRow(db, table, copied);
     }
-    if (rc == ERR_END_OF_FILE) {
-        ClearError();
-        rc = 0;
-    }
-    {
-        KVSAVEDERROR saved;
-        cursor->Close();
-        if (rc) saved.Restore();
-    }
+    rc = EndWalk(cursor, rc);
     rc = FinishPass(db, table, rc, physical);
     if (!rc) Rename(copied, table);
     rc = ReleasePass(db, rc);
@@ -406,15 +411,7 @@ long KVQUERY::ProcessTotals(KVSTRING& physical) {
             }
         }
     }
-    if (rc == ERR_END_OF_FILE) {
-        ClearError();
-        rc = 0;
-    }
-    {
-        KVSAVEDERROR saved;
-        cursor->Close();
-        if (rc) saved.Restore();
-    }
+    rc = EndWalk(cursor, rc);
     if (rc) return rc;
     // Count, Sum and Average hold numbers from here on.
     for (size_t i = 0; i < cols.size(); ++i)
