@@ -284,19 +284,14 @@ long KVQUERYDESIGNER::UpdateMenu() {
 
 namespace {
 
-MRESULT QueryAttrDlgProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
+// A dialog whose OK dismisses it with 1 once accept takes what it holds
+// (accept says why not and puts the focus where to mend it), and whose
+// Cancel dismisses it with 2.
+MRESULT CheckedOkDlgProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2, bool (*accept)(HWND dlg)) {
     if (msg == WM_COMMAND) {
         USHORT id = pm::LoUShort(mp1);
         if (id == DID_OK) {
-            if (pm::IsWindowEnabled(pm::WindowFromDlgItem(dlg, DID_ATTR_TABLE))) {
-                KVSTRING name(ItemText(dlg, DID_ATTR_TABLE, 255).c_str());
-                if (ValidateObjectName(name)) {
-                    ShowError("Invalid table name.");
-                    pm::SetFocus(pm::WindowFromDlgItem(dlg, DID_ATTR_TABLE));
-                    return 0;
-                }
-            }
-            pm::DismissDialog(dlg, 1);
+            if (accept(dlg)) pm::DismissDialog(dlg, 1);
             return 0;
         }
         if (id == DID_CANCEL) {
@@ -307,31 +302,30 @@ MRESULT QueryAttrDlgProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return pm::DefDialogProc(dlg, msg, mp1, mp2);
 }
 
+MRESULT QueryAttrDlgProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    return CheckedOkDlgProc(dlg, msg, mp1, mp2, [](HWND d) {
+        if (!pm::IsWindowEnabled(pm::WindowFromDlgItem(d, DID_ATTR_TABLE))) return true;
+        KVSTRING name(ItemText(d, DID_ATTR_TABLE, 255).c_str());
+        if (!ValidateObjectName(name)) return true;
+        ShowError("Invalid table name.");
+        pm::SetFocus(pm::WindowFromDlgItem(d, DID_ATTR_TABLE));
+        return false;
+    });
+}
+
 // The SQL Viewer's OK: an empty text or one the parser takes.
 MRESULT SqlViewerDlgProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_COMMAND) {
-        USHORT id = pm::LoUShort(mp1);
-        if (id == DID_OK) {
-            KVSTRING text(pm::QueryDlgItemText(dlg, DID_SQLVIEWER_TEXT).c_str());
-            if (!text.IsNull()) {
-                long position = 0;
-                KVBTREE<KVSYNTAXNODE>* tree = nullptr;
-                long rc = ParseSQL(text, position, tree);
-                DeleteSyntaxTree(tree);
-                if (rc) {
-                    ShowError("SQL Error");
-                    return 0;
-                }
-            }
-            pm::DismissDialog(dlg, 1);
-            return 0;
-        }
-        if (id == DID_CANCEL) {
-            pm::DismissDialog(dlg, 2);
-            return 0;
-        }
-    }
-    return pm::DefDialogProc(dlg, msg, mp1, mp2);
+    return CheckedOkDlgProc(dlg, msg, mp1, mp2, [](HWND d) {
+        KVSTRING text(pm::QueryDlgItemText(d, DID_SQLVIEWER_TEXT).c_str());
+        if (text.IsNull()) return true;
+        long position = 0;
+        KVBTREE<KVSYNTAXNODE>* tree = nullptr;
+        long rc = ParseSQL(text, position, tree);
+        DeleteSyntaxTree(tree);
+        if (!rc) return true;
+        ShowError("SQL Error");
+        return false;
+    });
 }
 
 MRESULT AddTableDlgProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
