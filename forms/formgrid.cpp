@@ -346,8 +346,12 @@ long KVFORMGRID::CellText(KVFORMCTL* c, long record, bool current, bool newRow, 
 namespace {
 
 // The grid lines of the data cells, a cell's along its bottom and right
-// edges: drawn as few long lines, the bottom edges of adjoining cells of a
-// row as one and the right edges of a column's adjoining cells as one.
+// edges: the bottom edges of adjoining cells of a row joined into one line
+// and the right edges of a column's adjoining cells into one, and all of
+// them drawn in one step when the caller asks.  A row's bottom edges wait
+// for the rows below it, whose cells keep within their own rows; what
+// reaches beyond them (a check box's picture) has the rows' edges drawn
+// first, as when each row drew its own.
 class GridLines {
 public:
     GridLines(HPS hps, size_t columns) : hps_(hps), columns_(columns) {}
@@ -367,18 +371,28 @@ public:
             c.bottom = cell.yBottom;
             return;
         }
-        DrawColumn(c);
+        EndColumn(c);
         c = Column{true, cell.xRight - 1, cell.yTop - 1, cell.yBottom};
     }
-    // The row's bottom edges.
+    // The row's bottom edges are complete.
     void EndRow() {
-        if (rowOpen_) DrawColorLine(hps_, rowLeft_, rowY_, rowRight_, rowY_, CLR_DARKGRAY);
+        if (rowOpen_) Add(ends_, rowLeft_, rowY_, rowRight_, rowY_);
         rowOpen_ = false;
+    }
+    // Draws the lines ended so far: the rows' bottom edges and the columns'
+    // runs that a gap ended.
+    void DrawEnded() {
+        if (!ends_.empty()) {
+            gpi::SetLineColor(hps_, CLR_DARKGRAY);
+            gpi::Segments(hps_, long(ends_.size() / 2), ends_.data());
+        }
+        ends_.clear();
     }
     // Everything still to draw.
     void Flush() {
         EndRow();
-        for (Column& c : columns_) DrawColumn(c);
+        for (Column& c : columns_) EndColumn(c);
+        DrawEnded();
     }
 
 private:
@@ -386,12 +400,17 @@ private:
         bool open = false;
         long x = 0, top = 0, bottom = 0;
     };
-    void DrawColumn(Column& c) {
-        if (c.open) DrawColorLine(hps_, c.x, c.bottom, c.x, c.top, CLR_DARKGRAY);
+    static void Add(std::vector<POINTL>& ends, long x1, long y1, long x2, long y2) {
+        ends.push_back(POINTL{static_cast<int32_t>(x1), static_cast<int32_t>(y1)});
+        ends.push_back(POINTL{static_cast<int32_t>(x2), static_cast<int32_t>(y2)});
+    }
+    void EndColumn(Column& c) {
+        if (c.open) Add(ends_, c.x, c.bottom, c.x, c.top);
         c.open = false;
     }
     HPS hps_;
     std::vector<Column> columns_;
+    std::vector<POINTL> ends_;   // the lines ended and not yet drawn
     bool rowOpen_ = false;
     long rowY_ = 0, rowLeft_ = 0, rowRight_ = 0;
 };
@@ -429,6 +448,35 @@ void KVFORMGRID::DrawCell(HPS hps, KVFORMCTL* c, const KVSTRING& text, const REC
     gpi::DrawText(hps, text.Str() ? text.Str() : "", &textBox, CLR_BLACK, 0, flags);
 }
 
+namespace {
+
+// The rows' selector panels, each row's drawn before the next one's and after
+// the row's cells.  Only the mark and the panel below meet a panel's inside:
+// the panels are drawn at once up to each marked one, whose mark goes over it
+// before the panels after it.  Each panel's right edge is the first column
+// of pixels of its row, inverted with a selected row (but for the bottom
+// edge, which the next panel covers).
+void DrawSelectors(HPS hps, const std::vector<RECTL>& selectors, const std::vector<const char*>& marks,
+                   const std::vector<bool>& inverted, bool rowsInvert) {
+    size_t from = 0;
+    for (size_t k = 0; k < selectors.size(); ++k) {
+        if (!marks[k] && k + 1 < selectors.size()) continue;
+        DrawRaisedPanels(hps, &selectors[from], static_cast<long>(k + 1 - from), CLR_PALEGRAY_INDEX);
+        from = k + 1;
+        if (!marks[k]) continue;
+        RECTL text = selectors[k];
+        gpi::DrawText(hps, marks[k], &text, CLR_BLACK, 0, DT_CENTER | DT_VCENTER);
+    }
+    for (size_t k = 0; rowsInvert && k < selectors.size(); ++k) {
+        if (!inverted[k]) continue;
+        const RECTL& s = selectors[k];
+        const int32_t bottom = k + 1 < selectors.size() ? s.yBottom + 1 : s.yBottom;
+        gpi::InvertRect(hps, RECTL{s.xRight, bottom, s.xRight + 1, s.yTop});
+    }
+}
+
+} // namespace
+
 long KVFORMGRID::Paint() {
     RECTL area = {};
     HPS hps = pm::BeginPaint(hwnd, &area);
@@ -447,20 +495,28 @@ long KVFORMGRID::Paint() {
     auto meets = [&area](const RECTL& b) {
         return b.xLeft < area.xRight && area.xLeft < b.xRight && b.yBottom < area.yTop && area.yBottom < b.yTop;
     };
-    // The header row.
+    // The header row: its panels at once, then each column's name over its
+    // own panel (which no other panel meets inside).
+    std::vector<RECTL> panels;
+    std::vector<long> named;   // the columns of the panels after the corner
     RECTL corner = Band(0, r - 1, 0, SELECTOR_WIDTH - 1);
-    if (meets(corner)) DrawRaisedPanel(hps, &corner, CLR_PALEGRAY_INDEX);
+    if (meets(corner)) panels.push_back(corner);
+    const size_t firstNamed = panels.size();
     long x = SELECTOR_WIDTH;
     for (long k = firstColumn; k < static_cast<long>(columns.size()); ++k) {
         const long w = ColumnWidth(columns[k]);
         RECTL cell = Band(0, r - 1, x, x + w - 1);
         if (meets(cell)) {
-            DrawRaisedPanel(hps, &cell, CLR_PALEGRAY_INDEX);
-            RECTL text = cell;
-            gpi::DrawText(hps, columns[k]->name.Str() ? columns[k]->name.Str() : "", &text, CLR_BLACK, 0,
-                          DT_CENTER | DT_TOP);
+            panels.push_back(cell);
+            named.push_back(k);
         }
         x += w;
+    }
+    DrawRaisedPanels(hps, panels.data(), static_cast<long>(panels.size()), CLR_PALEGRAY_INDEX);
+    for (size_t n = 0; n < named.size(); ++n) {
+        RECTL text = panels[firstNamed + n];
+        const KVSTRING& name = columns[size_t(named[n])]->name;
+        gpi::DrawText(hps, name.Str() ? name.Str() : "", &text, CLR_BLACK, 0, DT_CENTER | DT_TOP);
     }
     const long lastRight = x - 1;
     // The data rows that meet the update rectangle.
@@ -474,6 +530,11 @@ long KVFORMGRID::Paint() {
         }
     }
     GridLines lines(hps, columns.size());
+    // The selectors of the rows drawn, with the mark each shows and whether
+    // the row is inverted: drawn after the rows, as they would be row by row.
+    std::vector<RECTL> selectors;
+    std::vector<const char*> marks;
+    std::vector<bool> inverted;
     long rc = 0;
     // The rows' values in one read where every column painted shows a
     // column of the source; else the cursor walks the rows and each cell is
@@ -500,13 +561,9 @@ long KVFORMGRID::Paint() {
             if (batch) more = i - first < rowsRead;
             const bool newRow = !more;
             if (newRow && record > recordCount + 1) break;
-            RECTL selector = Band(top, bottom, 0, SELECTOR_WIDTH - 1);
-            DrawRaisedPanel(hps, &selector, CLR_PALEGRAY_INDEX);
-            const char* mark = newRow ? "*" : record == form->currentRecord ? "\x10" : "";
-            if (*mark) {
-                RECTL text = selector;
-                gpi::DrawText(hps, newRow ? "*" : "\xE2\x96\xB6", &text, CLR_BLACK, 0, DT_CENTER | DT_VCENTER);
-            }
+            selectors.push_back(Band(top, bottom, 0, SELECTOR_WIDTH - 1));
+            marks.push_back(newRow ? "*" : record == form->currentRecord ? "\xE2\x96\xB6" : nullptr);
+            inverted.push_back(false);
             const bool current = record == form->currentRecord && !form->newRecord ? true
                                  : record == form->currentRecord && form->newRecord;
             long cx = SELECTOR_WIDTH;
@@ -520,6 +577,8 @@ long KVFORMGRID::Paint() {
                     rc = CellText(c, record, current, newRow && !current, rowValues ? rowValues + (k - firstColumn) : nullptr,
                                   text);
                     if (rc) break;
+                    // A check box's picture may reach the row above.
+                    if (IsCheckKind(c->Type())) lines.DrawEnded();
                     DrawCell(hps, c, text, cell, top, bottom, cx, w);
                     lines.Cell(size_t(k), cell);
                 }
@@ -528,10 +587,12 @@ long KVFORMGRID::Paint() {
             lines.EndRow();
             if (rc) break;
             if (IsSelected(record)) {
-                // Inverted with its grid lines.
+                // Inverted with its grid lines; the column of pixels its
+                // selector shares with it once the selectors are drawn.
                 lines.Flush();
-                RECTL band = Band(top, bottom, SELECTOR_WIDTH, lastRight);
+                RECTL band = Band(top, bottom, SELECTOR_WIDTH + 1, lastRight);
                 gpi::InvertRect(hps, band);
+                inverted.back() = true;
             }
             if (newRow) break;
             if (batch) continue;
@@ -544,6 +605,7 @@ long KVFORMGRID::Paint() {
         }
     }
     lines.Flush();
+    DrawSelectors(hps, selectors, marks, inverted, lastRight >= SELECTOR_WIDTH);
     pm::EndPaint(hps);
     if (rc) ClearError();
     // The value objects hold the current record's values again, and the

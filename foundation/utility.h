@@ -129,6 +129,11 @@ long DrawBorder(HPS hps, const RECTL* rect, long type, long color);
 // in color.
 long DrawRaisedPanel(HPS hps, const RECTL* rect, long color);
 long DrawSunkenPanel(HPS hps, const RECTL* rect, long color);
+// Raised panels in one colour, the pixels DrawRaisedPanel gives drawing each
+// of rects in turn (a later panel over an earlier one where they meet): on
+// a space of pixels and in the overpainting mix, in three fills however many
+// panels there are.  Leaves the colours and position as the last panel does.
+long DrawRaisedPanels(HPS hps, const RECTL* rects, long count, long color);
 // Faces of owner-drawn push buttons: a dark grey outline without its four
 // corner pixels; the face raised in color inside it; pressed, a dark grey
 // shadow along the inner left and top edges and the rest flat in color.

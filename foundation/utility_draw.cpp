@@ -237,6 +237,88 @@ long DrawRaisedPanel(HPS hps, const RECTL* rect, long color) { return Panel(hps,
 
 long DrawSunkenPanel(HPS hps, const RECTL* rect, long color) { return Panel(hps, rect, color, false); }
 
+namespace {
+
+// The cells from (l, b) to (r, t), inclusive.
+struct Cells {
+    long l, b, r, t;
+    bool Meets(const Cells& o) const { return l <= o.r && o.l <= r && b <= o.t && o.b <= t; }
+};
+
+// Appends to out the parts of a outside cut: at most four boxes.
+void CutAway(const Cells& a, const Cells& cut, std::vector<Cells>& out) {
+    if (!a.Meets(cut)) {
+        out.push_back(a);
+        return;
+    }
+    if (a.b < cut.b) out.push_back({a.l, a.b, a.r, cut.b - 1});
+    if (a.t > cut.t) out.push_back({a.l, cut.t + 1, a.r, a.t});
+    const long b = std::max(a.b, cut.b), t = std::min(a.t, cut.t);
+    if (a.l < cut.l) out.push_back({a.l, b, cut.l - 1, t});
+    if (a.r > cut.r) out.push_back({cut.r + 1, b, a.r, t});
+}
+
+} // namespace
+
+long DrawRaisedPanels(HPS hps, const RECTL* rects, long count, long color) {
+    if (count <= 0) return 0;
+    bool together = gpi::QueryMix(hps) == FM_OVERPAINT && gpi::QueryPixelCells(hps);
+    for (long i = 0; together && i < count; ++i)
+        together = rects[i].xRight - rects[i].xLeft >= 2 && rects[i].yTop - rects[i].yBottom >= 2;
+    if (!together) {
+        for (long i = 0; i < count; ++i)
+            if (long rc = DrawRaisedPanel(hps, &rects[i], color)) return rc;
+        return 0;
+    }
+    // Each panel's edges and inside, less what the panels after it cover:
+    // what is left of each is what shows at the end, so that the pieces
+    // share no cell and fill in any order.
+    enum { LIT, SHADE, INSIDE };
+    std::vector<Cells> pieces[3], cut;
+    for (long i = 0; i < count; ++i) {
+        const Cells p{rects[i].xLeft, rects[i].yBottom, rects[i].xRight, rects[i].yTop};
+        const Cells parts[5] = {{p.l, p.b, p.l, p.t - 1},         {p.l, p.t, p.r, p.t},
+                                {p.l + 1, p.b, p.r, p.b},         {p.r, p.b + 1, p.r, p.t - 1},
+                                {p.l + 1, p.b + 1, p.r - 1, p.t - 1}};
+        const int kinds[5] = {LIT, LIT, SHADE, SHADE, INSIDE};
+        for (int k = 0; k < 5; ++k) {
+            std::vector<Cells> left{parts[k]};
+            for (long j = i + 1; j < count && !left.empty(); ++j) {
+                const Cells later{rects[j].xLeft, rects[j].yBottom, rects[j].xRight, rects[j].yTop};
+                if (!later.Meets(p)) continue;
+                cut.clear();
+                for (const Cells& c : left) CutAway(c, later, cut);
+                left.swap(cut);
+            }
+            pieces[kinds[k]].insert(pieces[kinds[k]].end(), left.begin(), left.end());
+        }
+    }
+    std::vector<POINTL> ends;
+    for (int kind : {LIT, SHADE}) {
+        ends.clear();
+        for (const Cells& c : pieces[kind]) {
+            // Edge pieces are runs one cell across.
+            ends.push_back(Pt(c.l, c.b));
+            ends.push_back(Pt(c.r, c.t));
+        }
+        GPI_TRY(gpi::SetLineColor(hps, kind == LIT ? CLR_WHITE : CLR_DARKGRAY));
+        GPI_TRY(gpi::Segments(hps, static_cast<long>(ends.size() / 2), ends.data()));
+    }
+    std::vector<RECTL> inside;
+    for (const Cells& c : pieces[INSIDE]) {
+        RECTL box;
+        SetRect(&box, c.l, c.b, c.r, c.t);
+        inside.push_back(box);
+    }
+    GPI_TRY(gpi::SetAreaColor(hps, color));
+    GPI_TRY(gpi::Boxes(hps, static_cast<long>(inside.size()), inside.data()));
+    // The state the last panel's inside leaves.
+    GPI_TRY(gpi::SetLineColor(hps, color));
+    const RECTL& last = rects[count - 1];
+    GPI_TRY(gpi::Move(hps, Pt(last.xLeft + 1, last.yBottom + 1)));
+    return 0;
+}
+
 long DrawButtonOutline(HPS hps, const RECTL* rect) {
     const RECTL& r = *rect;
     const long c = CLR_DARKGRAY;

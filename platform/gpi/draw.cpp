@@ -287,6 +287,27 @@ long Box(HPS ps, long control, const POINTL& corner) {
     return 0;
 }
 
+long Boxes(HPS ps, long count, const RECTL* boxes) {
+    if (!CheckPS(ps)) return GPIERR_INVALID_PS;
+    if (count < 0 || (count > 0 && !boxes))
+        return RecordError(GPIERR_INVALID_PARAMETER, "Boxes need their corners.");
+    if (count == 0) return 0;
+    BeginPath(ps);
+    for (long i = 0; i < count; ++i) {
+        const RECTL& b = boxes[i];
+        const double l = std::min(b.xLeft, b.xRight), r = std::max(b.xLeft, b.xRight);
+        const double bt = std::min(b.yBottom, b.yTop), t = std::max(b.yBottom, b.yTop);
+        cairo_rectangle(ps->cr, l, bt, r - l + 1.0, t - bt + 1.0);
+    }
+    FillPath(ps, ps->areaColor);
+    return 0;
+}
+
+bool QueryPixelCells(HPS ps) {
+    if (!CheckPS(ps)) return false;
+    return AxisLines(ps) && CellsArePixels(ps);
+}
+
 long FullArc(HPS ps, long control, long multiplier) {
     if (!CheckPS(ps)) return GPIERR_INVALID_PS;
     if (control < DRO_OUTLINE || control > DRO_OUTLINEFILL || multiplier < 0)

@@ -193,6 +193,16 @@ long Segments(HPS hps, long count, const POINTL* ends);
 // every cell is drawn once (the outline in the line colour, the rest in the
 // area colour).  The current position stays.
 long Box(HPS hps, long control, const POINTL& corner);
+// The cells of several boxes, each between two corners (inclusive), filled
+// in the area colour and mix as Box with DRO_FILL fills each, in one step:
+// where boxes share cells, or meet on a scaled or smoothed space, a pixel
+// is drawn once.  The current position stays.
+long Boxes(HPS hps, long count, const RECTL* boxes);
+// Whether page cells are whole device pixels, drawn without smoothing, in
+// solid lines, on a surface of pixels: where lines along the axes and boxes
+// cover whole pixels, so that shapes sharing no cell come out the same in
+// whatever order they are drawn.
+bool QueryPixelCells(HPS hps);
 // A full arc (a circle of radius multiplier with the default arc parameters)
 // about the current position: outline, fill or both (the outline drawn over
 // the disc, which reaches the outline's outer edge).  The current position

@@ -398,6 +398,54 @@ TEST_F(FormGridTest, TheMouseSizesColumnsAndSelectsRecords) {
     EXPECT_EQ(1, g.currentColumn);
 }
 
+// A selected row shows as the inverse of itself unselected, from its
+// selector's right edge to the last column, grid lines included; the pixel
+// the next row's selector covers stays, and nothing else changes (the
+// current cell's editor aside).
+TEST_F(FormGridTest, SelectedRowsShowInvertedBesideTheirSelectors) {
+    Open(5);
+    KVFORMGRID& g = form->grid;
+    RECTL view = {};
+    g.QueryRect(&view);
+    const long w = view.xRight - view.xLeft, h = view.yTop - view.yBottom, r = g.rowHeight;
+    const long last = g.ColumnCount() - 1;
+    const long lastRight = g.ColumnOffset(last) + KVFORMGRID::ColumnWidth(g.Columns()[size_t(last)]) - 1;
+    auto pixels = [&] {
+        pm::InvalidateRect(g.hwnd, nullptr, FALSE);
+        Pump();
+        std::vector<uint32_t> out;
+        for (long y = 0; y < h; ++y)
+            for (long x = 0; x < w; ++x) {
+                POINTL p = At(g.hwnd, x, y);
+                out.push_back(pm::QueryDesktopPixel(p.x, p.y));
+            }
+        return out;
+    };
+    const std::vector<uint32_t> plain = pixels();
+    struct {
+        long from, to;   // records; the sixth row is the new record's
+    } cases[] = {{2, 3}, {5, 5}, {6, 6}, {4, 6}};
+    for (auto& c : cases) {
+        form->selStart = c.from;
+        form->selEnd = c.to;
+        const std::vector<uint32_t> shown = pixels();
+        for (long y = 0; y < h; ++y)
+            for (long x = 0; x < w; ++x) {
+                // The row of window pixel row y, counting the header as 0.
+                const long row = (h - 1 - y) / r, record = row;
+                // The current record's cell editor is a window of its own.
+                if (record == form->currentRecord && x >= 24) continue;
+                const bool lowest = (h - 1 - y) % r == r - 1;   // its bottom edge
+                const bool covered = x == 24 && lowest && record < 6;
+                const bool inverted = record >= c.from && record <= c.to && x >= 24 && x <= lastRight && !covered;
+                const uint32_t was = plain[size_t(y * w + x)];
+                ASSERT_EQ(inverted ? ~was & 0xFFFFFF : was, shown[size_t(y * w + x)])
+                    << "rows " << c.from << " to " << c.to << ", pixel (" << x << ", " << y << ")";
+            }
+    }
+    form->selStart = form->selEnd = 0;
+}
+
 // GotoControl goes to the control's column; Form (263) leaves the view for
 // the form's default view with the record written and the design unchanged.
 TEST_F(FormGridTest, GotoControlAndTheSwitchToFormView) {

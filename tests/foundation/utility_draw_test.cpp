@@ -184,6 +184,46 @@ TEST(DrawTest, BordersDrawnInFewStepsKeepTheirEdgesPixels) {
     }
 }
 
+TEST(DrawTest, PanelsDrawnTogetherShowAsPanelsDrawnOneAfterAnother) {
+    // Claim: DrawRaisedPanels leaves the pixels, colours and position that
+    // DrawRaisedPanel gives drawing each rectangle in turn: panels sharing an
+    // edge (a column of row selectors, a row of headers), one inside or
+    // across another, on or under it, too thin for panels of their own;
+    // inverting, and on a space whose cells are not pixels.
+    struct {
+        const char* what;
+        std::vector<RECTL> rects;
+        long mix;
+        long units;
+    } cases[] = {
+        {"a column sharing edges", {{1, 14, 9, 19}, {1, 9, 9, 14}, {1, 4, 9, 9}, {1, 1, 9, 4}}, FM_OVERPAINT, PU_PELS},
+        {"a row sharing edges", {{0, 12, 4, 18}, {4, 12, 9, 18}, {9, 12, 17, 18}, {17, 12, 21, 18}}, FM_OVERPAINT,
+         PU_PELS},
+        {"a later one inside and one across", {{2, 2, 18, 17}, {5, 5, 9, 9}, {12, 0, 20, 6}, {0, 10, 7, 13}},
+         FM_OVERPAINT, PU_PELS},
+        {"a later one under an earlier one", {{6, 6, 10, 10}, {2, 2, 18, 17}}, FM_OVERPAINT, PU_PELS},
+        {"one two pixels high", {{1, 1, 9, 6}, {1, 6, 9, 7}}, FM_OVERPAINT, PU_PELS},
+        {"inverting", {{1, 9, 9, 14}, {1, 4, 9, 9}}, FM_INVERT, PU_PELS},
+        {"hundredths of an inch", {{1, 9, 9, 14}, {1, 4, 9, 9}}, FM_OVERPAINT, PU_LOENGLISH},
+    };
+    for (auto& c : cases) {
+        gpitest::Canvas together(22, 20, c.units), inTurn(22, 20, c.units);
+        for (gpitest::Canvas* cv : {&together, &inTurn}) {
+            cv->Pattern();
+            gpi::SetMix(cv->ps(), c.mix);
+        }
+        ASSERT_EQ(0, DrawRaisedPanels(together.ps(), c.rects.data(), long(c.rects.size()), CLR_PALEGRAY))
+            << c.what << ": " << GetErrorText();
+        for (const RECTL& r : c.rects) ASSERT_EQ(0, DrawRaisedPanel(inTurn.ps(), &r, CLR_PALEGRAY)) << c.what;
+        EXPECT_EQ(inTurn.Snapshot(), together.Snapshot()) << c.what << ": the pixels";
+        POINTL a{}, b{};
+        gpi::QueryCurrentPosition(together.ps(), &a);
+        gpi::QueryCurrentPosition(inTurn.ps(), &b);
+        EXPECT_TRUE(a.x == b.x && a.y == b.y) << c.what << ": the position";
+        EXPECT_EQ(gpi::QueryColor(inTurn.ps()), gpi::QueryColor(together.ps())) << c.what << ": the line colour";
+    }
+}
+
 TEST(DrawTest, AFailingStepIsRecordedAndStopsTheDrawing) {
     // Claim: the drawing layer's error of the first failing step is
     // returned and recorded with its text and this module's location.
