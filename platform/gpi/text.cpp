@@ -28,12 +28,25 @@ namespace {
 // table is made by laying all of them out once in the layout context, so a
 // line set from it has the very glyphs and positions a layout gives.
 struct PlainFont {
+    // The device pixels a glyph inks drawn unscaled with its origin on a
+    // whole pixel row, from pixel column floor(x) of its origin x, for each
+    // eighth of a pixel that x lies past it.  Cairo places a glyph at a whole
+    // pixel or a quarter of one and decides at eighths, so that one drawing
+    // in each eighth tells them all.
+    struct Raster {
+        bool measured = false;
+        bool known = false;                    // false: ink past the measuring surface
+        bool empty = true;                     // no pixel inked at any offset
+        signed char left[8] = {}, right[8] = {};   // columns, inclusive
+        signed char top = 0, bottom = 0;       // rows from the origin's, y down, inclusive
+    };
     struct Char {
         unsigned glyph = 0;
         int advance = 0;                       // pango units
         int inkLeft = 0, inkRight = 0;         // pango units from the pen
         int inkTop = 0, inkBottom = 0;         // pango units, y down from the baseline
         bool plain = false;
+        Raster raster;                         // measured when first asked for
     };
     PangoFont* font = nullptr;                 // referenced
     cairo_scaled_font_t* scaled = nullptr;     // the font's own
@@ -110,7 +123,7 @@ std::unique_ptr<PlainFont> MakePlainFont(const ResolvedFace* face, double em) {
 }
 
 // Glyph tables by face and size; a few dozen fonts are in use at a time.
-const PlainFont& PlainFontFor(const ResolvedFace* face, double em) {
+PlainFont& PlainFontFor(const ResolvedFace* face, double em) {
     static std::map<std::pair<const ResolvedFace*, double>, std::unique_ptr<PlainFont>> fonts;
     auto key = std::make_pair(face, em);
     auto it = fonts.find(key);
@@ -140,6 +153,7 @@ struct Laid {
 // The glyphs and clusters of the last plain line set on this thread.
 struct PlainLine {
     std::vector<cairo_glyph_t> glyphs;
+    std::vector<PlainFont::Char*> chars;   // each glyph's entry of its font's table
     std::vector<cairo_text_cluster_t> clusters;
     std::vector<double> edges;   // each character's right edge, pango units / PANGO_SCALE
 };
@@ -152,10 +166,11 @@ PlainLine& LastPlainLine() {
 // needs the layout (outside U+0020 to U+00FF, shown by another font, or
 // malformed).
 bool SetPlain(std::string_view text, Laid* out) {
-    const PlainFont& pf = PlainFontFor(out->font.face, out->font.em);
+    PlainFont& pf = PlainFontFor(out->font.face, out->font.em);
     if (!pf.scaled) return false;
     PlainLine& line = LastPlainLine();
     line.glyphs.clear();
+    line.chars.clear();
     line.clusters.clear();
     line.edges.clear();
     int pen = 0;
@@ -172,9 +187,10 @@ bool SetPlain(std::string_view text, Laid* out) {
             n = 2;
         }
         if (c < 0x20) return false;
-        const PlainFont::Char& ch = pf.chars[c - 0x20];
+        PlainFont::Char& ch = pf.chars[c - 0x20];
         if (!ch.plain) return false;
         line.glyphs.push_back({ch.glyph, pen / double(PANGO_SCALE), 0});
+        line.chars.push_back(&ch);
         line.clusters.push_back({n, 1});
         if (ch.inkLeft < ch.inkRight) {
             inkL = std::min(inkL, pen + ch.inkLeft);
@@ -423,12 +439,106 @@ void Show(HPS ps, const Laid& t, double x, double y, long color, long backColor,
     cairo_restore(cr);
 }
 
+// Draws the glyph at each eighth of a pixel past a whole one, on a surface
+// of its own, and notes the pixels it inks.
+void MeasureRaster(const PlainFont& pf, PlainFont::Char& ch) {
+    PlainFont::Raster& r = ch.raster;
+    r.measured = true;
+    const double em = std::max(pf.ascent + pf.descent, 1.0);
+    const int size = static_cast<int>(std::ceil(em)) * 4 + 16, at = size / 2;
+    if (size > 250) return;   // beyond what the table's offsets hold
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_scaled_font(cr, pf.scaled);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    int top = INT32_MAX, bottom = INT32_MIN;
+    bool known = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    for (int k = 0; k < 8 && known; ++k) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        const cairo_glyph_t g{ch.glyph, at + k / 8.0 + 1 / 16.0, double(at)};
+        cairo_show_glyphs(cr, &g, 1);
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        int left = INT32_MAX, right = INT32_MIN;
+        for (int y = 0; y < size; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+            for (int x = 0; x < size; ++x) {
+                if (!(row[x] >> 24)) continue;
+                if (x == 0 || y == 0 || x == size - 1 || y == size - 1) known = false;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+        if (left > right) {
+            r.left[k] = 1, r.right[k] = 0;   // nothing at this offset
+            continue;
+        }
+        r.empty = false;
+        r.left[k] = static_cast<signed char>(left - at);
+        r.right[k] = static_cast<signed char>(right - at);
+    }
+    if (!r.empty) {
+        r.top = static_cast<signed char>(top - at);
+        r.bottom = static_cast<signed char>(bottom - at);
+    }
+    r.known = known;
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+// Whether the pixels a plain line drawn unscaled with its origin at device
+// (ox, oy), a whole row, inks all lie inside the device columns c0..c1 and
+// rows r0..r1 (inclusive): 1 if so, 0 if not, -1 when that cannot be told.
+int RasterWithin(const Laid& t, double ox, double oy, long c0, long c1, long r0, long r1) {
+    if (oy != std::floor(oy)) return -1;
+    const PlainLine& line = LastPlainLine();
+    long left = LONG_MAX, right = LONG_MIN, top = LONG_MAX, bottom = LONG_MIN;
+    for (size_t i = 0; i < line.glyphs.size(); ++i) {
+        PlainFont::Char& ch = *line.chars[i];
+        if (!ch.raster.measured) MeasureRaster(*t.plain, ch);
+        const PlainFont::Raster& r = ch.raster;
+        if (!r.known) return -1;
+        if (r.empty) continue;
+        const double x = ox + line.glyphs[i].x, whole = std::floor(x), eighths = (x - whole) * 8;
+        const int k = static_cast<int>(eighths);
+        // On an eighth itself, both eighths beside it.
+        const int kinds = eighths == k ? 2 : 1;
+        for (int n = 0; n < kinds; ++n) {
+            const int e = n == 0 ? k : (k + 7) % 8;
+            const long base = static_cast<long>(whole) - (n == 1 && k == 0 ? 1 : 0);
+            if (r.left[e] > r.right[e]) continue;
+            left = std::min(left, base + r.left[e]);
+            right = std::max(right, base + r.right[e]);
+        }
+        top = std::min(top, static_cast<long>(oy) + r.top);
+        bottom = std::max(bottom, static_cast<long>(oy) + r.bottom);
+    }
+    return left > right || (left >= c0 && right <= c1 && top >= r0 && bottom <= r1) ? 1 : 0;
+}
+
 // Whether a plain line drawn from (x, y) keeps its ink inside the page
-// rectangle x0..x1, y0..y1 with a device unit to spare, so that clipping to
-// the rectangle would change nothing.
+// rectangle x0..x1, y0..y1, so that clipping to the rectangle would change
+// nothing: unscaled on an upright page, by the pixels its glyphs ink; else
+// with a device unit to spare around the glyphs' outlines.
 bool InkWithin(HPS ps, const Laid& t, double x, double y, double x0, double y0, double x1, double y1) {
     if (!t.plain) return false;
     if (t.inkLeft > t.inkRight) return true;
+    const cairo_matrix_t& m = ps->toDevice;
+    if (m.xx == 1 && std::fabs(m.yy) == 1 && m.xy == 0 && m.yx == 0 && t.font.sx == 1) {
+        // The pixels wholly inside the clip, and the origin as Show places it.
+        double ax = x0, ay = y0, bx = x1, by = y1, dx = x, dy = y;
+        cairo_matrix_transform_point(&m, &ax, &ay);
+        cairo_matrix_transform_point(&m, &bx, &by);
+        cairo_matrix_transform_point(&m, &dx, &dy);
+        const long c0 = static_cast<long>(std::ceil(std::min(ax, bx))), c1 = static_cast<long>(std::floor(std::max(ax, bx))) - 1;
+        const long r0 = static_cast<long>(std::ceil(std::min(ay, by))), r1 = static_cast<long>(std::floor(std::max(ay, by))) - 1;
+        const int within =
+            RasterWithin(t, std::nearbyint(dx * 256) / 256, std::nearbyint(dy * 256) / 256, c0, c1, r0, r1);
+        if (within >= 0) return within == 1;
+    }
     double ux, uy;
     UnitScale(ps, &ux, &uy);
     if (!(ux > 0) || !(uy > 0)) return false;

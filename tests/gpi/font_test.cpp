@@ -393,6 +393,44 @@ TEST(FontTest, DrawTextAlignsInItsRectangleWithMnemonic) {
     EXPECT_LE(Bounds(underline).xRight, letters.xLeft + fWidth) << "only the F is underlined";
 }
 
+TEST(FontTest, AClipCloseAroundTheInkCutsWhatLiesOutsideItAndNothingElse) {
+    // Text clipped to a rectangle whose edge lies on, just inside or just
+    // outside the outermost pixels the text inks shows as the text drawn
+    // unclipped with the pixels outside the rectangle left as they were:
+    // glyphs at every fraction of a pixel, in several faces and sizes.
+    struct Font {
+        const char* face;
+        double size;
+    } fonts[] = {{"Helv", 10}, {"Helv", 11}, {"Courier", 13}, {"Tms Rmn", 17}};
+    const char* texts[] = {"1234567", "Wide Wall", "jygq", "\xC3\x89t\xC3\xA9 \xC3\x85", "Customer number 98"};
+    for (const Font& font : fonts)
+        for (const char* text : texts) {
+            Canvas free(240, 50);
+            UseFont(free.ps(), font.face, font.size);
+            gpi::SetCharColor(free.ps(), CLR_BLACK);
+            ASSERT_EQ(0, gpi::CharStringAt(free.ps(), POINTL{20, 20}, text));
+            const RECTL ink = Bounds(free.Painted());
+            const std::string unclipped = free.Snapshot();
+            for (int side = 0; side < 4; ++side)
+                for (int d = -1; d <= 1; ++d) {
+                    RECTL clip = ink;   // inclusive
+                    int32_t* edge[] = {&clip.xLeft, &clip.yBottom, &clip.xRight, &clip.yTop};
+                    *edge[side] += side < 2 ? -d : d;   // d > 0 outside the ink
+                    Canvas cut(240, 50);
+                    UseFont(cut.ps(), font.face, font.size);
+                    gpi::SetCharColor(cut.ps(), CLR_BLACK);
+                    ASSERT_EQ(0, gpi::CharStringPosAt(cut.ps(), POINTL{20, 20}, clip, CHS_CLIP, text));
+                    std::string expected = unclipped;
+                    for (int y = 0; y < 50; ++y)
+                        for (int x = 0; x < 240; ++x)
+                            if (x < clip.xLeft || x > clip.xRight || y < clip.yBottom || y > clip.yTop)
+                                expected.replace(size_t(y * 240 + x) * 3, 3, std::string(3, '\xFF'));
+                    EXPECT_TRUE(expected == cut.Snapshot())
+                        << font.face << " " << font.size << " '" << text << "', edge " << side << " moved " << d;
+                }
+        }
+}
+
 TEST(FontTest, CellsDrawnOneAfterAnotherDrawAsEachAlone) {
     // A grid draws cell after cell on one space, with lines and fills in
     // between: each cell's text shows as it does when drawn by a space of
