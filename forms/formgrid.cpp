@@ -7,6 +7,7 @@
 #include "forms/formgrid.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -483,7 +484,6 @@ long KVFORMGRID::Paint() {
     if (!hps) return 0;
     // The cells in the grid's font, the one its editors show.
     pm::SetControlFont(hwnd, hps);
-    FillColorBoxRect(hps, &area, CLR_WHITE, CLR_WHITE);
     FONTMETRICS fm = {};
     gpi::QueryFontMetrics(hps, &fm);
     if (fm.lMaxBaselineExt > 0) rowHeight = fm.lMaxBaselineExt + 4;
@@ -506,11 +506,34 @@ long KVFORMGRID::Paint() {
     for (long k = firstColumn; k < static_cast<long>(columns.size()); ++k) {
         const long w = ColumnWidth(columns[k]);
         RECTL cell = Band(0, r - 1, x, x + w - 1);
-        if (meets(cell)) {
+        // A panel's right edge is its rectangle's right (the next panel's
+        // left edge, or past the last column).
+        if (meets(RECTL{cell.xLeft, cell.yBottom, cell.xRight + 1, cell.yTop})) {
             panels.push_back(cell);
             named.push_back(k);
         }
         x += w;
+    }
+    const long lastRight = x - 1;
+    // The background, first, but under the header's panels and the
+    // selectors' column, which the panels cover whole (the selectors' column
+    // below the last row drawn is filled at the end).
+    const RECTL shown = {area.xLeft, area.yBottom, area.xRight, area.yTop};   // as a box, corners included
+    const bool pixelCells = gpi::QueryPixelCells(hps);
+    auto fillBackground = [&](long left, long bottom, long right, long top) {
+        RECTL box = {};
+        SetRect(&box, std::max<long>(left, shown.xLeft), std::max<long>(bottom, shown.yBottom),
+                std::min<long>(right, shown.xRight), std::min<long>(top, shown.yTop));
+        if (box.xLeft > box.xRight || box.yBottom > box.yTop) return;
+        gpi::SetAreaColor(hps, CLR_WHITE);
+        gpi::Boxes(hps, 1, &box);
+    };
+    const long headerBottom = h - r;   // the header panels' lowest row of pixels
+    if (pixelCells) {
+        fillBackground(SELECTOR_WIDTH + 1, LONG_MIN, LONG_MAX, headerBottom - 1);
+        fillBackground(panels.empty() ? 0 : panels.back().xRight + 1, headerBottom, LONG_MAX, LONG_MAX);
+    } else {
+        FillColorBoxRect(hps, &area, CLR_WHITE, CLR_WHITE);
     }
     DrawRaisedPanels(hps, panels.data(), static_cast<long>(panels.size()), CLR_PALEGRAY_INDEX);
     for (size_t n = 0; n < named.size(); ++n) {
@@ -518,7 +541,6 @@ long KVFORMGRID::Paint() {
         const KVSTRING& name = columns[size_t(named[n])]->name;
         gpi::DrawText(hps, name.Str() ? name.Str() : "", &text, CLR_BLACK, 0, DT_CENTER | DT_TOP);
     }
-    const long lastRight = x - 1;
     // The data rows that meet the update rectangle.
     const long considered = h / std::max(1L, r);
     long first = -1, last = -1;
@@ -531,10 +553,15 @@ long KVFORMGRID::Paint() {
     }
     GridLines lines(hps, columns.size());
     // The selectors of the rows drawn, with the mark each shows and whether
-    // the row is inverted: drawn after the rows, as they would be row by row.
+    // the row is inverted: drawn after the rows, as they would be row by row,
+    // unless a check box's picture in the first column may reach into them.
     std::vector<RECTL> selectors;
     std::vector<const char*> marks;
     std::vector<bool> inverted;
+    const bool selectorsLast = firstColumn >= static_cast<long>(columns.size()) ||
+                               !IsCheckKind(columns[size_t(firstColumn)]->Type()) ||
+                               ColumnWidth(columns[size_t(firstColumn)]) / 2 - 8 > 0;
+    long selectorsBottom = headerBottom;   // the lowest row of pixels of a selector drawn
     long rc = 0;
     // The rows' values in one read where every column painted shows a
     // column of the source; else the cursor walks the rows and each cell is
@@ -561,9 +588,16 @@ long KVFORMGRID::Paint() {
             if (batch) more = i - first < rowsRead;
             const bool newRow = !more;
             if (newRow && record > recordCount + 1) break;
-            selectors.push_back(Band(top, bottom, 0, SELECTOR_WIDTH - 1));
-            marks.push_back(newRow ? "*" : record == form->currentRecord ? "\xE2\x96\xB6" : nullptr);
-            inverted.push_back(false);
+            const RECTL selector = Band(top, bottom, 0, SELECTOR_WIDTH - 1);
+            const char* mark = newRow ? "*" : record == form->currentRecord ? "\xE2\x96\xB6" : nullptr;
+            selectorsBottom = selector.yBottom;
+            if (selectorsLast) {
+                selectors.push_back(selector);
+                marks.push_back(mark);
+                inverted.push_back(false);
+            } else {
+                DrawSelectors(hps, {selector}, {mark}, {false}, false);
+            }
             const bool current = record == form->currentRecord && !form->newRecord ? true
                                  : record == form->currentRecord && form->newRecord;
             long cx = SELECTOR_WIDTH;
@@ -590,9 +624,9 @@ long KVFORMGRID::Paint() {
                 // Inverted with its grid lines; the column of pixels its
                 // selector shares with it once the selectors are drawn.
                 lines.Flush();
-                RECTL band = Band(top, bottom, SELECTOR_WIDTH + 1, lastRight);
+                RECTL band = Band(top, bottom, SELECTOR_WIDTH + (selectorsLast ? 1 : 0), lastRight);
                 gpi::InvertRect(hps, band);
-                inverted.back() = true;
+                if (selectorsLast) inverted.back() = true;
             }
             if (newRow) break;
             if (batch) continue;
@@ -606,6 +640,7 @@ long KVFORMGRID::Paint() {
     }
     lines.Flush();
     DrawSelectors(hps, selectors, marks, inverted, lastRight >= SELECTOR_WIDTH);
+    if (pixelCells) fillBackground(0, LONG_MIN, SELECTOR_WIDTH, selectorsBottom - 1);
     pm::EndPaint(hps);
     if (rc) ClearError();
     // The value objects hold the current record's values again, and the

@@ -446,6 +446,53 @@ TEST_F(FormGridTest, SelectedRowsShowInvertedBesideTheirSelectors) {
     form->selStart = form->selEnd = 0;
 }
 
+// A part of the grid painted again shows as in the whole grid's paint,
+// whatever was on the screen there: across the header, at its right end
+// and beyond it, across the selectors and below the last row.
+TEST_F(FormGridTest, APartPaintedAgainShowsAsTheWholePaint) {
+    Open(3, 700);
+    KVFORMGRID& g = form->grid;
+    RECTL view = {};
+    g.QueryRect(&view);
+    const long w = view.xRight - view.xLeft, h = view.yTop - view.yBottom, r = g.rowHeight;
+    const long last = g.ColumnCount() - 1;
+    const long headerEnd = g.ColumnOffset(last) + KVFORMGRID::ColumnWidth(g.Columns()[size_t(last)]);
+    auto pixels = [&] {
+        Pump();
+        std::vector<uint32_t> out;
+        for (long y = 0; y < h; ++y)
+            for (long x = 0; x < w; ++x) {
+                POINTL p = At(g.hwnd, x, y);
+                out.push_back(pm::QueryDesktopPixel(p.x, p.y));
+            }
+        return out;
+    };
+    pm::InvalidateRect(g.hwnd, nullptr, FALSE);
+    const std::vector<uint32_t> whole = pixels();
+    const RECTL parts[] = {
+        {100, int32_t(h - 2 * r), 300, int32_t(h)},                  // header and first row
+        {int32_t(headerEnd), 0, int32_t(headerEnd + 5), int32_t(h)},  // the header's last edge and past it
+        {int32_t(headerEnd + 1), 0, int32_t(w), int32_t(h)},
+        {0, 0, 30, int32_t(h - r)},                                   // selectors and below the rows
+        {24, 0, 25, int32_t(h)},
+    };
+    ASSERT_LT(headerEnd + 5, w) << "the header ends inside the grid";
+    for (const RECTL& part : parts) {
+        HPS ps = pm::GetPS(g.hwnd);
+        gpi::FillRect(ps, RECTL{0, 0, int32_t(w), int32_t(h)}, CLR_RED);
+        pm::ReleasePS(ps);
+        pm::InvalidateRect(g.hwnd, &part, FALSE);
+        const std::vector<uint32_t> shown = pixels();
+        for (long y = part.yBottom; y < std::min<long>(part.yTop, h); ++y)
+            for (long x = part.xLeft; x < std::min<long>(part.xRight, w); ++x) {
+                // The current cell's editor is a window of its own.
+                if ((h - 1 - y) / r == form->currentRecord && x >= 24) continue;
+                ASSERT_EQ(whole[size_t(y * w + x)], shown[size_t(y * w + x)])
+                    << "part from (" << part.xLeft << ", " << part.yBottom << "), pixel (" << x << ", " << y << ")";
+            }
+    }
+}
+
 // GotoControl goes to the control's column; Form (263) leaves the view for
 // the form's default view with the record written and the design unchanged.
 TEST_F(FormGridTest, GotoControlAndTheSwitchToFormView) {
