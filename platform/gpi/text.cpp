@@ -521,13 +521,14 @@ int RasterWithin(const Laid& t, double ox, double oy, long c0, long c1, long r0,
 
 // Whether a plain line drawn from (x, y) keeps its ink inside the page
 // rectangle x0..x1, y0..y1, so that clipping to the rectangle would change
-// nothing: unscaled on an upright page, by the pixels its glyphs ink; else
-// with a device unit to spare around the glyphs' outlines.
+// nothing: unscaled on an upright page of pixels, by the pixels its glyphs
+// ink; else (a printed page keeps the glyphs' outlines) with a device unit
+// to spare around the outlines.
 bool InkWithin(HPS ps, const Laid& t, double x, double y, double x0, double y0, double x1, double y1) {
     if (!t.plain) return false;
     if (t.inkLeft > t.inkRight) return true;
     const cairo_matrix_t& m = ps->toDevice;
-    if (m.xx == 1 && std::fabs(m.yy) == 1 && m.xy == 0 && m.yx == 0 && t.font.sx == 1) {
+    if (ps->pixelTarget && m.xx == 1 && std::fabs(m.yy) == 1 && m.xy == 0 && m.yx == 0 && t.font.sx == 1) {
         // The pixels wholly inside the clip, and the origin as Show places it.
         double ax = x0, ay = y0, bx = x1, by = y1, dx = x, dy = y;
         cairo_matrix_transform_point(&m, &ax, &ay);
