@@ -8,6 +8,8 @@
 // for the text measures).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -19,6 +21,8 @@
 #include "platform/pm/controls.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/pmpaint.h"
+#include "platform/pm/pmqueue.h"
+#include "platform/pm/pmsys.h"
 #include "platform/pm/pmwin.h"
 #include "platform/pm/resource.h"
 
@@ -110,7 +114,9 @@ inline std::vector<std::string> TemplateFaults(const pm::DialogTemplate& d) {
         if (IsLabel(c) && (i + 1 == cs.size() || IsLabel(cs[i + 1]) || IsGroupBox(cs[i + 1])))
             faults.push_back("the mnemonic of label " + Name(c) + " leads to no control after it");
     }
-    if (pushes && defaults != 1)
+    // A lone push button (a progress dialog's Cancel) may go without being
+    // the default; among several, Enter must have one to press.
+    if (defaults > 1 || (pushes > 1 && defaults == 0))
         faults.push_back(std::to_string(defaults) + " default push buttons among " + std::to_string(pushes));
     return faults;
 }
@@ -161,6 +167,40 @@ inline std::vector<std::string> FitFaults(const pm::DialogTemplate& d) {
     }
     pm::DestroyWindow(dlg);
     return faults;
+}
+
+// Every fault of the template, the measured ones included (the window system
+// must run).
+inline std::vector<std::string> AllFaults(const pm::DialogTemplate& d) {
+    std::vector<std::string> faults = TemplateFaults(d);
+    std::vector<std::string> fit = FitFaults(d);
+    faults.insert(faults.end(), fit.begin(), fit.end());
+    return faults;
+}
+
+// The faults as one text, a line each, for a test's message.
+inline std::string Joined(const std::vector<std::string>& faults) {
+    std::string out;
+    for (const std::string& f : faults) out += "\n  " + f;
+    return out;
+}
+
+// Runs every check over each dialog of a module on the headless display
+// (started and ended here), one expectation a dialog.
+inline void ExpectSoundDialogs(HMODULE module, const char* moduleName) {
+    HAB hab = pm::Initialize();
+    ASSERT_NE(0u, hab) << "the headless display does not start";
+    pm::CreateMsgQueue(hab, 50);
+    int dialogs = 0;
+    for (ULONG id = 0; id <= 0xFFFF; ++id) {
+        const pm::DialogTemplate* d = pm::FindDialogTemplate(module, id);
+        if (!d) continue;
+        ++dialogs;
+        std::vector<std::string> faults = AllFaults(*d);
+        EXPECT_TRUE(faults.empty()) << moduleName << " dialog " << id << " \"" << d->title << "\":" << Joined(faults);
+    }
+    EXPECT_GT(dialogs, 0) << "no dialog was found in the module " << moduleName;
+    pm::Terminate(hab);
 }
 
 } // namespace dialogcheck
