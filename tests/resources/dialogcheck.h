@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -134,8 +135,14 @@ inline LONG TextWidth(HWND hwnd, const char* text) {
 // Captions that do not fit their controls in the dialog as made on the
 // display: the room each control's painting leaves for its text (a push
 // button's edges, a check box's square and gap, a group box's title inset).
-// Texts that wrap (word-break labels) are not measured.
-inline std::vector<std::string> FitFaults(const pm::DialogTemplate& d) {
+// Texts that wrap (word-break labels) are not measured.  Besides the
+// template's captions, texts the program puts into a dialog's controls when
+// it opens it are measured in them (a form's and a report's wording).
+struct ProgramText {
+    ULONG dialog, id;
+    const char* text;
+};
+inline std::vector<std::string> FitFaults(const pm::DialogTemplate& d, std::span<const ProgramText> texts = {}) {
     std::vector<std::string> faults;
     HWND dlg = pm::CreateDialog(HWND_DESKTOP, HWND_DESKTOP, nullptr, d);
     if (!dlg) return {"the dialog cannot be made"};
@@ -152,7 +159,12 @@ inline std::vector<std::string> FitFaults(const pm::DialogTemplate& d) {
         }
         HWND hwnd = item;
         item = pm::QueryWindow(item, QW_NEXT);
-        if (!*c.text || HasStyle(c, "wordbreak") || HasStyle(c, "icon") || HasStyle(c, "bitmap")) continue;
+        if (HasStyle(c, "wordbreak") || HasStyle(c, "icon") || HasStyle(c, "bitmap")) continue;
+        if (!IsClass(c, "static") && !IsClass(c, "button")) continue;
+        std::vector<const char*> shown;
+        if (*c.text) shown.push_back(c.text);
+        for (const ProgramText& t : texts)
+            if (t.dialog == d.id && t.id == c.id) shown.push_back(t.text);
         RECTL r;
         pm::QueryWindowRect(hwnd, &r);
         LONG cx = r.xRight - r.xLeft, cy = r.yTop - r.yBottom;
@@ -160,10 +172,12 @@ inline std::vector<std::string> FitFaults(const pm::DialogTemplate& d) {
         if (IsPush(c)) room = cx - 10;
         else if (IsCheck(c)) room = cx - (std::min<LONG>(13, cy) + 5);
         else if (IsGroupBox(c)) room = cx - 12;
-        LONG need = TextWidth(hwnd, c.text);
-        if (need > room)
-            faults.push_back(Name(c) + " needs " + std::to_string(need) + " pixels for its text, has " +
-                             std::to_string(room));
+        for (const char* text : shown) {
+            LONG need = TextWidth(hwnd, text);
+            if (need > room)
+                faults.push_back(Name(c) + " needs " + std::to_string(need) + " pixels for \"" + text + "\", has " +
+                                 std::to_string(room));
+        }
     }
     pm::DestroyWindow(dlg);
     return faults;
@@ -171,9 +185,9 @@ inline std::vector<std::string> FitFaults(const pm::DialogTemplate& d) {
 
 // Every fault of the template, the measured ones included (the window system
 // must run).
-inline std::vector<std::string> AllFaults(const pm::DialogTemplate& d) {
+inline std::vector<std::string> AllFaults(const pm::DialogTemplate& d, std::span<const ProgramText> texts = {}) {
     std::vector<std::string> faults = TemplateFaults(d);
-    std::vector<std::string> fit = FitFaults(d);
+    std::vector<std::string> fit = FitFaults(d, texts);
     faults.insert(faults.end(), fit.begin(), fit.end());
     return faults;
 }
@@ -187,7 +201,7 @@ inline std::string Joined(const std::vector<std::string>& faults) {
 
 // Runs every check over each dialog of a module on the headless display
 // (started and ended here), one expectation a dialog.
-inline void ExpectSoundDialogs(HMODULE module, const char* moduleName) {
+inline void ExpectSoundDialogs(HMODULE module, const char* moduleName, std::span<const ProgramText> texts = {}) {
     HAB hab = pm::Initialize();
     ASSERT_NE(0u, hab) << "the headless display does not start";
     pm::CreateMsgQueue(hab, 50);
@@ -196,7 +210,7 @@ inline void ExpectSoundDialogs(HMODULE module, const char* moduleName) {
         const pm::DialogTemplate* d = pm::FindDialogTemplate(module, id);
         if (!d) continue;
         ++dialogs;
-        std::vector<std::string> faults = AllFaults(*d);
+        std::vector<std::string> faults = AllFaults(*d, texts);
         EXPECT_TRUE(faults.empty()) << moduleName << " dialog " << id << " \"" << d->title << "\":" << Joined(faults);
     }
     EXPECT_GT(dialogs, 0) << "no dialog was found in the module " << moduleName;

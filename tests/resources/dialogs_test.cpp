@@ -11,8 +11,14 @@ namespace {
 
 using pm::DialogControl;
 
+// The longest texts the program puts into captions of its dialogs.
+const dialogcheck::ProgramText kProgramTexts[] = {
+    {117, 289, "Quick Report"}, {117, 290, "Blank Report"},
+    {108, 103, "Canceling print..."},
+};
+
 TEST(DialogsTest, EveryDialogIsLaidOutSoundly) {
-    dialogcheck::ExpectSoundDialogs(RegisterTabulystResources(), "tabulyst");
+    dialogcheck::ExpectSoundDialogs(RegisterTabulystResources(), "tabulyst", kProgramTexts);
 }
 
 const char* const kDefault[] = {"default"};
@@ -51,14 +57,17 @@ TEST(DialogsTest, ChecksFindEachFault) {
          "the mnemonic of label static - \"~Name:\" leads to no control after it"},
         {"caption cut", {ok, cancel, {"button", 103, "~Restrict available fields", 8, 50, 40, 10, kRadio}},
          "button 103 \"~Restrict available fields\" needs"},
+        {"program's text cut", {ok, cancel, {"static", 104, "", 8, 50, 40, 8, {}}},
+         "static 104 \"\" needs"},
     };
+    const dialogcheck::ProgramText texts[] = {{900, 104, "Printing page 1 of 12..."}};
     const char* const styles[] = {"titlebar", "dlgborder"};
     HAB hab = pm::Initialize();
     ASSERT_NE(0u, hab) << "the headless display does not start";
     pm::CreateMsgQueue(hab, 50);
     for (const Case& c : cases) {
         const pm::DialogTemplate d{900, "Check", 0, 0, 200, 100, styles, "8.Helv", c.controls};
-        std::vector<std::string> faults = dialogcheck::AllFaults(d);
+        std::vector<std::string> faults = dialogcheck::AllFaults(d, texts);
         if (c.fault.empty()) {
             EXPECT_TRUE(faults.empty()) << c.what << ":" << dialogcheck::Joined(faults);
             continue;
