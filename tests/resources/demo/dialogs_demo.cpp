@@ -73,7 +73,7 @@ const Dressing kDressings[] = {
     {"tabulyst", 100, nullptr, {}, {{101, {"Customers+", "Orders+", "Products+", "Customer list", "Large orders"}}},
      {}, {}, {}, {}},
     {"tabulyst", 101, "Save as", {{101, "Form name"}, {102, "Customers 2"}}, {}, {}, {}, {}, {}},
-    {"tabulyst", 102, "Enter Parameter Value", {{101, "Orders placed after:"}, {102, "1994-01-01"}}, {}, {}, {}, {},
+    {"tabulyst", 102, "Query Parameter", {{101, "Orders placed after:"}, {102, "1994-01-01"}}, {}, {}, {}, {},
      {}},
     {"tabulyst", 103, nullptr, {}, {}, {102}, {}, {}, {}, {105, 106, 107}},
     {"tabulyst", 104, nullptr,
