@@ -1,7 +1,8 @@
 // Checks of a dialog template's layout as a user sees it: every control
 // inside the dialog, group boxes around their members, no control over
-// another, one default push button, mnemonics that lead somewhere and are not
-// taken twice, and captions that fit their controls in the dialog's font.
+// another, labels left of or above the controls they name, one default push
+// button, mnemonics that lead somewhere and are not taken twice, and
+// captions that fit their controls in the dialog's font.
 // The test executables of the folders that own resource modules (the main
 // program's and the setup program's) run them over every dialog they have.
 // Layer: tests; calls platform/pm (the window system on the headless display
@@ -106,6 +107,15 @@ inline std::vector<std::string> TemplateFaults(const pm::DialogTemplate& d) {
                 continue;
             }
             faults.push_back(Name(c) + " overlaps " + Name(o));
+        }
+        // A label names the control after it in the Tab order, which must
+        // stand to its right or below it.
+        if (IsLabel(c) && *c.text && i + 1 < cs.size() && !IsClass(cs[i + 1], "static")) {
+            Box l = Shown(c), n = Shown(cs[i + 1]);
+            bool right = n.x0 >= l.x1 - 2 && n.y0 < l.y1 && l.y0 < n.y1;
+            bool below = n.y1 <= l.y0 + 2 && n.x0 < l.x1 && l.x0 < n.x1;
+            if (!right && !below)
+                faults.push_back("label " + Name(c) + " does not stand before the control it names, " + Name(cs[i + 1]));
         }
         char m = Mnemonic(c.text);
         if (!m) continue;
