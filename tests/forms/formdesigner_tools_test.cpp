@@ -355,6 +355,27 @@ TEST_F(DesignToolsTest, PaletteFollowsTheSelectionAndChangesIt) {
     EXPECT_FALSE(pm::IsWindowVisible(p));
 }
 
+// Esc in the palette turns it off as its close button does, so that the
+// designer's Palette check says what shows; shown again, it works as before.
+TEST_F(DesignToolsTest, EscInThePaletteTurnsItOff) {
+    KVFORMDESIGNER* d = Design("Customers");
+    d->form->paletteShown.Int(1);
+    d->ShowToolWindows();
+    Pump();
+    ASSERT_NE(HWND(0), d->palette) << GetErrorText();
+    HWND p = d->palette;
+    pm::SetActiveWindow(p);
+    pm::SetFocus(pm::WindowFromID(p, 108));
+    Pump();
+    Key(VK_ESC);
+    EXPECT_EQ(0, d->form->paletteShown.Int()) << "Esc hid the palette without the designer knowing";
+    EXPECT_FALSE(pm::IsWindowVisible(p));
+    pm::SendMsg(d->hwnd, WM_COMMAND, static_cast<MPARAM>(196), 0);
+    Pump();
+    EXPECT_EQ(1, d->form->paletteShown.Int()) << "Palette once more shows it again";
+    EXPECT_TRUE(pm::IsWindowVisible(d->palette));
+}
+
 // The grouping and sorting window of a designer over Customers.
 class SortingTest : public DesignToolsTest {
 protected:
