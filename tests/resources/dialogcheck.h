@@ -143,11 +143,12 @@ inline LONG TextWidth(HWND hwnd, const char* text) {
 }
 
 // Captions that do not fit their controls in the dialog as made on the
-// display: the room each control's painting leaves for its text (a push
-// button's edges, a check box's square and gap, a group box's title inset).
-// Texts that wrap (word-break labels) are not measured.  Besides the
-// template's captions, texts the program puts into a dialog's controls when
-// it opens it are measured in them (a form's and a report's wording).
+// display, in height or in width: the room each control's painting leaves
+// for its text (a push button's edges, a check box's square and gap, a
+// group box's title inset).  Texts that wrap (word-break labels) are not
+// measured.  Besides the template's captions, texts the program puts into a
+// dialog's controls when it opens it are measured in them (a form's and a
+// report's wording).
 struct ProgramText {
     ULONG dialog, id;
     const char* text;
@@ -158,9 +159,8 @@ inline std::vector<std::string> FitFaults(const pm::DialogTemplate& d, std::span
     if (!dlg) return {"the dialog cannot be made"};
     HWND item = pm::QueryWindow(dlg, QW_TOP);
     for (const pm::DialogControl& c : d.controls) {
-        // The controls are the dialog's children in template order, after
-        // the frame controls; find each by its place in the order of
-        // creation, which is the order of the template.
+        // The controls are the dialog's children in template order, among
+        // the frame controls: each is the next child with its id and text.
         while (item && (pm::QueryWindowId(item) != c.id || pm::WindowText(item) != c.text))
             item = pm::QueryWindow(item, QW_NEXT);
         if (!item) {
@@ -182,6 +182,13 @@ inline std::vector<std::string> FitFaults(const pm::DialogTemplate& d, std::span
         if (IsPush(c)) room = cx - 10;
         else if (IsCheck(c)) room = cx - (std::min<LONG>(13, cy) + 5);
         else if (IsGroupBox(c)) room = cx - 12;
+        // At least the font's em high, so that capitals and the parts of
+        // letters above and below them show (a superscript "TM" needs no
+        // more room than that).
+        FONTMETRICS fm = pm::QueryControlFontMetrics(hwnd);
+        if (!shown.empty() && !IsGroupBox(c) && cy < fm.lEmHeight)
+            faults.push_back(Name(c) + " is " + std::to_string(cy) + " pixels high, its text " +
+                             std::to_string(fm.lEmHeight));
         for (const char* text : shown) {
             LONG need = TextWidth(hwnd, text);
             if (need > room)

@@ -60,6 +60,8 @@ TEST(DialogsTest, ChecksFindEachFault) {
          "label static - \"~Name:\" does not stand before the control it names, entry 101"},
         {"caption cut", {ok, cancel, {"button", 103, "~Restrict available fields", 8, 50, 40, 10, kRadio}},
          "button 103 \"~Restrict available fields\" needs"},
+        {"caption too low", {ok, cancel, {"static", pm::CONTROL_NO_ID, "Job:", 8, 50, 40, 5, {}}},
+         "static - \"Job:\" is "},
         {"program's text cut", {ok, cancel, {"static", 104, "", 8, 50, 40, 8, {}}},
          "static 104 \"\" needs"},
     };
