@@ -87,6 +87,31 @@ public:
         if (!text.empty()) Type(text);
     }
     MEMTABLE& Table() { return tables.Table("Customers"); }
+    // The grid's size and, after a pump, its pixels row by row from the bottom.
+    void GridSize(long* w, long* h) {
+        RECTL view = {};
+        form->grid.QueryRect(&view);
+        *w = view.xRight - view.xLeft;
+        *h = view.yTop - view.yBottom;
+    }
+    std::vector<uint32_t> GridPixels() {
+        Pump();
+        long w = 0, h = 0;
+        GridSize(&w, &h);
+        std::vector<uint32_t> out;
+        for (long y = 0; y < h; ++y)
+            for (long x = 0; x < w; ++x) {
+                POINTL p = At(form->grid.hwnd, x, y);
+                out.push_back(pm::QueryDesktopPixel(p.x, p.y));
+            }
+        return out;
+    }
+    // Where the last column's cells end: the pixel column past them.
+    long ColumnsEnd() {
+        KVFORMGRID& g = form->grid;
+        const long last = g.ColumnCount() - 1;
+        return g.ColumnOffset(last) + KVFORMGRID::ColumnWidth(g.Columns()[size_t(last)]);
+    }
 
     MemSourceScope tables;
     tbytest::BoxRecorder boxes;
@@ -405,21 +430,12 @@ TEST_F(FormGridTest, TheMouseSizesColumnsAndSelectsRecords) {
 TEST_F(FormGridTest, SelectedRowsShowInvertedBesideTheirSelectors) {
     Open(5);
     KVFORMGRID& g = form->grid;
-    RECTL view = {};
-    g.QueryRect(&view);
-    const long w = view.xRight - view.xLeft, h = view.yTop - view.yBottom, r = g.rowHeight;
-    const long last = g.ColumnCount() - 1;
-    const long lastRight = g.ColumnOffset(last) + KVFORMGRID::ColumnWidth(g.Columns()[size_t(last)]) - 1;
+    long w = 0, h = 0;
+    GridSize(&w, &h);
+    const long r = g.rowHeight, lastRight = ColumnsEnd() - 1;
     auto pixels = [&] {
         pm::InvalidateRect(g.hwnd, nullptr, FALSE);
-        Pump();
-        std::vector<uint32_t> out;
-        for (long y = 0; y < h; ++y)
-            for (long x = 0; x < w; ++x) {
-                POINTL p = At(g.hwnd, x, y);
-                out.push_back(pm::QueryDesktopPixel(p.x, p.y));
-            }
-        return out;
+        return GridPixels();
     };
     const std::vector<uint32_t> plain = pixels();
     struct {
@@ -452,23 +468,11 @@ TEST_F(FormGridTest, SelectedRowsShowInvertedBesideTheirSelectors) {
 TEST_F(FormGridTest, APartPaintedAgainShowsAsTheWholePaint) {
     Open(3, 700);
     KVFORMGRID& g = form->grid;
-    RECTL view = {};
-    g.QueryRect(&view);
-    const long w = view.xRight - view.xLeft, h = view.yTop - view.yBottom, r = g.rowHeight;
-    const long last = g.ColumnCount() - 1;
-    const long headerEnd = g.ColumnOffset(last) + KVFORMGRID::ColumnWidth(g.Columns()[size_t(last)]);
-    auto pixels = [&] {
-        Pump();
-        std::vector<uint32_t> out;
-        for (long y = 0; y < h; ++y)
-            for (long x = 0; x < w; ++x) {
-                POINTL p = At(g.hwnd, x, y);
-                out.push_back(pm::QueryDesktopPixel(p.x, p.y));
-            }
-        return out;
-    };
+    long w = 0, h = 0;
+    GridSize(&w, &h);
+    const long r = g.rowHeight, headerEnd = ColumnsEnd();
     pm::InvalidateRect(g.hwnd, nullptr, FALSE);
-    const std::vector<uint32_t> whole = pixels();
+    const std::vector<uint32_t> whole = GridPixels();
     const RECTL parts[] = {
         {100, int32_t(h - 2 * r), 300, int32_t(h)},                  // header and first row
         {int32_t(headerEnd), 0, int32_t(headerEnd + 5), int32_t(h)},  // the header's last edge and past it
@@ -482,7 +486,7 @@ TEST_F(FormGridTest, APartPaintedAgainShowsAsTheWholePaint) {
         gpi::FillRect(ps, RECTL{0, 0, int32_t(w), int32_t(h)}, CLR_RED);
         pm::ReleasePS(ps);
         pm::InvalidateRect(g.hwnd, &part, FALSE);
-        const std::vector<uint32_t> shown = pixels();
+        const std::vector<uint32_t> shown = GridPixels();
         for (long y = part.yBottom; y < std::min<long>(part.yTop, h); ++y)
             for (long x = part.xLeft; x < std::min<long>(part.xRight, w); ++x) {
                 // The current cell's editor is a window of its own.
