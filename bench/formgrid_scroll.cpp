@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -46,6 +47,7 @@ long g_ends[2];                 // the first row shown after each pass
 std::string g_dir;
 double g_screenSeconds = 0, g_sqliteScreenSeconds = 0, g_freshScreenSeconds = 0, g_fourReadsSeconds = 0;
 double g_fourDeviceReadsSeconds = 0;   // 0 where the file system takes no O_DIRECT
+double g_screenCpuSeconds = 0;         // the thread's own time, which other programs on the machine do not lengthen
 long g_screens = 0, g_rowsPerScreen = 0;
 long g_rssKb[3];   // open, at the end, back at the start
 long g_rssPagedKb = 0;   // after the first screens paged forwards
@@ -58,6 +60,12 @@ std::vector<long> ScreenStarts(long perScreen) {
     for (long j = 1; j <= kJumps; ++j) starts.push_back(kRows / kJumps * j - perScreen);
     for (long i = kPaged; i > 0; --i) starts.push_back(kRows - i * perScreen);
     return starts;
+}
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // A screen of rows of the native table from rowid at; the last text read.
@@ -93,6 +101,7 @@ void BM_GridScrollsThereAndBack(benchmark::State& state) {
         g_rssKb[0] = bench::StatusKb("VmRSS:");
         g_rowsPerScreen = form->grid.RowsConsidered() - 1;
         long screens = 0;
+        const double cpu0 = ThreadCpuSeconds();
         auto t0 = std::chrono::steady_clock::now();
         // Forwards a page at a time for the first kPaged screens, then by
         // the slider to kJumps screens spread evenly to the last row, and
@@ -117,6 +126,7 @@ void BM_GridScrollsThereAndBack(benchmark::State& state) {
             g_ends[pass] = form->firstShown;
         }
         g_screenSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / double(screens);
+        g_screenCpuSeconds = (ThreadCpuSeconds() - cpu0) / double(screens);
         g_screens = screens;
         pm::SendMsg(form->hwnd, WM_CLOSE, 0, 0);
     }
@@ -245,6 +255,7 @@ int main(int argc, char** argv) {
     if (g_screenSeconds > 0 && g_sqliteScreenSeconds > 0 && g_freshScreenSeconds > 0 && g_fourReadsSeconds > 0) {
         std::printf("datasheet screen repaint: %.3f ms (%ld screens of %ld rows there and back)\n", g_screenSeconds * 1000,
                     g_screens, g_rowsPerScreen);
+        std::printf("  the thread's own time:                       %.3f ms\n", g_screenCpuSeconds * 1000);
         std::printf("  / SQLite screen read, one open connection:   %6.2f (%.3f ms)\n",
                     g_screenSeconds / g_sqliteScreenSeconds, g_sqliteScreenSeconds * 1000);
         std::printf("  / SQLite screen read, a fresh connection:    %6.2f (%.3f ms)\n",

@@ -258,6 +258,46 @@ void CutAway(const Cells& a, const Cells& cut, std::vector<Cells>& out) {
     if (a.r > cut.r) out.push_back({cut.r + 1, b, a.r, t});
 }
 
+bool Covers(const std::vector<Cells>& pieces, long x, long y) {
+    for (const Cells& c : pieces)
+        if (c.l <= x && x <= c.r && c.b <= y && y <= c.t) return true;
+    return false;
+}
+
+// Joins runs one cell across that lie along one line and meet, or are
+// parted only by cells of over (drawn over them afterwards), into longer
+// runs: each fill costs by the rectangles it takes.
+void JoinRuns(std::vector<Cells>& runs, const std::vector<Cells>& over) {
+    for (int across = 0; across < 2; ++across) {
+        // Down the columns first (runs one cell wide), then along the rows.
+        auto alongLine = [across](const Cells& c) { return across ? c.b == c.t && c.l != c.r : c.l == c.r; };
+        std::vector<Cells> line, rest;
+        for (const Cells& c : runs) (alongLine(c) ? line : rest).push_back(c);
+        std::sort(line.begin(), line.end(), [across](const Cells& a, const Cells& b) {
+            return across ? (a.b != b.b ? a.b < b.b : a.l < b.l) : (a.l != b.l ? a.l < b.l : a.b < b.b);
+        });
+        std::vector<Cells> joined;
+        for (const Cells& c : line) {
+            if (!joined.empty()) {
+                Cells& j = joined.back();
+                const bool sameLine = across ? j.b == c.b : j.l == c.l;
+                const long from = across ? j.r + 1 : j.t + 1, to = across ? c.l - 1 : c.b - 1;
+                bool bridged = sameLine && from <= to + 1;
+                for (long v = from; bridged && v <= to; ++v)
+                    bridged = across ? Covers(over, v, c.b) : Covers(over, c.l, v);
+                if (bridged) {
+                    if (across) j.r = std::max(j.r, c.r);
+                    else j.t = std::max(j.t, c.t);
+                    continue;
+                }
+            }
+            joined.push_back(c);
+        }
+        joined.insert(joined.end(), rest.begin(), rest.end());
+        runs.swap(joined);
+    }
+}
+
 } // namespace
 
 long DrawRaisedPanels(HPS hps, const RECTL* rects, long count, long color) {
@@ -271,8 +311,8 @@ long DrawRaisedPanels(HPS hps, const RECTL* rects, long count, long color) {
         return 0;
     }
     // Each panel's edges and inside, less what the panels after it cover:
-    // what is left of each is what shows at the end, so that the pieces
-    // share no cell and fill in any order.
+    // what is left of each is what shows at the end; the pieces share no
+    // cell.
     enum { LIT, SHADE, INSIDE };
     std::vector<Cells> pieces[3], cut;
     for (long i = 0; i < count; ++i) {
@@ -293,8 +333,31 @@ long DrawRaisedPanels(HPS hps, const RECTL* rects, long count, long color) {
             pieces[kinds[k]].insert(pieces[kinds[k]].end(), left.begin(), left.end());
         }
     }
+    // Drawn in layers, each over the one before: the insides (all of the
+    // panels' box where the panels fill it), the shadows (runs joined across
+    // highlight cells), the highlights.  What shows of each layer is its
+    // pieces.
+    Cells all{rects[0].xLeft, rects[0].yBottom, rects[0].xRight, rects[0].yTop};
+    long area = 0;
+    for (long i = 0; i < count; ++i) {
+        all.l = std::min<long>(all.l, rects[i].xLeft), all.b = std::min<long>(all.b, rects[i].yBottom);
+        all.r = std::max<long>(all.r, rects[i].xRight), all.t = std::max<long>(all.t, rects[i].yTop);
+    }
+    for (const auto& kind : pieces)
+        for (const Cells& c : kind) area += (c.r - c.l + 1) * (c.t - c.b + 1);
+    if (area == (all.r - all.l + 1) * (all.t - all.b + 1)) pieces[INSIDE].assign(1, all);
+    JoinRuns(pieces[SHADE], pieces[LIT]);
+    JoinRuns(pieces[LIT], {});
+    std::vector<RECTL> inside;
+    for (const Cells& c : pieces[INSIDE]) {
+        RECTL box;
+        SetRect(&box, c.l, c.b, c.r, c.t);
+        inside.push_back(box);
+    }
+    GPI_TRY(gpi::SetAreaColor(hps, color));
+    GPI_TRY(gpi::Boxes(hps, static_cast<long>(inside.size()), inside.data()));
     std::vector<POINTL> ends;
-    for (int kind : {LIT, SHADE}) {
+    for (int kind : {SHADE, LIT}) {
         ends.clear();
         for (const Cells& c : pieces[kind]) {
             // Edge pieces are runs one cell across.
@@ -304,14 +367,6 @@ long DrawRaisedPanels(HPS hps, const RECTL* rects, long count, long color) {
         GPI_TRY(gpi::SetLineColor(hps, kind == LIT ? CLR_WHITE : CLR_DARKGRAY));
         GPI_TRY(gpi::Segments(hps, static_cast<long>(ends.size() / 2), ends.data()));
     }
-    std::vector<RECTL> inside;
-    for (const Cells& c : pieces[INSIDE]) {
-        RECTL box;
-        SetRect(&box, c.l, c.b, c.r, c.t);
-        inside.push_back(box);
-    }
-    GPI_TRY(gpi::SetAreaColor(hps, color));
-    GPI_TRY(gpi::Boxes(hps, static_cast<long>(inside.size()), inside.data()));
     // The state the last panel's inside leaves.
     GPI_TRY(gpi::SetLineColor(hps, color));
     const RECTL& last = rects[count - 1];
