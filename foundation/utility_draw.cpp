@@ -265,8 +265,8 @@ bool Covers(const std::vector<Cells>& pieces, long x, long y) {
 }
 
 // Joins runs one cell across that lie along one line and meet, or are
-// parted only by cells of over (drawn over them afterwards), into longer
-// runs: each fill costs by the rectangles it takes.
+// parted only by cells of over (of the runs' own colour, or drawn over them
+// afterwards), into longer runs: each fill costs by the rectangles it takes.
 void JoinRuns(std::vector<Cells>& runs, const std::vector<Cells>& over) {
     for (int across = 0; across < 2; ++across) {
         // Down the columns first (runs one cell wide), then along the rows.
@@ -346,8 +346,10 @@ long DrawRaisedPanels(HPS hps, const RECTL* rects, long count, long color) {
     for (const auto& kind : pieces)
         for (const Cells& c : kind) area += (c.r - c.l + 1) * (c.t - c.b + 1);
     if (area == (all.r - all.l + 1) * (all.t - all.b + 1)) pieces[INSIDE].assign(1, all);
-    JoinRuns(pieces[SHADE], pieces[LIT]);
-    JoinRuns(pieces[LIT], {});
+    std::vector<Cells> edges = pieces[LIT];
+    edges.insert(edges.end(), pieces[SHADE].begin(), pieces[SHADE].end());
+    JoinRuns(pieces[SHADE], edges);   // across shadow cells, or highlights drawn after
+    JoinRuns(pieces[LIT], pieces[LIT]);
     std::vector<RECTL> inside;
     for (const Cells& c : pieces[INSIDE]) {
         RECTL box;
