@@ -87,7 +87,40 @@ TEST(DrawTest, BatchedDrawingMatchesDrawingPieceByPiece) {
         }
         if (c.mix == FM_INVERT) continue;  // there, the two ways differ where outline and fill meet
         EXPECT_EQ(single.Snapshot(), batched.Snapshot()) << c.what << ": boxes in one colour";
+        // Several boxes at once, corners in either order, as each filled.
+        const RECTL boxes[] = {{1, 1, 6, 4}, {14, 9, 8, 2}, {2, 20, 2, 20}};
+        ASSERT_EQ(0, gpi::Boxes(batched.ps(), 3, boxes)) << c.what;
+        for (const RECTL& b : boxes) {
+            gpi::Move(single.ps(), {b.xLeft, b.yBottom});
+            gpi::Box(single.ps(), DRO_FILL, {b.xRight, b.yTop});
+        }
+        EXPECT_EQ(single.Snapshot(), batched.Snapshot()) << c.what << ": several boxes";
     }
+}
+
+TEST(DrawTest, PixelCellsAreUnsmoothedSolidPixels) {
+    // Only a space of pixels one unit a pixel, unsmoothed, in solid lines,
+    // says that its shapes cover whole pixels.
+    struct {
+        const char* what;
+        long units;
+        bool smooth;
+        long lineType;
+        bool cells;
+    } cases[] = {
+        {"pixels", PU_PELS, false, LINETYPE_SOLID, true},
+        {"hundredths of an inch", PU_LOENGLISH, false, LINETYPE_SOLID, false},
+        {"smoothed", PU_PELS, true, LINETYPE_SOLID, false},
+        {"dotted", PU_PELS, false, LINETYPE_DOT, false},
+    };
+    for (const auto& c : cases) {
+        Canvas cv(8, 8, c.units);
+        gpi::SetAntialias(cv.ps(), c.smooth);
+        gpi::SetLineType(cv.ps(), c.lineType);
+        EXPECT_EQ(c.cells, gpi::QueryPixelCells(cv.ps())) << c.what;
+    }
+    EXPECT_FALSE(gpi::QueryPixelCells(nullptr));
+    gpi::TakeLastError();
 }
 
 TEST(DrawTest, LinesCoverBothEndCellsAndFollowTheLineType) {
