@@ -139,6 +139,9 @@ TEST_F(AppFileTest, OpenReadsTheHeaderAndRefusesOtherVersions) {
         {"no header record", dftest::FileHeader(0) + dftest::Record(dftest::LIVE, 0, 3, 64, Fields({"Form1"})),
          ERROR_FREE_MESSAGE, "is not an application file: it has no header record."},
         {"a text file", "[settings]\nkey=value\n", ERROR_FREE_MESSAGE, "Error opening file.  Not a data file."},
+        {"an empty file", "", ERROR_FREE_MESSAGE, "is not an application file: it is empty or cut short."},
+        {"cut inside the file header", dftest::FileHeader(0).substr(0, 5), ERROR_FREE_MESSAGE,
+         "is not an application file: it is empty or cut short."},
         {"a header record longer than its record", Damaged(), ERROR_FREE_MESSAGE, "damaged"},
     };
     for (const auto& c : cases) {
