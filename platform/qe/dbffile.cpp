@@ -428,7 +428,8 @@ bool Table::Load(Failure* failure) {
         }
         MemoStyle style = version_ == 0x83 || !(version_ & 0x08) ? MemoStyle::Dbase3 : MemoStyle::Dbase4;
         memo_ = std::make_unique<MemoFile>();
-        if (!memo_->Open(memoPath_, style, !file_.ReadOnly(), failure)) return false;
+        if (!memo_->Open(memoPath_, style, !file_.ReadOnly(), failure) || !memo_->file().Stamp(&memoStamp_, failure))
+            return false;
         // A dBASE III version byte over a dBASE IV memo file would read every
         // memo as its block header; neither form can be trusted then.
         if (style == MemoStyle::Dbase3 && memo_->HasDbase4Form()) {
@@ -441,6 +442,14 @@ bool Table::Load(Failure* failure) {
         }
     }
     return ReloadIndexesIfChanged(failure);
+}
+
+bool Table::SameFilesAtPaths() const {
+    auto same = [](const std::string& path, const FileStamp& opened) {
+        FileStamp now;
+        return StampOfPath(path, &now) && now.device == opened.device && now.inode == opened.inode;
+    };
+    return same(path_, openedStamp_) && (!memo_ || same(memoPath_, memoStamp_));
 }
 
 std::string Table::CodePageFilePath() const {

@@ -184,6 +184,11 @@ public:
     // Its .cpg file, found without regard to case; empty when it has none.
     std::string CodePageFilePath() const;
     const FileStamp& openedStamp() const { return openedStamp_; }
+    // Whether the files at the table's paths are still the ones it opened:
+    // the .DBF and, when it has one, the memo file (a program that rewrites
+    // a memo file into a new one would otherwise leave this table reading
+    // and appending memos to the file that went).
+    bool SameFilesAtPaths() const;
     // Grows whenever this table's records may have changed: a write through
     // it, a rollback, or a record count that another program changed.
     // Whatever is derived from the records (a key map) is valid while this
@@ -271,6 +276,7 @@ private:
     File indexFile_;
     DiskJournal disk_;          // NAME.TBJ beside the table
     FileStamp openedStamp_;
+    FileStamp memoStamp_;   // of the memo file as opened
     std::string headerBytes_;   // the 32-byte table header as last read or written
     std::string codePage_;      // of its texts and field names; empty: UTF-8
     uint8_t version_ = 0;

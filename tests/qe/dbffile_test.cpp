@@ -176,6 +176,31 @@ TEST(DbfFileTest, DamageFoundLater) {
         << "columns that are not read are not decoded";
 }
 
+TEST(DbfFileTest, AMemoFileReplacedOrRemovedIsSeen) {
+    // Another program that writes the memo file anew (a new file renamed over
+    // it) or removes it: memos go to the file now at the path, never to the one
+    // that went, and a missing memo file is reported as such.
+    qetest::DbfFixture f;
+    ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "CREATE TABLE M (ID NUMERIC(2,0), NOTE MEMO)"));
+    ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "INSERT INTO M (ID, NOTE) VALUES (1, 'first')"));
+    const std::string memo = f.file("M.DBT");
+    ASSERT_TRUE(tbytest::WriteFileBytes(memo + ".new", tbytest::ReadFileBytes(memo)));
+    ASSERT_EQ(0, ::rename((memo + ".new").c_str(), memo.c_str()));
+    ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "INSERT INTO M (ID, NOTE) VALUES (2, 'second')")) << LastMessage();
+    EXPECT_NE(std::string::npos, tbytest::ReadFileBytes(memo).find("second")) << "the memo is in the file on disk";
+    const HCONN other = f.Connect();
+    EXPECT_EQ((std::vector<std::string>{"1|first", "2|second"}), qetest::Rows(other, "SELECT ID, NOTE FROM M"))
+        << "another connection reads both memos";
+    Disconnect(other);
+
+    ASSERT_EQ(0, ::unlink(memo.c_str()));
+    for (const char* sql : {"SELECT ID, NOTE FROM M", "INSERT INTO M (ID, NOTE) VALUES (3, 'third')"}) {
+        EXPECT_EQ(0, Execute(f.conn(), sql)) << sql;
+        EXPECT_EQ(dbf::DBF_ERR_MEMO, LastNativeCode()) << sql << ": " << LastMessage();
+        EXPECT_NE(std::string::npos, LastMessage().find("is missing")) << LastMessage();
+    }
+}
+
 TEST(DbfFileTest, StoredFieldBytes) {
     // Values as they are stored in the record, and as they read back.
     qetest::DbfFixture f;
