@@ -235,8 +235,16 @@ bool MemoFile::RefreshHeader(Failure* failure) {
     nextFree_ = Get32(h);
     blockSize_ = 512;
     if (style_ == MemoStyle::Dbase4 && got >= 22) {
+        // dBASE sets the block size in steps of 64 bytes; none (0) is the
+        // default.  Any other size would put every memo at the wrong place,
+        // for reading here and for the program that wrote the file.
         uint16_t size = Get16(h + 20);
-        if (size >= 512 && size % 512 == 0) blockSize_ = size;
+        if (size != 0 && (size < 64 || size % 64 != 0)) {
+            *failure = MakeFailure(DBF_ERR_MEMO, "The memo file '" + file_.Path() + "' is damaged: its block size " +
+                                                     std::to_string(size) + " is not a multiple of 64 bytes.");
+            return false;
+        }
+        if (size != 0) blockSize_ = size;
     }
     return true;
 }
@@ -259,9 +267,11 @@ bool MemoFile::Read(uint32_t block, std::string* text, Failure* failure) const {
     uint64_t size = 0;
     if (!file_.Size(&size, failure)) return false;
     uint64_t offset = static_cast<uint64_t>(block) * blockSize_;
-    if (block == 0 || offset >= size) {
+    // The first 512 bytes are the file's header, whatever the block size.
+    if (offset < 512 || offset >= size) {
         *failure = MakeFailure(DBF_ERR_MEMO, "The memo file '" + file_.Path() + "' is damaged: block " +
-                                          std::to_string(block) + " lies past its end.");
+                                          std::to_string(block) +
+                                          (offset < 512 ? " lies inside its header." : " lies past its end."));
         return false;
     }
     if (style_ == MemoStyle::Dbase4) {

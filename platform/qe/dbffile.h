@@ -9,8 +9,10 @@
 // Clipper's wide character fields (a C field's decimal-count byte is the high
 // byte of its width).  Memo files in the dBASE III form (text ended by 0x1A in
 // 512-byte blocks) and the dBASE IV form (blocks headed FF FF 08 00 and a
-// length that counts the eight header bytes).  Tables this driver creates are
-// dBASE IV: version 0x03 without memo fields, 0x8B with them.  A table keeps
+// length that counts the eight header bytes, in blocks of the size its
+// header gives: a multiple of 64 bytes, after the 512 bytes of the header).
+// Tables this driver creates are dBASE IV: version 0x03 without memo fields,
+// 0x8B with them.  A table keeps
 // the memo form it has.
 //
 // Values: C text without trailing blanks; N numbers (exact decimal text for

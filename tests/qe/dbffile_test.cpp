@@ -3,6 +3,8 @@
 #include "platform/qe/dbffile.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <unistd.h>
 
 #include "platform/qe/qe.h"
@@ -174,6 +176,46 @@ TEST(DbfFileTest, DamageFoundLater) {
     }
     EXPECT_EQ((std::vector<std::string>{"1", "2", "3", "4"}), qetest::Rows(f.conn(), "SELECT ID FROM M"))
         << "columns that are not read are not decoded";
+}
+
+TEST(DbfFileTest, MemoBlocksHaveTheSizeTheHeaderGives) {
+    // A dBASE IV memo file's block size, in steps of 64 bytes, places its
+    // memos; a size no dBASE writes is damage, reported before any memo is
+    // read or written; a block inside the header is damage too.
+    auto memoFile = [](unsigned blockSize) {
+        std::string memo(512, '\0');
+        Put32(memo, 0, 512 / (blockSize ? blockSize : 512) + 2);
+        Put16(memo, 20, blockSize);
+        for (const char* text : {"at eight", "at nine"}) {
+            std::string block(blockSize, '\0');
+            block.replace(0, 4, "\xFF\xFF\x08\x00", 4);
+            Put32(block, 4, 8 + static_cast<unsigned>(std::strlen(text)));
+            block.replace(8, std::strlen(text), text);
+            memo += block;
+        }
+        return memo;
+    };
+    qetest::DbfFixture f;
+    const std::string table = MakeDbf(0x8B, {{"ID", 'N', 1}, {"M", 'M', 10}}, {"1         8", "2         9", "3         7"});
+    ASSERT_TRUE(tbytest::WriteFileBytes(f.file("M.DBF"), table));
+    ASSERT_TRUE(tbytest::WriteFileBytes(f.file("M.DBT"), memoFile(64)));
+    EXPECT_EQ((std::vector<std::string>{"1|at eight", "2|at nine"}),
+              qetest::Rows(f.conn(), "SELECT ID, M FROM M WHERE ID < 3"));
+    std::vector<std::string> rows = qetest::Rows(f.conn(), "SELECT ID, M FROM M WHERE ID = 3");
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_NE(std::string::npos, rows[0].find("block 7 lies inside its header")) << rows[0];
+
+    ASSERT_TRUE(tbytest::WriteFileBytes(f.file("B.DBF"), table));
+    const std::string bad = memoFile(100);
+    ASSERT_TRUE(tbytest::WriteFileBytes(f.file("B.DBT"), bad));
+    for (const char* sql : {"SELECT ID, M FROM B", "INSERT INTO B (ID, M) VALUES (4, 'x')"}) {
+        EXPECT_EQ(0, Execute(f.conn(), sql)) << sql;
+        EXPECT_EQ(dbf::DBF_ERR_MEMO, LastNativeCode()) << sql << ": " << LastMessage();
+        EXPECT_NE(std::string::npos, LastMessage().find("its block size 100 is not a multiple of 64 bytes"))
+            << LastMessage();
+    }
+    EXPECT_EQ(bad, tbytest::ReadFileBytes(f.file("B.DBT"))) << "the damaged memo file is left as it was";
+    EXPECT_EQ(table, tbytest::ReadFileBytes(f.file("B.DBF")));
 }
 
 TEST(DbfFileTest, AMemoFileReplacedOrRemovedIsSeen) {
