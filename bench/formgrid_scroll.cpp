@@ -5,10 +5,14 @@
 // run: SQLite reading as many screens of rows from a native table over one
 // open connection (its pages in its own cache), SQLite reading a screen of
 // rows through a fresh connection (its pages come through read calls), and
-// four 4 KB reads at random places in the 41 MB table file.  Prints the
-// ratio of a screen's repaint to each, and the memory at the start, after
-// the first screens paged, at the far end and back.
+// four 4 KB reads at random places in the 41 MB table file, once from the
+// system's file cache and once from the device (O_DIRECT: the pages a
+// database reads when they are not cached).  Prints the ratio of a
+// screen's repaint to each, and the memory at the start, after the first
+// screens paged, at the far end and back.
 #include <benchmark/benchmark.h>
+
+#include <stdlib.h>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -41,6 +45,7 @@ long g_ends[2];                 // the first row shown after each pass
 
 std::string g_dir;
 double g_screenSeconds = 0, g_sqliteScreenSeconds = 0, g_freshScreenSeconds = 0, g_fourReadsSeconds = 0;
+double g_fourDeviceReadsSeconds = 0;   // 0 where the file system takes no O_DIRECT
 long g_screens = 0, g_rowsPerScreen = 0;
 long g_rssKb[3];   // open, at the end, back at the start
 long g_rssPagedKb = 0;   // after the first screens paged forwards
@@ -186,10 +191,36 @@ void BM_FourPageReads(benchmark::State& state) {
     close(fd);
 }
 
+// The same past the file cache: each read reaches the device.
+void BM_FourDevicePageReads(benchmark::State& state) {
+    const int fd = open((g_dir + "/STRESSTE.DBF").c_str(), O_RDONLY | O_DIRECT);
+    void* page = nullptr;
+    if (fd < 0 || posix_memalign(&page, 4096, 4096) != 0) {
+        if (fd >= 0) close(fd);
+        state.SkipWithError("the file system takes no O_DIRECT reads");
+        return;
+    }
+    const off_t pages = lseek(fd, 0, SEEK_END) / 4096;
+    std::mt19937_64 random(43);
+    constexpr long kGroups = 2000;
+    long sum = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (long g = 0; g < kGroups; ++g)
+            for (int k = 0; k < 4; ++k)
+                sum += pread(fd, page, 4096, static_cast<off_t>(random() % static_cast<uint64_t>(pages)) * 4096);
+        g_fourDeviceReadsSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kGroups;
+    }
+    benchmark::DoNotOptimize(sum);
+    free(page);
+    close(fd);
+}
+
 BENCHMARK(BM_GridScrollsThereAndBack)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SqliteReadsTheScreens)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SqliteFreshConnectionScreens)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FourPageReads)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FourDevicePageReads)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -218,8 +249,11 @@ int main(int argc, char** argv) {
                     g_screenSeconds / g_sqliteScreenSeconds, g_sqliteScreenSeconds * 1000);
         std::printf("  / SQLite screen read, a fresh connection:    %6.2f (%.3f ms)\n",
                     g_screenSeconds / g_freshScreenSeconds, g_freshScreenSeconds * 1000);
-        std::printf("  / four 4 KB reads at random places:          %6.2f (%.3f ms)\n",
+        std::printf("  / four 4 KB reads from the file cache:       %6.2f (%.3f ms)\n",
                     g_screenSeconds / g_fourReadsSeconds, g_fourReadsSeconds * 1000);
+        if (g_fourDeviceReadsSeconds > 0)
+            std::printf("  / four 4 KB reads from the device:           %6.2f (%.3f ms)\n",
+                        g_screenSeconds / g_fourDeviceReadsSeconds, g_fourDeviceReadsSeconds * 1000);
     }
     std::printf("first row shown after the forward pass %ld (last row %ld), after the backward pass %ld\n", g_ends[0],
                 kRows, g_ends[1]);

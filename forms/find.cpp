@@ -12,9 +12,11 @@
 #include "platform/pm/button.h"
 #include "platform/pm/dialog.h"
 #include "platform/pm/entryfield.h"
+#include "platform/pm/help.h"
 #include "platform/pm/msgbox.h"
 #include "platform/pm/pmsys.h"
 #include "platform/pm/pmerror.h"
+#include "platform/pm/pmqueue.h"
 #include "platform/pm/pmwin.h"
 #include "foundation/appbase.h"
 
@@ -47,7 +49,18 @@ std::string BareName(const char* text) {
     return s;
 }
 
+constexpr ULONG DID_FIND_HELP = 998;
+constexpr ULONG HELP_FORM_VIEW = 75;   // the help panel of form view, which tells of Find
+
+// Help shows the help of form view and keeps the dialog open, with what the
+// user has typed; every other command ends the dialog.
 MRESULT FindDlgProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_COMMAND && pm::LoUShort(mp1) == DID_FIND_HELP) {
+        HWND help = appBase ? pm::QueryHelpInstance(appBase->hwnd) : NULLHANDLE;
+        if (help) pm::SendMsg(help, HM_DISPLAY_HELP, pm::MPFromLong(HELP_FORM_VIEW), HM_RESOURCEID);
+        pm::DiscardLastError();
+        return 0;
+    }
     return pm::DefDialogProc(dlg, msg, mp1, mp2);
 }
 

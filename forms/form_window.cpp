@@ -38,6 +38,7 @@
 #include "platform/pm/scrollbar.h"
 #include "platform/pm/static.h"
 #include "shell/database.h"
+#include "shell/dbwin.h"
 #include "shell/tabulyst.h"
 
 namespace {
@@ -77,13 +78,6 @@ constexpr USHORT CMD_DESIGN = 191;
 constexpr USHORT CMD_SPREADSHEET = 193;
 constexpr USHORT CMD_FORMVIEW = 263;
 
-// Commands of the whole application (run macro, exit, the New commands,
-// the window arrangement, about, help, connect) that the database window
-// carries out for every window of its file.
-bool IsDatabaseCommand(USHORT command) {
-    return (command >= 123 && command <= 129) || (command >= 149 && command <= 151) || command == 155 ||
-           command == 267 || (command >= 280 && command <= 283) || command == 292;
-}
 // The window icons (pointer resources) of forms and of the datasheets of
 // tables and queries.
 constexpr ULONG FORM_ICON_TABLE = 103;
@@ -912,7 +906,7 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
             // application's commands are the form's in every view.
             const bool formsOwn = command == CMD_CLOSEFORM || command == CMD_SAVE || command == CMD_SAVEAS ||
                                   command == CMD_DESIGN || command == CMD_SPREADSHEET || command == CMD_FORMVIEW ||
-                                  IsDatabaseCommand(command);
+                                  IsApplicationCommand(command);
             if (!formsOwn) return grid.SendMsg(WM_COMMAND, mp1, mp2), 0;
         }
         // The keys that act on the control being edited (Esc, Del and the
@@ -1094,7 +1088,7 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         default:
             // The application's own commands go to the database window.
-            if (IsDatabaseCommand(command) && database && database->dbWindow.hwnd) {
+            if (IsApplicationCommand(command) && database && database->dbWindow.hwnd) {
                 MRESULT reply = 0;
                 database->dbWindow.SendMsg(WM_COMMAND, mp1, mp2, &reply);
                 return reply;

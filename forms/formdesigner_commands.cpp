@@ -17,6 +17,7 @@
 #include "platform/pm/pmwin.h"
 #include "platform/pm/scrollbar.h"
 #include "shell/database.h"
+#include "shell/dbwin.h"
 #include "shell/tabulyst.h"
 
 namespace {
@@ -42,6 +43,12 @@ MRESULT KVFORMDESIGNER::Command(USHORT id) {
     const bool ruler = form->rulerShown.Int() != 0;
     const long vh = c.yTop - hScrollHeight - (ruler ? hRulerHeight : 0);
     const long vw = c.xRight - vScrollWidth - (ruler ? vRulerWidth : 0);
+    // The application's commands are the database window's to carry out.
+    if (IsApplicationCommand(id)) {
+        if (form->GetDatabase() && form->GetDatabase()->dbWindow.hwnd)
+            return pm::SendMsg(form->GetDatabase()->dbWindow.hwnd, WM_COMMAND, pm::MPFromShorts(id, 0), 0);
+        return 0;
+    }
     switch (id) {
     case 101:
         DeselectAll();
@@ -81,26 +88,6 @@ MRESULT KVFORMDESIGNER::Command(USHORT id) {
         } else {
             Changed();
         }
-        return 0;
-    case 123:
-    case 124:
-    case 125:
-    case 126:
-    case 127:
-    case 128:
-    case 129:
-    case 149:
-    case 150:
-    case 151:
-    case 155:
-    case 267:
-    case 280:
-    case 281:
-    case 282:
-    case 283:
-    case 292:
-        if (form->GetDatabase() && form->GetDatabase()->dbWindow.hwnd)
-            return pm::SendMsg(form->GetDatabase()->dbWindow.hwnd, WM_COMMAND, pm::MPFromShorts(id, 0), 0);
         return 0;
     case 132: Cut(); return 0;
     case 133: Paste(); return 0;

@@ -47,6 +47,13 @@ MRESULT PaletteDlgProc(HWND dlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CLOSE:
         if (KVFORMDESIGNER* d = DesignerOf(dlg)) pm::PostMsg(d->hwnd, WM_COMMAND, static_cast<MPARAM>(196), 0);
         return 0;
+    case WM_COMMAND:
+        // The palette has no push buttons; the command is Esc's cancel.  It
+        // closes the palette through the designer, as the close button does,
+        // rather than dismissing it behind the designer's back (which would
+        // leave the Palette check on over a hidden window).
+        if (pm::LoUShort(mp1) == DID_CANCEL) return PaletteDlgProc(dlg, WM_CLOSE, 0, 0);
+        return 0;
     case WM_CONTROL: {
         KVFORMDESIGNER* d = DesignerOf(dlg);
         if (!d) return 0;

@@ -1184,12 +1184,11 @@ long KVFORMGRID::Refresh() {
 long KVFORMGRID::MatchRecord(long record, KVFORMCTL** found, long* cmp) {
     *found = nullptr;
     *cmp = 1;
-    const std::vector<KVFORMCTL*> columns = Columns();
     std::vector<KVFORMCTL*> candidates;
     if (form->findAllFields)
-        candidates = columns;
+        candidates = Columns();
     else if (KVFORMCTL* c = CurrentControl())
-        candidates.push_back(c);
+        candidates.assign(1, c);
     for (KVFORMCTL* c : candidates) {
         if (long rc = form->MatchControl(record, c, cmp)) return rc;
         if (*cmp == 0) {

@@ -302,4 +302,21 @@ TEST_F(FindTest, TheDialogShowsAndStoresTheSettings) {
     pm::SetDialogResponder(nullptr);
 }
 
+// Help keeps the dialog open with what was typed; OK afterwards stores it.
+TEST_F(FindTest, HelpKeepsTheDialogOpen) {
+    Open({"Ann", "Bob"});
+    bool openAfterHelp = false;
+    pm::SetDialogResponder([&](HWND dlg, ULONG dlgId) {
+        if (dlgId != 118) return;
+        pm::SetDlgItemText(dlg, 101, "Bob");
+        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(998, 0), pm::MPFromShorts(CMDSRC_PUSHBUTTON, FALSE));
+        openAfterHelp = pm::IsWindowVisible(dlg);
+        pm::SendMsg(dlg, WM_COMMAND, pm::MPFromShorts(DID_OK, 0), 0);
+    });
+    EXPECT_EQ(0, form->FindDialog()) << GetErrorText();
+    pm::SetDialogResponder(nullptr);
+    EXPECT_TRUE(openAfterHelp) << "Help ended the Find dialog";
+    EXPECT_STREQ("Bob", form->findText.Str()) << "the text typed before Help was lost";
+}
+
 } // namespace

@@ -83,6 +83,15 @@ protected:
         Pump();
         return d;
     }
+    // The designer of a new form over Customers with its Palette shown.
+    KVFORMDESIGNER* DesignWithPalette() {
+        KVFORMDESIGNER* d = Design("Customers");
+        d->form->paletteShown.Int(1);
+        d->ShowToolWindows();
+        Pump();
+        EXPECT_NE(HWND(0), d->palette) << GetErrorText();
+        return d;
+    }
     static KVFORMSECTION* Detail(KVFORMDESIGNER* d) { return formtest::SectionOf(d->form, SECTION_DETAIL); }
     void Place(KVFORMDESIGNER* d, long left, long top) {
         KVFORMSECTION* s = Detail(d);
@@ -314,11 +323,8 @@ TEST_F(DesignToolsTest, ARefusedValueIsReportedOnceAndNothingChanges) {
 // The Palette shows the selection's values and applies a choice to it; a
 // section offers only its border style and fill colour.
 TEST_F(DesignToolsTest, PaletteFollowsTheSelectionAndChangesIt) {
-    KVFORMDESIGNER* d = Design("Customers");
-    d->form->paletteShown.Int(1);
-    d->ShowToolWindows();
-    Pump();
-    ASSERT_NE(HWND(0), d->palette) << GetErrorText();
+    KVFORMDESIGNER* d = DesignWithPalette();
+    ASSERT_NE(HWND(0), d->palette);
     HWND p = d->palette;
     EXPECT_FALSE(pm::IsWindowEnabled(pm::WindowFromID(p, 101))) << "nothing selected: all disabled";
 
@@ -353,6 +359,24 @@ TEST_F(DesignToolsTest, PaletteFollowsTheSelectionAndChangesIt) {
     Pump();
     EXPECT_EQ(0, d->form->paletteShown.Int()) << "its close button turns it off";
     EXPECT_FALSE(pm::IsWindowVisible(p));
+}
+
+// Esc in the palette turns it off as its close button does, so that the
+// designer's Palette check says what shows; shown again, it works as before.
+TEST_F(DesignToolsTest, EscInThePaletteTurnsItOff) {
+    KVFORMDESIGNER* d = DesignWithPalette();
+    ASSERT_NE(HWND(0), d->palette);
+    HWND p = d->palette;
+    pm::SetActiveWindow(p);
+    pm::SetFocus(pm::WindowFromID(p, 108));
+    Pump();
+    Key(VK_ESC);
+    EXPECT_EQ(0, d->form->paletteShown.Int()) << "Esc hid the palette without the designer knowing";
+    EXPECT_FALSE(pm::IsWindowVisible(p));
+    pm::SendMsg(d->hwnd, WM_COMMAND, static_cast<MPARAM>(196), 0);
+    Pump();
+    EXPECT_EQ(1, d->form->paletteShown.Int()) << "Palette once more shows it again";
+    EXPECT_TRUE(pm::IsWindowVisible(d->palette));
 }
 
 // The grouping and sorting window of a designer over Customers.
