@@ -80,6 +80,17 @@ int DaysInMonth(int year, int month) {
 
 bool ValidDate(int y, int m, int d) { return y >= 1 && m >= 1 && m <= 12 && d >= 1 && d <= DaysInMonth(y, m); }
 
+// A D field that holds no date: blanks (or zero bytes), or the eight zeros
+// some writers put there.
+bool BlankDate(const char* p) {
+    bool blank = true, zeros = true;
+    for (int k = 0; k < 8; ++k) {
+        blank = blank && (p[k] == ' ' || p[k] == '\0');
+        zeros = zeros && p[k] == '0';
+    }
+    return blank || zeros;
+}
+
 int Num(const char* p, size_t n) {
     int v = 0;
     for (size_t i = 0; i < n; ++i) v = v * 10 + (p[i] - '0');
@@ -812,9 +823,10 @@ bool Table::View(const char* record, size_t i, FieldView* view, char* scratch) c
     case 'N':
     case 'F': ViewNumber(p, w, ExactDecimalField(f), view, scratch); return true;
     case 'D': {
-        if (!IsDigits(p, 8)) return true;
+        if (BlankDate(p)) return true;
+        if (!IsDigits(p, 8)) return false;   // Decode reports it
         int y = Num(p, 4), m = Num(p + 4, 2), d = Num(p + 6, 2);
-        if (!ValidDate(y, m, d)) return true;
+        if (!ValidDate(y, m, d)) return false;
         // "yyyy-mm-dd 00:00:00.000000"
         std::memcpy(scratch, "0000-00-00 00:00:00.000000", 27);
         std::memcpy(scratch, p, 4);
@@ -862,6 +874,13 @@ bool Table::Decode(const char* record, size_t i, Value* value, Failure* failure)
         if (end) *value = Value::MakeText(std::move(text));
         return true;
     }
+    case 'D':
+        // View reads every date that is one; these bytes are none.  Read as
+        // no date, they would be blank in the record that an edit of another
+        // field writes anew: the table is damaged instead.
+        *failure = MakeFailure(DBF_ERR_DAMAGED, "The table '" + path_ + "' is damaged: the date field '" + f.name +
+                                                    "' holds '" + std::string(p, w) + "', not a date.");
+        return false;
     case 'M': {
         size_t b = 0, e = w;
         while (b < e && (p[b] == ' ' || p[b] == '\0')) ++b;

@@ -19,8 +19,10 @@
 // the fields of ExactDecimalField, else integers); F numbers (an integer when
 // the stored number has no fraction, else a real); D as the 26-character
 // date-time text "yyyy-mm-dd 00:00:00.000000" that dBASE date-time columns
-// hold; L as 1 or 0; M the memo text.  A blank field is NULL.  Text is UTF-8,
-// stored as it comes.
+// hold; L as 1 or 0; M the memo text.  A blank field is NULL (a D field of
+// eight zeros too); a D field that holds no real date is damage, reported
+// when it is read, so that no rewrite of its record blanks it.  Text is
+// UTF-8, stored as it comes.
 //
 // Index definitions live in NAME.TIX beside NAME.DBF: a first line
 // "TABULYST INDEXES 1 " with a 20-digit change counter, then one line per

@@ -1,7 +1,8 @@
 // Values typed into a dBASE table's cells and a form's controls that the
 // table cannot hold: text in a number, a number or text too long for its
 // field, an impossible date.  Each is refused with a box naming the column,
-// and the stored record stays as it was; values that fit are written.
+// and the stored record stays as it was; values that fit are written.  A
+// stored date that is none is reported, never read as blank.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -188,4 +189,31 @@ TEST_F(TypedValuesTest, AFormsDateControlRefusesImpossibleDates) {
         Close();
         Sql("UPDATE " + path_ + " SET ID = 1, NAME = 'Ada', DUE = '1999-01-02', AMT = 1.5");
     }
+}
+
+// Claim: a date field whose bytes are no date (another program's writing)
+// stops the datasheet with a message naming the field, and the file keeps
+// its bytes; read as no date, the next edit of the record would blank it.
+TEST_F(TypedValuesTest, ADateFieldThatHoldsNoDateIsReportedNotBlanked) {
+    const std::string file = path_ + ".DBF";
+    std::string bytes = tbytest::ReadFileBytes(file);
+    const size_t at = bytes.find("19990102");
+    ASSERT_NE(std::string::npos, at);
+    bytes.replace(at, 8, "1999-1-2");
+    ASSERT_TRUE(tbytest::WriteFileBytes(file, bytes));
+    ASSERT_EQ(0, KVFORM::New(&form, "Items", 0, nullptr)) << GetErrorText();
+    form->source.Str("SELECT Name FROM Items");
+    form->view = FORM_VIEW_SPREADSHEET;
+    KVFORMSECTION* detail = nullptr;
+    ASSERT_EQ(0, form->AddSection(&detail, SECTION_DETAIL, 200));
+    KVFORMCTL* c = nullptr;
+    ASSERT_EQ(0, detail->AddEntry(&c, "Name", 100, 10, 120, 22, "Name", 0));
+    EXPECT_NE(0, form->Display());
+    EXPECT_NE(std::string::npos, std::string(GetErrorText()).find("the date field 'DUE' holds '1999-1-2', not a date"))
+        << GetErrorText();
+    if (!form->hwnd) {
+        delete form;
+        form = nullptr;
+    }
+    EXPECT_EQ(bytes, tbytest::ReadFileBytes(file));
 }

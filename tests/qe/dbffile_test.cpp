@@ -138,7 +138,8 @@ TEST(DbfFileTest, DamagedHeadersGiveClearErrors) {
 }
 
 TEST(DbfFileTest, DamageFoundLater) {
-    // A table that another program cuts short, and memo pointers that go nowhere, fail the statement clearly.
+    // A table that another program cuts short, memo pointers that go nowhere and dates that are none fail the
+    // statement clearly.
     qetest::DbfFixture f;
     ASSERT_TRUE(tbytest::WriteFileBytes(f.file("T.DBF"), GoodTable()));
     EXPECT_EQ((std::vector<std::string>{"Adams|5", "Baker|12"}), qetest::Rows(f.conn(), "SELECT NAME, QTY FROM T"));
@@ -171,6 +172,26 @@ TEST(DbfFileTest, DamageFoundLater) {
     for (const auto& c : cases) {
         std::vector<std::string> got =
             qetest::Rows(f.conn(), "SELECT ID, M FROM M WHERE ID = " + std::to_string(c.id));
+        ASSERT_EQ(1u, got.size()) << c.id;
+        EXPECT_NE(std::string::npos, got[0].find(c.expected)) << got[0];
+    }
+    // Dates: blanks and eight zeros are none; bytes that are no real date are
+    // damage named with the field, not a NULL that a rewrite would keep.
+    ASSERT_TRUE(tbytest::WriteFileBytes(
+        f.file("D.DBF"), MakeDbf(0x03, {{"ID", 'N', 1}, {"D", 'D', 8}},
+                                 {"1        ", "200000000", "319990231", "41999-1-2", "519990228"})));
+    struct {
+        int id;
+        const char* expected;
+    } dates[] = {
+        {1, "1|NULL"},
+        {2, "2|NULL"},
+        {3, "the date field 'D' holds '19990231', not a date"},
+        {4, "the date field 'D' holds '1999-1-2', not a date"},
+        {5, "5|1999-02-28 00:00:00.000000"},
+    };
+    for (const auto& c : dates) {
+        std::vector<std::string> got = qetest::Rows(f.conn(), "SELECT ID, D FROM D WHERE ID = " + std::to_string(c.id));
         ASSERT_EQ(1u, got.size()) << c.id;
         EXPECT_NE(std::string::npos, got[0].find(c.expected)) << got[0];
     }
