@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/qe/qe.h"
@@ -262,6 +263,35 @@ TEST(DbfFileTest, AMemoFileReplacedOrRemovedIsSeen) {
         EXPECT_EQ(dbf::DBF_ERR_MEMO, LastNativeCode()) << sql << ": " << LastMessage();
         EXPECT_NE(std::string::npos, LastMessage().find("is missing")) << LastMessage();
     }
+}
+
+TEST(DbfFileTest, ReadOnlyFilesAreReadButNeverWritten) {
+    // A process without write permission (started as 'nobody' when the tests
+    // run as root, whom permissions do not stop) reads the table; each write
+    // is refused with the read-only message and the files stay as they were.
+    qetest::DbfFixture f;
+    ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "CREATE TABLE T (NAME CHAR(8), NOTE MEMO)"));
+    ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "INSERT INTO T (NAME, NOTE) VALUES ('Adams', 'kept')"));
+    ASSERT_EQ(0, ::chmod(f.dir().c_str(), 0755));
+    for (const char* file : {"T.DBF", "T.DBT", "T.CPG"}) ASSERT_EQ(0, ::chmod(f.file(file).c_str(), 0444));
+    const auto before = qetest::Snapshot(f.dir());
+    const int child = qetest::SpawnChild([&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 10;
+        const HCONN c = f.Connect();
+        if (!c) return 11;
+        if (qetest::Rows(c, "SELECT NAME, NOTE FROM T") != std::vector<std::string>{"Adams|kept"}) return 12;
+        int step = 13;
+        for (const char* sql : {"INSERT INTO T (NAME) VALUES ('Baker')", "UPDATE T SET NAME = 'x'", "DELETE FROM T"}) {
+            if (Execute(c, sql) != 0 || LastNativeCode() != dbf::DBF_ERR_READ_ONLY ||
+                LastMessage().find("cannot be written: its files are read-only") == std::string::npos)
+                return step;
+            ++step;
+        }
+        return 0;
+    });
+    EXPECT_EQ(0, qetest::WaitChild(child)) << "the step of the child that failed";
+    EXPECT_EQ(before, qetest::Snapshot(f.dir())) << "nothing was written";
+    for (const char* file : {"T.DBF", "T.DBT", "T.CPG"}) ::chmod(f.file(file).c_str(), 0644);
 }
 
 TEST(DbfFileTest, StoredFieldBytes) {
