@@ -695,8 +695,8 @@ bool Table::ReadRecords(uint32_t first, uint32_t count, char* buffer, uint32_t* 
 namespace {
 
 // A stored number: blanks around it, an optional sign, digits with at most
-// one point (or comma).  Anything else, and dBASE's "***" overflow marks, read
-// as NULL.  An exact field gives the library's decimal text, digit for digit
+// one point (or comma).  Anything else reads as NULL here: blanks and dBASE's
+// "***" overflow marks are that, other bytes damage (NumberIsDamaged).  An exact field gives the library's decimal text, digit for digit
 // (in scratch); another gives an integer when the number has no fraction and
 // fits, else a real.
 void ViewNumber(const char* p, size_t n, bool exact, FieldView* v, char* scratch) {
@@ -746,6 +746,19 @@ void ViewNumber(const char* p, size_t n, bool exact, FieldView* v, char* scratch
         v->kind = Value::Real;
         v->real = std::strtod(scratch, nullptr);
     }
+}
+
+// Whether an N or F field that reads as no number holds something other
+// than blanks or dBASE's overflow mark (asterisks): bytes that a rewrite of
+// the record as NULL would lose.
+bool NumberIsDamaged(const char* p, size_t n) {
+    bool blank = true, stars = true;
+    for (size_t k = 0; k < n; ++k) {
+        const bool space = p[k] == ' ' || p[k] == '\0';
+        blank = blank && space;
+        stars = stars && (space || p[k] == '*');
+    }
+    return !blank && !stars;
 }
 
 // Decimal text with exactly `decimals` fraction digits, rounded half away from
@@ -821,7 +834,9 @@ bool Table::View(const char* record, size_t i, FieldView* view, char* scratch) c
         return true;
     }
     case 'N':
-    case 'F': ViewNumber(p, w, ExactDecimalField(f), view, scratch); return true;
+    case 'F':
+        ViewNumber(p, w, ExactDecimalField(f), view, scratch);
+        return view->kind != Value::Null || !NumberIsDamaged(p, w);   // Decode reports damage
     case 'D': {
         if (BlankDate(p)) return true;
         if (!IsDigits(p, 8)) return false;   // Decode reports it
@@ -874,6 +889,11 @@ bool Table::Decode(const char* record, size_t i, Value* value, Failure* failure)
         if (end) *value = Value::MakeText(std::move(text));
         return true;
     }
+    case 'N':
+    case 'F':
+        *failure = MakeFailure(DBF_ERR_DAMAGED, "The table '" + path_ + "' is damaged: the number field '" + f.name +
+                                                    "' holds '" + std::string(p, w) + "', not a number.");
+        return false;
     case 'D':
         // View reads every date that is one; these bytes are none.  Read as
         // no date, they would be blank in the record that an edit of another

@@ -20,8 +20,10 @@
 // the stored number has no fraction, else a real); D as the 26-character
 // date-time text "yyyy-mm-dd 00:00:00.000000" that dBASE date-time columns
 // hold; L as 1 or 0; M the memo text.  A blank field is NULL (a D field of
-// eight zeros too); a D field that holds no real date is damage, reported
-// when it is read, so that no rewrite of its record blanks it.  Text is
+// eight zeros too), and so is an N or F field of dBASE's overflow mark
+// (asterisks); a D field that holds no real date, or an N or F field that
+// holds no number, is damage, reported when it is read, so that no rewrite of
+// its record blanks it.  Text is
 // UTF-8, stored as it comes.
 //
 // Index definitions live in NAME.TIX beside NAME.DBF: a first line

@@ -176,8 +176,9 @@ TEST(DbfFileTest, DamageFoundLater) {
         ASSERT_EQ(1u, got.size()) << c.id;
         EXPECT_NE(std::string::npos, got[0].find(c.expected)) << got[0];
     }
-    // Dates: blanks and eight zeros are none; bytes that are no real date are
-    // damage named with the field, not a NULL that a rewrite would keep.
+    // Dates and numbers: blanks, eight zeros and overflow marks are none;
+    // bytes that are no real date or number are damage named with the
+    // field, not a NULL that a rewrite would keep.
     ASSERT_TRUE(tbytest::WriteFileBytes(
         f.file("D.DBF"), MakeDbf(0x03, {{"ID", 'N', 1}, {"D", 'D', 8}},
                                  {"1        ", "200000000", "319990231", "41999-1-2", "519990228"})));
@@ -191,6 +192,18 @@ TEST(DbfFileTest, DamageFoundLater) {
         {4, "the date field 'D' holds '1999-1-2', not a date"},
         {5, "5|1999-02-28 00:00:00.000000"},
     };
+    ASSERT_TRUE(tbytest::WriteFileBytes(
+        f.file("N.DBF"), MakeDbf(0x03, {{"ID", 'N', 1}, {"N", 'N', 6}},
+                                 {"1      ", "2 ***  ", "3  1,5 ", "412a   ", "51.2.3 ", "6  -   "})));
+    for (const auto& c : std::vector<std::pair<int, const char*>>{
+             {1, "1|NULL"}, {2, "2|NULL"}, {3, "3|1.5"},
+             {4, "the number field 'N' holds '12a   ', not a number"},
+             {5, "the number field 'N' holds '1.2.3 ', not a number"},
+             {6, "the number field 'N' holds '  -   ', not a number"}}) {
+        std::vector<std::string> got = qetest::Rows(f.conn(), "SELECT ID, N FROM N WHERE ID = " + std::to_string(c.first));
+        ASSERT_EQ(1u, got.size()) << c.first;
+        EXPECT_NE(std::string::npos, got[0].find(c.second)) << got[0];
+    }
     for (const auto& c : dates) {
         std::vector<std::string> got = qetest::Rows(f.conn(), "SELECT ID, D FROM D WHERE ID = " + std::to_string(c.id));
         ASSERT_EQ(1u, got.size()) << c.id;
