@@ -695,7 +695,8 @@ bool Table::ReadRecords(uint32_t first, uint32_t count, char* buffer, uint32_t* 
 namespace {
 
 // A stored number: blanks around it, an optional sign, digits with at most
-// one point (or comma).  Anything else reads as NULL here: blanks and dBASE's
+// one point (or comma), in a field that is not exact an exponent after
+// them.  Anything else reads as NULL here: blanks and dBASE's
 // "***" overflow marks are that, other bytes damage (NumberIsDamaged).  An exact field gives the library's decimal text, digit for digit
 // (in scratch); another gives an integer when the number has no fraction and
 // fits, else a real.
@@ -716,7 +717,22 @@ void ViewNumber(const char* p, size_t n, bool exact, FieldView* v, char* scratch
         while (i < e && p[i] >= '0' && p[i] <= '9') ++i;
         f1 = i;
     }
-    if (i != e || (w0 == w1 && f0 == f1)) return;
+    if (w0 == w1 && f0 == f1) return;
+    if (i != e && !exact && (p[i] == 'E' || p[i] == 'e')) {
+        // Some programs write large or small F numbers with an exponent.
+        size_t j = i + 1;
+        if (j < e && (p[j] == '-' || p[j] == '+')) ++j;
+        const size_t d0 = j;
+        while (j < e && p[j] >= '0' && p[j] <= '9') ++j;
+        if (j != e || j == d0 || e - b >= kViewScratch) return;
+        std::memcpy(scratch, p + b, e - b);
+        scratch[e - b] = '\0';
+        if (f0 != w1) scratch[w1 - b] = '.';
+        v->kind = Value::Real;
+        v->real = std::strtod(scratch, nullptr);
+        return;
+    }
+    if (i != e) return;
     while (w0 < w1 && p[w0] == '0') ++w0;
     while (f1 > f0 && p[f1 - 1] == '0') --f1;
     bool zero = w0 == w1 && f0 == f1;

@@ -194,12 +194,15 @@ TEST(DbfFileTest, DamageFoundLater) {
     };
     ASSERT_TRUE(tbytest::WriteFileBytes(
         f.file("N.DBF"), MakeDbf(0x03, {{"ID", 'N', 1}, {"N", 'N', 6}},
-                                 {"1      ", "2 ***  ", "3  1,5 ", "412a   ", "51.2.3 ", "6  -   "})));
+                                 {"1      ", "2 ***  ", "3  1,5 ", "412a   ", "51.2.3 ", "6  -   ", "7 15E-1", "8 1,5e2", "91E+   "})));
     for (const auto& c : std::vector<std::pair<int, const char*>>{
              {1, "1|NULL"}, {2, "2|NULL"}, {3, "3|1.5"},
              {4, "the number field 'N' holds '12a   ', not a number"},
              {5, "the number field 'N' holds '1.2.3 ', not a number"},
-             {6, "the number field 'N' holds '  -   ', not a number"}}) {
+             {6, "the number field 'N' holds '  -   ', not a number"},
+             // Some writers give an exponent.
+             {7, "7|1.5"}, {8, "8|150"},
+             {9, "the number field 'N' holds '1E+   ', not a number"}}) {
         std::vector<std::string> got = qetest::Rows(f.conn(), "SELECT ID, N FROM N WHERE ID = " + std::to_string(c.first));
         ASSERT_EQ(1u, got.size()) << c.first;
         EXPECT_NE(std::string::npos, got[0].find(c.second)) << got[0];
