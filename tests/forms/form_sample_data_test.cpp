@@ -403,6 +403,36 @@ TEST_F(SampleFormTest, ASpreadsheetListColumnChoosesFromATable) {
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
 }
 
+// A stored form whose measures lie far beyond any screen (damage, or
+// another program's record) loads with them kept within 1000 inches either
+// way and is shown, instead of overflowing the arithmetic of its windows.
+TEST_F(SampleFormTest, AFormWhoseStoredMeasuresLieBeyondReachIsShown) {
+    ASSERT_EQ(0, LoadFormObject(db, OBJECT_FORM, "Customers", &form)) << GetErrorText();
+    KVFORMCTL* city = Control("City");
+    city->left.Str("99999999999999999999");
+    city->width.Str("-2000000000");
+    city->height.Str("300000");
+    KVFORMSECTION* first = KVLIST<KVFORMSECTION>::DataOf(form->sections.First());
+    first->height.Str("-99999999999999999999");
+    form->width.Str("2000000000");
+    KVSTRING record;
+    ASSERT_EQ(0, form->WriteDefinition(record)) << GetErrorText();
+    delete form;
+    form = nullptr;
+    ASSERT_EQ(0, KVFORM::Load(&form, 0, record, db)) << GetErrorText();
+    city = Control("City");
+    first = KVLIST<KVFORMSECTION>::DataOf(form->sections.First());
+    EXPECT_EQ((std::vector<long>{100000, -100000, 100000, -100000, 100000}),
+              (std::vector<long>{city->left.Int(), city->width.Int(), city->height.Int(), first->height.Int(),
+                                 form->width.Int()}));
+    ASSERT_EQ(0, form->Display()) << GetErrorText();
+    Pump();
+    EXPECT_EQ("Boston", Shown(city));
+    Command(163);
+    EXPECT_EQ("Chicago", Shown(city));
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+}
+
 // Window, Cascade moves and sizes the form's frame over what the screen
 // showed there: every pixel of the frame is then painted again by its
 // windows, none keeps what was there (radio buttons and check boxes once
