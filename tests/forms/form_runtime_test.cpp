@@ -580,6 +580,51 @@ TEST_F(FormRuntimeTest, EveryInputKindCommitsItsValue) {
     EXPECT_EQ(0, form->modified);
 }
 
+// A choice made with the space bar in an option group survives the Tab key
+// through the group's other members and is stored when the focus leaves it.
+TEST_F(FormRuntimeTest, AnOptionGroupChoiceSurvivesTabbingThroughTheGroup) {
+    MEMTABLE& t = tables.Table("Things");
+    t.columns = {"Kind", "Text"};
+    t.types = {2, 1};
+    t.rows = {{"1", "a"}};
+    t.versions = {0};
+    ASSERT_EQ(0, KVFORM::New(&form, "Things", 0, nullptr));
+    g_form = form;
+    form->source.Str("Things");
+    form->width.Int(400);
+    form->height.Int(300);
+    KVFORMSECTION* s = nullptr;
+    ASSERT_EQ(0, form->AddSection(&s, SECTION_DETAIL, 250));
+    KVFORMCTL* kind = nullptr;
+    KVFORMCTL* members[3] = {};
+    KVFORMCTL* text = nullptr;
+    ASSERT_EQ(0, s->AddGroupBox(&kind, "Kind", 10, 10, 120, 110));
+    kind->source.Str("Kind");
+    const char* const names[3] = {"Shop", "Trade", "Private"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(0, s->AddRadioButton(&members[i], names[i], 20, 30 + 30 * i, 20, 20));
+        members[i]->inGroup.Str("Kind");
+        members[i]->optionValue.Str(std::to_string(i + 1).c_str());
+    }
+    ASSERT_EQ(0, s->AddEntry(&text, "Text", 150, 10, 100, 22, "Text", 0));
+    ASSERT_EQ(0, form->Display()) << GetErrorText();
+    Pump();
+    ASSERT_EQ(0, s->SetCurrentControl(members[0]));
+    Pump();
+    Command(159);   // Tab: to Trade
+    Key(VK_SPACE, 0, ' ');
+    ASSERT_EQ("1", Shown(members[1])) << "the space bar chose Trade";
+    Command(159);   // Tab: to Private, inside the group
+    EXPECT_EQ("1", Shown(members[1])) << "the choice is still shown";
+    EXPECT_EQ("0", Shown(members[0]));
+    EXPECT_EQ("0", Shown(members[2]));
+    Command(159);   // Tab: out of the group
+    ASSERT_EQ(text, s->currentControl);
+    Command(244);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    EXPECT_EQ("2", t.rows[0][0]) << "Trade was stored";
+}
+
 // The single view scrolls a Detail section taller than the window by lines
 // and by the scroll bar's slider, never past its extent; a combo box limited
 // to its list refuses a value that is not in it.
