@@ -200,7 +200,11 @@ void CreateSysMenu(HWND frame, ULONG fcf) {
     if (fcf & FCF_MINBUTTON) entries.push_back({MIS_TEXT | MIS_SYSCOMMAND, SC_MINIMIZE, "Mi~nimize"});
     if (fcf & FCF_MAXBUTTON) entries.push_back({MIS_TEXT | MIS_SYSCOMMAND, SC_MAXIMIZE, "Ma~ximize"});
     entries.push_back({MIS_SEPARATOR, 0, ""});
-    entries.push_back({MIS_TEXT | MIS_SYSCOMMAND, SC_CLOSE, "~Close\tAlt+F4"});
+    // Alt+F4 closes the outermost frame around the focus: a frame inside
+    // another one's client does not claim the key.
+    const HWND parent = QueryWindow(frame, QW_PARENT);
+    const bool top = parent == HWND_DESKTOP || parent == HWND_OBJECT;
+    entries.push_back({MIS_TEXT | MIS_SYSCOMMAND, SC_CLOSE, top ? "~Close\tAlt+F4" : "~Close"});
     for (const Entry& e : entries) {
         MENUITEM mi{MIT_END, e.style, 0, e.id, 0};
         SendMsg(pulldown, MM_INSERTITEM, MPFromPtr(&mi), MPFromPtr(e.text));

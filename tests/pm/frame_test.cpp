@@ -346,6 +346,26 @@ TEST_F(FrameTest, ClosingGoesToTheClient) {
     EXPECT_EQ(0u, pm::QueryMenuModeMenu()) << "Alt was no lone Alt";
 }
 
+TEST_F(FrameTest, OnlyATopFramesCloseNamesAltF4) {
+    // Claim: Alt+F4 closes the outermost frame around the focus, so only a
+    // frame on the desktop says so in its system menu; a document frame
+    // inside another frame's client offers Close without a key.
+    HWND mainClient = 0, docClient = 0;
+    HWND main = Std(HWND_DESKTOP, FCF_TITLEBAR | FCF_SYSMENU, "Main", 20, 20, 500, 400, &mainClient);
+    HWND doc = Std(mainClient, FCF_TITLEBAR | FCF_SYSMENU, "Doc", 10, 10, 200, 150, &docClient);
+    EXPECT_EQ("~Close\tAlt+F4", pm::QueryMenuItemText(pm::WindowFromID(main, FID_SYSMENU), SC_CLOSE));
+    EXPECT_EQ("~Close", pm::QueryMenuItemText(pm::WindowFromID(doc, FID_SYSMENU), SC_CLOSE));
+    pm::SetActiveWindow(main);
+    pm::SetFocus(docClient);
+    Pump();
+    log.Only({WM_CLOSE});
+    pm::InjectKey(VK_ALT, 0, TRUE);
+    pm::InjectKeyStroke(VK_F1 + 3);
+    pm::InjectKey(VK_ALT, 0, FALSE);
+    Pump();
+    EXPECT_TRUE(log.Is("Alt+F4 in the document", {{"Main.client", WM_CLOSE, queued}}));
+}
+
 TEST_F(FrameTest, TheSystemMenuOffersMoveAndSizeAsTheFrameAllows) {
     // Claim: the system menu lists Restore, Move, Size, Minimize and
     // Maximize as far as the frame has them (Size only with a sizing
