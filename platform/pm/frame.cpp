@@ -574,6 +574,15 @@ MRESULT OnSysCommand(HWND frame, USHORT sc, USHORT extra) {
     case SC_SYSMENU:
         if (HWND sys = Control(frame, FID_SYSMENU)) SendMsg(sys, MM_STARTMENUMODE, TRUE, 0);
         return 0;
+    case SC_NEXTWINDOW: {
+        // The bottommost of the other frames beside this one comes to the
+        // top, so that repeating the key visits each of them in turn.
+        HWND next = 0;
+        for (HWND h : EnumChildren(QueryWindow(frame, QW_PARENT)))
+            if (h != frame && QueryClassName(h) == WC_FRAME && IsWindowVisible(h) && IsWindowEnabled(h)) next = h;
+        if (next) SetActiveWindow(next);
+        return 0;
+    }
     default: return 0;
     }
 }

@@ -366,6 +366,37 @@ TEST_F(FrameTest, OnlyATopFramesCloseNamesAltF4) {
     EXPECT_TRUE(log.Is("Alt+F4 in the document", {{"Main.client", WM_CLOSE, queued}}));
 }
 
+TEST_F(FrameTest, CtrlF6VisitsEachDocumentFrameInTurn) {
+    // Claim: with the focus in a document frame, Ctrl+F6 activates the
+    // bottommost of the frames beside it and gives it the focus, so that
+    // repeating the key visits every one; a hidden frame is passed over.
+    HWND mainClient = 0;
+    HWND main = Std(HWND_DESKTOP, FCF_TITLEBAR | FCF_SYSMENU, "Main", 20, 20, 500, 400, &mainClient);
+    HWND clients[3] = {};
+    HWND docs[3] = {};
+    const char* const titles[3] = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i)
+        docs[i] = Std(mainClient, FCF_TITLEBAR | FCF_SYSMENU, titles[i], 10 + 20 * i, 10, 200, 150, &clients[i]);
+    HWND hidden = Std(mainClient, FCF_TITLEBAR, "Hidden", 0, 0, 50, 50);
+    pm::ShowWindow(hidden, FALSE);
+    pm::SetActiveWindow(main);
+    pm::SetFocus(clients[2]);
+    Pump();
+    auto ctrlF6 = [&] {
+        pm::InjectKey(VK_CTRL, 0, TRUE);
+        pm::InjectKeyStroke(VK_F1 + 5);
+        pm::InjectKey(VK_CTRL, 0, FALSE);
+        Pump();
+    };
+    const int expected[] = {0, 1, 2, 0};   // C on top: A is at the bottom, then B, then C
+    for (int step = 0; step < 4; ++step) {
+        ctrlF6();
+        int want = expected[step];
+        EXPECT_EQ(docs[want], pm::QueryActiveWindow(mainClient)) << "press " << step + 1 << ": " << titles[want];
+        EXPECT_EQ(clients[want], pm::QueryFocus()) << "press " << step + 1 << ": the focus goes along";
+    }
+}
+
 TEST_F(FrameTest, TheSystemMenuOffersMoveAndSizeAsTheFrameAllows) {
     // Claim: the system menu lists Restore, Move, Size, Minimize and
     // Maximize as far as the frame has them (Size only with a sizing
