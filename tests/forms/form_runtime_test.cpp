@@ -625,6 +625,40 @@ TEST_F(FormRuntimeTest, AnOptionGroupChoiceSurvivesTabbingThroughTheGroup) {
     EXPECT_EQ("2", t.rows[0][0]) << "Trade was stored";
 }
 
+// The Up and Down keys step a spin button's number from the value it shows,
+// negative numbers included, and the stepped number is stored.
+TEST_F(FormRuntimeTest, TheArrowKeysStepASpinButton) {
+    MEMTABLE& t = tables.Table("Things");
+    t.columns = {"Qty"};
+    t.types = {2};
+    t.rows = {{"5"}, {"0"}};
+    t.versions = {0, 0};
+    ASSERT_EQ(0, KVFORM::New(&form, "Things", 0, nullptr));
+    g_form = form;
+    form->source.Str("Things");
+    form->width.Int(300);
+    form->height.Int(200);
+    KVFORMSECTION* s = nullptr;
+    ASSERT_EQ(0, form->AddSection(&s, SECTION_DETAIL, 150));
+    KVFORMCTL* qty = nullptr;
+    ASSERT_EQ(0, s->AddSpinButton(&qty, "Qty", 10, 10, 80, 22));
+    qty->source.Str("Qty");
+    ASSERT_EQ(0, form->Display()) << GetErrorText();
+    Pump();
+    qty->FormWindow()->SetFocus();
+    Pump();
+    ASSERT_EQ("5", Shown(qty));
+    Key(VK_UP);
+    Key(VK_UP);
+    EXPECT_EQ("7", Shown(qty)) << "two steps up";
+    Command(163);   // the next record stores the first
+    EXPECT_EQ("7", t.rows[0][0]);
+    qty->FormWindow()->SetFocus();
+    Pump();
+    Key(VK_DOWN);
+    EXPECT_EQ("-1", Shown(qty)) << "below zero";
+}
+
 // The single view scrolls a Detail section taller than the window by lines
 // and by the scroll bar's slider, never past its extent; a combo box limited
 // to its list refuses a value that is not in it.
