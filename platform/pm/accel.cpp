@@ -115,8 +115,8 @@ void Rewrite(QMSG& q, HWND to, ULONG msg, USHORT cmd, USHORT extra = 0) {
     q.mp2 = MPFromShorts(CMDSRC_ACCELERATOR, FALSE);
 }
 
-// The system's keys: menu mode, the system menu, closing and the next
-// document frame.
+// The system's keys: menu mode, the system menu, closing, the next
+// document frame and the secondary frames.
 bool SystemKey(QMSG& q, const std::vector<HWND>& chain, USHORT flags, USHORT vk, uint32_t ch) {
     USHORT shift = flags & (KC_SHIFT | KC_CTRL | KC_ALT);
     if (flags & KC_KEYUP) {
@@ -147,6 +147,15 @@ bool SystemKey(QMSG& q, const std::vector<HWND>& chain, USHORT flags, USHORT vk,
         return false;
     }
     if (shift != KC_ALT) return false;
+    if (vk == VK_F1 + 5) {
+        // Alt+F6: between the focus's frame and its secondary frames.
+        for (HWND h : chain)
+            if (QueryClassName(h) == WC_FRAME) {
+                Rewrite(q, h, WM_SYSCOMMAND, SC_NEXTFRAME);
+                return true;
+            }
+        return false;
+    }
     if (vk == VK_F1 + 3) {
         HWND outer = 0;
         for (HWND h : chain)

@@ -4,6 +4,7 @@
 // frames, driven by messages and injected input.
 #include "platform/pm/frame.h"
 
+#include <set>
 #include <string>
 
 #include "platform/pm/menu.h"
@@ -395,6 +396,45 @@ TEST_F(FrameTest, CtrlF6VisitsEachDocumentFrameInTurn) {
         EXPECT_EQ(docs[want], pm::QueryActiveWindow(mainClient)) << "press " << step + 1 << ": " << titles[want];
         EXPECT_EQ(clients[want], pm::QueryFocus()) << "press " << step + 1 << ": the focus goes along";
     }
+}
+
+TEST_F(FrameTest, AltF6GoesRoundAFrameAndTheFramesItOwns) {
+    // Claim: Alt+F6 takes the focus from a document frame to the floating
+    // frames that its client owns (a property sheet, a tool window) in turn
+    // and then back to the document; a hidden one is passed over, and a
+    // frame owning none leaves the focus where it is.
+    HWND mainClient = 0, docClient = 0, sheetClient = 0, toolsClient = 0, otherClient = 0;
+    HWND main = Std(HWND_DESKTOP, FCF_TITLEBAR | FCF_SYSMENU, "Main", 20, 20, 500, 400, &mainClient);
+    HWND doc = Std(mainClient, FCF_TITLEBAR | FCF_SYSMENU, "Doc", 10, 10, 200, 150, &docClient);
+    Std(mainClient, FCF_TITLEBAR | FCF_SYSMENU, "Other", 220, 10, 200, 150, &otherClient);
+    HWND sheet = Std(HWND_DESKTOP, FCF_TITLEBAR, "Sheet", 600, 20, 150, 200, &sheetClient);
+    HWND tools = Std(HWND_DESKTOP, FCF_TITLEBAR, "Tools", 600, 300, 100, 100, &toolsClient);
+    HWND hidden = Std(HWND_DESKTOP, FCF_TITLEBAR, "Hidden", 600, 500, 100, 100);
+    for (HWND f : {sheet, tools, hidden}) pm::SetOwner(f, docClient);
+    pm::ShowWindow(hidden, FALSE);
+    (void)main;
+    auto altF6 = [&] {
+        pm::InjectKey(VK_ALT, 0, TRUE);
+        pm::InjectKeyStroke(VK_F1 + 5);
+        pm::InjectKey(VK_ALT, 0, FALSE);
+        Pump();
+    };
+    pm::SetFocus(docClient);
+    Pump();
+    HWND visits[3] = {};
+    for (HWND& v : visits) {
+        altF6();
+        v = pm::QueryFocus();
+    }
+    std::set<HWND> secondaries = {visits[0], visits[1]};
+    EXPECT_EQ((std::set<HWND>{sheetClient, toolsClient}), secondaries) << "each floating frame once";
+    EXPECT_EQ(docClient, visits[2]) << "then back to the document " << sheetClient << " " << toolsClient << " " << visits[0] << " " << visits[1] << " main " << main << " mc " << mainClient << " doc " << doc << " dc " << docClient << " hidden " << hidden << " v2 " << visits[2];
+    EXPECT_EQ(doc, pm::QueryActiveWindow(mainClient));
+
+    pm::SetFocus(otherClient);
+    Pump();
+    altF6();
+    EXPECT_EQ(otherClient, pm::QueryFocus()) << "a frame that owns nothing keeps the focus";
 }
 
 TEST_F(FrameTest, TheSystemMenuOffersMoveAndSizeAsTheFrameAllows) {
