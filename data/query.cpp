@@ -4,6 +4,8 @@
 // Layer: data; calls shell (object store, open objects), foundation.
 #include "data/query.h"
 
+#include <algorithm>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -219,19 +221,21 @@ long KVQUERY::FromRecord(KVQUERY** out, KVSTRING& record, KVDATABASE* db) {
     if (!rc) rc = q->ParseSQL(sql);
     if (!rc) {
         // x, y, cx, cy of each source in list order; missing items are 0.
+        // The numbers are kept within what a window can take (a position
+        // within 32767 either way, a size up to 32767), so that a damaged or
+        // hand-made record places its boxes far off at worst.
+        constexpr long kLayoutLimit = 32767;
         const char* p = layout.Str();
-        long item = 0;
         for (KVGLISTITEM* n = q->sources.First(); n; n = n->next) {
             KVQUERYSOURCE* s = KVLIST<KVQUERYSOURCE>::DataOf(n);
             long* slots[4] = {&s->x, &s->y, &s->cx, &s->cy};
-            for (long* slot : slots) {
-                *slot = 0;
+            for (int i = 0; i < 4; ++i) {
+                *slots[i] = 0;
                 if (*p) {
-                    *slot = std::atol(p);
+                    *slots[i] = std::clamp(std::strtol(p, nullptr, 10), i < 2 ? -kLayoutLimit : 0L, kLayoutLimit);
                     const char* semi = std::strchr(p, ';');
                     p = semi ? semi + 1 : p + std::strlen(p);
                 }
-                ++item;
             }
         }
     }

@@ -4,6 +4,7 @@
 // calls foundation.
 #include "forms/ctl.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -109,8 +110,15 @@ void KVFORMCTL::RecordFields(KVSTRING* f[CONTROL_FIELD_COUNT]) {
     for (int i = 0; i < CONTROL_FIELD_COUNT; ++i) f[i] = all[i];
 }
 
+void KeepMeasureInRange(KVNUMBER& measure) {
+    if (measure.IsNull()) return;
+    const long v = measure.Int();
+    if (v > kUnitsLimit || v < -kUnitsLimit) measure.Int(v > 0 ? kUnitsLimit : -kUnitsLimit);
+}
+
 long UnitsToPx(long u, bool vertical) {
     const long r = appBase ? appBase->resolution[vertical ? 1 : 0] : KV_DEFAULT_RESOLUTION;
+    u = std::clamp(u, -kUnitsLimit, kUnitsLimit);
     // The integer part of u * r / 100 + 0.5, in integers: (u * r + 50) / 100
     // for u * r of 0 and above, and the same truncation toward zero below.
     const long long scaled = static_cast<long long>(u) * r;

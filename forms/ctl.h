@@ -265,8 +265,17 @@ public:
     KVWINDOW gridWindow;
 };
 
+// The largest measure (position or size, hundredths of an inch) that a
+// form, section or control is given: 1000 inches.  A stored record with a
+// larger one (damage, or another program's record) is read with this one.
+constexpr long kUnitsLimit = 100000;
+// A stored measure within -kUnitsLimit to kUnitsLimit; another is set to the
+// nearer end.  Text that is no number is left as it is (it reads as 0).
+void KeepMeasureInRange(KVNUMBER& measure);
+
 // Hundredths of an inch in pixels by the application's resolution, x
-// (vertical false) or y: the integer part of units * r / 100 + 0.5.
+// (vertical false) or y: the integer part of units * r / 100 + 0.5, the
+// units first kept within kUnitsLimit either way.
 long UnitsToPx(long units, bool vertical);
 
 // Makes a control's form-view window object `window` in its section's

@@ -8,7 +8,9 @@
 // hold (each control takes at least 66 separators), a kind is checked before
 // a section or control of it is made, and a name is bounded before anything
 // keeps it.  A control count can therefore never make the reader allocate
-// more controls than the record's own size allows.
+// more controls than the record's own size allows, and a position or size
+// beyond 1000 inches either way is read as 1000 inches (kUnitsLimit), so
+// that no measure overflows the arithmetic of the window or the pages.
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -197,6 +199,9 @@ long KVFORM::ReadControl(KVSTRING& record, long& pos, KVFORMSECTION* section, KV
     long rc = 0;
     for (KVSTRING* f : fields)
         if (rc == 0) rc = GetFieldFromRec(record, pos, *f);
+    if (rc == 0)
+        for (KVNUMBER* m : {&control->left, &control->top, &control->width, &control->height, &control->gridWidth})
+            KeepMeasureInRange(*m);
     if (rc == 0 && !NameFits(control->name, CONTROL_NAME_MAX))
         rc = SetErrorCodeText(ERR_INVALID_DATA_VALUE,
                               "The name of a control is longer than %lu characters or holds control characters.",
@@ -219,6 +224,7 @@ long KVFORM::ReadDefinition(const KVSTRING& stored) {
     RecordFields(fields);
     for (KVSTRING* f : fields)
         if (long rc = GetFieldFromRec(record, pos, *f)) return rc;
+    for (KVNUMBER* m : {&left, &top, &width, &height}) KeepMeasureInRange(*m);
     if (name.IsNull()) return Damaged(this, ERR_INVALID_DATA_VALUE, "it has no name");
     if (!NameFits(name, OBJECT_NAME_MAX))
         return Damaged(this, ERR_INVALID_DATA_VALUE, "its name is longer than %ld characters or holds control characters",
@@ -267,6 +273,7 @@ long KVFORM::ReadDefinition(const KVSTRING& stored) {
         section->RecordFields(sectionFields);
         for (KVSTRING* f : sectionFields)
             if (long rc = GetFieldFromRec(record, pos, *f)) return rc;
+        KeepMeasureInRange(section->height);
         KVSTRING countText;
         if (long rc = GetFieldFromRec(record, pos, countText)) return rc;
         fieldsLeft -= SECTION_FIELD_COUNT + 1;

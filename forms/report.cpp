@@ -105,8 +105,8 @@ void KVREPORT::SetPage(long width, long height, long x, long yOff) {
     long footers = 0, headers = 0;
     for (KVGLISTITEM* i = form->sections.First(); i; i = i->next) {
         KVFORMSECTION* s = SectionAt(i);
-        if (Kind(s) == SECTION_PAGEFOOTER) footers += s->height.Int();
-        if (Kind(s) == SECTION_PAGEHEADER) headers += s->height.Int();
+        if (Kind(s) == SECTION_PAGEFOOTER) footers += std::max(0L, s->height.Int());
+        if (Kind(s) == SECTION_PAGEHEADER) headers += std::max(0L, s->height.Int());
     }
     bodyLimit = height - 1 - footers;
     bodyHeight = height - headers - footers;
@@ -791,7 +791,8 @@ long KVREPORT::FormatSection(KVFORMSECTION* section) {
     }
     if (kind == SECTION_GROUPHEADER || kind == SECTION_GROUPFOOTER)
         if (long rc = GroupValueOf(section, section->groupValue)) return rc;
-    section->laidOutHeight = section->height.Int();
+    // A negative height (a damaged record) lays the section out as empty.
+    section->laidOutHeight = std::max(0L, section->height.Int());
     currentSection = section;
     for (KVGLISTITEM* c = section->controls.First(); c; c = c->next) {
         KVFORMCTL* control = KVLIST<KVFORMCTL>::DataOf(c);
@@ -1380,6 +1381,11 @@ long KVREPORT::Body() {
 long KVREPORT::ProducePage(KVREPORTCANVAS* target) {
     canvas = target;
     if (!form->sections.First()) return 0;
+    // Page header and footer that fill the page leave no room for anything
+    // else: every page would be like the one before, without end.
+    if (bodyHeight <= 0 && bodyHeight < drawableHeight)
+        return SetErrorText("The page header and page footer of report '%s' leave no room on the page.",
+                            form->name.Str());
     y = 0;
     pageFull = false;
     if (pageNumber == 1) {

@@ -253,6 +253,12 @@ long CheckControlText(KVFORM* form, KVFORMCTL* target, const KVSTRING& text, boo
         ShowMessageF(MB_OK | MB_ERROR | MB_MOVEABLE, nullptr, "'%s' must be a number.", target->name.Str());
         return 0;
     }
+    // A date likewise: the date value runs impossible dates on and reads
+    // text without digits as today, so 2/31 or a word would store another day.
+    if (target->value && target->value->Type() == DATATYPE_DATE && !KVDATE::ReadsAsDate(text.Str())) {
+        ShowMessageF(MB_OK | MB_ERROR | MB_MOVEABLE, nullptr, "'%s' must be a valid date.", target->name.Str());
+        return 0;
+    }
     KVSTRING rule(target->validationRule);
     rule.Trim();
     if (!rule.IsNull()) {

@@ -199,6 +199,15 @@ public:
     // two-digit year is in the current century, impossible dates run on.
     // Null or "" empties the value.  Details in date.cpp.
     long Str(const char* text) override;
+    // Whether typed text names a real date-time as Str reads it: numbers
+    // apart by blanks and the separators / - . , (blanks, '-' or 'T' before
+    // the hour, ':' and '.' in the time),
+    // an optional "a"/"p" mark ("am", "p.m.") after the time, nothing else;
+    // with Str's missing parts filled in, a month of 1 to 12, a day of its
+    // month, a year of 1 to 9999, an hour below 24 (1 to 12 with a mark), a
+    // minute and second below 60.  Blank text (no value) passes.  Str itself
+    // runs impossible dates on; a user's typing is checked with this first.
+    static bool ReadsAsDate(const char* text);
 
     // Stores JulianFromYMD(year, month, day) + TimeFromHMSC(...).
     long Set(long year, long month, long day, long hours, long minutes, long seconds, long hundredths);

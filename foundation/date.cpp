@@ -9,6 +9,7 @@
 #include "foundation/datatype.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "foundation/utility.h"
 #include "platform/os/clock.h"
@@ -107,6 +108,69 @@ long KVDATE::Str(const char* text) {
         return Float(static_cast<double>(julian) + TimeFromHMSC(hour, minute, second, hundredth));
     }
     return Set(year, month, day, hour, minute, second, hundredth);
+}
+
+bool KVDATE::ReadsAsDate(const char* text) {
+    if (!text) return true;
+    const char* p = text;
+    auto blanks = [&p]() {
+        while (*p == ' ' || *p == '\t') ++p;
+    };
+    // A separator run: blanks around at most one of the characters allowed.
+    auto separator = [&p, &blanks](const char* allowed) {
+        const char* start = p;
+        blanks();
+        if (*p && std::strchr(allowed, *p)) ++p;
+        blanks();
+        return p != start;
+    };
+    blanks();
+    if (!*p) return true;
+    long parts[6] = {0, 0, 0, 0, 0, 0};   // three date numbers, hour, minute, second
+    int digits[6] = {0, 0, 0, 0, 0, 0};
+    int given = 0;
+    while (given < 6 && IsDigit(*p)) {
+        parts[given] = ReadRun(p, &digits[given]);
+        ++given;
+        if (given == 6 && *p == '.') {
+            // The fraction of the second.
+            ++p;
+            while (IsDigit(*p)) ++p;
+        }
+        const char* before = p;
+        if (given == 6 || !separator(given < 3 ? "/-.," : given == 3 ? "-T" : ":.") || !IsDigit(*p)) {
+            p = before;
+            blanks();
+            break;
+        }
+    }
+    if (given == 0) return false;
+    int mark = 0;
+    if (given >= 4 && IsMark(*p)) {
+        mark = (*p == 'p' || *p == 'P') ? 2 : 1;
+        ++p;
+        if (*p == '.') ++p;
+        if (*p == 'm' || *p == 'M') ++p;
+        if (*p == '.') ++p;
+        blanks();
+    }
+    if (*p) return false;
+    const bool yearFirst = parts[0] >= 13 || digits[0] >= 3;
+    long year = yearFirst ? parts[0] : parts[2], month = yearFirst ? parts[1] : parts[0],
+         day = yearFirst ? parts[2] : parts[1];
+    const int yearDigits = yearFirst ? digits[0] : digits[2];
+    os::DateTime now = os::Now();
+    if (yearDigits == 0 || (yearDigits < 3 && year < 1)) year = now.year;
+    else if (yearDigits < 3 && year < 100) year += now.year / 100 * 100;
+    if ((yearFirst ? digits[1] : digits[0]) == 0) month = now.month;
+    if ((yearFirst ? digits[2] : digits[1]) == 0) day = now.day;
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return false;
+    long y = 0, m = 0, d = 0;
+    os::JulianDayToCivil(os::JulianDayFromCivil(year, month, day), &y, &m, &d);
+    if (y != year || m != month || d != day) return false;
+    const long hour = parts[3];
+    if (mark ? hour < 1 || hour > 12 : hour > 23) return false;
+    return parts[4] < 60 && parts[5] < 60;
 }
 
 long KVDATE::Set(long year, long month, long day, long hours, long minutes, long seconds, long hundredths) {

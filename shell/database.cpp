@@ -205,8 +205,14 @@ long KVDATABASE::Load(const char* path) {
     if (!FileExists(path)) return KV_SETERROR(ERR_APPFILE_MISSING);
     // Opened only if it is there: a file that went since the check is
     // missing, never made anew as an empty record file.
-    if (long rc = file.Open(path, 0, DATAFILE_EXISTING_ONLY))
-        return FileExists(path) ? rc : KV_SETERROR(ERR_APPFILE_MISSING);
+    if (long rc = file.Open(path, 0, DATAFILE_EXISTING_ONLY)) {
+        if (!FileExists(path)) return KV_SETERROR(ERR_APPFILE_MISSING);
+        // The record file's own answer to a file shorter than its header is
+        // the end of the file, which says nothing to the user opening it.
+        if (rc == ERR_END_OF_FILE)
+            return SetErrorText("'%s' is not an application file: it is empty or cut short.", path);
+        return rc;
+    }
     KVSTRING header;
     long rc = file.GetFirstRec(OBJECT_APPLICATION, header, 0, 0, 0);
     if (rc == ERR_END_OF_FILE)

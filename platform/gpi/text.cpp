@@ -418,6 +418,15 @@ void Show(HPS ps, const Laid& t, double x, double y, long color, long backColor,
         return o;
     }();
     cairo_set_font_options(cr, opts);
+    // The layout fills its underline and strike-out bars as shapes, under the
+    // context's own state: set here, so that a line looks the same whatever
+    // was drawn before it.  On pixels one unit a pixel the bar is one solid
+    // row, as a thin bar smoothed over two rows fades; elsewhere it is
+    // smoothed, so that it never falls between rows.  The operator and
+    // source are the mix's (SetSourceForMix above).
+    cairo_set_antialias(cr, ps->pixelTarget && uy == 1 ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_new_path(cr);
     cairo_move_to(cr, 0, 0);
     pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(t.layout, 0));
     cairo_restore(cr);

@@ -241,7 +241,13 @@ void BUTTON_PaintCheck(HWND hwnd, HPS hps, const Button& b, const RECTL& r) {
     }
     RECTL textRect{box.xRight + 5, r.yBottom, r.xRight, r.yTop};
     RECTL extent = DrawLabel(hwnd, hps, textRect, DT_LEFT);
-    if (QueryFocus() == hwnd)
+    if (QueryFocus() != hwnd) return;
+    // The mark runs round the caption; without one (a form's check box, its
+    // label a window of its own) round the inside of the square, where it
+    // fits whole, never a sliver beside the square around nothing.
+    if (extent.xRight <= extent.xLeft)
+        DrawFocusFrame(hps, RECTL{box.xLeft + 3, box.yBottom + 3, box.xRight - 3, box.yTop - 3});
+    else
         DrawFocusFrame(hps, RECTL{extent.xLeft - 2, std::max(extent.yBottom - 1, r.yBottom),
                                   std::min(extent.xRight + 2, r.xRight), std::min(extent.yTop + 1, r.yTop)});
 }

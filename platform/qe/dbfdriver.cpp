@@ -163,11 +163,8 @@ Connection::Entry* Connection::OpenEntry(const std::string& reference, Failure* 
     }
     for (auto& e : entries_) {
         if (!e || e->path != path) continue;
-        // Still the same file?  Another program may have replaced it.
-        FileStamp now;
-        bool same = StampOfPath(path, &now) && now.device == e->table->openedStamp().device &&
-                    now.inode == e->table->openedStamp().inode;
-        if (same || e->table->WriteLocked() || journal_.Refers(e->table->file())) return e.get();
+        // Still the same files?  Another program may have replaced them.
+        if (e->table->SameFilesAtPaths() || e->table->WriteLocked() || journal_.Refers(e->table->file())) return e.get();
         if (!DropEntry(e.get(), failure)) return nullptr;
         break;
     }

@@ -80,6 +80,17 @@ int DaysInMonth(int year, int month) {
 
 bool ValidDate(int y, int m, int d) { return y >= 1 && m >= 1 && m <= 12 && d >= 1 && d <= DaysInMonth(y, m); }
 
+// A D field that holds no date: blanks (or zero bytes), or the eight zeros
+// some writers put there.
+bool BlankDate(const char* p) {
+    bool blank = true, zeros = true;
+    for (int k = 0; k < 8; ++k) {
+        blank = blank && (p[k] == ' ' || p[k] == '\0');
+        zeros = zeros && p[k] == '0';
+    }
+    return blank || zeros;
+}
+
 int Num(const char* p, size_t n) {
     int v = 0;
     for (size_t i = 0; i < n; ++i) v = v * 10 + (p[i] - '0');
@@ -235,8 +246,16 @@ bool MemoFile::RefreshHeader(Failure* failure) {
     nextFree_ = Get32(h);
     blockSize_ = 512;
     if (style_ == MemoStyle::Dbase4 && got >= 22) {
+        // dBASE sets the block size in steps of 64 bytes; none (0) is the
+        // default.  Any other size would put every memo at the wrong place,
+        // for reading here and for the program that wrote the file.
         uint16_t size = Get16(h + 20);
-        if (size >= 512 && size % 512 == 0) blockSize_ = size;
+        if (size != 0 && (size < 64 || size % 64 != 0)) {
+            *failure = MakeFailure(DBF_ERR_MEMO, "The memo file '" + file_.Path() + "' is damaged: its block size " +
+                                                     std::to_string(size) + " is not a multiple of 64 bytes.");
+            return false;
+        }
+        if (size != 0) blockSize_ = size;
     }
     return true;
 }
@@ -259,9 +278,11 @@ bool MemoFile::Read(uint32_t block, std::string* text, Failure* failure) const {
     uint64_t size = 0;
     if (!file_.Size(&size, failure)) return false;
     uint64_t offset = static_cast<uint64_t>(block) * blockSize_;
-    if (block == 0 || offset >= size) {
+    // The first 512 bytes are the file's header, whatever the block size.
+    if (offset < 512 || offset >= size) {
         *failure = MakeFailure(DBF_ERR_MEMO, "The memo file '" + file_.Path() + "' is damaged: block " +
-                                          std::to_string(block) + " lies past its end.");
+                                          std::to_string(block) +
+                                          (offset < 512 ? " lies inside its header." : " lies past its end."));
         return false;
     }
     if (style_ == MemoStyle::Dbase4) {
@@ -428,7 +449,8 @@ bool Table::Load(Failure* failure) {
         }
         MemoStyle style = version_ == 0x83 || !(version_ & 0x08) ? MemoStyle::Dbase3 : MemoStyle::Dbase4;
         memo_ = std::make_unique<MemoFile>();
-        if (!memo_->Open(memoPath_, style, !file_.ReadOnly(), failure)) return false;
+        if (!memo_->Open(memoPath_, style, !file_.ReadOnly(), failure) || !memo_->file().Stamp(&memoStamp_, failure))
+            return false;
         // A dBASE III version byte over a dBASE IV memo file would read every
         // memo as its block header; neither form can be trusted then.
         if (style == MemoStyle::Dbase3 && memo_->HasDbase4Form()) {
@@ -441,6 +463,14 @@ bool Table::Load(Failure* failure) {
         }
     }
     return ReloadIndexesIfChanged(failure);
+}
+
+bool Table::SameFilesAtPaths() const {
+    auto same = [](const std::string& path, const FileStamp& opened) {
+        FileStamp now;
+        return StampOfPath(path, &now) && now.device == opened.device && now.inode == opened.inode;
+    };
+    return same(path_, openedStamp_) && (!memo_ || same(memoPath_, memoStamp_));
 }
 
 std::string Table::CodePageFilePath() const {
@@ -665,8 +695,9 @@ bool Table::ReadRecords(uint32_t first, uint32_t count, char* buffer, uint32_t* 
 namespace {
 
 // A stored number: blanks around it, an optional sign, digits with at most
-// one point (or comma).  Anything else, and dBASE's "***" overflow marks, read
-// as NULL.  An exact field gives the library's decimal text, digit for digit
+// one point (or comma), in a field that is not exact an exponent after
+// them.  Anything else reads as NULL here: blanks and dBASE's
+// "***" overflow marks are that, other bytes damage (NumberIsDamaged).  An exact field gives the library's decimal text, digit for digit
 // (in scratch); another gives an integer when the number has no fraction and
 // fits, else a real.
 void ViewNumber(const char* p, size_t n, bool exact, FieldView* v, char* scratch) {
@@ -686,7 +717,22 @@ void ViewNumber(const char* p, size_t n, bool exact, FieldView* v, char* scratch
         while (i < e && p[i] >= '0' && p[i] <= '9') ++i;
         f1 = i;
     }
-    if (i != e || (w0 == w1 && f0 == f1)) return;
+    if (w0 == w1 && f0 == f1) return;
+    if (i != e && !exact && (p[i] == 'E' || p[i] == 'e')) {
+        // Some programs write large or small F numbers with an exponent.
+        size_t j = i + 1;
+        if (j < e && (p[j] == '-' || p[j] == '+')) ++j;
+        const size_t d0 = j;
+        while (j < e && p[j] >= '0' && p[j] <= '9') ++j;
+        if (j != e || j == d0 || e - b >= kViewScratch) return;
+        std::memcpy(scratch, p + b, e - b);
+        scratch[e - b] = '\0';
+        if (f0 != w1) scratch[w1 - b] = '.';
+        v->kind = Value::Real;
+        v->real = std::strtod(scratch, nullptr);
+        return;
+    }
+    if (i != e) return;
     while (w0 < w1 && p[w0] == '0') ++w0;
     while (f1 > f0 && p[f1 - 1] == '0') --f1;
     bool zero = w0 == w1 && f0 == f1;
@@ -716,6 +762,19 @@ void ViewNumber(const char* p, size_t n, bool exact, FieldView* v, char* scratch
         v->kind = Value::Real;
         v->real = std::strtod(scratch, nullptr);
     }
+}
+
+// Whether an N or F field that reads as no number holds something other
+// than blanks or dBASE's overflow mark (asterisks): bytes that a rewrite of
+// the record as NULL would lose.
+bool NumberIsDamaged(const char* p, size_t n) {
+    bool blank = true, stars = true;
+    for (size_t k = 0; k < n; ++k) {
+        const bool space = p[k] == ' ' || p[k] == '\0';
+        blank = blank && space;
+        stars = stars && (space || p[k] == '*');
+    }
+    return !blank && !stars;
 }
 
 // Decimal text with exactly `decimals` fraction digits, rounded half away from
@@ -791,11 +850,14 @@ bool Table::View(const char* record, size_t i, FieldView* view, char* scratch) c
         return true;
     }
     case 'N':
-    case 'F': ViewNumber(p, w, ExactDecimalField(f), view, scratch); return true;
+    case 'F':
+        ViewNumber(p, w, ExactDecimalField(f), view, scratch);
+        return view->kind != Value::Null || !NumberIsDamaged(p, w);   // Decode reports damage
     case 'D': {
-        if (!IsDigits(p, 8)) return true;
+        if (BlankDate(p)) return true;
+        if (!IsDigits(p, 8)) return false;   // Decode reports it
         int y = Num(p, 4), m = Num(p + 4, 2), d = Num(p + 6, 2);
-        if (!ValidDate(y, m, d)) return true;
+        if (!ValidDate(y, m, d)) return false;
         // "yyyy-mm-dd 00:00:00.000000"
         std::memcpy(scratch, "0000-00-00 00:00:00.000000", 27);
         std::memcpy(scratch, p, 4);
@@ -843,6 +905,18 @@ bool Table::Decode(const char* record, size_t i, Value* value, Failure* failure)
         if (end) *value = Value::MakeText(std::move(text));
         return true;
     }
+    case 'N':
+    case 'F':
+        *failure = MakeFailure(DBF_ERR_DAMAGED, "The table '" + path_ + "' is damaged: the number field '" + f.name +
+                                                    "' holds '" + std::string(p, w) + "', not a number.");
+        return false;
+    case 'D':
+        // View reads every date that is one; these bytes are none.  Read as
+        // no date, they would be blank in the record that an edit of another
+        // field writes anew: the table is damaged instead.
+        *failure = MakeFailure(DBF_ERR_DAMAGED, "The table '" + path_ + "' is damaged: the date field '" + f.name +
+                                                    "' holds '" + std::string(p, w) + "', not a date.");
+        return false;
     case 'M': {
         size_t b = 0, e = w;
         while (b < e && (p[b] == ' ' || p[b] == '\0')) ++b;

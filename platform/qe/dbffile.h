@@ -9,16 +9,22 @@
 // Clipper's wide character fields (a C field's decimal-count byte is the high
 // byte of its width).  Memo files in the dBASE III form (text ended by 0x1A in
 // 512-byte blocks) and the dBASE IV form (blocks headed FF FF 08 00 and a
-// length that counts the eight header bytes).  Tables this driver creates are
-// dBASE IV: version 0x03 without memo fields, 0x8B with them.  A table keeps
+// length that counts the eight header bytes, in blocks of the size its
+// header gives: a multiple of 64 bytes, after the 512 bytes of the header).
+// Tables this driver creates are dBASE IV: version 0x03 without memo fields,
+// 0x8B with them.  A table keeps
 // the memo form it has.
 //
 // Values: C text without trailing blanks; N numbers (exact decimal text for
 // the fields of ExactDecimalField, else integers); F numbers (an integer when
 // the stored number has no fraction, else a real); D as the 26-character
 // date-time text "yyyy-mm-dd 00:00:00.000000" that dBASE date-time columns
-// hold; L as 1 or 0; M the memo text.  A blank field is NULL.  Text is UTF-8,
-// stored as it comes.
+// hold; L as 1 or 0; M the memo text.  A blank field is NULL (a D field of
+// eight zeros too), and so is an N or F field of dBASE's overflow mark
+// (asterisks); a D field that holds no real date, or an N or F field that
+// holds no number, is damage, reported when it is read, so that no rewrite of
+// its record blanks it.  Text is
+// UTF-8, stored as it comes.
 //
 // Index definitions live in NAME.TIX beside NAME.DBF: a first line
 // "TABULYST INDEXES 1 " with a 20-digit change counter, then one line per
@@ -184,6 +190,11 @@ public:
     // Its .cpg file, found without regard to case; empty when it has none.
     std::string CodePageFilePath() const;
     const FileStamp& openedStamp() const { return openedStamp_; }
+    // Whether the files at the table's paths are still the ones it opened:
+    // the .DBF and, when it has one, the memo file (a program that rewrites
+    // a memo file into a new one would otherwise leave this table reading
+    // and appending memos to the file that went).
+    bool SameFilesAtPaths() const;
     // Grows whenever this table's records may have changed: a write through
     // it, a rollback, or a record count that another program changed.
     // Whatever is derived from the records (a key map) is valid while this
@@ -271,6 +282,7 @@ private:
     File indexFile_;
     DiskJournal disk_;          // NAME.TBJ beside the table
     FileStamp openedStamp_;
+    FileStamp memoStamp_;   // of the memo file as opened
     std::string headerBytes_;   // the 32-byte table header as last read or written
     std::string codePage_;      // of its texts and field names; empty: UTF-8
     uint8_t version_ = 0;

@@ -320,8 +320,9 @@ protected:
 
 TEST_F(QueryRecordTest, RecordRoundTrip) {
     // Claim: the definition record keeps kind, description, options,
-    // reserved fields and box positions; missing layout items read as 0;
-    // saving refuses a query with nothing shown.
+    // reserved fields and box positions; missing layout items read as 0,
+    // out-of-range ones within reach; saving refuses a query with nothing
+    // shown.
     KVQUERY* q = Parse("SELECT Name FROM Customers, Orders");
     ASSERT_TRUE(q);
     q->description.Str("Everyone");
@@ -355,6 +356,21 @@ TEST_F(QueryRecordTest, RecordRoundTrip) {
     }
     ASSERT_EQ(0, KVQUERY::FromRecord(&back, shortRecord, nullptr));
     EXPECT_EQ(0, back->sources.At(1)->x);
+    delete back;
+
+    // Box positions and sizes beyond a window's reach, as damage or another
+    // program may leave them, are kept within it; sizes are never negative.
+    KVSTRING farRecord;
+    for (const char* f : {"Far", "0", "", "SELECT Name FROM Customers, Orders", "0", "0",
+                          "2000000000;-2000000000;99999999999999999999;-5;12;x;"}) {
+        KVSTRING field(f);
+        AddFieldToRec(farRecord, field);
+    }
+    ASSERT_EQ(0, KVQUERY::FromRecord(&back, farRecord, nullptr));
+    const KVQUERYSOURCE* first = back->sources.At(0);
+    const KVQUERYSOURCE* second = back->sources.At(1);
+    EXPECT_EQ((std::vector<long>{32767, -32767, 32767, 0, 12, 0, 0, 0}),
+              (std::vector<long>{first->x, first->y, first->cx, first->cy, second->x, second->y, second->cx, second->cy}));
     delete back;
 
     for (KVGLISTITEM* n = q->columns.First(); n; n = n->next) KVLIST<KVQUERYCOLUMN>::DataOf(n)->visible = 0;

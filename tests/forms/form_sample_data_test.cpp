@@ -21,7 +21,9 @@
 #include "shell/function.h"
 #include "shell/macro.h"
 #include "shell/sample.h"
+#include "platform/gpi/gpi.h"
 #include "platform/pm/entryfield.h"
+#include "platform/pm/pmpaint.h"
 #include "tests/forms/forminput.h"
 #include "tests/support/boxrecorder.h"
 #include "tests/support/testsupport.h"
@@ -400,3 +402,68 @@ TEST_F(SampleFormTest, ASpreadsheetListColumnChoosesFromATable) {
     EXPECT_EQ("104", ReadBack("select ProductID from Orders where OrderID = 1002", "ProductID"));
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
 }
+
+// A stored form whose measures lie far beyond any screen (damage, or
+// another program's record) loads with them kept within 1000 inches either
+// way and is shown, instead of overflowing the arithmetic of its windows.
+TEST_F(SampleFormTest, AFormWhoseStoredMeasuresLieBeyondReachIsShown) {
+    ASSERT_EQ(0, LoadFormObject(db, OBJECT_FORM, "Customers", &form)) << GetErrorText();
+    KVFORMCTL* city = Control("City");
+    city->left.Str("99999999999999999999");
+    city->width.Str("-2000000000");
+    city->height.Str("300000");
+    KVFORMSECTION* first = KVLIST<KVFORMSECTION>::DataOf(form->sections.First());
+    first->height.Str("-99999999999999999999");
+    form->width.Str("2000000000");
+    KVSTRING record;
+    ASSERT_EQ(0, form->WriteDefinition(record)) << GetErrorText();
+    delete form;
+    form = nullptr;
+    ASSERT_EQ(0, KVFORM::Load(&form, 0, record, db)) << GetErrorText();
+    city = Control("City");
+    first = KVLIST<KVFORMSECTION>::DataOf(form->sections.First());
+    EXPECT_EQ((std::vector<long>{100000, -100000, 100000, -100000, 100000}),
+              (std::vector<long>{city->left.Int(), city->width.Int(), city->height.Int(), first->height.Int(),
+                                 form->width.Int()}));
+    ASSERT_EQ(0, form->Display()) << GetErrorText();
+    Pump();
+    EXPECT_EQ("Boston", Shown(city));
+    Command(163);
+    EXPECT_EQ("Chicago", Shown(city));
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+}
+
+// Window, Cascade moves and sizes the form's frame over what the screen
+// showed there: every pixel of the frame is then painted again by its
+// windows, none keeps what was there (radio buttons and check boxes once
+// left the part of their window beside their square, and the labels that
+// had been there showed through as fragments).
+TEST_F(SampleFormTest, AMovedFormLeavesNothingOfWhatWasThere) {
+    ASSERT_EQ(0, LoadFormObject(db, OBJECT_FORM, "Customers", &form)) << GetErrorText();
+    ASSERT_EQ(0, form->Open(app.hwnd, 0, nullptr, nullptr)) << GetErrorText();
+    Pump();
+    const HWND frame = form->frame->hwnd;
+    SWP at{};
+    ASSERT_TRUE(pm::QueryWindowPos(frame, &at));
+    // Where the frame goes: a cascade step down and right, wider.
+    const LONG dx = 14, dy = 24, cx = at.cx + 40, cy = at.cy - 40;
+    HPS screen = pm::GetScreenPS();
+    gpi::FillRect(screen, RECTL{0, 0, 640, 480}, CLR_PINK);
+    pm::ReleasePS(screen);
+    ASSERT_TRUE(pm::SetWindowPos(frame, 0, at.x + dx, at.y + at.cy - dy - cy, cx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW));
+    Pump();
+    RECTL r{};
+    pm::QueryWindowRect(frame, &r);
+    std::string left;
+    long count = 0;
+    for (long y = 0; y < r.yTop; ++y)
+        for (long x = 0; x < r.xRight; ++x) {
+            POINTL p{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+            KVWINDOW::MapPoints(frame, HWND_DESKTOP, &p, 1);
+            if (p.x < 0 || p.y < 0 || p.x >= 640 || p.y >= 480) continue;
+            if (pm::QueryDesktopPixel(p.x, p.y) != gpi::ColorRGB(CLR_PINK)) continue;
+            if (count++ == 0) left = std::to_string(x) + "," + std::to_string(y);
+        }
+    EXPECT_EQ(0, count) << count << " pixels of the frame kept what was there, the first at " << left;
+}
+

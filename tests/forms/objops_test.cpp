@@ -542,3 +542,28 @@ TEST_F(ObjectOpsTest, TheStatusBarShowsTheCurrentControlsTextAndNothingElse) {
 
 } // namespace
 
+
+TEST_F(ObjectOpsTest, AQueryWhoseStoredBoxesLieOutOfRangeOpensInTheDesigner) {
+    // Claim: a stored query whose box positions and sizes are far beyond any
+    // window (damage, or another program's record) opens in its designer
+    // and as a datasheet instead of overflowing the window system.
+    OpenSample();
+    if (HasFatalFailure()) return;
+    KVSTRING record(dbtest::Fields({"Far boxes", "0", "", "SELECT Name FROM Customers", "0", "0",
+                                    "2000000000;2000000000;2000000000;-2000000000;", "", "", "", "", "", ""})
+                        .c_str());
+    KVNUMBER at;
+    ASSERT_EQ(0, db->InsertObject(at, OBJECT_QUERY, record)) << GetErrorText();
+    for (bool design : {true, false}) {
+        EXPECT_EQ(0, design ? ObjectKind(OBJECT_QUERY)->Design(db, "Far boxes") : ObjectKind(OBJECT_QUERY)->Open(db, "Far boxes"))
+            << GetErrorText();
+        Pump();
+        EXPECT_EQ(std::vector<std::string>{"Query: Far boxes"}, Windows()) << LastBox();
+        for (HWND w = pm::QueryWindow(app->hwnd, QW_TOP); w;) {
+            const HWND next = pm::QueryWindow(w, QW_NEXT);
+            if (w != db->dbWindow.frame->hwnd) pm::SendMsg(w, WM_CLOSE);
+            w = next;
+        }
+        Pump();
+    }
+}

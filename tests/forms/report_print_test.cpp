@@ -117,6 +117,30 @@ TEST_F(ReportPrintTest, ACancelledOrFailedJobLeavesNoDocument) {
     EXPECT_TRUE(PdfFiles().empty());
 }
 
+// Section heights no page can take: a page header and footer that fill the
+// page fail at once with a message and leave no document (each page would be
+// like the one before, without end); a negative height, as a damaged record
+// may hold, lays its section out as empty.
+TEST_F(ReportPrintTest, SectionsThatNoPageCanTakeAreReportedOrLaidOutEmpty) {
+    KVFORMSECTION *detail = nullptr, *pageHeader = nullptr;
+    ASSERT_EQ(0, report->GetSection(&detail, SECTION_DETAIL));
+    ASSERT_EQ(0, report->GetSection(&pageHeader, SECTION_PAGEHEADER));
+    std::string path;
+    pageHeader->height.Int(1100);
+    EXPECT_NE(0, Print(&path));
+    EXPECT_STREQ("The page header and page footer of report 'Numbers' leave no room on the page.", GetErrorText());
+    EXPECT_TRUE(PdfFiles().empty());
+    ClearError();
+
+    pageHeader->height.Int(-100000);
+    ASSERT_EQ(0, Print(&path)) << GetErrorText();
+    EXPECT_EQ("Row 1 Row 2 Row 3", PdfPages(path).at(0)) << "the page header shows nothing";
+    pageHeader->height.Int(30);
+    detail->height.Int(-100000);
+    ASSERT_EQ(0, Print(&path)) << GetErrorText();
+    EXPECT_EQ(1u, PdfPages(path).size()) << "the rows take no room";
+}
+
 // The queues a print can go to: the directory queue always, beside the
 // system's CUPS destinations where there are any; the Default printer goes
 // to the system's current default.

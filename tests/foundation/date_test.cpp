@@ -114,6 +114,44 @@ TEST_F(KVDateTest, ParsingText) {
     EXPECT_STREQ("2451545.5000000000000", d.Str()) << "its own stored number is not read as date text";
 }
 
+// Typed text is checked before it becomes a date: what the edit text shows
+// and what the data sources give passes; an impossible day, month or time,
+// a word, and text around the date are refused (Str would run them on or
+// read them as today).  The clock stands at 3 February 2026.
+TEST_F(KVDateTest, ReadsAsDateRefusesImpossibleAndForeignText) {
+    struct {
+        const char* text;
+        bool holds;
+    } cases[] = {
+        {"12/25/1999", true},          {"1999-12-25", true},
+        {"2/29/2000", true},           {"1/2/2000 10:20:30.05", true},
+        {"1/2/2000 3:00:00.50 PM", true}, {"1/2/2000 12:30 a.m.", true},
+        {"1994-05-06 07:08:09.100000", true}, {"1993-12-01-09:55:12", true},
+        {"31.12.1999", false},         {"12.31.1999", true},
+        {"2/28", true},                {"9/8/94", true},
+        {"", true},                    {"   ", true},
+        {"2/31/1999", false},          {"31.02.1999", false},
+        {"13/1/1999", false},          {"2/29/1999", false},
+        {"0/5/1999", false},           {"1/0/1999", false},
+        {"2/30", false},               {"1/2/0000", false},
+        {"1/2/10000", false},          {"hello", false},
+        {"1/2/1999x", false},          {"x1/2/1999", false},
+        {"1//2/1999", false},          {"10:30", false},
+        {"1/2/1999 24:00", false},     {"1/2/1999 10:60", false},
+        {"1/2/1999 13:00 PM", false},  {"1/2/1999 0:30 am", false},
+        {"1/2/1999 10 pm x", false},   {"99999999999/1/2000", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.holds, KVDATE::ReadsAsDate(c.text)) << "'" << c.text << "'";
+    EXPECT_TRUE(KVDATE::ReadsAsDate(nullptr));
+    // Every edit text the value shows reads as a date again.
+    for (const char* text : {"1/1/0100 0:00:00.01", "12/31/9999", "2/3/2026 23:59:59.99"}) {
+        KVDATE d(text);
+        KVSTRING shown;
+        ASSERT_EQ(0, d.ToEditString(shown));
+        EXPECT_TRUE(KVDATE::ReadsAsDate(shown.Str())) << shown.Str();
+    }
+}
+
 TEST_F(KVDateTest, YearsOfThreeOrFourDigitsAreTheYearAsWritten) {
     // Claim: a year written with three or four digits is that year, in either
     // order of the parts; one or two digits are in the clock's century; the

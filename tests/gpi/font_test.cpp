@@ -386,10 +386,14 @@ TEST(FontTest, DrawTextAlignsInItsRectangleWithMnemonic) {
     gpi::DrawText(marked.ps(), "~File", &r2, CLR_BLACK, CLR_WHITE, DT_MNEMONIC);
     RECTL letters = Bounds(plain.Painted());
     long fWidth = TextWidth(marked.ps(), "F");
+    // What the marker adds: a bar at the letters' foot, not through them
+    // (the round letters' overshoot may reach its row).
     std::set<Cell> underline;
+    const std::set<Cell> letterCells = plain.Painted();
     for (const Cell& c : marked.Painted())
-        if (c.second < letters.yBottom) underline.insert(c);
-    ASSERT_FALSE(underline.empty()) << "the underline lies below the letters";
+        if (!letterCells.count(c)) underline.insert(c);
+    ASSERT_FALSE(underline.empty()) << "the marker underlines";
+    EXPECT_LE(Bounds(underline).yTop, letters.yBottom) << "the underline lies below the letters";
     EXPECT_LE(Bounds(underline).xRight, letters.xLeft + fWidth) << "only the F is underlined";
 }
 

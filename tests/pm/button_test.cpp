@@ -3,6 +3,7 @@
 // button leaves to its owner.
 #include "platform/pm/button.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/pm/ctlfixture.h"
@@ -187,6 +188,66 @@ TEST_F(ButtonTest, DefaultLookAndStyleNames) {
     EXPECT_EQ(BS_AUTOCHECKBOX, v);
     EXPECT_TRUE(pm::LookupStyleName(WC_BUTTON, "BS_DEFAULT", &v));
     EXPECT_EQ(BS_DEFAULT, v);
+}
+
+TEST_F(ButtonTest, ACheckBoxsFocusMarkIsWholeWithOrWithoutACaption) {
+    // Claim: a check box's or radio button's focus mark runs round its
+    // caption clear of the letters; without a caption (a form's check box,
+    // whose label is a window of its own) it is a closed ring inside the
+    // square, and nothing beside the square changes.  Losing the focus
+    // restores every pixel.
+    struct Case {
+        const char* name;
+        ULONG style;
+        const char* caption;
+    } cases[] = {
+        {"check box", BS_AUTOCHECKBOX, "Active"},
+        {"radio button", BS_AUTORADIOBUTTON, "~Shop"},
+        {"check box without caption", BS_AUTOCHECKBOX, ""},
+        {"radio button without caption", BS_AUTORADIOBUTTON, ""},
+        {"check box with a bare marker", BS_AUTOCHECKBOX, "~"},
+    };
+    const long cx = 80, cy = 18;
+    HWND other = Control(WC_BUTTON, "Other", BS_PUSHBUTTON, 20, 60, 80, 30, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND b = Control(WC_BUTTON, c.caption, c.style, 20, 20, cx, cy);
+        std::vector<uint32_t> plain = Pixels(b, 0, 0, cx, cy);
+        pm::SetFocus(b);
+        std::vector<uint32_t> focused = Pixels(b, 0, 0, cx, cy);
+        if (*c.caption && c.caption[1]) {
+            // Right of the square: the caption and its mark.
+            const long from = 15, w = cx - from;
+            auto caption = [&](const std::vector<uint32_t>& all) {
+                std::vector<uint32_t> out;
+                for (long y = 0; y < cy; ++y)
+                    for (long x = from; x < cx; ++x) out.push_back(all[static_cast<size_t>(y * cx + x)]);
+                return out;
+            };
+            uint32_t face = plain[static_cast<size_t>(cy / 2 * cx + cx - 2)];
+            EXPECT_TRUE(tbytest::MarkEnclosesInk(caption(plain), caption(focused), w, cy, face, 0));
+        } else {
+            long l = cx, r = -1, bottom = cy, t = -1;
+            for (long y = 0; y < cy; ++y)
+                for (long x = 0; x < cx; ++x)
+                    if (plain[static_cast<size_t>(y * cx + x)] != focused[static_cast<size_t>(y * cx + x)]) {
+                        l = std::min(l, x), r = std::max(r, x), bottom = std::min(bottom, y), t = std::max(t, y);
+                    }
+            ASSERT_LE(l, r) << "a mark shows";
+            EXPECT_LT(r, 13) << "the mark stays inside the square";
+            // Closed: each side of its box has changed pixels along it.
+            auto changed = [&](long x, long y) {
+                return plain[static_cast<size_t>(y * cx + x)] != focused[static_cast<size_t>(y * cx + x)];
+            };
+            int sides[4] = {};
+            for (long y = bottom; y <= t; ++y) sides[0] += changed(l, y), sides[1] += changed(r, y);
+            for (long x = l; x <= r; ++x) sides[2] += changed(x, bottom), sides[3] += changed(x, t);
+            for (int s : sides) EXPECT_GE(s, 2) << "every side of the mark (" << l << ".." << r << " x " << bottom << ".." << t << ")";
+        }
+        pm::SetFocus(other);
+        EXPECT_EQ(plain, Pixels(b, 0, 0, cx, cy)) << "the mark goes whole";
+        pm::DestroyWindow(b);
+    }
 }
 
 } // namespace

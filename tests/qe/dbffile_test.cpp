@@ -3,6 +3,9 @@
 #include "platform/qe/dbffile.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/qe/qe.h"
@@ -136,7 +139,8 @@ TEST(DbfFileTest, DamagedHeadersGiveClearErrors) {
 }
 
 TEST(DbfFileTest, DamageFoundLater) {
-    // A table that another program cuts short, and memo pointers that go nowhere, fail the statement clearly.
+    // A table that another program cuts short, memo pointers that go nowhere and dates that are none fail the
+    // statement clearly.
     qetest::DbfFixture f;
     ASSERT_TRUE(tbytest::WriteFileBytes(f.file("T.DBF"), GoodTable()));
     EXPECT_EQ((std::vector<std::string>{"Adams|5", "Baker|12"}), qetest::Rows(f.conn(), "SELECT NAME, QTY FROM T"));
@@ -172,8 +176,138 @@ TEST(DbfFileTest, DamageFoundLater) {
         ASSERT_EQ(1u, got.size()) << c.id;
         EXPECT_NE(std::string::npos, got[0].find(c.expected)) << got[0];
     }
+    // Dates and numbers: blanks, eight zeros and overflow marks are none;
+    // bytes that are no real date or number are damage named with the
+    // field, not a NULL that a rewrite would keep.
+    ASSERT_TRUE(tbytest::WriteFileBytes(
+        f.file("D.DBF"), MakeDbf(0x03, {{"ID", 'N', 1}, {"D", 'D', 8}},
+                                 {"1        ", "200000000", "319990231", "41999-1-2", "519990228"})));
+    struct {
+        int id;
+        const char* expected;
+    } dates[] = {
+        {1, "1|NULL"},
+        {2, "2|NULL"},
+        {3, "the date field 'D' holds '19990231', not a date"},
+        {4, "the date field 'D' holds '1999-1-2', not a date"},
+        {5, "5|1999-02-28 00:00:00.000000"},
+    };
+    ASSERT_TRUE(tbytest::WriteFileBytes(
+        f.file("N.DBF"), MakeDbf(0x03, {{"ID", 'N', 1}, {"N", 'N', 6}},
+                                 {"1      ", "2 ***  ", "3  1,5 ", "412a   ", "51.2.3 ", "6  -   ", "7 15E-1", "8 1,5e2", "91E+   "})));
+    for (const auto& c : std::vector<std::pair<int, const char*>>{
+             {1, "1|NULL"}, {2, "2|NULL"}, {3, "3|1.5"},
+             {4, "the number field 'N' holds '12a   ', not a number"},
+             {5, "the number field 'N' holds '1.2.3 ', not a number"},
+             {6, "the number field 'N' holds '  -   ', not a number"},
+             // Some writers give an exponent.
+             {7, "7|1.5"}, {8, "8|150"},
+             {9, "the number field 'N' holds '1E+   ', not a number"}}) {
+        std::vector<std::string> got = qetest::Rows(f.conn(), "SELECT ID, N FROM N WHERE ID = " + std::to_string(c.first));
+        ASSERT_EQ(1u, got.size()) << c.first;
+        EXPECT_NE(std::string::npos, got[0].find(c.second)) << got[0];
+    }
+    for (const auto& c : dates) {
+        std::vector<std::string> got = qetest::Rows(f.conn(), "SELECT ID, D FROM D WHERE ID = " + std::to_string(c.id));
+        ASSERT_EQ(1u, got.size()) << c.id;
+        EXPECT_NE(std::string::npos, got[0].find(c.expected)) << got[0];
+    }
     EXPECT_EQ((std::vector<std::string>{"1", "2", "3", "4"}), qetest::Rows(f.conn(), "SELECT ID FROM M"))
         << "columns that are not read are not decoded";
+}
+
+TEST(DbfFileTest, MemoBlocksHaveTheSizeTheHeaderGives) {
+    // A dBASE IV memo file's block size, in steps of 64 bytes, places its
+    // memos; a size no dBASE writes is damage, reported before any memo is
+    // read or written; a block inside the header is damage too.
+    auto memoFile = [](unsigned blockSize) {
+        std::string memo(512, '\0');
+        Put32(memo, 0, 512 / (blockSize ? blockSize : 512) + 2);
+        Put16(memo, 20, blockSize);
+        for (const char* text : {"at eight", "at nine"}) {
+            std::string block(blockSize, '\0');
+            block.replace(0, 4, "\xFF\xFF\x08\x00", 4);
+            Put32(block, 4, 8 + static_cast<unsigned>(std::strlen(text)));
+            block.replace(8, std::strlen(text), text);
+            memo += block;
+        }
+        return memo;
+    };
+    qetest::DbfFixture f;
+    const std::string table = MakeDbf(0x8B, {{"ID", 'N', 1}, {"M", 'M', 10}}, {"1         8", "2         9", "3         7"});
+    ASSERT_TRUE(tbytest::WriteFileBytes(f.file("M.DBF"), table));
+    ASSERT_TRUE(tbytest::WriteFileBytes(f.file("M.DBT"), memoFile(64)));
+    EXPECT_EQ((std::vector<std::string>{"1|at eight", "2|at nine"}),
+              qetest::Rows(f.conn(), "SELECT ID, M FROM M WHERE ID < 3"));
+    std::vector<std::string> rows = qetest::Rows(f.conn(), "SELECT ID, M FROM M WHERE ID = 3");
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_NE(std::string::npos, rows[0].find("block 7 lies inside its header")) << rows[0];
+
+    ASSERT_TRUE(tbytest::WriteFileBytes(f.file("B.DBF"), table));
+    const std::string bad = memoFile(100);
+    ASSERT_TRUE(tbytest::WriteFileBytes(f.file("B.DBT"), bad));
+    for (const char* sql : {"SELECT ID, M FROM B", "INSERT INTO B (ID, M) VALUES (4, 'x')"}) {
+        EXPECT_EQ(0, Execute(f.conn(), sql)) << sql;
+        EXPECT_EQ(dbf::DBF_ERR_MEMO, LastNativeCode()) << sql << ": " << LastMessage();
+        EXPECT_NE(std::string::npos, LastMessage().find("its block size 100 is not a multiple of 64 bytes"))
+            << LastMessage();
+    }
+    EXPECT_EQ(bad, tbytest::ReadFileBytes(f.file("B.DBT"))) << "the damaged memo file is left as it was";
+    EXPECT_EQ(table, tbytest::ReadFileBytes(f.file("B.DBF")));
+}
+
+TEST(DbfFileTest, AMemoFileReplacedOrRemovedIsSeen) {
+    // Another program that writes the memo file anew (a new file renamed over
+    // it) or removes it: memos go to the file now at the path, never to the one
+    // that went, and a missing memo file is reported as such.
+    qetest::DbfFixture f;
+    ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "CREATE TABLE M (ID NUMERIC(2,0), NOTE MEMO)"));
+    ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "INSERT INTO M (ID, NOTE) VALUES (1, 'first')"));
+    const std::string memo = f.file("M.DBT");
+    ASSERT_TRUE(tbytest::WriteFileBytes(memo + ".new", tbytest::ReadFileBytes(memo)));
+    ASSERT_EQ(0, ::rename((memo + ".new").c_str(), memo.c_str()));
+    ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "INSERT INTO M (ID, NOTE) VALUES (2, 'second')")) << LastMessage();
+    EXPECT_NE(std::string::npos, tbytest::ReadFileBytes(memo).find("second")) << "the memo is in the file on disk";
+    const HCONN other = f.Connect();
+    EXPECT_EQ((std::vector<std::string>{"1|first", "2|second"}), qetest::Rows(other, "SELECT ID, NOTE FROM M"))
+        << "another connection reads both memos";
+    Disconnect(other);
+
+    ASSERT_EQ(0, ::unlink(memo.c_str()));
+    for (const char* sql : {"SELECT ID, NOTE FROM M", "INSERT INTO M (ID, NOTE) VALUES (3, 'third')"}) {
+        EXPECT_EQ(0, Execute(f.conn(), sql)) << sql;
+        EXPECT_EQ(dbf::DBF_ERR_MEMO, LastNativeCode()) << sql << ": " << LastMessage();
+        EXPECT_NE(std::string::npos, LastMessage().find("is missing")) << LastMessage();
+    }
+}
+
+TEST(DbfFileTest, ReadOnlyFilesAreReadButNeverWritten) {
+    // A process without write permission (started as 'nobody' when the tests
+    // run as root, whom permissions do not stop) reads the table; each write
+    // is refused with the read-only message and the files stay as they were.
+    qetest::DbfFixture f;
+    ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "CREATE TABLE T (NAME CHAR(8), NOTE MEMO)"));
+    ASSERT_EQ(QE_OK, qetest::Exec(f.conn(), "INSERT INTO T (NAME, NOTE) VALUES ('Adams', 'kept')"));
+    ASSERT_EQ(0, ::chmod(f.dir().c_str(), 0755));
+    for (const char* file : {"T.DBF", "T.DBT", "T.CPG"}) ASSERT_EQ(0, ::chmod(f.file(file).c_str(), 0444));
+    const auto before = qetest::Snapshot(f.dir());
+    const int child = qetest::SpawnChild([&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 10;
+        const HCONN c = f.Connect();
+        if (!c) return 11;
+        if (qetest::Rows(c, "SELECT NAME, NOTE FROM T") != std::vector<std::string>{"Adams|kept"}) return 12;
+        int step = 13;
+        for (const char* sql : {"INSERT INTO T (NAME) VALUES ('Baker')", "UPDATE T SET NAME = 'x'", "DELETE FROM T"}) {
+            if (Execute(c, sql) != 0 || LastNativeCode() != dbf::DBF_ERR_READ_ONLY ||
+                LastMessage().find("cannot be written: its files are read-only") == std::string::npos)
+                return step;
+            ++step;
+        }
+        return 0;
+    });
+    EXPECT_EQ(0, qetest::WaitChild(child)) << "the step of the child that failed";
+    EXPECT_EQ(before, qetest::Snapshot(f.dir())) << "nothing was written";
+    for (const char* file : {"T.DBF", "T.DBT", "T.CPG"}) ::chmod(f.file(file).c_str(), 0644);
 }
 
 TEST(DbfFileTest, StoredFieldBytes) {

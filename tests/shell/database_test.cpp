@@ -8,6 +8,9 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 
 #include "foundation/errors.h"
@@ -121,8 +124,9 @@ TEST_F(AppFileTest, ACreationThatFailsLeavesNoFile) {
 TEST_F(AppFileTest, OpenReadsTheHeaderAndRefusesOtherVersions) {
     // Claim: a header of version 1 opens (the name and description read, the
     // connect string always "DSN=QEDBF;", the directory absolute with '/');
-    // any other version, no header record, a damaged or a foreign file is
-    // refused with its message, the file closed and left as it was.
+    // any other version, no header record, a damaged, empty, foreign or
+    // read-only file is refused with its message, the file closed and left
+    // as it was.
     const std::string connect = "DSN=QEDBF;DB=/opt/sample;";
     const struct {
         const char* what;
@@ -139,6 +143,9 @@ TEST_F(AppFileTest, OpenReadsTheHeaderAndRefusesOtherVersions) {
         {"no header record", dftest::FileHeader(0) + dftest::Record(dftest::LIVE, 0, 3, 64, Fields({"Form1"})),
          ERROR_FREE_MESSAGE, "is not an application file: it has no header record."},
         {"a text file", "[settings]\nkey=value\n", ERROR_FREE_MESSAGE, "Error opening file.  Not a data file."},
+        {"an empty file", "", ERROR_FREE_MESSAGE, "is not an application file: it is empty or cut short."},
+        {"cut inside the file header", dftest::FileHeader(0).substr(0, 5), ERROR_FREE_MESSAGE,
+         "is not an application file: it is empty or cut short."},
         {"a header record longer than its record", Damaged(), ERROR_FREE_MESSAGE, "damaged"},
     };
     for (const auto& c : cases) {
@@ -170,6 +177,27 @@ TEST_F(AppFileTest, OpenReadsTheHeaderAndRefusesOtherVersions) {
         // Nothing keeps the file open: it can be deleted and made anew.
         EXPECT_EQ(0, os::DeleteFile(path.c_str())) << c.what;
     }
+    // A file the user may not write (a child process as 'nobody' when the
+    // tests run as root): refused with the system's reason, left as it was.
+    const std::string readOnly = dir.file("RO.TBY");
+    ASSERT_TRUE(tbytest::WriteFileBytes(readOnly, cases[0].bytes));
+    ASSERT_EQ(0, ::chmod(dir.path().c_str(), 0755));
+    ASSERT_EQ(0, ::chmod(readOnly.c_str(), 0444));
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+        KVDATABASE* opened = nullptr;
+        const long rc = KVDATABASE::Open(&opened, readOnly.c_str());
+        const std::string expected = "Error opening file '" + readOnly + "'.  Access denied.";
+        ::_exit(rc != 0 && opened == nullptr && expected == GetErrorText() ? 0 : 11);
+    }
+    int status = -1;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(cases[0].bytes, tbytest::ReadFileBytes(readOnly));
+    ::chmod(readOnly.c_str(), 0644);
+
     KVDATABASE* db = nullptr;
     EXPECT_EQ(ERR_APPFILE_MISSING, KVDATABASE::Open(&db, dir.file("NONE.TBY").c_str()));
     EXPECT_EQ(ERR_APPFILE_MISSING, KVDATABASE::Open(&db, dir.file("no/such/dir/X.TBY").c_str()));
