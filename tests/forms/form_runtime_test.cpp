@@ -123,6 +123,17 @@ public:
         Pump();
     }
     MEMTABLE& Table() { return tables.Table("Customers"); }
+    // A form of the given size over the table Things, whose columns, value
+    // types and rows the case has set, and its Detail section.
+    void ThingsForm(long cx, long cy, long detailHeight, KVFORMSECTION** detail) {
+        tables.Table("Things").versions.assign(tables.Table("Things").rows.size(), 0);
+        ASSERT_EQ(0, KVFORM::New(&form, "Things", 0, nullptr));
+        g_form = form;
+        form->source.Str("Things");
+        form->width.Int(cx);
+        form->height.Int(cy);
+        ASSERT_EQ(0, form->AddSection(detail, SECTION_DETAIL, detailHeight));
+    }
     void TypeText(const std::string& text) { Type(text); }
 
     MemSourceScope tables;
@@ -522,14 +533,8 @@ TEST_F(FormRuntimeTest, EveryInputKindCommitsItsValue) {
     t.columns = {"Text", "Notes", "City", "Qty", "Active", "Flag", "Kind", "Product"};
     t.types = {1, 1, 1, 2, 2, 2, 2, 1};
     t.rows = {{"a", "b", "Boston", "1", "0", "0", "1", "101"}};
-    t.versions = {0};
-    ASSERT_EQ(0, KVFORM::New(&form, "Things", 0, nullptr));
-    g_form = form;
-    form->source.Str("Things");
-    form->width.Int(600);
-    form->height.Int(420);
     KVFORMSECTION* s = nullptr;
-    ASSERT_EQ(0, form->AddSection(&s, SECTION_DETAIL, 380));
+    ASSERT_NO_FATAL_FAILURE(ThingsForm(600, 420, 380, &s));
     KVFORMCTL *text, *notes, *cityBox, *qty, *active, *flag, *kind, *shop, *trade, *product;
     ASSERT_EQ(0, s->AddEntry(&text, "Text", 10, 10, 150, 22, "Text", 0));
     ASSERT_EQ(0, s->AddMLE(&notes, "Notes", 10, 40, 150, 44, "Notes", 0));
@@ -587,14 +592,8 @@ TEST_F(FormRuntimeTest, AnOptionGroupChoiceSurvivesTabbingThroughTheGroup) {
     t.columns = {"Kind", "Text"};
     t.types = {2, 1};
     t.rows = {{"1", "a"}};
-    t.versions = {0};
-    ASSERT_EQ(0, KVFORM::New(&form, "Things", 0, nullptr));
-    g_form = form;
-    form->source.Str("Things");
-    form->width.Int(400);
-    form->height.Int(300);
     KVFORMSECTION* s = nullptr;
-    ASSERT_EQ(0, form->AddSection(&s, SECTION_DETAIL, 250));
+    ASSERT_NO_FATAL_FAILURE(ThingsForm(400, 300, 250, &s));
     KVFORMCTL* kind = nullptr;
     KVFORMCTL* members[3] = {};
     KVFORMCTL* text = nullptr;
@@ -632,14 +631,8 @@ TEST_F(FormRuntimeTest, TheArrowKeysStepASpinButton) {
     t.columns = {"Qty"};
     t.types = {2};
     t.rows = {{"5"}, {"0"}};
-    t.versions = {0, 0};
-    ASSERT_EQ(0, KVFORM::New(&form, "Things", 0, nullptr));
-    g_form = form;
-    form->source.Str("Things");
-    form->width.Int(300);
-    form->height.Int(200);
     KVFORMSECTION* s = nullptr;
-    ASSERT_EQ(0, form->AddSection(&s, SECTION_DETAIL, 150));
+    ASSERT_NO_FATAL_FAILURE(ThingsForm(300, 200, 150, &s));
     KVFORMCTL* qty = nullptr;
     ASSERT_EQ(0, s->AddSpinButton(&qty, "Qty", 10, 10, 80, 22));
     qty->source.Str("Qty");
