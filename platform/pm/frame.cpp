@@ -602,6 +602,9 @@ bool NextInRing(HWND frame) {
         if (!primary) return false;
         ring = Secondaries(primary);
     }
+    // A primary that is disabled waits for a modal dialog: the dialog keeps
+    // the keyboard.
+    if (!IsWindowEnabled(primary)) return false;
     ring.insert(ring.begin(), primary);
     auto at = std::find(ring.begin(), ring.end(), frame);
     if (ring.size() < 2 || at == ring.end()) return false;

@@ -435,6 +435,14 @@ TEST_F(FrameTest, AltF6GoesRoundAFrameAndTheFramesItOwns) {
     Pump();
     altF6();
     EXPECT_EQ(otherClient, pm::QueryFocus()) << "a frame that owns nothing keeps the focus";
+
+    // A modal dialog owned by the document disables it: the key stays in
+    // the dialog.
+    pm::EnableWindow(doc, FALSE);
+    pm::SetFocus(sheetClient);
+    Pump();
+    altF6();
+    EXPECT_EQ(sheetClient, pm::QueryFocus()) << "no way round a modal dialog";
 }
 
 TEST_F(FrameTest, TheSystemMenuOffersMoveAndSizeAsTheFrameAllows) {
