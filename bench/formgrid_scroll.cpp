@@ -182,48 +182,40 @@ void BM_SqliteFreshConnectionScreens(benchmark::State& state) {
     benchmark::DoNotOptimize(text);
 }
 
-// Four reads of a 4 KB page each at random places in the table's file.
-void BM_FourPageReads(benchmark::State& state) {
-    const int fd = open((g_dir + "/STRESSTE.DBF").c_str(), O_RDONLY);
-    const off_t pages = lseek(fd, 0, SEEK_END) / 4096;
-    std::mt19937_64 random(42);
-    char page[4096];
-    constexpr long kGroups = 100000;
-    long sum = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        for (long g = 0; g < kGroups; ++g)
-            for (int k = 0; k < 4; ++k)
-                sum += pread(fd, page, sizeof page, static_cast<off_t>(random() % static_cast<uint64_t>(pages)) * 4096);
-        g_fourReadsSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kGroups;
+// Four reads of a 4 KB page each at random places in the table's file, from
+// the system's file cache or, with O_DIRECT, from the device; the seconds a
+// group of four takes, 0 where the file system takes no O_DIRECT reads.
+double FourPageReadsSeconds(bool direct, long groups) {
+    const int fd = open((g_dir + "/STRESSTE.DBF").c_str(), O_RDONLY | (direct ? O_DIRECT : 0));
+    void* page = nullptr;
+    if (fd < 0 || posix_memalign(&page, 4096, 4096) != 0) {
+        if (fd >= 0) close(fd);
+        return 0;
     }
+    const off_t pages = lseek(fd, 0, SEEK_END) / 4096;
+    std::mt19937_64 random(direct ? 43 : 42);
+    long sum = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    for (long g = 0; g < groups; ++g)
+        for (int k = 0; k < 4; ++k)
+            sum += pread(fd, page, 4096, static_cast<off_t>(random() % static_cast<uint64_t>(pages)) * 4096);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / groups;
     benchmark::DoNotOptimize(sum);
+    free(page);
     close(fd);
+    return seconds;
+}
+
+void BM_FourPageReads(benchmark::State& state) {
+    for (auto _ : state) g_fourReadsSeconds = FourPageReadsSeconds(false, 100000);
 }
 
 // The same past the file cache: each read reaches the device.
 void BM_FourDevicePageReads(benchmark::State& state) {
-    const int fd = open((g_dir + "/STRESSTE.DBF").c_str(), O_RDONLY | O_DIRECT);
-    void* page = nullptr;
-    if (fd < 0 || posix_memalign(&page, 4096, 4096) != 0) {
-        if (fd >= 0) close(fd);
-        state.SkipWithError("the file system takes no O_DIRECT reads");
-        return;
-    }
-    const off_t pages = lseek(fd, 0, SEEK_END) / 4096;
-    std::mt19937_64 random(43);
-    constexpr long kGroups = 2000;
-    long sum = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        for (long g = 0; g < kGroups; ++g)
-            for (int k = 0; k < 4; ++k)
-                sum += pread(fd, page, 4096, static_cast<off_t>(random() % static_cast<uint64_t>(pages)) * 4096);
-        g_fourDeviceReadsSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kGroups;
+        g_fourDeviceReadsSeconds = FourPageReadsSeconds(true, 2000);
+        if (g_fourDeviceReadsSeconds == 0) state.SkipWithError("the file system takes no O_DIRECT reads");
     }
-    benchmark::DoNotOptimize(sum);
-    free(page);
-    close(fd);
 }
 
 BENCHMARK(BM_GridScrollsThereAndBack)->Unit(benchmark::kMillisecond)->Iterations(1);

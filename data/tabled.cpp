@@ -827,6 +827,16 @@ MRESULT KVTABLEDESIGNER::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         return 0;
     case WM_CLOSE: return OnClose();
+    case WM_CHAR: {
+        // The pages are owned by the designer, so the keys their controls
+        // leave come here: Alt+PageUp and Alt+PageDown turn the notebook,
+        // which is how a keyboard user reaches the other pages.
+        USHORT flags = pm::CharFlags(mp1);
+        USHORT vk = (flags & KC_VIRTUALKEY) ? pm::CharVKey(mp2) : 0;
+        if (notebook.hwnd && (flags & KC_ALT) && !(flags & KC_KEYUP) && (vk == VK_PAGEUP || vk == VK_PAGEDOWN))
+            return pm::SendMsg(notebook.hwnd, msg, mp1, mp2);
+        break;
+    }
     case WM_CONTROL:
         if (pm::LoUShort(mp1) == notebook.id && pm::HiUShort(mp1) == BKN_PAGESELECTED) {
             const auto* notify = pm::PtrFromMP<PAGESELECTNOTIFY>(mp2);

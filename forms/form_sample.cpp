@@ -130,7 +130,7 @@ long CustomersForm(KVDATABASE* db) {
     if (rc == 0) rc = detail->AddBitmap(&c, "Logo", 240, 190, 70, 70);
     if (rc == 0) rc = detail->AddBox(&c, "Frame", 330, 190, 200, 70);
     if (rc == 0) rc = detail->AddButton(&c, "Next customer", 350, 210, 160, 30, "~Next customer");
-    if (rc == 0) rc = c->onPush.Str("=GotoRecord(\"Next\")");
+    if (rc == 0) rc = c->onPush.Str("=GotoNextRecord()");
     if (rc == 0) rc = detail->AddLine(&c, "Rule", 20, 270, 510, 1);
 
     // The customer's orders, linked by the customer number.

@@ -187,7 +187,10 @@ long KVFORMSECTION::SetCurrentControl(KVFORMCTL* c) {
             if (kind.Int() == SECTION_DETAIL) form->focusName.Copy(c->name);
             form->activeSection = this;
             form->activeSectionKind = kind.Int();
-            if (present) {
+            // Inside an option group the members show the group, whose
+            // choice is still in their windows, uncommitted: showing the
+            // stored value again would take the choice back.
+            if (present && !sameGroup) {
                 present->section->updating = 1;
                 present->ShowValue();
                 present->section->updating = 0;

@@ -115,7 +115,8 @@ void Rewrite(QMSG& q, HWND to, ULONG msg, USHORT cmd, USHORT extra = 0) {
     q.mp2 = MPFromShorts(CMDSRC_ACCELERATOR, FALSE);
 }
 
-// The system's keys: menu mode, the system menu and closing.
+// The system's keys: menu mode, the system menu, closing, the next
+// document frame and the secondary frames.
 bool SystemKey(QMSG& q, const std::vector<HWND>& chain, USHORT flags, USHORT vk, uint32_t ch) {
     USHORT shift = flags & (KC_SHIFT | KC_CTRL | KC_ALT);
     if (flags & KC_KEYUP) {
@@ -133,7 +134,28 @@ bool SystemKey(QMSG& q, const std::vector<HWND>& chain, USHORT flags, USHORT vk,
         }
         return false;
     }
+    if (vk == VK_F1 + 5 && shift == KC_CTRL) {
+        // Ctrl+F6: the next document frame, one that lies in another
+        // frame's client beside others.
+        for (HWND h : chain) {
+            HWND parent = QueryWindow(h, QW_PARENT);
+            if (QueryClassName(h) == WC_FRAME && parent != HWND_DESKTOP && parent != HWND_OBJECT) {
+                Rewrite(q, h, WM_SYSCOMMAND, SC_NEXTWINDOW);
+                return true;
+            }
+        }
+        return false;
+    }
     if (shift != KC_ALT) return false;
+    if (vk == VK_F1 + 5) {
+        // Alt+F6: between the focus's frame and its secondary frames.
+        for (HWND h : chain)
+            if (QueryClassName(h) == WC_FRAME) {
+                Rewrite(q, h, WM_SYSCOMMAND, SC_NEXTFRAME);
+                return true;
+            }
+        return false;
+    }
     if (vk == VK_F1 + 3) {
         HWND outer = 0;
         for (HWND h : chain)

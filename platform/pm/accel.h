@@ -2,7 +2,9 @@
 // for the whole queue), translated as keyboard input is taken from the
 // input, before any window sees it.  Also the system's own keys: F10 and a
 // lone Alt for menu mode, Alt with a menu bar mnemonic, Alt+Space for the
-// system menu and Alt+F4 to close.  Layer: platform/pm.
+// system menu, Alt+F4 to close, Ctrl+F6 for the next of the frames that
+// share another frame's client (SC_NEXTWINDOW) and Alt+F6 between a frame
+// and the frames it owns (SC_NEXTFRAME).  Layer: platform/pm.
 //
 // A key goes first to the frames around the window that would receive it
 // (the focus window), innermost first: the first table that has the key

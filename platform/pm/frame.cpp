@@ -200,7 +200,11 @@ void CreateSysMenu(HWND frame, ULONG fcf) {
     if (fcf & FCF_MINBUTTON) entries.push_back({MIS_TEXT | MIS_SYSCOMMAND, SC_MINIMIZE, "Mi~nimize"});
     if (fcf & FCF_MAXBUTTON) entries.push_back({MIS_TEXT | MIS_SYSCOMMAND, SC_MAXIMIZE, "Ma~ximize"});
     entries.push_back({MIS_SEPARATOR, 0, ""});
-    entries.push_back({MIS_TEXT | MIS_SYSCOMMAND, SC_CLOSE, "~Close\tAlt+F4"});
+    // Alt+F4 closes the outermost frame around the focus: a frame inside
+    // another one's client does not claim the key.
+    const HWND parent = QueryWindow(frame, QW_PARENT);
+    const bool top = parent == HWND_DESKTOP || parent == HWND_OBJECT;
+    entries.push_back({MIS_TEXT | MIS_SYSCOMMAND, SC_CLOSE, top ? "~Close\tAlt+F4" : "~Close"});
     for (const Entry& e : entries) {
         MENUITEM mi{MIT_END, e.style, 0, e.id, 0};
         SendMsg(pulldown, MM_INSERTITEM, MPFromPtr(&mi), MPFromPtr(e.text));
@@ -552,6 +556,62 @@ void UpdateSysMenu(HWND frame) {
     EnableMenuItem(sys, SC_MAXIMIZE, !max);
 }
 
+// The innermost frame that is hwnd or holds it.
+HWND FrameAround(HWND hwnd) {
+    for (HWND h = hwnd; h && h != HWND_DESKTOP && h != HWND_OBJECT; h = QueryWindow(h, QW_PARENT))
+        if (QueryClassName(h) == WC_FRAME) return h;
+    return 0;
+}
+
+// Every frame below parent, parents before their children, topmost first.
+std::vector<HWND> AllFrames(HWND parent) {
+    std::vector<HWND> out;
+    for (HWND h : EnumChildren(parent)) {
+        if (QueryClassName(h) == WC_FRAME) out.push_back(h);
+        std::vector<HWND> inner = AllFrames(h);
+        out.insert(out.end(), inner.begin(), inner.end());
+    }
+    return out;
+}
+
+// The secondary frames of a frame: frames outside it owned by it or by a
+// window of its own, not of a frame inside it (tool windows, property
+// sheets), visible and enabled.
+std::vector<HWND> Secondaries(HWND primary) {
+    std::vector<HWND> out;
+    for (HWND h : AllFrames(HWND_DESKTOP)) {
+        HWND owner = QueryWindow(h, QW_OWNER);
+        if (h != primary && !IsChild(h, primary) && owner && FrameAround(owner) == primary && IsWindowVisible(h) &&
+            IsWindowEnabled(h))
+            out.push_back(h);
+    }
+    // In the order they were made, which activation does not change.
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// A frame with secondaries, or one of them, and those secondaries form a
+// ring; activates the next frame of the ring after frame.  False when frame
+// is in no ring.
+bool NextInRing(HWND frame) {
+    HWND primary = frame;
+    std::vector<HWND> ring = Secondaries(frame);
+    if (ring.empty()) {
+        HWND owner = QueryWindow(frame, QW_OWNER);
+        primary = owner && owner != frame && !IsChild(owner, frame) ? FrameAround(owner) : 0;
+        if (!primary) return false;
+        ring = Secondaries(primary);
+    }
+    // A primary that is disabled waits for a modal dialog: the dialog keeps
+    // the keyboard.
+    if (!IsWindowEnabled(primary)) return false;
+    ring.insert(ring.begin(), primary);
+    auto at = std::find(ring.begin(), ring.end(), frame);
+    if (ring.size() < 2 || at == ring.end()) return false;
+    SetActiveWindow(++at == ring.end() ? ring.front() : *at);
+    return true;
+}
+
 MRESULT OnSysCommand(HWND frame, USHORT sc, USHORT extra) {
     switch (sc) {
     case SC_CLOSE: {
@@ -569,6 +629,21 @@ MRESULT OnSysCommand(HWND frame, USHORT sc, USHORT extra) {
         return 0;
     case SC_SYSMENU:
         if (HWND sys = Control(frame, FID_SYSMENU)) SendMsg(sys, MM_STARTMENUMODE, TRUE, 0);
+        return 0;
+    case SC_NEXTWINDOW: {
+        // The bottommost of the other frames beside this one comes to the
+        // top, so that repeating the key visits each of them in turn.
+        HWND next = 0;
+        for (HWND h : EnumChildren(QueryWindow(frame, QW_PARENT)))
+            if (h != frame && QueryClassName(h) == WC_FRAME && IsWindowVisible(h) && IsWindowEnabled(h)) next = h;
+        if (next) SetActiveWindow(next);
+        return 0;
+    }
+    case SC_NEXTFRAME:
+        // From the frame with the focus outwards, the first that belongs to
+        // a ring of secondaries moves on in it.
+        for (HWND f = frame; f && !NextInRing(f); f = FrameAround(QueryWindow(f, QW_PARENT))) {
+        }
         return 0;
     default: return 0;
     }

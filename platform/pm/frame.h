@@ -104,6 +104,8 @@ constexpr USHORT SC_MOVE = 0xFE05;
 constexpr USHORT SC_SIZE = 0xFE06;
 constexpr USHORT SC_APPMENU = 0xFE07;     // menu mode on the menu bar; mp1 high short: a mnemonic to open
 constexpr USHORT SC_SYSMENU = 0xFE08;     // opens the system menu
+constexpr USHORT SC_NEXTWINDOW = 0xFE09;  // activates the sibling frame at the bottom (Ctrl+F6 cycles through them)
+constexpr USHORT SC_NEXTFRAME = 0xFE0A;   // activates the next of a frame's secondary frames, or the frame (Alt+F6)
 
 // ---- Messages of the frame and its controls -----------------------------------------
 constexpr ULONG WM_QUERYICON = PM_BLOCK_FRAME + 0;   // reply: the icon given with WM_SETICON

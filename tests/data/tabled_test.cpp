@@ -13,6 +13,7 @@
 #include "platform/os/file.h"
 #include "platform/pm/button.h"
 #include "platform/pm/dialog.h"
+#include "platform/pm/notebook.h"
 #include "platform/pm/pminput.h"
 #include "platform/pm/pmmsg.h"
 #include "platform/pm/pmwin.h"
@@ -377,6 +378,46 @@ TEST_F(DesignerTest, ClosingAnUnchangedDesignerAsksNothing) {
     ASSERT_EQ(1u, boxes.boxes.size());
     EXPECT_EQ("Save table 'Table1'?", boxes.boxes[0].text);
     EXPECT_EQ(nullptr, OpenTable());
+}
+
+TEST_F(DesignerTest, AltPageKeysTurnThePagesFromWithinAPage) {
+    // Claim: a keyboard user reaches every page: Alt+PageDown and Alt+PageUp
+    // pressed in a page's control turn the notebook, and the focus goes
+    // into the page turned to.
+    ASSERT_EQ(0, ObjectKind(OBJECT_TABLE)->DesignNew(db_, "")) << GetErrorText();
+    KVTABLEDESIGNER* d = Designer();
+    ASSERT_NE(nullptr, d);
+    d->page2.grid.SetCurrentCell(0, 0);
+    Pump();
+    auto altKey = [&](USHORT vk) {
+        pm::InjectKey(VK_ALT, 0, TRUE);
+        pm::InjectKeyStroke(vk);
+        pm::InjectKey(VK_ALT, 0, FALSE);
+        Pump();
+    };
+    auto top = [&] {
+        unsigned long id = 0;
+        d->notebook.QueryPageId(BKA_TOP, id, 0);
+        return id;
+    };
+    struct {
+        USHORT vk;
+        unsigned long page;
+        HWND pageWindow;
+    } steps[] = {
+        {VK_PAGEDOWN, d->page3.pageId, d->page3.hwnd},
+        {VK_PAGEDOWN, d->page1.pageId, d->page1.hwnd},
+        {VK_PAGEUP, d->page3.pageId, d->page3.hwnd},
+        {VK_PAGEUP, d->page2.pageId, d->page2.hwnd},
+    };
+    int step = 0;
+    for (auto& s : steps) {
+        ++step;
+        ASSERT_TRUE(pm::IsChild(pm::QueryFocus(), d->hwnd)) << "step " << step << ": the focus left the designer";
+        altKey(s.vk);
+        EXPECT_EQ(s.page, top()) << "step " << step << ": the page on top";
+        EXPECT_TRUE(pm::IsChild(pm::QueryFocus(), s.pageWindow)) << "step " << step << ": the focus is in that page";
+    }
 }
 
 TEST_F(DesignerTest, TheColumnHintGoesWithTheDesigner) {

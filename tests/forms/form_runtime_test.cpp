@@ -123,6 +123,17 @@ public:
         Pump();
     }
     MEMTABLE& Table() { return tables.Table("Customers"); }
+    // A form of the given size over the table Things, whose columns, value
+    // types and rows the case has set, and its Detail section.
+    void ThingsForm(long cx, long cy, long detailHeight, KVFORMSECTION** detail) {
+        tables.Table("Things").versions.assign(tables.Table("Things").rows.size(), 0);
+        ASSERT_EQ(0, KVFORM::New(&form, "Things", 0, nullptr));
+        g_form = form;
+        form->source.Str("Things");
+        form->width.Int(cx);
+        form->height.Int(cy);
+        ASSERT_EQ(0, form->AddSection(detail, SECTION_DETAIL, detailHeight));
+    }
     void TypeText(const std::string& text) { Type(text); }
 
     MemSourceScope tables;
@@ -522,14 +533,8 @@ TEST_F(FormRuntimeTest, EveryInputKindCommitsItsValue) {
     t.columns = {"Text", "Notes", "City", "Qty", "Active", "Flag", "Kind", "Product"};
     t.types = {1, 1, 1, 2, 2, 2, 2, 1};
     t.rows = {{"a", "b", "Boston", "1", "0", "0", "1", "101"}};
-    t.versions = {0};
-    ASSERT_EQ(0, KVFORM::New(&form, "Things", 0, nullptr));
-    g_form = form;
-    form->source.Str("Things");
-    form->width.Int(600);
-    form->height.Int(420);
     KVFORMSECTION* s = nullptr;
-    ASSERT_EQ(0, form->AddSection(&s, SECTION_DETAIL, 380));
+    ASSERT_NO_FATAL_FAILURE(ThingsForm(600, 420, 380, &s));
     KVFORMCTL *text, *notes, *cityBox, *qty, *active, *flag, *kind, *shop, *trade, *product;
     ASSERT_EQ(0, s->AddEntry(&text, "Text", 10, 10, 150, 22, "Text", 0));
     ASSERT_EQ(0, s->AddMLE(&notes, "Notes", 10, 40, 150, 44, "Notes", 0));
@@ -578,6 +583,73 @@ TEST_F(FormRuntimeTest, EveryInputKindCommitsItsValue) {
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
     EXPECT_EQ((std::vector<std::string>{"typed", "two words", "Denver", "7", "1", "1", "2", "102"}), t.rows[0]);
     EXPECT_EQ(0, form->modified);
+}
+
+// A choice made with the space bar in an option group survives the Tab key
+// through the group's other members and is stored when the focus leaves it.
+TEST_F(FormRuntimeTest, AnOptionGroupChoiceSurvivesTabbingThroughTheGroup) {
+    MEMTABLE& t = tables.Table("Things");
+    t.columns = {"Kind", "Text"};
+    t.types = {2, 1};
+    t.rows = {{"1", "a"}};
+    KVFORMSECTION* s = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ThingsForm(400, 300, 250, &s));
+    KVFORMCTL* kind = nullptr;
+    KVFORMCTL* members[3] = {};
+    KVFORMCTL* text = nullptr;
+    ASSERT_EQ(0, s->AddGroupBox(&kind, "Kind", 10, 10, 120, 110));
+    kind->source.Str("Kind");
+    const char* const names[3] = {"Shop", "Trade", "Private"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(0, s->AddRadioButton(&members[i], names[i], 20, 30 + 30 * i, 20, 20));
+        members[i]->inGroup.Str("Kind");
+        members[i]->optionValue.Str(std::to_string(i + 1).c_str());
+    }
+    ASSERT_EQ(0, s->AddEntry(&text, "Text", 150, 10, 100, 22, "Text", 0));
+    ASSERT_EQ(0, form->Display()) << GetErrorText();
+    Pump();
+    ASSERT_EQ(0, s->SetCurrentControl(members[0]));
+    Pump();
+    Command(159);   // Tab: to Trade
+    Key(VK_SPACE, 0, ' ');
+    ASSERT_EQ("1", Shown(members[1])) << "the space bar chose Trade";
+    Command(159);   // Tab: to Private, inside the group
+    EXPECT_EQ("1", Shown(members[1])) << "the choice is still shown";
+    EXPECT_EQ("0", Shown(members[0]));
+    EXPECT_EQ("0", Shown(members[2]));
+    Command(159);   // Tab: out of the group
+    ASSERT_EQ(text, s->currentControl);
+    Command(244);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    EXPECT_EQ("2", t.rows[0][0]) << "Trade was stored";
+}
+
+// The Up and Down keys step a spin button's number from the value it shows,
+// negative numbers included, and the stepped number is stored.
+TEST_F(FormRuntimeTest, TheArrowKeysStepASpinButton) {
+    MEMTABLE& t = tables.Table("Things");
+    t.columns = {"Qty"};
+    t.types = {2};
+    t.rows = {{"5"}, {"0"}};
+    KVFORMSECTION* s = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ThingsForm(300, 200, 150, &s));
+    KVFORMCTL* qty = nullptr;
+    ASSERT_EQ(0, s->AddSpinButton(&qty, "Qty", 10, 10, 80, 22));
+    qty->source.Str("Qty");
+    ASSERT_EQ(0, form->Display()) << GetErrorText();
+    Pump();
+    qty->FormWindow()->SetFocus();
+    Pump();
+    ASSERT_EQ("5", Shown(qty));
+    Key(VK_UP);
+    Key(VK_UP);
+    EXPECT_EQ("7", Shown(qty)) << "two steps up";
+    Command(163);   // the next record stores the first
+    EXPECT_EQ("7", t.rows[0][0]);
+    qty->FormWindow()->SetFocus();
+    Pump();
+    Key(VK_DOWN);
+    EXPECT_EQ("-1", Shown(qty)) << "below zero";
 }
 
 // The single view scrolls a Detail section taller than the window by lines

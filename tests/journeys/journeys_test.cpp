@@ -904,4 +904,30 @@ TEST_F(Journey, J8_AMacroWithAConditionAndALoopRunFromAButton) {
         << "the Boston customers up to number 3 have the new phone";
 }
 
+// A keyboard user on the Customers form: the space bar presses the Next
+// customer button, which shows the next customer and that customer's
+// orders, not a new record.
+TEST_F(Journey, TheNextCustomerButtonFromTheKeyboard) {
+    Step("start on the sample and open the Customers form");
+    StartOnSample();
+    OpenCustomersForm(*this);
+    if (HasFatalFailure()) return;
+    KVAPPOBJECT* open = nullptr;
+    ASSERT_EQ(0, app->FindOpenObject(OBJECT_FORM, "Customers", &open));
+    KVFORM* form = static_cast<KVFORM*>(open);
+    ASSERT_EQ(1, form->currentRecord);
+
+    Step("the Next customer button, pressed with the space bar");
+    KVFORMCTL* next = nullptr;
+    ASSERT_EQ(0, form->FindControl(&next, "Next customer"));
+    ASSERT_EQ(0, next->section->SetCurrentControl(next));
+    Pump();
+    Key(VK_SPACE, ' ');
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(2, form->currentRecord) << "the next customer, not a new record";
+    KVSTRING name;
+    ASSERT_EQ(0, form->GetControlText("Name", name)) << GetErrorText();
+    EXPECT_STREQ("Birchwood Crafts", name.Str());
+}
+
 } // namespace journey

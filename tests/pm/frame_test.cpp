@@ -4,6 +4,7 @@
 // frames, driven by messages and injected input.
 #include "platform/pm/frame.h"
 
+#include <set>
 #include <string>
 
 #include "platform/pm/menu.h"
@@ -344,6 +345,104 @@ TEST_F(FrameTest, ClosingGoesToTheClient) {
     Pump();
     EXPECT_TRUE(log.Is("Alt+F4", {{"Doc.client", WM_CLOSE, queued}}));
     EXPECT_EQ(0u, pm::QueryMenuModeMenu()) << "Alt was no lone Alt";
+}
+
+TEST_F(FrameTest, OnlyATopFramesCloseNamesAltF4) {
+    // Claim: Alt+F4 closes the outermost frame around the focus, so only a
+    // frame on the desktop says so in its system menu; a document frame
+    // inside another frame's client offers Close without a key.
+    HWND mainClient = 0, docClient = 0;
+    HWND main = Std(HWND_DESKTOP, FCF_TITLEBAR | FCF_SYSMENU, "Main", 20, 20, 500, 400, &mainClient);
+    HWND doc = Std(mainClient, FCF_TITLEBAR | FCF_SYSMENU, "Doc", 10, 10, 200, 150, &docClient);
+    EXPECT_EQ("~Close\tAlt+F4", pm::QueryMenuItemText(pm::WindowFromID(main, FID_SYSMENU), SC_CLOSE));
+    EXPECT_EQ("~Close", pm::QueryMenuItemText(pm::WindowFromID(doc, FID_SYSMENU), SC_CLOSE));
+    pm::SetActiveWindow(main);
+    pm::SetFocus(docClient);
+    Pump();
+    log.Only({WM_CLOSE});
+    pm::InjectKey(VK_ALT, 0, TRUE);
+    pm::InjectKeyStroke(VK_F1 + 3);
+    pm::InjectKey(VK_ALT, 0, FALSE);
+    Pump();
+    EXPECT_TRUE(log.Is("Alt+F4 in the document", {{"Main.client", WM_CLOSE, queued}}));
+}
+
+TEST_F(FrameTest, CtrlF6VisitsEachDocumentFrameInTurn) {
+    // Claim: with the focus in a document frame, Ctrl+F6 activates the
+    // bottommost of the frames beside it and gives it the focus, so that
+    // repeating the key visits every one; a hidden frame is passed over.
+    HWND mainClient = 0;
+    HWND main = Std(HWND_DESKTOP, FCF_TITLEBAR | FCF_SYSMENU, "Main", 20, 20, 500, 400, &mainClient);
+    HWND clients[3] = {};
+    HWND docs[3] = {};
+    const char* const titles[3] = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i)
+        docs[i] = Std(mainClient, FCF_TITLEBAR | FCF_SYSMENU, titles[i], 10 + 20 * i, 10, 200, 150, &clients[i]);
+    HWND hidden = Std(mainClient, FCF_TITLEBAR, "Hidden", 0, 0, 50, 50);
+    pm::ShowWindow(hidden, FALSE);
+    pm::SetActiveWindow(main);
+    pm::SetFocus(clients[2]);
+    Pump();
+    auto ctrlF6 = [&] {
+        pm::InjectKey(VK_CTRL, 0, TRUE);
+        pm::InjectKeyStroke(VK_F1 + 5);
+        pm::InjectKey(VK_CTRL, 0, FALSE);
+        Pump();
+    };
+    const int expected[] = {0, 1, 2, 0};   // C on top: A is at the bottom, then B, then C
+    for (int step = 0; step < 4; ++step) {
+        ctrlF6();
+        int want = expected[step];
+        EXPECT_EQ(docs[want], pm::QueryActiveWindow(mainClient)) << "press " << step + 1 << ": " << titles[want];
+        EXPECT_EQ(clients[want], pm::QueryFocus()) << "press " << step + 1 << ": the focus goes along";
+    }
+}
+
+TEST_F(FrameTest, AltF6GoesRoundAFrameAndTheFramesItOwns) {
+    // Claim: Alt+F6 takes the focus from a document frame to the floating
+    // frames that its client owns (a property sheet, a tool window) in turn
+    // and then back to the document; a hidden one is passed over, and a
+    // frame owning none leaves the focus where it is.
+    HWND mainClient = 0, docClient = 0, sheetClient = 0, toolsClient = 0, otherClient = 0;
+    HWND main = Std(HWND_DESKTOP, FCF_TITLEBAR | FCF_SYSMENU, "Main", 20, 20, 500, 400, &mainClient);
+    HWND doc = Std(mainClient, FCF_TITLEBAR | FCF_SYSMENU, "Doc", 10, 10, 200, 150, &docClient);
+    Std(mainClient, FCF_TITLEBAR | FCF_SYSMENU, "Other", 220, 10, 200, 150, &otherClient);
+    HWND sheet = Std(HWND_DESKTOP, FCF_TITLEBAR, "Sheet", 600, 20, 150, 200, &sheetClient);
+    HWND tools = Std(HWND_DESKTOP, FCF_TITLEBAR, "Tools", 600, 300, 100, 100, &toolsClient);
+    HWND hidden = Std(HWND_DESKTOP, FCF_TITLEBAR, "Hidden", 600, 500, 100, 100);
+    for (HWND f : {sheet, tools, hidden}) pm::SetOwner(f, docClient);
+    pm::ShowWindow(hidden, FALSE);
+    (void)main;
+    auto altF6 = [&] {
+        pm::InjectKey(VK_ALT, 0, TRUE);
+        pm::InjectKeyStroke(VK_F1 + 5);
+        pm::InjectKey(VK_ALT, 0, FALSE);
+        Pump();
+    };
+    pm::SetFocus(docClient);
+    Pump();
+    HWND visits[3] = {};
+    for (HWND& v : visits) {
+        altF6();
+        v = pm::QueryFocus();
+    }
+    std::set<HWND> secondaries = {visits[0], visits[1]};
+    EXPECT_EQ((std::set<HWND>{sheetClient, toolsClient}), secondaries) << "each floating frame once";
+    EXPECT_EQ(docClient, visits[2]) << "then back to the document " << sheetClient << " " << toolsClient << " " << visits[0] << " " << visits[1] << " main " << main << " mc " << mainClient << " doc " << doc << " dc " << docClient << " hidden " << hidden << " v2 " << visits[2];
+    EXPECT_EQ(doc, pm::QueryActiveWindow(mainClient));
+
+    pm::SetFocus(otherClient);
+    Pump();
+    altF6();
+    EXPECT_EQ(otherClient, pm::QueryFocus()) << "a frame that owns nothing keeps the focus";
+
+    // A modal dialog owned by the document disables it: the key stays in
+    // the dialog.
+    pm::EnableWindow(doc, FALSE);
+    pm::SetFocus(sheetClient);
+    Pump();
+    altF6();
+    EXPECT_EQ(sheetClient, pm::QueryFocus()) << "no way round a modal dialog";
 }
 
 TEST_F(FrameTest, TheSystemMenuOffersMoveAndSizeAsTheFrameAllows) {
