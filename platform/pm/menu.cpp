@@ -303,7 +303,9 @@ void Paint(HWND menu) {
         }
         bool lit = static_cast<int>(i) == d->hilite;
         bool disabled = it.attr & MIA_DISABLED;
-        long fore = lit ? SYSCLR_HILITEFOREGROUND : disabled ? SYSCLR_DISABLEDTEXT : SYSCLR_WINDOWTEXT;
+        // A disabled item stays grey under the highlight, so that moving onto
+        // it does not make it look choosable.
+        long fore = disabled ? SYSCLR_DISABLEDTEXT : lit ? SYSCLR_HILITEFOREGROUND : SYSCLR_WINDOWTEXT;
         if (lit) gpi::FillRect(hps, bar ? RECTL{r.xLeft, r.yBottom + 1, r.xRight, r.yTop} : r, SYSCLR_HILITEBACKGROUND);
         if (bar) {
             RECTL t = r;

@@ -3,10 +3,15 @@
 // a menu bar moved between owners, driven by injected input.
 #include "platform/pm/menu.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "platform/gpi/gpi.h"
 #include "platform/pm/accel.h"
+#include "platform/pm/controls.h"
 #include "platform/pm/frame.h"
+#include "platform/pm/pmpaint.h"
 #include "tests/pm/pmtest.h"
 
 namespace pmtest {
@@ -210,6 +215,35 @@ TEST_F(MenuTest, TheMouseOpensSwitchesAndChooses) {
     pm::InjectClick(1, file.x, file.y);
     Pump();
     EXPECT_EQ(0u, pm::QueryMenuModeMenu()) << "a second click on the open item closes it";
+}
+
+TEST_F(MenuTest, AHighlightedItemShowsWhetherItCanBeChosen) {
+    // Claim: the highlight goes over disabled items as well, but their text
+    // stays grey under it, where a choosable item's turns white.
+    AltKey('f');
+    HWND file = pm::QueryOpenPulldowns().at(0);
+    auto inks = [&](USHORT id) {
+        RECTL r{};
+        EXPECT_TRUE(pm::SendMsg(file, MM_QUERYITEMRECT, pm::MPFromShorts(id, FALSE), pm::MPFromPtr(&r)));
+        const POINTL lo = At(file, r.xLeft, r.yBottom), hi = At(file, r.xRight, r.yTop);
+        bool grey = false, white = false, lit = false;
+        for (LONG y = std::min(lo.y, hi.y) + 1; y < std::max(lo.y, hi.y); ++y)
+            for (LONG x = lo.x + 1; x < hi.x; ++x) {
+                const uint32_t p = pm::QueryDesktopPixel(x, y);
+                grey |= p == gpi::ColorRGB(SYSCLR_DISABLEDTEXT);
+                white |= p == gpi::ColorRGB(SYSCLR_HILITEFOREGROUND);
+                lit |= p == gpi::ColorRGB(SYSCLR_HILITEBACKGROUND);
+            }
+        return std::vector<bool>{lit, grey, white};
+    };
+    EXPECT_EQ((std::vector<bool>{true, false, true}), inks(201)) << "New, highlighted: white on the highlight";
+    pm::InjectKeyStroke(VK_DOWN);
+    Pump();
+    ASSERT_EQ(202, Selected(file));
+    EXPECT_EQ((std::vector<bool>{true, true, false}), inks(202)) << "Save, disabled and highlighted: grey on it";
+    pm::InjectKeyStroke(VK_ESC);
+    pm::InjectKeyStroke(VK_ESC);
+    Pump();
 }
 
 TEST_F(MenuTest, ItemMessagesChangeAndReportItems) {
