@@ -292,8 +292,6 @@ void KVCOLUMNWIN::Paint() {
     // The cells in the grid's font, the one its editors show.
     pm::SetControlFont(hwnd, hps);
     gpi::FillRect(hps, update, CLR_WHITE);
-    // The cells in the designer's font, the one their editors show.
-    pm::SetControlFont(hwnd, hps);
     FONTMETRICS metrics{};
     if (gpi::QueryFontMetrics(hps, &metrics) == 0) rowHeight = metrics.lMaxBaselineExt + 4;
     const long H = all.yTop, W = all.xRight;
@@ -1255,7 +1253,6 @@ void KVPROMPTWIN::Paint() {
     // The row captions in the grid's font, so that they stand level with its rows.
     pm::SetControlFont(designer->grid.hwnd ? designer->grid.hwnd : hwnd, hps);
     gpi::FillRect(hps, update, CLR_PALEGRAY);
-    pm::SetControlFont(hwnd, hps);
     FONTMETRICS metrics{};
     if (gpi::QueryFontMetrics(hps, &metrics) == 0) rowHeight = metrics.lMaxBaselineExt + 4;
     RECTL all{};
