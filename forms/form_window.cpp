@@ -130,6 +130,14 @@ KVWINDOW* OpenDesignerOf(const KVAPPOBJECT* shown) {
     return nullptr;
 }
 
+// The subform the user is in: the one shown by the current control of
+// section, while it has its window; null otherwise.
+KVFORM* SubformIn(KVFORMSECTION* section) {
+    KVFORMCTL* current = section ? section->currentControl : nullptr;
+    KVFORM* sub = current && current->Type() == CTL_SUBFORM ? current->subform : nullptr;
+    return sub && sub->hwnd ? sub : nullptr;
+}
+
 KVFORMSECTION* DetailOf(KVFORM* form) {
     for (KVGLISTITEM* s = form->sections.First(); s; s = s->next)
         if (KVLIST<KVFORMSECTION>::DataOf(s)->kind.Int() == SECTION_DETAIL) return KVLIST<KVFORMSECTION>::DataOf(s);
@@ -915,9 +923,7 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         // no records of this form are selected, they act in the subform.
         if (command == CMD_UNDO || command == CMD_DELETESELECTION || command == CMD_CUT || command == CMD_COPY ||
             command == CMD_PASTE) {
-            KVFORMCTL* current = activeSection && !selStart ? activeSection->currentControl : nullptr;
-            KVFORM* sub = current && current->Type() == CTL_SUBFORM ? current->subform : nullptr;
-            if (sub && sub->hwnd) {
+            if (KVFORM* sub = selStart ? nullptr : SubformIn(activeSection)) {
                 MRESULT reply = 0;
                 sub->SendMsg(WM_COMMAND, mp1, mp2, &reply);
                 return reply;
@@ -947,9 +953,8 @@ MRESULT KVFORM::WndProc(ULONG msg, MPARAM mp1, MPARAM mp2) {
         case CMD_PREVCONTROL: {
             // Tab and Shift+Tab come to the form that holds a subform: in the
             // subform the user is in, they move between its own controls.
-            KVFORMCTL* current = activeSection ? activeSection->currentControl : nullptr;
-            KVFORM* sub = current && current->Type() == CTL_SUBFORM ? current->subform : nullptr;
-            if (sub && sub->hwnd && sub->view != FORM_VIEW_SPREADSHEET) {
+            KVFORM* sub = SubformIn(activeSection);
+            if (sub && sub->view != FORM_VIEW_SPREADSHEET) {
                 MRESULT reply = 0;
                 sub->SendMsg(WM_COMMAND, mp1, mp2, &reply);
                 return reply;

@@ -29,17 +29,8 @@
 
 namespace {
 
-std::string Bare(const char* name) {
-    std::string n = name ? name : "";
-    while (!n.empty() && n.front() == ' ') n.erase(0, 1);
-    while (!n.empty() && n.back() == ' ') n.pop_back();
-    if (n.size() >= 2 && n.front() == '[' && n.back() == ']') n = n.substr(1, n.size() - 2);
-    return n;
-}
-
-bool IsPage(const std::string& name) { return strcasecmp(name.c_str(), "page") == 0; }
-
-// Bare without copying: the name within the text.
+// A name as written, without the blanks around it and its brackets: the
+// name within the text.
 std::string_view BareView(const char* name) {
     std::string_view n = name ? name : "";
     while (!n.empty() && n.front() == ' ') n.remove_prefix(1);
@@ -47,6 +38,8 @@ std::string_view BareView(const char* name) {
     if (n.size() >= 2 && n.front() == '[' && n.back() == ']') n = n.substr(1, n.size() - 2);
     return n;
 }
+
+std::string Bare(const char* name) { return std::string(BareView(name)); }
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
@@ -316,7 +309,7 @@ long KVREPORT::AnalyseName(const char* rawName, long kind, KVSTRING& result, lon
     }
     if (kind == AGGREGATE_NONE || !currentControl) return 0;
     for (const KVAGGVALUE& acc : aggregates[currentControl])
-        if (acc.kind == kind && strcasecmp(Bare(acc.name.Str()).c_str(), name.c_str()) == 0) return 0;
+        if (acc.kind == kind && SameName(BareView(acc.name.Str()), name)) return 0;
     return AddAggregate(currentControl, name.c_str(), kind);
 }
 
