@@ -608,8 +608,8 @@ long KVFORMGRID::Paint() {
                 RECTL cell = Band(top, bottom, cx, cx + w - 1);
                 if (meets(cell) && c->value) {
                     KVSTRING text;
-                    rc = CellText(c, record, current, newRow && !current, rowValues ? rowValues + (k - firstColumn) : nullptr,
-                                  text);
+                    const KVSTRING* read = rowValues ? rowValues + (k - firstColumn) : nullptr;
+                    rc = CellText(c, record, current, newRow && !current, read, text);
                     if (rc) break;
                     // A check box's picture may reach the row above.
                     if (IsCheckKind(c->Type())) lines.DrawEnded();

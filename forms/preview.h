@@ -11,8 +11,9 @@
 //
 // Commands (WM_COMMAND): 176 "<", 177 ">", 178 "<<", 179 ">>", 166 to 175
 // the scrolling keys, 121 Print (the Print dialog, then the report printed
-// as its settings say; a failure is shown, Cancel prints nothing), 113 Close preview, 122 Print Setup (a confirmed
-// setup marks the report changed; the page shown keeps its layout), 182
+// as its settings say; a failure is shown, Cancel prints nothing), 113
+// Close preview, 122 Print Setup (a confirmed setup marks the report
+// changed; the page shown keeps its layout), 182
 // Save (Save As for a report not stored yet), 183 Save As, 278 Cancel (back
 // to the designer when the report is held for design, else as closing).
 // Closing and Cancel first offer a changed design for saving ("Save report

@@ -52,8 +52,8 @@ long PrintReport(KVFORM* report, KVRECORDSOURCE* source, const PRINTCANCELLED& c
 // again; a cancelled job gives 96.  Failures before the job starts (no
 // Detail section, the Print dialog) are returned unshown.  The report
 // stays the caller's.  With ask the Print dialog (107) comes first (96
-// when it is cancelled).  A form is
-// previewed and printed the same way, its sections laid out over its rows.
+// when it is cancelled).  A form is previewed and printed the same way, its
+// sections laid out over its rows.
 long PreviewForm(KVFORM* form);
 long PrintForm(KVFORM* form, long ask);
 

@@ -543,8 +543,10 @@ bool InkWithin(HPS ps, const Laid& t, double x, double y, double x0, double y0, 
         cairo_matrix_transform_point(&m, &ax, &ay);
         cairo_matrix_transform_point(&m, &bx, &by);
         cairo_matrix_transform_point(&m, &dx, &dy);
-        const long c0 = static_cast<long>(std::ceil(std::min(ax, bx))), c1 = static_cast<long>(std::floor(std::max(ax, bx))) - 1;
-        const long r0 = static_cast<long>(std::ceil(std::min(ay, by))), r1 = static_cast<long>(std::floor(std::max(ay, by))) - 1;
+        const long c0 = static_cast<long>(std::ceil(std::min(ax, bx)));
+        const long c1 = static_cast<long>(std::floor(std::max(ax, bx))) - 1;
+        const long r0 = static_cast<long>(std::ceil(std::min(ay, by)));
+        const long r1 = static_cast<long>(std::floor(std::max(ay, by))) - 1;
         const int within =
             RasterWithin(t, std::nearbyint(dx * 256) / 256, std::nearbyint(dy * 256) / 256, c0, c1, r0, r1);
         if (within >= 0) return within == 1;

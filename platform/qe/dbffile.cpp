@@ -695,11 +695,11 @@ bool Table::ReadRecords(uint32_t first, uint32_t count, char* buffer, uint32_t* 
 namespace {
 
 // A stored number: blanks around it, an optional sign, digits with at most
-// one point (or comma), in a field that is not exact an exponent after
-// them.  Anything else reads as NULL here: blanks and dBASE's
-// "***" overflow marks are that, other bytes damage (NumberIsDamaged).  An exact field gives the library's decimal text, digit for digit
-// (in scratch); another gives an integer when the number has no fraction and
-// fits, else a real.
+// one point (or comma), and in a field that is not exact an exponent after
+// them.  Anything else reads as NULL here: blanks and dBASE's "***" overflow
+// marks are that, other bytes damage (NumberIsDamaged).  An exact field gives
+// the library's decimal text, digit for digit (in scratch); another gives an
+// integer when the number has no fraction and fits, else a real.
 void ViewNumber(const char* p, size_t n, bool exact, FieldView* v, char* scratch) {
     size_t b = 0, e = n;
     while (b < e && (p[b] == ' ' || p[b] == '\0')) ++b;

@@ -12,8 +12,7 @@
 // length that counts the eight header bytes, in blocks of the size its
 // header gives: a multiple of 64 bytes, after the 512 bytes of the header).
 // Tables this driver creates are dBASE IV: version 0x03 without memo fields,
-// 0x8B with them.  A table keeps
-// the memo form it has.
+// 0x8B with them.  A table keeps the memo form it has.
 //
 // Values: C text without trailing blanks; N numbers (exact decimal text for
 // the fields of ExactDecimalField, else integers); F numbers (an integer when
@@ -23,8 +22,7 @@
 // eight zeros too), and so is an N or F field of dBASE's overflow mark
 // (asterisks); a D field that holds no real date, or an N or F field that
 // holds no number, is damage, reported when it is read, so that no rewrite of
-// its record blanks it.  Text is
-// UTF-8, stored as it comes.
+// its record blanks it.  Text is UTF-8, stored as it comes.
 //
 // Index definitions live in NAME.TIX beside NAME.DBF: a first line
 // "TABULYST INDEXES 1 " with a 20-digit change counter, then one line per
